@@ -1,0 +1,15 @@
+// Environment readers through which every environment option is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A copy of the variable's value in pool kind 3; nullptr when unset, empty or
+// 1,048,575 characters long or longer; ENV_NO_MEMORY when the copy cannot be
+// allocated (the pool has reported message 23).
+char* env_get(void* context, const char* name);
+#define ENV_NO_MEMORY (reinterpret_cast<char*>(~static_cast<uintptr_t>(0)))
+
+// Copies the value into buf; returns the characters copied, or 0 when
+// unset, empty, or when its length + 1 is not below size.
+size_t env_get_into(void* context, const char* name, char* buf, size_t size);

@@ -1,0 +1,209 @@
+// The file door. Every file call of the suite passes through one table of
+// function pointers, so that a test can swap in a table whose write fails
+// after N bytes, whose read reports EIO or whose disk is full, and watch the
+// caller cope. The table in use starts as the plain system calls.
+//
+// The *_full helpers loop over short transfers and EINTR, which the system
+// calls may return at any time; the free-space helpers answer from
+// statvfs (blocks available to an unprivileged user). file_replace_contents
+// is the one way a configuration file (registry store, profile file) is
+// rewritten: new file beside it, flushed, renamed over the old one.
+#include "platform/fileio.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int sys_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int sys_close(int fd) { return ::close(fd); }
+ssize_t sys_read(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
+ssize_t sys_write(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }
+ssize_t sys_pread(int fd, void* buf, size_t n, off_t offset) { return ::pread(fd, buf, n, offset); }
+ssize_t sys_pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  return ::pwrite(fd, buf, n, offset);
+}
+off_t sys_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int sys_ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int sys_fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int sys_stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int sys_unlink(const char* path) { return ::unlink(path); }
+int sys_fstatvfs(int fd, struct statvfs* st) { return ::fstatvfs(fd, st); }
+int sys_statvfs(const char* path, struct statvfs* st) { return ::statvfs(path, st); }
+int sys_mkstemps(char* templ, int suffix_length) { return ::mkstemps(templ, suffix_length); }
+
+const FileOps kSystemOps = {
+    sys_open,   sys_close,  sys_read,      sys_write, sys_pread,
+    sys_pwrite, sys_lseek,  sys_ftruncate, sys_fstat, sys_stat,
+    sys_unlink, sys_fstatvfs, sys_statvfs, sys_mkstemps,
+};
+
+// The table in use. Installed by tests before the code under test runs; the
+// atomic only keeps a concurrent reader from seeing a torn pointer.
+std::atomic<const FileOps*> g_ops{&kSystemOps};
+
+int64_t free_bytes_of(const struct statvfs& st) {
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+}  // namespace
+
+const FileOps* file_ops() { return g_ops.load(std::memory_order_acquire); }
+
+const FileOps* file_ops_install(const FileOps* ops) {
+  return g_ops.exchange(ops ? ops : &kSystemOps, std::memory_order_acq_rel);
+}
+
+const FileOps* file_ops_system() { return &kSystemOps; }
+
+int file_open(const char* path, int flags, mode_t mode) { return file_ops()->open(path, flags, mode); }
+int file_close(int fd) { return file_ops()->close(fd); }
+ssize_t file_read(int fd, void* buf, size_t n) { return file_ops()->read(fd, buf, n); }
+ssize_t file_write(int fd, const void* buf, size_t n) { return file_ops()->write(fd, buf, n); }
+ssize_t file_pread(int fd, void* buf, size_t n, off_t offset) {
+  return file_ops()->pread(fd, buf, n, offset);
+}
+ssize_t file_pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  return file_ops()->pwrite(fd, buf, n, offset);
+}
+off_t file_lseek(int fd, off_t offset, int whence) { return file_ops()->lseek(fd, offset, whence); }
+int file_ftruncate(int fd, off_t length) { return file_ops()->ftruncate(fd, length); }
+int file_fstat(int fd, struct stat* st) { return file_ops()->fstat(fd, st); }
+int file_stat(const char* path, struct stat* st) { return file_ops()->stat(path, st); }
+int file_unlink(const char* path) { return file_ops()->unlink(path); }
+int file_fstatvfs(int fd, struct statvfs* st) { return file_ops()->fstatvfs(fd, st); }
+int file_statvfs(const char* path, struct statvfs* st) { return file_ops()->statvfs(path, st); }
+
+ssize_t file_read_full(int fd, void* buf, size_t n) {
+  char* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = file_read(fd, p + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;  // end of file
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written) {
+  const char* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = file_write(fd, p + done, n - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (written) *written = done;
+      return -1;
+    }
+    if (put == 0) {
+      // A write that takes nothing and reports no error would loop for
+      // ever; the only cause in practice is a full device.
+      if (written) *written = done;
+      errno = ENOSPC;
+      return -1;
+    }
+    done += static_cast<size_t>(put);
+  }
+  if (written) *written = done;
+  return static_cast<ssize_t>(done);
+}
+
+int64_t file_free_bytes_fd(int fd) {
+  struct statvfs st;
+  if (file_fstatvfs(fd, &st) != 0) return -1;
+  return free_bytes_of(st);
+}
+
+int64_t file_free_bytes(const char* path) {
+  struct statvfs st;
+  if (file_statvfs(path, &st) != 0) return -1;
+  return free_bytes_of(st);
+}
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() can
+// only be read by setting it, which would race with other threads).
+mode_t current_umask() {
+  int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 022;
+  char text[4096];
+  ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 022;
+  text[n] = '\0';
+  const char* p = std::strstr(text, "\nUmask:");
+  if (!p) return 022;
+  return static_cast<mode_t>(std::strtoul(p + 7, nullptr, 8) & 0777);
+}
+
+}  // namespace
+
+int file_read_contents(const char* path, std::string* out) {
+  out->clear();
+  int fd = file_open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = file_read_full(fd, buf, sizeof buf);
+    if (n < 0) {
+      int err = errno;
+      file_close(fd);
+      out->clear();
+      errno = err;
+      return -1;
+    }
+    out->append(buf, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof buf) break;
+  }
+  file_close(fd);
+  return 0;
+}
+
+int file_replace_contents(const char* path, const void* data, size_t n) {
+  if (!path || !*path) {
+    errno = ENOENT;
+    return -1;
+  }
+  // Replace what a symbolic link points to, not the link itself.
+  std::string target = path;
+  struct stat lst;
+  if (::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(path, nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+  }
+  mode_t mode = 0666 & ~current_umask();
+  struct stat old;
+  if (file_stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+
+  std::string templ = target + ".XXXXXX";
+  std::vector<char> name(templ.begin(), templ.end());
+  name.push_back('\0');
+  int fd = file_ops()->mkstemps(name.data(), 0);
+  if (fd < 0) return -1;
+  int err = 0;
+  if (file_write_full(fd, data, n, nullptr) < 0) err = errno;
+  if (!err && ::fchmod(fd, mode) != 0) err = errno;
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (file_close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(name.data(), target.c_str()) != 0) err = errno;
+  if (err) {
+    file_unlink(name.data());
+    errno = err;
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The file door: every file access of the engine, the plug-ins and the
+// commands goes through these functions, so that tests can make a write fail
+// part-way, a read fail or a disk fill up.
+//
+// Each function behaves as the system call it names (same arguments, same
+// result, errno set on failure). The calls pass through a table of function
+// pointers; file_ops_install() replaces the table for fault injection and
+// returns the one it replaced.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+struct FileOps {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*close)(int fd);
+  ssize_t (*read)(int fd, void* buf, size_t n);
+  ssize_t (*write)(int fd, const void* buf, size_t n);
+  ssize_t (*pread)(int fd, void* buf, size_t n, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buf, size_t n, off_t offset);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*ftruncate)(int fd, off_t length);
+  int (*fstat)(int fd, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*unlink)(const char* path);
+  int (*fstatvfs)(int fd, struct statvfs* st);
+  int (*statvfs)(const char* path, struct statvfs* st);
+  int (*mkstemps)(char* templ, int suffix_length);
+};
+
+// The table in use (never nullptr).
+const FileOps* file_ops();
+// Installs a table (nullptr restores the system calls); returns the old one.
+const FileOps* file_ops_install(const FileOps* ops);
+// The table of plain system calls.
+const FileOps* file_ops_system();
+
+int file_open(const char* path, int flags, mode_t mode = 0666);
+int file_close(int fd);
+ssize_t file_read(int fd, void* buf, size_t n);
+ssize_t file_write(int fd, const void* buf, size_t n);
+ssize_t file_pread(int fd, void* buf, size_t n, off_t offset);
+ssize_t file_pwrite(int fd, const void* buf, size_t n, off_t offset);
+off_t file_lseek(int fd, off_t offset, int whence);
+int file_ftruncate(int fd, off_t length);
+int file_fstat(int fd, struct stat* st);
+int file_stat(const char* path, struct stat* st);
+int file_unlink(const char* path);
+int file_fstatvfs(int fd, struct statvfs* st);
+int file_statvfs(const char* path, struct statvfs* st);
+
+// Reads until n bytes, end of file or an error; EINTR is retried. Returns
+// the bytes read (less than n only at end of file) or -1.
+ssize_t file_read_full(int fd, void* buf, size_t n);
+// Writes all n bytes, retrying EINTR and short writes. Returns n, or -1 with
+// errno and the bytes that did reach the file in *written (may be nullptr).
+ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
+
+// Reads the whole file at path into *out. Returns 0, or -1 with errno (out
+// is then empty).
+int file_read_contents(const char* path, std::string* out);
+
+// Replaces the whole content of the file at path (creating it when
+// missing) so that a reader sees either the old or the new content, never a
+// mixture: the bytes go to a new file beside it (made through the table's
+// mkstemps and written through the table), which is flushed to disk and
+// then renamed over path. The old file's permission bits are kept; a new
+// file gets 0666 less the umask. A path that is a symbolic link replaces
+// the file the link points to. Returns 0, or -1 with errno; on failure the
+// old file is untouched and no temporary file is left.
+int file_replace_contents(const char* path, const void* data, size_t n);
+
+// Free bytes for an unprivileged user on the file system of fd (or path).
+// -1 on failure.
+int64_t file_free_bytes_fd(int fd);
+int64_t file_free_bytes(const char* path);

@@ -1,0 +1,299 @@
+// Private-profile (INI) files: the storage and history files of the
+// windowed front end and the procedure-definition files of the command.
+//
+// The rules are those such files have always been read with: section and
+// key names match without regard to case; only the first section of a name
+// counts, and within it the first key of a name; blanks (spaces and tabs)
+// around names and values are dropped; a value is otherwise taken exactly as
+// it stands, quotes included; a line without '=' (or one starting with ';')
+// is not a key. A writer changes the one line it means and keeps every other
+// line, byte for byte, with the file's own line ends.
+#include "platform/inifile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fileio.h"
+
+namespace {
+
+enum LineKind { LINE_OTHER, LINE_SECTION, LINE_KEY };
+
+// One line of a profile file as the reader sees it.
+struct IniLine {
+  LineKind kind;      // section header, key line or anything else
+  std::string raw;    // the line as in the file, without its line end
+  std::string name;   // section or key name, blanks dropped
+  std::string value;  // value of a key line, blanks dropped
+};
+
+// A whole profile file.
+struct IniFile {
+  std::vector<IniLine> lines;  // in file order
+  std::string eol;             // line end used by the file ("\r\n" or "\n")
+  bool ends_with_eol;          // the last line has a line end
+  bool bom;                    // the file starts with a UTF-8 byte-order mark
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trim(const std::string& s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool same_name(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+IniLine classify(const std::string& raw) {
+  IniLine line{LINE_OTHER, raw, "", ""};
+  size_t b = 0;
+  while (b < raw.size() && is_blank(raw[b])) ++b;
+  if (b < raw.size() && raw[b] == '[') {
+    size_t close = raw.find(']', b + 1);
+    if (close == std::string::npos) close = raw.size();
+    line.kind = LINE_SECTION;
+    line.name = trim(raw.substr(b + 1, close - b - 1));
+    return line;
+  }
+  if (b < raw.size() && raw[b] == ';') return line;
+  size_t eq = raw.find('=');
+  if (eq == std::string::npos) return line;
+  std::string key = trim(raw.substr(0, eq));
+  if (key.empty()) return line;
+  line.kind = LINE_KEY;
+  line.name = key;
+  line.value = trim(raw.substr(eq + 1));
+  return line;
+}
+
+IniFile parse(const std::string& text) {
+  IniFile file{{}, "\n", true, false};
+  size_t pos = 0;
+  // A byte-order mark written by some editors is not part of the first line.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    file.bom = true;
+    pos = 3;
+  }
+  bool eol_known = false;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    size_t content_end = end;
+    bool crlf = end > pos && text[end - 1] == '\r';
+    if (crlf) --content_end;
+    if (!eol_known && nl != std::string::npos) {
+      file.eol = crlf ? "\r\n" : "\n";
+      eol_known = true;
+    }
+    file.lines.push_back(classify(text.substr(pos, content_end - pos)));
+    if (nl == std::string::npos) {
+      file.ends_with_eol = false;
+      break;
+    }
+    pos = nl + 1;
+  }
+  return file;
+}
+
+bool load(const char* path, IniFile* file) {
+  std::string text;
+  if (!path || !*path || file_read_contents(path, &text) != 0) return false;
+  *file = parse(text);
+  return true;
+}
+
+// Index of the header of the first section of that name, or -1.
+long find_section(const IniFile& file, const char* section) {
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    if (file.lines[i].kind == LINE_SECTION && same_name(file.lines[i].name, section)) {
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+// One past the last line of the section whose header is at index head.
+size_t section_end(const IniFile& file, size_t head) {
+  size_t i = head + 1;
+  while (i < file.lines.size() && file.lines[i].kind != LINE_SECTION) ++i;
+  return i;
+}
+
+// The first matching key line of the first matching section, or nullptr.
+const IniLine* find_key(const IniFile& file, const char* section, const char* key) {
+  long head = find_section(file, section);
+  if (head < 0) return nullptr;
+  size_t end = section_end(file, static_cast<size_t>(head));
+  for (size_t i = static_cast<size_t>(head) + 1; i < end; ++i) {
+    if (file.lines[i].kind == LINE_KEY && same_name(file.lines[i].name, key)) return &file.lines[i];
+  }
+  return nullptr;
+}
+
+bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+std::string render(const IniFile& file) {
+  std::string out = file.bom ? "\xEF\xBB\xBF" : "";
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    out += file.lines[i].raw;
+    if (i + 1 < file.lines.size() || file.ends_with_eol) out += file.eol;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ini_lookup(const char* path, const char* section, const char* key, std::string* value) {
+  if (!section || !key) return false;
+  IniFile file;
+  if (!load(path, &file)) return false;
+  const IniLine* line = find_key(file, section, key);
+  if (!line) return false;
+  if (value) *value = line->value;
+  return true;
+}
+
+size_t ini_get_string(const char* path, const char* section, const char* key,
+                      const char* def, char* buf, size_t size) {
+  std::string value;
+  if (!ini_lookup(path, section, key, &value)) value = def ? def : "";
+  if (!buf || size == 0) return 0;
+  size_t n = value.size() < size - 1 ? value.size() : size - 1;
+  std::memcpy(buf, value.data(), n);
+  buf[n] = '\0';
+  return n;
+}
+
+long ini_get_int(const char* path, const char* section, const char* key, long def) {
+  std::string value;
+  if (!ini_lookup(path, section, key, &value)) return def;
+  size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i >= value.size() || !std::isdigit(static_cast<unsigned char>(value[i]))) return def;
+  // Accumulate as a negative number so that LONG_MIN is representable;
+  // longer numbers stop at the limit.
+  long result = 0;
+  for (; i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])); ++i) {
+    int digit = value[i] - '0';
+    if (result < (LONG_MIN + digit) / 10) {
+      result = LONG_MIN;
+      break;
+    }
+    result = result * 10 - digit;
+  }
+  if (negative) return result;
+  return result == LONG_MIN ? LONG_MAX : -result;
+}
+
+std::vector<std::string> ini_section_keys(const char* path, const char* section) {
+  std::vector<std::string> keys;
+  IniFile file;
+  if (!section || !load(path, &file)) return keys;
+  long head = find_section(file, section);
+  if (head < 0) return keys;
+  size_t end = section_end(file, static_cast<size_t>(head));
+  for (size_t i = static_cast<size_t>(head) + 1; i < end; ++i) {
+    const IniLine& line = file.lines[i];
+    if (line.kind != LINE_KEY) continue;
+    bool seen = false;
+    for (const std::string& k : keys) seen = seen || same_name(k, line.name.c_str());
+    if (!seen) keys.push_back(line.name);
+  }
+  return keys;
+}
+
+std::vector<std::string> ini_section_names(const char* path) {
+  std::vector<std::string> names;
+  IniFile file;
+  if (!load(path, &file)) return names;
+  for (const IniLine& line : file.lines) {
+    if (line.kind != LINE_SECTION) continue;
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || same_name(n, line.name.c_str());
+    if (!seen) names.push_back(line.name);
+  }
+  return names;
+}
+
+bool ini_write_string(const char* path, const char* section, const char* key, const char* value) {
+  if (!path || !*path || !section) return false;
+  // Names and values that a line cannot carry, or that would read back as
+  // something else, are refused rather than written wrongly.
+  if (std::strchr(section, ']') || has_line_break(section)) return false;
+  if (key && (!*key || std::strchr(key, '=') || has_line_break(key) || trim(key) != key ||
+              key[0] == '[' || key[0] == ';')) {
+    return false;
+  }
+  if (has_line_break(value)) return false;
+
+  IniFile file{{}, "\n", true, false};
+  bool exists = load(path, &file);
+  if (!exists && errno != ENOENT) return false;
+
+  long head = find_section(file, section);
+  if (!key) {
+    // Remove the whole section (its first occurrence, which is the one
+    // readers see).
+    if (head < 0) return true;
+    size_t end = section_end(file, static_cast<size_t>(head));
+    file.lines.erase(file.lines.begin() + head, file.lines.begin() + static_cast<long>(end));
+    if (file.lines.empty()) file.ends_with_eol = true;
+  } else if (!value) {
+    // Remove the key; later lines of the same name in the section would
+    // otherwise come to light, so they go as well.
+    if (head < 0) return true;
+    size_t end = section_end(file, static_cast<size_t>(head));
+    bool changed = false;
+    for (size_t i = end; i-- > static_cast<size_t>(head) + 1;) {
+      if (file.lines[i].kind == LINE_KEY && same_name(file.lines[i].name, key)) {
+        file.lines.erase(file.lines.begin() + static_cast<long>(i));
+        changed = true;
+      }
+    }
+    if (!changed) return true;
+  } else {
+    IniLine line = classify(std::string(key) + "=" + value);
+    if (head < 0) {
+      // A new section goes at the end of the file, after a blank line.
+      if (!file.lines.empty() && !file.lines.back().raw.empty()) file.lines.push_back(classify(""));
+      file.lines.push_back(classify("[" + std::string(section) + "]"));
+      file.lines.push_back(line);
+      file.ends_with_eol = true;
+    } else {
+      size_t end = section_end(file, static_cast<size_t>(head));
+      size_t found = end;
+      for (size_t i = static_cast<size_t>(head) + 1; i < end && found == end; ++i) {
+        if (file.lines[i].kind == LINE_KEY && same_name(file.lines[i].name, key)) found = i;
+      }
+      if (found < end) {
+        file.lines[found] = line;
+      } else {
+        // A new key goes after the last key of the section, so that blank
+        // lines and comments ahead of the next section stay with it.
+        size_t at = end;
+        while (at > static_cast<size_t>(head) + 1 && file.lines[at - 1].kind != LINE_KEY) --at;
+        file.lines.insert(file.lines.begin() + static_cast<long>(at), line);
+        if (at == file.lines.size() - 1) file.ends_with_eol = true;
+      }
+    }
+  }
+  std::string text = render(file);
+  return file_replace_contents(path, text.data(), text.size()) == 0;
+}

@@ -1,0 +1,45 @@
+// Private-profile (INI) files, with the semantics stored request files rely
+// on: sections "[name]" and "key=value" lines; section and key names match
+// without regard to case; the first matching section and, within it, the
+// first matching key win; blanks around names and values are trimmed; values
+// are taken as they stand (quotes are not removed); lines without '=' and
+// lines starting with ';' are not keys; a file may end without a line end
+// and may use CR LF or LF (a UTF-8 byte-order mark at the start is skipped).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Copies the value of key in section into buf (size bytes, NUL included),
+// truncating to size - 1 characters. When the file, section or key is
+// missing, copies def (nullptr counts as ""). Returns the number of
+// characters copied (without NUL).
+size_t ini_get_string(const char* path, const char* section, const char* key,
+                      const char* def, char* buf, size_t size);
+
+// As ini_get_string, into a std::string; returns true when the key was found.
+bool ini_lookup(const char* path, const char* section, const char* key, std::string* value);
+
+// Integer value: the leading optional sign and decimal digits of the value;
+// def when the key is missing or has no digits.
+long ini_get_int(const char* path, const char* section, const char* key, long def);
+
+// Names of the keys of a section, in file order (the first of duplicates
+// only); empty when the section is missing.
+std::vector<std::string> ini_section_keys(const char* path, const char* section);
+
+// Names of all sections, in file order.
+std::vector<std::string> ini_section_names(const char* path);
+
+// Writes key=value into section (creating the file, section or key when
+// missing; replacing the first matching key otherwise), keeping every other
+// line as it was. A new key goes after the last key of the first matching
+// section; a new section goes at the end of the file, after a blank line;
+// new lines use the file's line end. value nullptr removes the key (with
+// its duplicates in that section); key nullptr removes the first matching
+// section. The file is replaced atomically (file_replace_contents). Returns
+// true on success; false on an I/O failure and for what a line cannot hold
+// (a line break anywhere, ']' in the section, '=' in the key, a key that is
+// empty, has blanks around it or starts with '[' or ';').
+bool ini_write_string(const char* path, const char* section, const char* key, const char* value);

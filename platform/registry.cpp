@@ -1,0 +1,443 @@
+// The registry store: the suite's machine and user configuration as one
+// text file per root.
+//
+//   ; comment            # comment
+//   [SOFTWARE\Talvera\Dravomat]
+//   Product_Directory=sz:/opt/dravonix/lib
+//   Trace=dword:1
+//
+// A key exists when a section names it or names a key below it (so
+// "[A\B\C]" alone makes A, A\B and A\B\C exist, and C a subkey of A\B). Key
+// paths and value names match without regard to case; when a key has more
+// than one section, or a value more than one line, the first in the file
+// counts. A value line without a type prefix is read as a string, so that a
+// hand-edited "Name=/opt/x" works; a dword that is not a number is ignored.
+//
+// Every call reads the file afresh. A write changes the one line it means
+// (or adds a line or a section at the end), keeps every other line as it
+// was, and replaces the file atomically.
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <pwd.h>
+
+#include "platform/fileio.h"
+#include "platform/paths.h"
+
+namespace {
+
+enum StoreLineKind { STORE_OTHER, STORE_SECTION, STORE_VALUE };
+enum ValueType { TYPE_SZ, TYPE_DWORD };
+
+// One line of a store file.
+struct StoreLine {
+  StoreLineKind kind;  // section header, value line or anything else
+  std::string raw;     // the line as in the file, without its line end
+  std::string key;     // section: the key path, folded ("A\B", no empty parts)
+  std::string name;    // value: its name (blanks around it dropped)
+  ValueType type;      // value: string or dword
+  std::string text;    // value: the string, exactly as after "sz:"
+  uint32_t dword;      // value: the number
+};
+
+// A whole store file.
+struct Store {
+  std::vector<StoreLine> lines;  // in file order
+  bool ends_with_eol;            // the last line has a line end
+};
+
+constexpr char kStoreFile[] = "dravonix/registry.ini";
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trim(const std::string& s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool same_text(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool starts_with_nocase(const std::string& s, const char* head) {
+  size_t n = std::strlen(head);
+  return s.size() >= n && same_text(s.substr(0, n), head);
+}
+
+// Key paths compare part by part; "A\\B\" and "a\b" are one key.
+std::string fold_key(const char* key) {
+  std::string out;
+  std::string k = key ? key : "";
+  size_t i = 0;
+  while (i <= k.size()) {
+    size_t sep = k.find('\\', i);
+    if (sep == std::string::npos) sep = k.size();
+    std::string part = trim(k.substr(i, sep - i));
+    if (!part.empty()) {
+      if (!out.empty()) out += '\\';
+      out += part;
+    }
+    i = sep + 1;
+  }
+  return out;
+}
+
+// The order in which the registry enumerates subkeys: by the upper-case
+// forms of the names.
+bool subkey_before(const std::string& a, const std::string& b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    int ca = std::toupper(static_cast<unsigned char>(a[i]));
+    int cb = std::toupper(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+StoreLine classify(const std::string& raw) {
+  StoreLine line{STORE_OTHER, raw, "", "", TYPE_SZ, "", 0};
+  size_t b = 0;
+  while (b < raw.size() && is_blank(raw[b])) ++b;
+  if (b >= raw.size() || raw[b] == ';' || raw[b] == '#') return line;
+  if (raw[b] == '[') {
+    size_t close = raw.rfind(']');
+    if (close == std::string::npos || close < b) close = raw.size();
+    line.kind = STORE_SECTION;
+    line.key = fold_key(raw.substr(b + 1, close - b - 1).c_str());
+    return line;
+  }
+  size_t eq = raw.find('=');
+  if (eq == std::string::npos) return line;
+  std::string rest = raw.substr(eq + 1);
+  size_t r = 0;
+  while (r < rest.size() && is_blank(rest[r])) ++r;
+  rest = rest.substr(r);
+  if (starts_with_nocase(rest, "dword:")) {
+    std::string digits = trim(rest.substr(6));
+    if (digits.empty() || digits[0] == '-' || digits[0] == '+') return line;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(digits.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return line;
+    line.type = TYPE_DWORD;
+    line.dword = static_cast<uint32_t>(v);
+  } else {
+    line.type = TYPE_SZ;
+    line.text = starts_with_nocase(rest, "sz:") ? rest.substr(3) : rest;
+  }
+  line.kind = STORE_VALUE;
+  line.name = trim(raw.substr(0, eq));
+  return line;
+}
+
+Store parse(const std::string& content) {
+  Store store{{}, true};
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t nl = content.find('\n', pos);
+    size_t end = nl == std::string::npos ? content.size() : nl;
+    size_t stop = end > pos && content[end - 1] == '\r' ? end - 1 : end;
+    store.lines.push_back(classify(content.substr(pos, stop - pos)));
+    if (nl == std::string::npos) {
+      store.ends_with_eol = false;
+      break;
+    }
+    pos = nl + 1;
+  }
+  return store;
+}
+
+// Reads the store of a root; false when there is none or it is unreadable.
+bool load(RegRoot root, Store* store) {
+  std::string content;
+  if (file_read_contents(reg_store_path(root).c_str(), &content) != 0) return false;
+  *store = parse(content);
+  return true;
+}
+
+bool key_exists(const Store& store, const std::string& key) {
+  if (key.empty()) return true;  // the root itself
+  for (const StoreLine& line : store.lines) {
+    if (line.kind != STORE_SECTION) continue;
+    if (same_text(line.key, key)) return true;
+    if (line.key.size() > key.size() && line.key[key.size()] == '\\' &&
+        same_text(line.key.substr(0, key.size()), key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first value line of that name in a section of that key, or nullptr.
+const StoreLine* find_value(const Store& store, const std::string& key, const char* name) {
+  bool in_key = false;
+  for (const StoreLine& line : store.lines) {
+    if (line.kind == STORE_SECTION) {
+      in_key = same_text(line.key, key);
+    } else if (in_key && line.kind == STORE_VALUE && same_text(line.name, name)) {
+      return &line;
+    }
+  }
+  return nullptr;
+}
+
+// Finds a value for a read: REG_OK with *found set, or the failure status.
+int lookup(RegRoot root, const char* key, const char* name, Store* store, const StoreLine** found) {
+  if (!load(root, store)) return REG_NO_STORE;
+  std::string k = fold_key(key);
+  if (!key_exists(*store, k)) return REG_NO_KEY;
+  *found = find_value(*store, k, name ? name : "");
+  return *found ? REG_OK : REG_NO_VALUE;
+}
+
+std::string render(const Store& store) {
+  std::string out;
+  for (size_t i = 0; i < store.lines.size(); ++i) {
+    out += store.lines[i].raw;
+    if (i + 1 < store.lines.size() || store.ends_with_eol) out += '\n';
+  }
+  return out;
+}
+
+// Creates the folders above path that are missing.
+bool make_parent_folders(const std::string& path) {
+  std::string folder = path_folder(path.c_str());
+  if (folder.empty() || folder == "/") return true;
+  struct stat st;
+  if (file_stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (!make_parent_folders(folder)) return false;
+  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// Loads the store for a change; a missing store starts empty. false when
+// the store exists but cannot be read.
+bool load_for_change(RegRoot root, Store* store) {
+  std::string content;
+  if (file_read_contents(reg_store_path(root).c_str(), &content) != 0) {
+    if (errno != ENOENT) return false;
+    *store = Store{{}, true};
+    return true;
+  }
+  *store = parse(content);
+  return true;
+}
+
+int save(RegRoot root, const Store& store) {
+  std::string path = reg_store_path(root);
+  if (!make_parent_folders(path)) return REG_WRITE_FAILED;
+  std::string content = render(store);
+  return file_replace_contents(path.c_str(), content.data(), content.size()) == 0 ? REG_OK
+                                                                                  : REG_WRITE_FAILED;
+}
+
+// Sets one value line (already formed) into the first section of the key,
+// adding the section when the key has none of its own.
+int write_value(RegRoot root, const char* key, const char* name, const std::string& typed) {
+  std::string k = fold_key(key);
+  std::string n = name ? name : "";
+  if (k.empty() || k.find(']') != std::string::npos || has_line_break(key)) return REG_WRITE_FAILED;
+  if (n.find('=') != std::string::npos || has_line_break(name) || trim(n) != n ||
+      (!n.empty() && (n[0] == '[' || n[0] == ';' || n[0] == '#'))) {
+    return REG_WRITE_FAILED;
+  }
+  Store store;
+  if (!load_for_change(root, &store)) return REG_WRITE_FAILED;
+  StoreLine line = classify(n + "=" + typed);
+
+  size_t head = store.lines.size();
+  for (size_t i = 0; i < store.lines.size(); ++i) {
+    if (store.lines[i].kind == STORE_SECTION && same_text(store.lines[i].key, k)) {
+      head = i;
+      break;
+    }
+  }
+  if (head == store.lines.size()) {
+    if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(classify(""));
+    store.lines.push_back(classify("[" + k + "]"));
+    store.lines.push_back(line);
+    store.ends_with_eol = true;
+    return save(root, store);
+  }
+  size_t end = head + 1;
+  while (end < store.lines.size() && store.lines[end].kind != STORE_SECTION) ++end;
+  for (size_t i = head + 1; i < end; ++i) {
+    if (store.lines[i].kind == STORE_VALUE && same_text(store.lines[i].name, n)) {
+      store.lines[i] = line;
+      return save(root, store);
+    }
+  }
+  // A new value goes after the last value of the section, so that blank
+  // lines and comments ahead of the next section stay with it.
+  size_t at = end;
+  while (at > head + 1 && store.lines[at - 1].kind != STORE_VALUE) --at;
+  store.lines.insert(store.lines.begin() + static_cast<long>(at), line);
+  if (at == store.lines.size() - 1) store.ends_with_eol = true;
+  return save(root, store);
+}
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  char buf[4096];
+  if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+std::string program_folder() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  buf[n] = '\0';
+  return path_folder(buf);
+}
+
+}  // namespace
+
+std::string reg_store_path(RegRoot root) {
+  if (root == REG_MACHINE) {
+    const char* env = std::getenv("DRAVONIX_HKLM");
+    if (env && *env) return env;
+    std::string folder = program_folder();
+    if (!folder.empty()) {
+      std::string beside = path_absolute((folder + "/../etc/" + kStoreFile).c_str());
+      struct stat st;
+      if (file_stat(beside.c_str(), &st) == 0) return beside;
+    }
+    return std::string("/etc/") + kStoreFile;
+  }
+  const char* env = std::getenv("DRAVONIX_HKCU");
+  if (env && *env) return env;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kStoreFile;
+  return home_folder() + "/.config/" + kStoreFile;
+}
+
+int reg_open_key(RegRoot root, const char* key) {
+  Store store;
+  if (!load(root, &store)) return REG_NO_STORE;
+  return key_exists(store, fold_key(key)) ? REG_OK : REG_NO_KEY;
+}
+
+int reg_read_string(RegRoot root, const char* key, const char* name,
+                    char* buf, size_t size, size_t* length_out) {
+  if (buf && size > 0) buf[0] = '\0';
+  Store store;
+  const StoreLine* value = nullptr;
+  int status = lookup(root, key, name, &store, &value);
+  if (status != REG_OK) return status;
+  if (value->type != TYPE_SZ) return REG_WRONG_TYPE;
+  size_t len = value->text.size();
+  if (length_out) *length_out = len;
+  if (!buf || len + 1 > size) return REG_TOO_LONG;
+  std::memcpy(buf, value->text.data(), len);
+  buf[len] = '\0';
+  return REG_OK;
+}
+
+int reg_read_dword(RegRoot root, const char* key, const char* name, uint32_t* out) {
+  Store store;
+  const StoreLine* value = nullptr;
+  int status = lookup(root, key, name, &store, &value);
+  if (status != REG_OK) return status;
+  if (value->type != TYPE_DWORD) return REG_WRONG_TYPE;
+  if (out) *out = value->dword;
+  return REG_OK;
+}
+
+int reg_enum_subkeys(RegRoot root, const char* key, std::vector<std::string>* names) {
+  if (names) names->clear();
+  Store store;
+  if (!load(root, &store)) return REG_NO_STORE;
+  std::string k = fold_key(key);
+  if (!key_exists(store, k)) return REG_NO_KEY;
+  std::vector<std::string> found;
+  for (const StoreLine& line : store.lines) {
+    if (line.kind != STORE_SECTION) continue;
+    std::string below;
+    if (k.empty()) {
+      below = line.key;
+    } else if (line.key.size() > k.size() && line.key[k.size()] == '\\' &&
+               same_text(line.key.substr(0, k.size()), k)) {
+      below = line.key.substr(k.size() + 1);
+    } else {
+      continue;
+    }
+    if (below.empty()) continue;
+    std::string child = below.substr(0, below.find('\\'));
+    bool seen = false;
+    for (const std::string& f : found) seen = seen || same_text(f, child);
+    if (!seen) found.push_back(child);
+  }
+  std::stable_sort(found.begin(), found.end(), subkey_before);
+  if (names) *names = found;
+  return REG_OK;
+}
+
+int reg_write_string(RegRoot root, const char* key, const char* name, const char* text) {
+  if (has_line_break(text)) return REG_WRITE_FAILED;
+  return write_value(root, key, name, std::string("sz:") + (text ? text : ""));
+}
+
+int reg_write_dword(RegRoot root, const char* key, const char* name, uint32_t value) {
+  return write_value(root, key, name, "dword:" + std::to_string(value));
+}
+
+int reg_delete_value(RegRoot root, const char* key, const char* name) {
+  Store store;
+  if (!load(root, &store)) return errno == ENOENT ? REG_OK : REG_WRITE_FAILED;
+  std::string k = fold_key(key);
+  std::string n = name ? name : "";
+  bool in_key = false;
+  bool changed = false;
+  for (size_t i = 0; i < store.lines.size();) {
+    const StoreLine& line = store.lines[i];
+    if (line.kind == STORE_SECTION) in_key = same_text(line.key, k);
+    if (in_key && line.kind == STORE_VALUE && same_text(line.name, n)) {
+      store.lines.erase(store.lines.begin() + static_cast<long>(i));
+      changed = true;
+      continue;
+    }
+    ++i;
+  }
+  return changed ? save(root, store) : REG_OK;
+}
+
+int reg_error_number(int status) {
+  switch (status) {
+    case REG_OK:
+      return 0;
+    case REG_NO_STORE:
+    case REG_NO_KEY:
+    case REG_NO_VALUE:
+      return 2;  // file not found
+    case REG_TOO_LONG:
+      return 234;  // more data is available
+    case REG_WRONG_TYPE:
+      return 13;  // the data is invalid
+    default:
+      return 1013;  // the configuration registry key could not be written
+  }
+}

@@ -1,0 +1,78 @@
+// Registry store: the machine and user configuration of the suite.
+//
+// The store is a text file per root. Sections are key paths, matched without
+// regard to letter case ("[SOFTWARE\Talvera\Dravomat]"); each value is one
+// line "Name=sz:text" or "Name=dword:123" (decimal, or hexadecimal with
+// 0x). Value names are matched without regard to case too. Lines starting
+// with ';' or '#' are comments. A key exists when a section names it or a
+// key below it. The first section of a key and the first line of a value
+// count. A line "Name=text" without a type is read as a string; a dword that
+// is not a number is ignored.
+//
+// Where the files are:
+//   machine root: $DRAVONIX_HKLM when set; else ../etc/dravonix/registry.ini
+//                 from the folder of the running program (/proc/self/exe),
+//                 when that file exists; else /etc/dravonix/registry.ini.
+//   user root:    $DRAVONIX_HKCU when set; else
+//                 $XDG_CONFIG_HOME/dravonix/registry.ini (default ~/.config).
+// The file is read afresh on every call: configuration is read rarely and a
+// test may change it between two calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum RegRoot { REG_MACHINE = 0, REG_USER = 1 };
+
+enum RegStatus {
+  REG_OK = 0,             // value found and delivered
+  REG_NO_STORE = 1,       // the store file is missing or unreadable (no key can be opened)
+  REG_NO_KEY = 2,         // the store exists but has no such key
+  REG_NO_VALUE = 3,       // the key exists but has no such value
+  REG_TOO_LONG = 4,       // the value does not fit the caller's buffer (with its NUL)
+  REG_WRONG_TYPE = 5,     // the value exists with the other type
+  REG_WRITE_FAILED = 6,   // a write could not replace the store file
+};
+
+// Path of the store file of a root, resolved by the rules above (the file
+// need not exist).
+std::string reg_store_path(RegRoot root);
+
+// REG_OK when the key can be opened (exists in the store), else REG_NO_STORE
+// or REG_NO_KEY.
+int reg_open_key(RegRoot root, const char* key);
+
+// Reads a string value into buf (size bytes, NUL included). On REG_OK the
+// text and its length (without NUL) are delivered; an empty value is REG_OK
+// with length 0. REG_TOO_LONG when strlen(value) + 1 > size: buf is then
+// left empty and *length_out holds the value's length. A dword value read
+// as string is REG_WRONG_TYPE. buf is emptied (when size > 0) on every
+// failure. length_out may be nullptr.
+int reg_read_string(RegRoot root, const char* key, const char* name,
+                    char* buf, size_t size, size_t* length_out);
+
+// Reads a dword value. A string value is REG_WRONG_TYPE.
+int reg_read_dword(RegRoot root, const char* key, const char* name, uint32_t* out);
+
+// Direct subkey names of key, sorted without regard to case (the order the
+// Windows registry enumerates them in). REG_OK even when there are none.
+int reg_enum_subkeys(RegRoot root, const char* key, std::vector<std::string>* names);
+
+// Writes (creates or replaces) a value, creating the key, the store file and
+// its folder when missing. The store is replaced atomically: a temporary
+// file in the same folder, then rename. REG_WRITE_FAILED on any I/O failure,
+// and for what a store line cannot hold (a line break in the key, name or
+// text; '=' in the name; ']' in the key; an empty key).
+int reg_write_string(RegRoot root, const char* key, const char* name, const char* text);
+int reg_write_dword(RegRoot root, const char* key, const char* name, uint32_t value);
+
+// Removes a value; REG_OK also when it did not exist.
+int reg_delete_value(RegRoot root, const char* key, const char* name);
+
+// The system error number a failed call reports (Windows numbering): 0 for
+// REG_OK; 2 for a missing store, key or value; 234 for REG_TOO_LONG; 13 for
+// REG_WRONG_TYPE; 1013 for REG_WRITE_FAILED. Used by callers that print the
+// error of a failed key open.
+int reg_error_number(int status);

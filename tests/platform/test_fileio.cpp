@@ -1,0 +1,144 @@
+// The file door: the replaceable table, the helpers that loop over short
+// transfers and interruptions, and the atomic replacement of a whole file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fileio.h"
+#include "support/testenv.h"
+
+namespace {
+
+using testenv::read_file;
+using testenv::TempDir;
+using testenv::write_file;
+
+// A disk that takes at most 3 bytes per call, is interrupted every other
+// call, and is full after kCapacity bytes.
+constexpr size_t kCapacity = 10;
+int g_calls = 0;
+size_t g_taken = 0;
+
+ssize_t stingy_write(int fd, const void* buf, size_t n) {
+  if (++g_calls % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  if (g_taken >= kCapacity) {
+    errno = ENOSPC;
+    return -1;
+  }
+  size_t take = n < 3 ? n : 3;
+  if (take > kCapacity - g_taken) take = kCapacity - g_taken;
+  ssize_t put = ::write(fd, buf, take);
+  if (put > 0) g_taken += static_cast<size_t>(put);
+  return put;
+}
+
+ssize_t stingy_read(int fd, void* buf, size_t n) {
+  if (++g_calls % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buf, n < 3 ? n : 3);
+}
+
+class StingyDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls = 0;
+    g_taken = 0;
+    ops_ = *file_ops_system();
+    ops_.write = stingy_write;
+    ops_.read = stingy_read;
+    old_ = file_ops_install(&ops_);
+  }
+  void TearDown() override { file_ops_install(old_); }
+
+  TempDir dir_;
+  FileOps ops_;
+  const FileOps* old_ = nullptr;
+};
+
+TEST_F(StingyDisk, FullTransfersLoopOverShortAndInterruptedCalls) {
+  EXPECT_EQ(file_ops(), &ops_);
+  std::string path = dir_.file("data");
+  int fd = file_open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  size_t written = 99;
+  EXPECT_EQ(file_write_full(fd, "abcdefgh", 8, &written), 8);
+  EXPECT_EQ(written, 8u);
+  // The disk fills after 10 bytes: the caller learns how many arrived.
+  EXPECT_EQ(file_write_full(fd, "ijklmnop", 8, &written), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(read_file(path), "abcdefghij");
+
+  ASSERT_EQ(file_lseek(fd, 0, SEEK_SET), 0);
+  char buf[32];
+  EXPECT_EQ(file_read_full(fd, buf, 7), 7);
+  EXPECT_EQ(std::string(buf, 7), "abcdefg");
+  // Less than asked only at the end of the file.
+  EXPECT_EQ(file_read_full(fd, buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 3), "hij");
+  EXPECT_EQ(file_read_full(fd, buf, sizeof buf), 0);
+  file_close(fd);
+
+  // A failed replacement leaves the old file and no temporary file.
+  EXPECT_EQ(file_replace_contents(path.c_str(), "0123456789abcdef", 16), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  file_ops_install(nullptr);
+  EXPECT_EQ(file_ops(), file_ops_system());
+  EXPECT_EQ(read_file(path), "abcdefghij");
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) entries.push_back(e.path().filename());
+  EXPECT_EQ(entries, std::vector<std::string>{"data"});
+}
+
+TEST(FileReplace, KeepsModeFollowsLinksAndCreates) {
+  TempDir dir;
+  std::string path = dir.file("store.ini");
+  write_file(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(file_replace_contents(path.c_str(), "new", 3), 0);
+  EXPECT_EQ(read_file(path), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // Through a symbolic link the file it points to is replaced; the link stays.
+  std::string link = dir.file("link.ini");
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  ASSERT_EQ(file_replace_contents(link.c_str(), "newer", 5), 0);
+  EXPECT_EQ(read_file(path), "newer");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+  std::string fresh = dir.file("fresh.ini");
+  ASSERT_EQ(file_replace_contents(fresh.c_str(), "", 0), 0);
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_EQ(file_replace_contents(dir.file("missing/x.ini").c_str(), "x", 1), -1);
+
+  std::string content;
+  EXPECT_EQ(file_read_contents(path.c_str(), &content), 0);
+  EXPECT_EQ(content, "newer");
+  EXPECT_EQ(file_read_contents(dir.file("missing.ini").c_str(), &content), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FileSpace, FreeBytesOfAFolderAndADescriptor) {
+  TempDir dir;
+  EXPECT_GE(file_free_bytes(dir.path().c_str()), 0);
+  int fd = file_open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_GE(file_free_bytes_fd(fd), 0);
+  file_close(fd);
+  EXPECT_EQ(file_free_bytes(dir.file("missing").c_str()), -1);
+}
+
+}  // namespace

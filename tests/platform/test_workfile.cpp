@@ -1,0 +1,66 @@
+// Work files: private to the user (mode 0600), unique, removed by path.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fileio.h"
+#include "platform/workfile.h"
+#include "support/testenv.h"
+
+namespace {
+
+TEST(WorkFile, CreatedPrivateUniqueAndRemovedByPath) {
+  testenv::TempDir dir;
+  mode_t old_mask = ::umask(0);  // even a permissive umask must not open the file up
+  std::string first;
+  std::string second;
+  int fd1 = workfile_create(dir.path().c_str(), "DVX", ".wrk", &first);
+  int fd2 = workfile_create(dir.path().c_str(), "DVX", ".wrk", &second);
+  ::umask(old_mask);
+  ASSERT_GE(fd1, 0);
+  ASSERT_GE(fd2, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(dir.path() + "/DVX", 0), 0u) << first;
+  EXPECT_EQ(first.substr(first.size() - 4), ".wrk");
+  EXPECT_EQ(first.size(), dir.path().size() + 1 + 3 + 6 + 4);
+
+  struct stat st;
+  ASSERT_EQ(::fstat(fd1, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // Opened read-write.
+  ASSERT_EQ(file_write_full(fd1, "run", 3, nullptr), 3);
+  char back[3];
+  ASSERT_EQ(file_pread(fd1, back, 3, 0), 3);
+
+  EXPECT_EQ(workfile_remove(fd1, first), 0);
+  EXPECT_NE(::access(first.c_str(), F_OK), 0);
+  EXPECT_EQ(workfile_remove(fd2, second), 0);
+  // A second removal reports the failure.
+  EXPECT_EQ(workfile_remove(-1, second), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(WorkFile, MissingFolderFailsAndDefaultFolderFollowsTmpdir) {
+  testenv::TempDir dir;
+  std::string path = "left over";
+  errno = 0;
+  EXPECT_EQ(workfile_create(dir.file("missing").c_str(), "DVX", "", &path), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(path, "");
+  {
+    testenv::ScopedEnv tmp("TMPDIR", dir.path().c_str());
+    EXPECT_EQ(workfile_default_folder(), dir.path());
+    int fd = workfile_create(nullptr, "x", nullptr, &path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(path.rfind(dir.path() + "/x", 0), 0u);
+    EXPECT_EQ(workfile_remove(fd, path), 0);
+  }
+  testenv::ScopedEnv tmp("TMPDIR", nullptr);
+  EXPECT_EQ(workfile_default_folder(), "/tmp");
+}
+
+}  // namespace
