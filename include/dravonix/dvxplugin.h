@@ -142,8 +142,12 @@ enum {
 enum { OUTPUT_FLAG_NO_EOF_MARK = 0x04 }; /* write no end-of-file mark (1Ah) */
 
 /* The record description a plug-in sees: inside the engine this record is
- * the member of the request context that starts at its record form, so the
- * engine's fields of the same names are these. */
+ * the member `attributes` of the request context, so the engine's record
+ * form, code set and separator are these fields. reconstruct_on, key_table
+ * and output_record_length are the exception: they are copies that only the
+ * extended set-up fills (the engine keeps its own fields of those names), so
+ * that the separator detection lengthens the output record only where the
+ * extended interface asks for it. */
 struct PluginAttributes {
   uint8_t record_form;          /* 'f' fixed, 'v' variable, 'r' text; 0 not given */
   uint8_t reserved1;            /* not used by plug-ins */
@@ -289,7 +293,7 @@ struct RunBlockDescriptor {
   struct WorkFileEntry *work_file; /* the work file holding the block */
   int32_t status;               /* 0 done, 1 the write met a full disk, -1 failed; also the status of the block routines */
   uint32_t byte_count;          /* bytes of the next work-block transfer; capacity of an I/O block */
-  uint32_t reserved_word;       /* not used by the sort core; free for the input and output sides */
+  uint32_t input_number;        /* merge of pre-sorted inputs: the input (from 0) whose records the block holds */
   uint32_t _pad44;              /* alignment */
   uint8_t *data_start;          /* first data byte */
   uint8_t *buffer_end;          /* just past the usable data area (capacity = buffer_end - data_start) */
@@ -298,7 +302,8 @@ struct RunBlockDescriptor {
   const uint8_t *limit_key;     /* merge buffers: key that limited the block when loaded (first key of the next block) */
   uint8_t state;                /* 'f' free, 'i' in use, 'w' write queued/done or ready to be taken, 'r' read queued/done or ready to fill, 'u' being merged */
   uint8_t io_state;             /* second state byte, set with state by the record-passing hand-over */
-  uint8_t reserved_bytes[6];    /* not used by the sort core; free for the input and output sides */
+  uint8_t input_ended;          /* merge of pre-sorted inputs: 1 once the input's records have all been given */
+  uint8_t reserved_bytes[5];    /* not used by the sort core; free for the input and output sides */
   RunBlockDescriptor *prev;     /* merge buffers: previous descriptor of the active buffer list */
   struct RecordNode *node_area; /* merge buffers: record-node area (just past the data area) */
   struct RecordNode *first_node; /* merge buffers: first record node (the current record) */
@@ -316,7 +321,7 @@ DVX_PIN_AT(RunBlockDescriptor, position, 16);
 DVX_PIN_AT(RunBlockDescriptor, work_file, 24);
 DVX_PIN_AT(RunBlockDescriptor, status, 32);
 DVX_PIN_AT(RunBlockDescriptor, byte_count, 36);
-DVX_PIN_AT(RunBlockDescriptor, reserved_word, 40);
+DVX_PIN_AT(RunBlockDescriptor, input_number, 40);
 DVX_PIN_AT(RunBlockDescriptor, data_start, 48);
 DVX_PIN_AT(RunBlockDescriptor, buffer_end, 56);
 DVX_PIN_AT(RunBlockDescriptor, current, 64);
@@ -324,7 +329,8 @@ DVX_PIN_AT(RunBlockDescriptor, data_end, 72);
 DVX_PIN_AT(RunBlockDescriptor, limit_key, 80);
 DVX_PIN_AT(RunBlockDescriptor, state, 88);
 DVX_PIN_AT(RunBlockDescriptor, io_state, 89);
-DVX_PIN_AT(RunBlockDescriptor, reserved_bytes, 90);
+DVX_PIN_AT(RunBlockDescriptor, input_ended, 90);
+DVX_PIN_AT(RunBlockDescriptor, reserved_bytes, 91);
 DVX_PIN_AT(RunBlockDescriptor, prev, 96);
 DVX_PIN_AT(RunBlockDescriptor, node_area, 104);
 DVX_PIN_AT(RunBlockDescriptor, first_node, 112);
@@ -510,7 +516,8 @@ struct FileControlBlock {
   uint8_t input_bom_found;      /* input: 1 the expected mark was there and has been skipped */
   uint8_t output_bom_kind;      /* output: byte-order mark still to be written (BOM_*); cleared once written */
   uint8_t _pad347[5];           /* alignment */
-  uint8_t plugin_reserved[32];  /* free for a plug-in's own per-file state */
+  FileGroup *group;             /* the group the file belongs to (set by the engine) */
+  uint8_t plugin_reserved[24];  /* free for a plug-in's own per-file state */
 };
 DVX_PIN_SIZE(FileControlBlock, 384);
 DVX_PIN_AT(FileControlBlock, next, 0);
@@ -552,7 +559,8 @@ DVX_PIN_AT(FileControlBlock, owner_name, 336);
 DVX_PIN_AT(FileControlBlock, input_bom_kind, 344);
 DVX_PIN_AT(FileControlBlock, input_bom_found, 345);
 DVX_PIN_AT(FileControlBlock, output_bom_kind, 346);
-DVX_PIN_AT(FileControlBlock, plugin_reserved, 352);
+DVX_PIN_AT(FileControlBlock, group, 352);
+DVX_PIN_AT(FileControlBlock, plugin_reserved, 360);
 
 /* Entry points of a plug-in library, looked up by these names. A plug-in
  * may leave out the read and write entries of record forms it does not
