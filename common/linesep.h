@@ -22,8 +22,6 @@
 
 #include "dravonix/dvxplugin.h"
 
-struct SortContext;
-
 // Finds the separator of byte text in data[0 .. length-1]: the first LF
 // gives LF; the first CR gives CR LF when the next byte is LF, otherwise CR
 // alone (also when the CR is the last byte). With neither, CR LF is chosen
@@ -50,12 +48,6 @@ int judge_line_separator_ucs2(PluginAttributes* attr, const uint32_t* capacity,
 // nothing changes. Returns 1 when it changed the length, else 0.
 int shift_field_positions(PluginAttributes* attr);
 
-// Checks, once per request and only for text records, that no constant of
-// the request's reconstruction and selection tables contains the separator
-// and that no fixed-position key, selection, reconstruction or summation
-// field reaches into it; sets the context's checked flag on success. 0, or
-// -1 after a message (7, 8, 9 or 10 with the entry's index).
-//
-// Not built yet: it works on the engine's key, selection, reconstruction
-// and summation tables, which the engine defines. It will live with them.
-int check_text_field_specs(SortContext* ctx);
+// The check of the request's field definitions against the separator
+// (check_text_field_specs) works on the engine's own tables and lives with
+// them: engine/api/text_field_check.h.

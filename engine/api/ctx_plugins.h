@@ -37,4 +37,8 @@ struct PluginFields {
   uint8_t mf_sequential_output; // 1: a Micro Focus sequential file is in use (code 21)
   uint8_t mf_relative_output;   // 1: a Micro Focus relative file is in use (code 23)
   uint8_t mf_indexed_output;    // 1: a Micro Focus indexed file is in use (code 22)
+  uint8_t btrieve_input;        // 1: an input is served by the Btrieve plug-in (code 20)
+  uint32_t input_groups_bound;  // input groups (in chain order) handed to kzr5aces; the request end
+                                // releases exactly these
+  uint32_t output_groups_bound; // output groups (in chain order) handed to kzr5aces
 };

@@ -34,6 +34,9 @@ struct KeyFields {
                                 // text: where the line lies (0 when the whole line is the key)
   uint32_t line_length_offset;  // text: where the line length (uint32) lies, the last 4 bytes
   uint32_t key_field_max;       // split text: the highest field number a key (or kanji reading) names
+  uint8_t text_unit_size;       // text records: bytes per character unit, 2 for UTF-16 code sets, else 1
+                                // (0 counts as 1); the put routines look for the line end unit by unit
+                                // (set by kzr1setf and choose_field_splitters)
 
   // --- Per-run areas (run set-ups) ---
   FieldSpan* key_spans;         // split text: fields 0..key_field_max of the line being put

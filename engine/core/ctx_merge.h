@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
+#include "engine/core/merge_buffer.h"
 #include "engine/core/merge_node.h"
+#include "engine/core/run_index.h"
 
 struct MergeFields {
   // --- Merge of the runs (kzr23prg, merge_get_record) ---
@@ -26,6 +28,9 @@ struct MergeFields {
   uint64_t merge_blocks_read;         // blocks taken from the index
   uint64_t merge_data_spills;         // data blocks written back to make room
   uint64_t merge_index_spills;        // index blocks written back when the entry pool ran short
+  RunIndexNode* spill_entry;          // the index entry whose write the spill block still holds ('w'); null none
+  MergePick* merge_picks;             // records_per_work_block places: the records chosen for writing back
+  RunBlockDescriptor* merge_buffers;  // the first of the merge_order + 1 buffers of the one allocation
 
   // --- Merge of pre-sorted inputs (kzr1mprg, kzr4mgpr, merge_chain_next, the movers) ---
   MergeControl* merge_slots;          // the hand-over record between driver and merge step

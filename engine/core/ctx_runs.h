@@ -64,14 +64,29 @@ struct RunFields {
   WorkFileEntry* top_index_file;   // work file of the top index block
   RunBlockDescriptor* index_block; // the raw index block being filled
   RunBlockDescriptor* index_read_block;  // the raw index block being read by the index sort
-  RunIndexNode* index_chain;       // head of the in-memory chain (index sort: descending; merge: ascending)
+  RunIndexNode* index_chain;       // head of the in-memory chain (merge: ascending; index sort: the end entry,
+                                   // the chain itself being kept in index_heap)
   RunIndexNode* index_end;         // the chain's end entry (next = itself)
   RunIndexNode* free_index_entries;  // free nodes of the entry pool
   uint64_t index_chain_count;      // nodes in the chain, end entry included
-  uint32_t index_pool_size;        // nodes of the entry pool (merge: index_entries_per_block + 6)
+  uint64_t index_pool_size;        // nodes of the entry pool (merge: index_entries_per_block + 6)
   uint8_t index_overflowed;        // 1: the entry pool ran short and second-level blocks were written
   uint64_t index_overflow_writes;  // second-level index blocks written by kzr2idx1
   uint64_t index_overflow_rewrites;  // second-level index blocks written by kzr2idx2
   IndexBlockPlace* index_places;   // places of raw index blocks free for sorted blocks
   IndexBlockPlace* free_index_places;  // place records not in use
+
+  // --- Index sort in memory (kzr2eodc sizes it; kzr2idx1, kzr2idx2) ---
+  uint8_t* index_pool;             // the entry pool: index_pool_size nodes of index_node_size bytes (node 0
+                                   // is the end entry), then the stamps, the heap, the scratch block and
+                                   // the places
+  RunIndexNode** index_heap;       // the chain of the index sort as a binary heap of node addresses
+                                   // (kzr2idx1: lowest in chain order on top; kzr2idx2: the chain head)
+  uint64_t index_heap_count;       // nodes in index_heap (the chain without its end entry)
+  uint64_t free_index_count;       // nodes on free_index_entries
+  uint64_t* index_stamps;          // one insertion number per pool node: among equal keys the chain of the
+                                   // index sort puts the later insertion first
+  uint64_t index_stamp;            // the next insertion number to give
+  uint8_t* index_scratch;          // index_entries_per_block on-disk entries: a second-level block being
+                                   // assembled before it replaces the block just read
 };

@@ -18,8 +18,8 @@
 
 // One pending sub-array of the in-memory quicksort (partition stack).
 struct QuicksortFrame {
-  SortSlot** first;  // first pointer of the sub-array in slot_pointers; null in the sentinel
-  uint64_t count;    // elements; 0 marks the sentinel that ends the sort
+  SortKeyEntry* first;  // first entry of the sub-array in slot_keys; null in the sentinel
+  uint64_t count;       // elements; 0 marks the sentinel that ends the sort
 };
 
 struct StorageFields {
@@ -40,11 +40,24 @@ struct StorageFields {
   // --- Sort area (kzr1sprg; pool 4) ---
   uint32_t slot_count;         // slots of the sort area (whole input in memory: the record count)
   uint32_t slots_used;         // slots filled so far in the input phase
-  SortSlot* sort_area;         // first slot; slots of 8 + sort_record_length bytes end to end, zeroed;
+  SortSlot* sort_area;         // first slot; slots of sort_slot_stride bytes end to end, zeroed;
                                // at the end of input the head of the next-run list
   SortSlot* next_slot;         // next free slot of the input phase
-  SortSlot** slot_pointers;    // slot_count slot addresses: sorted by the in-memory sort; the
-                               // replacement tree during run generation
+  SortSlot** slot_pointers;    // after the in-memory sort: the first slots_used entries are the
+                               // sorted slot addresses (the same memory as slot_keys)
+  SortKeyEntry* slot_keys;     // slot_count entries of 16 bytes (prefix, slot): the in-memory sort's work
+                               // array; the replacement tree during run generation (node i = entry i)
   QuicksortFrame* partition_stack;      // 32 frames of the in-memory quicksort
   QuicksortFrame* partition_stack_end;  // just past the last frame
+
+  // --- Key prefixes (key_prefix.h; kzr1main, kzr2qsrt, run generation) ---
+  uint64_t key_top_first[4];   // top KeyImage bytes of the first record put into the sort area
+                               // (words as key_prefix.h numbers them)
+  uint64_t key_top_diff[4];    // OR of (record's top bytes XOR the first record's) over the records put
+  uint64_t key_top_tracked;    // records whose top bytes went into key_top_diff (0: none yet)
+  int32_t prefix_offset;       // image offset of the 8-byte prefix window (-4: a 4-byte image, masked)
+  uint32_t prefix_above_length;  // run generation: bytes above the window compared with prefix_above
+                                 // (0: the window is the top of the image)
+  uint64_t prefix_mask;        // mask of the window word (clears the 4 bytes below a 4-byte image)
+  uint8_t prefix_above[32];    // run generation: the first record's bytes above the window
 };

@@ -22,3 +22,13 @@ struct RecordNode {
   uint8_t* record;   // the record place: a SortRecord inside the buffer's data area
 };
 static_assert(sizeof(RecordNode) == 24, "RecordNode 64-bit layout");
+
+struct RunBlockDescriptor;
+
+// One record chosen for writing back when the merge makes room: the node
+// taken off the end of its buffer's current list, and that buffer.
+struct MergePick {
+  RecordNode* node;            // the detached node (its record place still holds the record)
+  RunBlockDescriptor* buffer;  // the buffer the node belongs to
+};
+static_assert(sizeof(MergePick) == 16, "MergePick 64-bit layout");

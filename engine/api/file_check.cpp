@@ -1,0 +1,200 @@
+// File status checks and the same-file judgement.
+//
+//   kzr5fchk                 after the plug-ins are bound: asks every input
+//                            and output file for its status through its
+//                            plug-in's kzrfstat and turns a failure into the
+//                            message that names its cause (27 missing, 79 a
+//                            path prefix that is not a folder, 78 too long,
+//                            173 anything else). An output that names a
+//                            folder becomes "<folder>/dravoout" when the
+//                            output-division flag allows it (message 29
+//                            otherwise, and also when that name is again a
+//                            folder). Then it probes the message file.
+//   full_path_parent_exists  the full path of a name, refusing a name whose
+//                            folder part exists but is not a folder.
+//   same_file_check          whether two names denote one file: device and
+//                            inode when both exist, else the normalised
+//                            full paths (names are case-sensitive).
+//
+// same_file_check answers -1 after full_path_parent_exists has reported
+// (and recorded a result code). Every caller then fails the request, so a
+// request never succeeds with a result code recorded.
+#include "engine/api/file_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "common/msg.h"
+#include "common/pool.h"
+#include "engine/api/result_codes.h"
+#include "engine/api/sort_context.h"
+#include "platform/fileio.h"
+#include "platform/oserror.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kMsgNoFile = 27;         // "File(%s) does not exist."
+constexpr int kRcNoFile = 215;
+constexpr int kMsgBadFormat = 29;      // "Invalid format of file (%s)."
+constexpr int kRcBadFormat = 204;
+constexpr int kMsgTooLong = 78;        // "File path name(%s) is too long."
+constexpr int kRcTooLong = 233;
+constexpr int kMsgNotFolder = 79;      // "A path prefix component of %s is not a folder."
+constexpr int kRcNotFolder = 234;
+constexpr int kMsgNoAttributes = 173;  // "Attribute acquisition error of file(%s). (%s)"
+constexpr int kRcNoAttributes = 202;
+constexpr int kRcMessageFile = 238;
+constexpr int kErrFileNotFound = 2;
+constexpr int kErrPathNotFound = 3;
+constexpr int kErrFolder = 5;
+constexpr int kErrNameTooLong = 206;
+constexpr const char* kDefaultOutputName = "dravoout";
+
+enum StatAnswer { STAT_OK, STAT_FOLDER, STAT_FAILED };
+
+// Asks the plug-in about one file and reports a failure by its cause.
+// A folder (error 5) is reported only when the caller does not take it.
+StatAnswer stat_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, bool folder_allowed) {
+  group->status->context = ctx;
+  PluginResult r = group->entries->kzrfstat(&ctx->attributes, file, group->status);
+  if (r == PLUGIN_OK) return STAT_OK;
+  const char* path = file->path != nullptr ? file->path : "";
+  if (r == PLUGIN_NO_MEMORY) return STAT_FAILED;
+  if (r == PLUGIN_LIMIT_TOO_SMALL) {
+    msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
+    return STAT_FAILED;
+  }
+  switch (file->os_error) {
+    case kErrFileNotFound:
+      msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, path);
+      break;
+    case kErrPathNotFound:
+      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, path);
+      break;
+    case kErrNameTooLong:
+      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
+      break;
+    case kErrFolder:
+      if (folder_allowed) return STAT_FOLDER;
+      [[fallthrough]];
+    default:
+      msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
+      break;
+  }
+  return STAT_FAILED;
+}
+
+// An output that names a folder gets the default file name inside it,
+// written over a final separator rather than doubling it.
+bool name_default_output(SortContext* ctx, FileControlBlock* file) {
+  std::string folder = file->path;
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  std::string path = folder + "/" + kDefaultOutputName;
+  auto* copy = static_cast<char*>(pool_alloc(ctx, POOL_REQUEST, path.size() + 1));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  file->path = copy;
+  return true;
+}
+
+int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
+  StatAnswer answer = stat_file(ctx, group, file, true);
+  if (answer == STAT_OK) return 0;
+  if (answer == STAT_FAILED) return -1;
+  if (group->info.output_division != 1) {
+    msg_put(ctx, kRcBadFormat, kMsgBadFormat, MSGLEVEL_ERROR, file->path);
+    return -1;
+  }
+  if (!name_default_output(ctx, file)) return -1;
+  answer = stat_file(ctx, group, file, true);
+  if (answer == STAT_OK) return 0;
+  // The default name inside the folder is a folder again: there is no
+  // second name to try.
+  if (answer == STAT_FOLDER) msg_put(ctx, kRcBadFormat, kMsgBadFormat, MSGLEVEL_ERROR, file->path);
+  return -1;
+}
+
+// Probes the message file: it can be created or opened for reading and
+// writing. message_file_new tells whether it neither existed nor could be
+// made.
+int probe_message_file(SortContext* ctx) {
+  ctx->message_file_name = msg_file_name(ctx);
+  if (ctx->message_file_name == nullptr) return 0;
+  const char* name = ctx->message_file_name;
+  int fd = file_open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fd = file_open(name, O_RDWR | O_CLOEXEC);
+  if (fd >= 0) {
+    file_close(fd);
+    ctx->message_file_new = 0;
+    return 0;
+  }
+  int err = win_error_from_errno(errno, name);
+  switch (err) {
+    case kErrFileNotFound:
+      ctx->message_file_new = 1;
+      return 0;
+    case kErrPathNotFound:
+      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, name);
+      return -1;
+    case kErrNameTooLong:
+      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, name);
+      return -1;
+    default:
+      msg_put(ctx, kRcMessageFile, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "CreateFile - messagefile", err);
+      return -1;
+  }
+}
+
+}  // namespace
+
+int kzr5fchk(SortContext* ctx) {
+  if (!ctx->input_by_caller && !ctx->input_from_stdin) {
+    FileGroup* group = ctx->input_groups;
+    for (uint32_t g = 0; g < ctx->input_group_count && group != nullptr; ++g, group = group->next) {
+      for (FileControlBlock* file = group->file; file != nullptr; file = file->next) {
+        if (stat_file(ctx, group, file, false) != STAT_OK) return -1;
+      }
+    }
+  }
+  if (!ctx->output_by_caller && !ctx->output_to_stdout) {
+    for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
+      for (FileControlBlock* file = group->file_list; file != nullptr; file = file->next) {
+        if (check_output(ctx, group, file) != 0) return -1;
+      }
+    }
+  }
+  return probe_message_file(ctx);
+}
+
+int full_path_parent_exists(SortContext* ctx, const char* name, char* out) {
+  std::memset(out, 0, FULL_PATH_MAX);
+  std::string full = name != nullptr && *name != '\0' ? path_absolute(name) : std::string();
+  if (full.empty() || full.size() + 1 > FULL_PATH_MAX) {
+    msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, name != nullptr ? name : "");
+    return -1;
+  }
+  std::memcpy(out, full.c_str(), full.size());
+  // A folder part that exists but is something else cannot hold the file; a
+  // folder part that does not exist (yet) passes.
+  std::string folder = path_folder(full.c_str());
+  if (!folder.empty()) {
+    struct stat st;
+    if (file_stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, name);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int same_file_check(SortContext* ctx, const char* name1, const char* name2) {
+  char full1[FULL_PATH_MAX];
+  char full2[FULL_PATH_MAX];
+  if (full_path_parent_exists(ctx, name1, full1) != 0) return -1;
+  if (full_path_parent_exists(ctx, name2, full2) != 0) return -1;
+  return path_same_file(full1, full2) == 1 ? 0 : 1;
+}

@@ -1,0 +1,480 @@
+// The classic key table: DRVOKEY turned into the request's KeyTable.
+//
+// build_classic_key_table is a stage of the cross-checks (kzr5xchk). It
+// checks every KeyEntry of the caller's list against the record form, the
+// code set and the record length, and appends one KeyDescriptor per key
+// with its place in the KeyImage; then the internal entries the sort needs:
+// the input-order key (type 238, image bytes 0..7) when equal keys keep
+// their input order, a copy of every summation field (fixed and variable
+// records), and copy entries (type 236) for the record bytes that no key
+// can give back. It fixes key_image_length, line_offset and
+// sort_record_length, completes the SummationTable, and lets kzr1setf
+// choose the encoders and restorers.
+//
+// Entries, in table order: input-order key; the user keys from the last
+// (lowest image offset) to the first (highest, most significant) or the
+// whole-record key when no key is given; summation copies; copy entries.
+//
+// Worked example (80-byte fixed records, keys asc 0/8 then fbi 19/4): the
+// fbi key is entry 0 at image offset 0 (4 bytes), the asc key entry 1 at
+// image offset 4 (8 bytes); the key image is 12 bytes. The restorable keys
+// in field order are asc [0,8) and fbi [19,23), so copy entries carry
+// [8,19) at image offset 12 and [23,80) at image offset 23; the SortRecord
+// is 80 bytes. A zoned or packed key keeps its sign-carrying first or last
+// byte in a copy entry, and a variable record's length word [0,4) always
+// travels in one.
+//
+// Kanji keys need the kanji key module, which this build does not have: a
+// kanji key is refused with message 17 (result 62).
+#include "engine/api/key_table_classic.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/msg.h"
+#include "engine/api/request_codes.h"
+#include "engine/api/result_codes.h"
+#include "engine/api/setup_alloc.h"
+#include "engine/api/sort_context.h"
+#include "engine/api/stub_level.h"
+#include "engine/core/encoder_choice.h"
+#include "engine/core/field_type.h"
+
+namespace {
+
+constexpr int kMsgKeyField = 7;        // "The mistake is found in the key-field(%d) specification."
+constexpr int kRcKeyField = 59;
+constexpr int kMsgSumField = 8;
+constexpr int kRcSumField = 60;
+constexpr int kMsgSumOverlap = 16;     // "Key field and summation field positions, ... identical."
+constexpr int kRcSumOverlap = 61;
+constexpr int kMsgBadPrim = 14;
+constexpr int kMsgBadRecordLength = 88;  // "Invalid record length is specified."
+constexpr int kMsgKeyOptionBinary = 151; // "Key option is specified for binary file."
+constexpr int kMsgExclusiveKeyOptions = 108;
+constexpr int kMsgNoSupport = 17;
+constexpr int kRcNoSupport = 62;
+constexpr uint32_t kSequenceKeyBytes = 8;
+constexpr uint32_t kFieldMax = 256;
+constexpr uint32_t kCollatingTableSize = 256;
+constexpr uint32_t kMaskBlock = 4;
+
+// The state of one build.
+struct Builder {
+  SortContext* ctx;     // the request
+  KeyTable* table;      // allocated with room for every entry the build can make
+  uint64_t p;           // running image offset in the SortRecord, bytes
+  bool variable;        // variable records: field offsets count the 4-byte length word
+  bool text;            // text records (the key rules of text)
+  uint8_t cs;           // the request's code set
+  int level;            // layout level of the interface word
+};
+
+bool wide(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
+bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
+
+KeyDescriptor* append(Builder* b) {
+  KeyDescriptor* d = &b->table->entries[b->table->count++];
+  std::memset(d, 0, sizeof *d);
+  return d;
+}
+
+int refuse_key(SortContext* ctx, uint32_t index) {
+  msg_put(ctx, kRcKeyField, kMsgKeyField, MSGLEVEL_ERROR, static_cast<int>(index));
+  return -1;
+}
+
+// A copy of the caller's collating table in the request pool.
+const uint8_t* copy_table(SortContext* ctx, const uint8_t* table) {
+  auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
+  if (copy != nullptr) std::memcpy(copy, table, kCollatingTableSize);
+  return copy;
+}
+
+// The whole-record key (no key given): the whole record or line.
+int whole_record_key(Builder* b) {
+  SortContext* ctx = b->ctx;
+  const uint32_t length = ctx->output_record_length;
+  if (wide(b->cs) && (length % 2 != 0 || length < 2)) {
+    msg_put(ctx, RC_PARAMETER, kMsgBadRecordLength, MSGLEVEL_ERROR);
+    return -1;
+  }
+  uint8_t type = FT_ASC;
+  switch (b->cs) {
+    case CODESET_EBCDIC: type = FT_EBC; break;
+    case CODESET_UCS2_LE: type = FT_UC2; break;
+    case CODESET_UCS2_BE: type = FT_UC2_BE; break;
+    case CODESET_UTF8: type = FT_UT8; break;
+    default: break;
+  }
+  const uint8_t options = ctx->key_options;
+  if (!b->text && options != 0) {
+    msg_put(ctx, RC_PARAMETER, kMsgKeyOptionBinary, MSGLEVEL_ERROR);
+    return -1;
+  }
+  const uint8_t form = ctx->key_options2;
+  const bool text_number = (options & (KEYATTR_TEXT_NUMBER_IN | KEYATTR_TEXT_NUMBER)) != 0;
+  uint64_t image = length;
+  if (form != 0) {
+    if (type == FT_EBC || form != CHARFORM_CHARS) {
+      msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "keyoption2");
+      return -1;
+    }
+    image = type == FT_UT8 ? 3ull * length : 2ull * length;
+  } else if (text_number) {
+    image = 2ull * length;
+  }
+  if (form != 0 && (options & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN | KEYATTR_TEXT_NUMBER)) != 0) {
+    msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "keyoption2");
+    return -1;
+  }
+  if (text_number && (options & KEYATTR_ARITHMETIC) != 0) {
+    msg_put(ctx, RC_PARAMETER, kMsgExclusiveKeyOptions, MSGLEVEL_ERROR);
+    return -1;
+  }
+
+  KeyDescriptor* d = append(b);
+  d->field_offset = b->variable ? 4 : 0;
+  d->image_offset = static_cast<uint32_t>(b->p);
+  d->length = length;
+  d->type = type;
+  d->order = ctx->reverse_order ? ORDER_DESCENDING : ORDER_ASCENDING;
+  d->form = form;
+  d->attributes = b->text ? options : 0;
+  if (text_number) d->attributes = static_cast<uint8_t>((d->attributes & ~KEYATTR_TEXT_NUMBER_IN) | KEYATTR_TEXT_NUMBER);
+  b->p += image;
+  return 0;
+}
+
+// One key of text records: checks, entry, image length.
+int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
+  SortContext* ctx = b->ctx;
+  const uint8_t type = k.type;
+  const uint8_t attrs = k.options;
+  const uint8_t form = b->level >= 2 ? k.options2 : 0;
+  if (k.length == 0) return refuse_key(ctx, index);
+  switch (type) {
+    case FT_ASC: case FT_EBC: case FT_SJI: case FT_COL: case FT_YYC: break;
+    case FT_UC2: case FT_UC2_BE: case FT_UT8:
+      if (b->level < 8) return refuse_key(ctx, index);
+      break;
+    default:
+      return refuse_key(ctx, index);
+  }
+  if (type != FT_YYC) {
+    if (type == FT_UC2 && b->cs != CODESET_UCS2_LE) return refuse_key(ctx, index);
+    if (type == FT_UC2_BE && b->cs != CODESET_UCS2_BE) return refuse_key(ctx, index);
+    if (type == FT_UT8 && b->cs != CODESET_UTF8) return refuse_key(ctx, index);
+    if (type != FT_UC2 && type != FT_UC2_BE && type != FT_UT8 && unicode(b->cs)) return refuse_key(ctx, index);
+  }
+  if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return refuse_key(ctx, index);
+  if ((attrs & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN)) != 0 && (type == FT_SJI || type == FT_YYC))
+    return refuse_key(ctx, index);
+  if ((attrs & KEYATTR_KANJI) != 0 && k.extra.kanji == nullptr) return refuse_key(ctx, index);
+  if ((attrs & ~(0x0F | KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN | KEYATTR_KANJI)) != 0)
+    return refuse_key(ctx, index);
+  if (type == FT_EBC && form != 0) return refuse_key(ctx, index);
+  if (form != 0 && form != CHARFORM_CHARS) return refuse_key(ctx, index);
+  if (form != 0 && (attrs & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN)) != 0) return refuse_key(ctx, index);
+  if ((attrs & KEYATTR_ARITHMETIC) != 0 && (attrs & KEYATTR_TEXT_NUMBER_IN) != 0) return refuse_key(ctx, index);
+  if (ctx->text_field_mode == FIELDMODE_FIXED &&
+      static_cast<uint64_t>(k.position) + k.length > ctx->output_record_length)
+    return refuse_key(ctx, index);
+  if ((attrs & KEYATTR_KANJI) != 0) {
+    msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
+    return -1;
+  }
+
+  KeyDescriptor* d = append(b);
+  d->field_offset = k.position;
+  d->image_offset = static_cast<uint32_t>(b->p);
+  d->length = k.length;
+  d->type = type;
+  d->order = k.order;
+  d->attributes = attrs;
+  d->form = form;
+  const bool text_number = (attrs & KEYATTR_TEXT_NUMBER_IN) != 0;
+  if (text_number) d->attributes = static_cast<uint8_t>((attrs & ~KEYATTR_TEXT_NUMBER_IN) | KEYATTR_TEXT_NUMBER);
+
+  uint64_t image = k.length;
+  switch (type) {
+    case FT_ASC: image = (form == CHARFORM_CHARS || text_number) ? 2ull * k.length : k.length; break;
+    case FT_EBC: image = text_number ? 2ull * k.length : k.length; break;
+    case FT_SJI: image = form == CHARFORM_CHARS ? 2ull * k.length : k.length; break;
+    case FT_COL:
+      if (attrs != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
+      d->extra.collating_table = copy_table(ctx, k.extra.collating_table);
+      if (d->extra.collating_table == nullptr) return -1;
+      break;
+    case FT_YYC:
+      if (k.length != (wide(b->cs) ? 4u : 2u)) return refuse_key(ctx, index);
+      image = 1;
+      break;
+    case FT_UC2: case FT_UC2_BE:
+      if (k.length % 2 != 0 || k.length < 2) return refuse_key(ctx, index);
+      image = text_number ? 2ull * k.length : k.length;
+      break;
+    case FT_UT8:
+      image = form == CHARFORM_CHARS ? 3ull * k.length : (text_number ? 2ull * k.length : k.length);
+      break;
+    default:
+      break;
+  }
+  b->p += image;
+  return 0;
+}
+
+// One key of fixed and variable records.
+int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
+  SortContext* ctx = b->ctx;
+  const uint8_t type = k.type;
+  const uint8_t form = b->level >= 2 ? k.options2 : 0;
+  const uint8_t cs = b->cs;
+  const bool form_0_or_2 = form == CHARFORM_PLAIN || form == CHARFORM_CHARS;
+  if ((k.options & KEYATTR_KANJI) != 0) {
+    msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
+    return -1;
+  }
+
+  KeyDescriptor* d = append(b);
+  d->field_offset = k.position + (b->variable ? 4 : 0);
+  d->image_offset = static_cast<uint32_t>(b->p);
+  d->length = k.length;
+  d->type = type;
+  d->order = k.order;
+  d->attributes = k.options;
+  d->form = form;
+
+  uint64_t image = k.length;
+  switch (type) {
+    case FT_ASC:
+      if (!form_0_or_2 || (form == CHARFORM_CHARS && cs == CODESET_EBCDIC)) return refuse_key(ctx, index);
+      image = form == CHARFORM_CHARS ? 2ull * k.length : k.length;
+      break;
+    case FT_SJI:
+      if (!form_0_or_2 || cs == CODESET_EBCDIC) return refuse_key(ctx, index);
+      image = form == CHARFORM_CHARS ? 2ull * k.length : k.length;
+      break;
+    case FT_ZDL: case FT_ALO: case FT_ATO: case FT_ZDU: case FT_AZU: case FT_FBM: case FT_UFL: case FT_UFM:
+    case FT_PDU: case FT_FBI: case FT_IFL: case FT_MFL: case FT_PDL: case FT_UFB: case FT_FBL: case FT_PDF:
+      if (form != 0 || k.length > kFieldMax) return refuse_key(ctx, index);
+      break;
+    case FT_ALS: case FT_ATS:
+      if (form != 0 || k.length < 2 || k.length > kFieldMax) return refuse_key(ctx, index);
+      break;
+    case FT_EBC:
+      if (form != 0 || unicode(cs)) return refuse_key(ctx, index);
+      break;
+    case FT_BIT: {
+      if (form != 0 || k.length >= 256) return refuse_key(ctx, index);
+      auto* mask = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kMaskBlock));
+      if (mask == nullptr) return -1;
+      mask[0] = static_cast<uint8_t>(k.length);
+      d->extra.mask = mask;
+      d->length = 1;
+      image = 1;
+      break;
+    }
+    case FT_COL:
+      if (k.options != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
+      d->extra.collating_table = copy_table(ctx, k.extra.collating_table);
+      if (d->extra.collating_table == nullptr) return -1;
+      break;
+    case FT_YYC:
+      if (k.length != (wide(cs) ? 4u : 2u)) return refuse_key(ctx, index);
+      image = 1;
+      break;
+    case FT_YYZ: case FT_YYP:
+      if (k.length != 2) return refuse_key(ctx, index);
+      image = 1;
+      break;
+    case FT_YYD:
+      if (k.length != 1) return refuse_key(ctx, index);
+      image = 1;
+      break;
+    case FT_UC2: case FT_UC2_BE:
+      if (!form_0_or_2 || cs == CODESET_EBCDIC || k.length % 2 != 0 || k.length < 2) return refuse_key(ctx, index);
+      break;
+    case FT_UT8:
+      if (!form_0_or_2 || cs == CODESET_EBCDIC) return refuse_key(ctx, index);
+      image = form == CHARFORM_CHARS ? 3ull * k.length : k.length;
+      break;
+    case FT_VOK:
+      if (form != 0 || cs != CODESET_EBCDIC || k.length % 2 != 0) return refuse_key(ctx, index);
+      break;
+    default:
+      return refuse_key(ctx, index);
+  }
+
+  if (k.options != 0 || k.length == 0) return refuse_key(ctx, index);
+  if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return refuse_key(ctx, index);
+  if (static_cast<uint64_t>(k.position) + d->length > ctx->output_record_length) return refuse_key(ctx, index);
+  b->p += image;
+  return 0;
+}
+
+// Summation fields: text records keep their positions and formats; fixed
+// and variable records get a copy of each field behind the key image, and
+// the table points at the copies.
+int summation_entries(Builder* b, const DRVOOPT* opt) {
+  SortContext* ctx = b->ctx;
+  if (!ctx->keys_given) {
+    msg_put(ctx, kRcSumOverlap, kMsgSumOverlap, MSGLEVEL_ERROR);
+    return -1;
+  }
+  const SummationBlock* block = opt->summation;
+  SummationTable* table = ctx->summation_table;
+  for (uint32_t i = 0; i < block->count; ++i) {
+    const SummationField& f = block->fields[i];
+    SummationField& entry = table->entries[i];
+    auto refuse = [&]() {
+      msg_put(ctx, kRcSumField, kMsgSumField, MSGLEVEL_ERROR, static_cast<int>(i));
+      return -1;
+    };
+    if (b->text) {
+      if (f.format1 != 0 && f.format1 != SUMFMT_SIGN_ALWAYS && f.format1 != SUMFMT_SIGN_NEGATIVE) return refuse();
+      if (f.format2 != 0 && f.format2 != SUMFMT_ZERO_FILL && f.format2 != SUMFMT_BLANK_FILL &&
+          f.format2 != SUMFMT_BLANK_TRIM)
+        return refuse();
+      if (f.format2 == SUMFMT_BLANK_TRIM && ctx->text_field_mode == FIELDMODE_FIXED) return refuse();
+      const bool unicode_type = f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8;
+      if (unicode_type != unicode(b->cs)) return refuse();
+      if (f.format1 != 0 || f.format2 != 0) ctx->sum_format_given = 1;
+      entry.position = f.position;
+      entry.length = f.length;
+      entry.type = f.type;
+      entry.format1 = f.format1;
+      entry.format2 = f.format2;
+      if (ctx->text_field_mode == FIELDMODE_SPLIT) ctx->sum_field_max = std::max(ctx->sum_field_max, f.position);
+    } else {
+      if (f.format1 != 0 || f.format2 != 0) return refuse();
+      KeyDescriptor* d = append(b);
+      d->type = FT_COPY;
+      d->field_offset = f.position + (b->variable ? 4 : 0);
+      d->image_offset = static_cast<uint32_t>(b->p);
+      d->length = f.length;
+      entry.position = static_cast<uint32_t>(b->p);
+      entry.length = f.length;
+      entry.type = f.type;
+      b->p += f.length;
+    }
+    if (f.type == FT_UC2 || f.type == FT_UC2_BE)
+      ctx->sum_ucs2_max_length = std::max(ctx->sum_ucs2_max_length, f.length);
+  }
+  ctx->sum_ucs2_max_length = round_up4(ctx->sum_ucs2_max_length);
+  return 0;
+}
+
+// Whether an entry's bytes come back from its image.
+bool restorable(const KeyDescriptor& d, uint8_t cs) {
+  if ((d.attributes & KEYATTR_KANJI) != 0 || d.form != 0) return false;
+  switch (d.type) {
+    case FT_BIT: case FT_COL: case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD: return false;
+    case FT_ASC: return cs != CODESET_EBCDIC;
+    case FT_EBC: return cs == CODESET_EBCDIC;
+    default: return true;
+  }
+}
+
+// Copy entries for every record byte no restorable entry covers.
+void copy_entries(Builder* b) {
+  const uint32_t built = b->table->count;
+  std::vector<const KeyDescriptor*> nodes;
+  nodes.reserve(built);
+  for (uint32_t i = 0; i < built; ++i) {
+    if (restorable(b->table->entries[i], b->cs)) nodes.push_back(&b->table->entries[i]);
+  }
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const KeyDescriptor* x, const KeyDescriptor* y) { return x->field_offset < y->field_offset; });
+  KeyDescriptor closing{};
+  closing.field_offset = b->ctx->output_record_length + (b->variable ? 4 : 0);
+  nodes.push_back(&closing);
+
+  // Appending never moves the table (its room was reserved), so the node
+  // pointers stay valid while copy entries are added behind them.
+  uint64_t c = 0;
+  for (const KeyDescriptor* node : nodes) {
+    const uint8_t t = node->type;
+    const bool first_byte_signed = t == FT_ZDL || t == FT_ALS || t == FT_ALO || t == FT_ATO || t == FT_PDL || t == FT_PDF;
+    const bool last_byte_signed = t == FT_ZDL || t == FT_ATS || t == FT_ATO || t == FT_PDL || t == FT_PDF;
+    const uint64_t s = node->field_offset + (first_byte_signed ? 1u : 0u);
+    const uint64_t end = static_cast<uint64_t>(node->field_offset) + node->length - (last_byte_signed ? 1u : 0u);
+    if (c < s) {
+      KeyDescriptor* d = append(b);
+      d->type = FT_COPY;
+      d->field_offset = static_cast<uint32_t>(c);
+      d->image_offset = static_cast<uint32_t>(b->p);
+      d->length = static_cast<uint32_t>(s - c);
+      d->order = ORDER_ASCENDING;
+      b->p += s - c;
+      c = end;
+    } else if (c < end) {
+      c = end;
+    }
+  }
+}
+
+uint64_t round_up4_64(uint64_t n) { return (n + 3) & ~static_cast<uint64_t>(3); }
+
+}  // namespace
+
+int build_classic_key_table(SortContext* ctx, const DRVOPRIM* /*prim*/, const DRVOKEY* key, const DRVOOPT* opt) {
+  const uint32_t n = key != nullptr ? key->count : 0;
+  const uint8_t form = ctx->attributes.record_form;
+  const bool text = form == RECORD_FORM_TEXT;
+  const bool variable = form == RECORD_FORM_VARIABLE;
+  const bool summation = ctx->sum_on && opt != nullptr && opt->summation != nullptr && ctx->summation_table != nullptr;
+  const uint32_t sum_fields = summation ? opt->summation->count : 0;
+
+  ctx->keys_given = n > 0 ? 1 : 0;
+  if (n == 0 && !ctx->keep_input_order && ctx->key_options == 0 && ctx->key_options2 == 0) ctx->whole_record_key = 1;
+
+  // Room for every entry the build can make.
+  uint64_t capacity = n > 0 ? (text ? n : 2ull * n + 1) : (variable ? 3u : 2u);
+  if (ctx->keep_input_order) capacity += 1;
+  if (!text) capacity += 2ull * sum_fields;
+  auto* table = static_cast<KeyTable*>(setup_alloc_zeroed(ctx, sizeof(KeyTable) + capacity * sizeof(KeyDescriptor)));
+  if (table == nullptr) return -1;
+  ctx->key_table = table;
+
+  Builder b{ctx, table, 0, variable, text, ctx->attributes.code_set,
+            interface_level_index(ctx->interface_version)};
+
+  if (ctx->keep_input_order) {
+    KeyDescriptor* d = append(&b);
+    d->type = FT_INPUT_ORDER;
+    b.p = kSequenceKeyBytes;
+  }
+  if (n == 0) {
+    if (whole_record_key(&b) != 0) return -1;
+    ctx->user_key_count = 1;
+  } else {
+    ctx->user_key_count = n;
+    ctx->kanji_key_max = 0;
+    ctx->kanji_sub_max = 0;
+    ctx->kanji_key_count = 0;
+    for (uint32_t i = n; i-- > 0;) {
+      int r = text ? text_key(&b, key->keys[i], i) : record_key(&b, key->keys[i], i);
+      if (r != 0) return -1;
+    }
+  }
+
+  b.p = std::max<uint64_t>(round_up4_64(b.p), 4);
+  if (b.p > 0xFFFFFFFFu) return refuse_key(ctx, 0);
+  ctx->key_image_length = static_cast<uint32_t>(b.p);
+
+  if (ctx->sum_on && summation_entries(&b, opt) != 0) return -1;
+
+  if (variable || (text && !ctx->whole_record_key)) {
+    b.p = round_up4_64(b.p);
+    ctx->line_offset = static_cast<uint32_t>(b.p);
+    if (text) b.p += ctx->output_record_length;
+  }
+  if (!text) copy_entries(&b);
+
+  b.p = round_up4_64(b.p);
+  if (b.p > 0xFFFFFFFFu) return refuse_key(ctx, 0);
+  ctx->sort_record_length = static_cast<uint32_t>(b.p);
+  return kzr1setf(ctx);
+}

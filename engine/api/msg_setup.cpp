@@ -1,0 +1,115 @@
+// Message set-up of a classic request.
+//
+// kzr5msgini is the first stage of every classic request: before it, a
+// failure cannot be reported through the request. It sets the message level
+// and the console stream from DRVOPRIM (optionfunc 0x80 sends the console
+// messages to standard error), names the message file from DRVOFILE, marks
+// the request's messages as set up (from here on the engine reports its own
+// failures, and the sort commands do not add a message of their own),
+// refuses a message file that is also one of the request's data files
+// (message 28) and opens it for appending.
+//
+// Data files compared with the message file, in this order: every input
+// path, the output name (or, from layout level 5 on without one, the
+// output list: for a Btrieve output the owner names of its description,
+// otherwise each entry's path), then the DRAVO_USERATTR file. Files of the
+// zpf file systems (codes 35 to 37) are not the engine's to open and are
+// skipped.
+#include "engine/api/msg_setup.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/env.h"
+#include "common/msg.h"
+#include "engine/api/file_check.h"
+#include "engine/api/file_system_table.h"
+#include "engine/api/result_codes.h"
+#include "engine/api/sort_context.h"
+#include "engine/api/stub_level.h"
+#include "platform/oserror.h"
+
+namespace {
+
+constexpr int kMsgSameFile = 28;  // "Same file(%s) is specified."
+constexpr int kRcSameFile = 205;
+constexpr int kLevelOutputList = 5;
+
+bool zpf_code(uint8_t code) { return code == FS_CODE_ZPF_SEQ || code == FS_CODE_ZPF_REL || code == FS_CODE_ZPF_IDX; }
+
+// 0 different, 1 the same file (reported), -1 a name could not be resolved
+// (reported by same_file_check).
+int compare(SortContext* ctx, const char* message_file, const char* data_file) {
+  if (data_file == nullptr) return 0;
+  int r = same_file_check(ctx, message_file, data_file);
+  if (r < 0) return -1;
+  if (r == 0) {
+    msg_put(ctx, kRcSameFile, kMsgSameFile, MSGLEVEL_ERROR, data_file);
+    return 1;
+  }
+  return 0;
+}
+
+int compare_data_files(SortContext* ctx, const char* message_file, const DRVOFILE* file, int level) {
+  if (file == nullptr) return 0;
+  if (const NameList* inputs = file->input_list) {
+    const FileSystemCodeList* codes = level >= 1 ? file->input_fs_codes : nullptr;
+    uint8_t code = 0;
+    for (uint32_t i = 0; i < inputs->count; ++i) {
+      // Inputs beyond the code list keep the code of the one before.
+      if (codes != nullptr && i < codes->count) code = codes->codes[i];
+      if (inputs->names[i] == nullptr || zpf_code(code)) continue;
+      if (int r = compare(ctx, message_file, inputs->names[i]); r != 0) return r;
+    }
+  }
+  const uint8_t out_code = file->output_fs_code;
+  if (file->output_name != nullptr) {
+    if (!zpf_code(out_code)) {
+      if (int r = compare(ctx, message_file, file->output_name); r != 0) return r;
+    }
+  } else if (level >= kLevelOutputList && file->output_list != nullptr) {
+    const OutputList* list = file->output_list;
+    for (uint32_t i = 0; i < list->count; ++i) {
+      const OutputListEntry* entry = list->entries[i];
+      if (entry == nullptr) continue;
+      if (out_code == FS_TYPE_BTRIEVE) {
+        const NameList* names = entry->btrieve.owner_names;
+        if (names == nullptr) continue;
+        for (uint32_t k = 0; k < names->count; ++k) {
+          if (names->names[k] == nullptr) continue;
+          if (int r = compare(ctx, message_file, names->names[k]); r != 0) return r;
+        }
+      } else if (!zpf_code(out_code) && !zpf_code(entry->file.fs_code)) {
+        if (int r = compare(ctx, message_file, entry->file.path); r != 0) return r;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int kzr5msgini(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, uint32_t word) {
+  const int stream = (prim->optionfunc & 0x80) != 0 ? 1 : 0;
+  const char* message_file = file != nullptr ? file->message_file : nullptr;
+  if (msg_init(ctx, message_file, prim->msglevel, stream, 0) != 0) return -1;
+  msg_mark_file_requested(ctx);
+
+  const char* name = msg_file_name(ctx);
+  if (name == nullptr) return 0;
+
+  if (compare_data_files(ctx, name, file, interface_level_index(word)) != 0) return -1;
+  char* user_attributes = env_get(ctx, "DRAVO_USERATTR");
+  if (user_attributes == ENV_NO_MEMORY) return -1;
+  if (user_attributes != nullptr && compare(ctx, name, user_attributes) != 0) return -1;
+
+  // msg_open_file drops the name when it fails: keep it for the message.
+  const char* kept = name;
+  if (msg_open_file(ctx) != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(win_error_from_errno(errno, kept)));
+    msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, kept, digits);
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// Helpers shared by the checks and builders of the record-operation tables
+// (classic and extended): record-form tests, the text rules for constants,
+// the engine's copies of constants, and the image length of an operand.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/api/request_codes.h"
+#include "engine/api/setup_alloc.h"
+#include "engine/api/sort_context.h"
+#include "engine/core/field_type.h"
+
+namespace record_ops {
+
+inline bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
+inline bool is_split(const SortContext* ctx) { return is_text(ctx) && ctx->text_field_mode == FIELDMODE_SPLIT; }
+inline bool wide(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
+
+inline bool contains(const uint8_t* bytes, uint32_t length, const uint8_t* what, uint32_t what_length) {
+  if (what_length == 0 || what_length > length) return false;
+  for (uint32_t at = 0; at + what_length <= length; ++at) {
+    if (std::memcmp(bytes + at, what, what_length) == 0) return true;
+  }
+  return false;
+}
+
+// Whether a constant holds a blank or tab after its leading blanks and
+// tabs (characters of two bytes under the UTF-16 code sets).
+inline bool has_inner_blank(uint8_t cs, const uint8_t* bytes, uint32_t length) {
+  const uint32_t step = wide(cs) ? 2 : 1;
+  auto unit = [&](uint32_t at) -> uint32_t {
+    if (cs == CODESET_UCS2_LE) return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8));
+    if (cs == CODESET_UCS2_BE) return static_cast<uint32_t>((bytes[at] << 8) | bytes[at + 1]);
+    return bytes[at];
+  };
+  uint32_t at = 0;
+  while (at + step <= length && (unit(at) == ' ' || unit(at) == '\t')) at += step;
+  for (; at + step <= length; at += step) {
+    if (unit(at) == ' ' || unit(at) == '\t') return true;
+  }
+  return false;
+}
+
+// The text rules for a constant: no record separator in it; with split
+// fields no field separator (or, without one, no blank inside).
+inline bool constant_fits_text(const SortContext* ctx, const uint8_t* bytes, uint32_t length) {
+  if (!is_text(ctx)) return true;
+  if (contains(bytes, length, ctx->attributes.separator, ctx->attributes.separator_length)) return false;
+  if (ctx->text_field_mode == FIELDMODE_SPLIT) {
+    if (ctx->field_separator_given) {
+      if (contains(bytes, length, ctx->field_separator, ctx->field_separator_length)) return false;
+    } else if (has_inner_blank(ctx->attributes.code_set, bytes, length)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The engine's copy of a constant, its length rounded up to 4.
+inline const uint8_t* copy_constant(SortContext* ctx, const uint8_t* bytes, uint32_t length) {
+  auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, round_up4(length)));
+  if (copy != nullptr) std::memcpy(copy, bytes, length);
+  return copy;
+}
+
+// Image length of an operand by type, form and length (the bytes its
+// ascending key image takes).
+inline uint32_t image_length(uint8_t type, uint8_t form, uint32_t length) {
+  switch (type) {
+    case FT_ASC:
+    case FT_SJI:
+      return form == CHARFORM_CHARS ? 2 * length : length;
+    case FT_UT8:
+      return form == CHARFORM_CHARS ? 3 * length : length;
+    case FT_ZDL: case FT_ZDU: case FT_PDU: case FT_PDL: case FT_PDF:
+      return length + 1;
+    case FT_BIT:
+    case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD:
+      return 1;
+    default:
+      return length;
+  }
+}
+
+}  // namespace record_ops

@@ -1,0 +1,45 @@
+// Loading and unloading the engine library into a caller's DRVOFUNC.
+//
+// The load stub keeps no state of its own: everything lives in the caller's
+// function table. drvoopen and drvoclse (dravonix/drvo.h) are built on the
+// two routines here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dravonix/drvo.h"
+
+// Loads the engine named by the machine registry value DLL_Name of
+// SOFTWARE\Talvera\Dravomat and resolves its entries into func:
+//   0   loaded; init, put, get, merge, term and module are set;
+//  -1   not loaded (registry, file or a missing entry); the entry slots are 0
+//       and no library stays loaded;
+//  -2   the interface word is refused; func is not touched.
+int drvoload(uint32_t word, DRVOFUNC* func);
+
+// Unloads the library in func->module (when there is one) and clears all of
+// func: 0; -1 when freeing the library failed, func then left unchanged.
+// The word is not examined.
+int drvodelt(uint32_t word, DRVOFUNC* func);
+
+// Where a DLL_Name value leads: the path of the file to load, or "" when it
+// leads nowhere. An absolute name ('\' read as '/') is used as it stands.
+// Any other name is mapped to its file name ("DVXSORT.DLL" -> "dvxsort.so",
+// a folder part kept) and taken from the folder in the registry value
+// Product_Directory, or, when that is missing or empty, from the folder of
+// the module that holds the stub. A configured folder that is not absolute
+// or does not fit 260 bytes leads nowhere: nothing is ever looked up in the
+// current directory or through the system's library search.
+std::string engine_library_path(const char* dll_name);
+
+// The calls through which the stub loads, resolves and frees libraries.
+// Tests install their own to make a step fail; nullptr restores the
+// platform's. Returns the table that was in use.
+struct StubLoaderOps {
+  void* (*open)(const char* path);                 // handle, or nullptr
+  void* (*symbol)(void* module, const char* name); // entry, or nullptr
+  int (*close)(void* module);                      // 0, or -1 when freeing failed
+};
+const StubLoaderOps* stub_loader_install(const StubLoaderOps* ops);
+const StubLoaderOps* stub_loader_ops();

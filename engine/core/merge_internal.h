@@ -1,0 +1,134 @@
+// Helpers shared by the files of the merge of runs (merge_phase.cpp,
+// merge_index.cpp, merge_room.cpp). Not used elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/api/sort_context.h"
+#include "engine/core/key_compare.h"
+#include "engine/core/merge_buffer.h"
+#include "engine/core/run_index.h"
+
+// --- Tournament over the active buffers -------------------------------
+//
+// SortContext.merge_tree has merge_order nodes: node 0 the winner, node i
+// the buffer that lost at node i (null: empty), parent of i is i / 2. Every
+// active buffer has a leaf number (RunBlockDescriptor.leaf). With an odd
+// order the first buffer sits alone at node order / 2; the others follow in
+// pairs at the next leaf numbers, both of a pair on the same leaf. `Before`
+// says which of two buffers goes on up: the merge lets the lower current
+// record climb, making room lets the higher last record climb. Ties leave
+// the climbing buffer climbing.
+
+// The merge: a's current record is lower than b's. A merge buffer's
+// `current` is the record of its first node, kept so by every change of
+// the first node, so the comparison reads the records straight.
+struct LowerFirst {
+  uint32_t key_length;
+  bool operator()(const RunBlockDescriptor* a, const RunBlockDescriptor* b) const {
+    return compare_key_images(a->current, b->current, key_length) < 0;
+  }
+};
+
+// Making room: a's highest record is higher than b's.
+struct HigherLast {
+  uint32_t key_length;
+  bool operator()(const RunBlockDescriptor* a, const RunBlockDescriptor* b) const {
+    return compare_key_images(a->last_node->record, b->last_node->record, key_length) > 0;
+  }
+};
+
+// Builds the tree over the `count` buffers of the active list.
+template <typename Before>
+void merge_tree_build(SortContext* ctx, uint32_t count, Before before) {
+  RunBlockDescriptor** tree = ctx->merge_tree;
+  for (uint32_t i = 0; i < count; ++i) tree[i] = nullptr;
+  RunBlockDescriptor* at = ctx->active_buffers;
+  uint32_t leaf = count / 2;
+  if (count % 2 == 1 && at != nullptr) {
+    at->leaf = leaf;
+    tree[leaf] = at;
+    at = at->next;
+    ++leaf;
+  }
+  while (at != nullptr && at->next != nullptr) {
+    RunBlockDescriptor* stored = at;
+    RunBlockDescriptor* climber = at->next;
+    at = climber->next;
+    stored->leaf = leaf;
+    climber->leaf = leaf;
+    tree[leaf] = stored;
+    uint32_t k = leaf;
+    for (;;) {
+      if (tree[k] == nullptr) {
+        tree[k] = climber;
+        break;
+      }
+      if (before(tree[k], climber)) {
+        RunBlockDescriptor* swap = tree[k];
+        tree[k] = climber;
+        climber = swap;
+      }
+      if (k == 0) break;
+      k /= 2;
+    }
+    ++leaf;
+  }
+}
+
+// The candidate replays its path from node `leaf` up: at each non-empty
+// node the buffer that goes first climbs on; node 0 receives the winner.
+// The exchange is written without a branch on the comparison: on mixed
+// keys it goes either way at random, and a mispredicted jump per level
+// costs more than the two selects.
+template <typename Before>
+inline void merge_tree_replay(RunBlockDescriptor** tree, RunBlockDescriptor* candidate, uint32_t leaf,
+                              Before before) {
+  for (uint32_t k = leaf; k >= 1; k /= 2) {
+    RunBlockDescriptor* stored = tree[k];
+    if (stored == nullptr) continue;
+    bool exchange = before(stored, candidate);
+    tree[k] = exchange ? candidate : stored;
+    candidate = exchange ? stored : candidate;
+  }
+  tree[0] = candidate;
+}
+
+// The winner at node 0 has left the tournament: the first non-empty node
+// on its path from `leaf` up gives up its buffer, which replays from its
+// own leaf. false when no node on the path holds a buffer.
+template <typename Before>
+bool merge_tree_remove_winner(RunBlockDescriptor** tree, uint32_t leaf, Before before) {
+  for (uint32_t k = leaf; k >= 1; k /= 2) {
+    RunBlockDescriptor* stored = tree[k];
+    if (stored == nullptr) continue;
+    tree[k] = nullptr;
+    merge_tree_replay(tree, stored, stored->leaf, before);
+    return true;
+  }
+  tree[0] = nullptr;
+  return false;
+}
+
+// --- Active buffer list ------------------------------------------------
+
+// `fresh` goes into the active list between `before` and `after` (either
+// null at an end). A buffer handed to kzr0p3ar as the spare may come back
+// on the completion list with its links overwritten, so callers note its
+// neighbours before the call and place the loaded block with them.
+void merge_place_active(SortContext* ctx, RunBlockDescriptor* fresh, RunBlockDescriptor* before,
+                        RunBlockDescriptor* after);
+void merge_unlink_active(SortContext* ctx, RunBlockDescriptor* buffer);
+void merge_push_active(SortContext* ctx, RunBlockDescriptor* buffer);
+
+// --- Index chain of the merge (ascending, ending in index_end) ---------
+
+RunIndexNode* merge_take_free_entry(SortContext* ctx);
+// `reusable`: the entry describes a block the merge has consumed, so a
+// block written back may take its place.
+void merge_free_entry(SortContext* ctx, RunIndexNode* node, bool reusable);
+
+// Collects the pending write of the spill block (a full disk sends it to
+// another work file until it is written); its entry then lies on disk.
+// 0, or -1 when the write failed.
+int merge_collect_spill_write(SortContext* ctx);

@@ -1,0 +1,109 @@
+// Pieces shared by the record put routines (put_record.cpp,
+// put_rebuilt.cpp): the line-end scan of text records and the three key
+// loops. Internal to the put routines.
+//
+// The key loops call each KeyDescriptor's encoder through its routine
+// word, in KeyTable order, and stop at the first -1 (the encoder has
+// reported what there was to report). They never look at a key's type.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/api/sort_context.h"
+
+namespace putrec {
+
+inline uint32_t load_u32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// The line length n of the text record at `record`: the bytes before the
+// first whole record separator that lies inside the first record_length
+// bytes, or record_length when there is none (the caller then refuses the
+// line, since n + separator length exceeds the record length). UTF-16 text
+// (text_unit_size 2) is searched at unit boundaries only, so that the
+// second byte of one character and the first of the next never pass for a
+// separator.
+inline uint32_t line_end(const SortContext* ctx, const uint8_t* record) {
+  const uint32_t limit = ctx->record_length;
+  const uint8_t* sep = ctx->attributes.separator;
+  const uint32_t sl = ctx->attributes.separator_length;
+  if (sl == 0 || sl > limit) return limit;
+  const uint32_t last = limit - sl;  // the last place a separator can start
+  if (ctx->text_unit_size == 2) {
+    for (uint32_t q = 0; q <= last; q += 2) {
+      if (record[q] == sep[0] && std::memcmp(record + q + 1, sep + 1, sl - 1) == 0) return q;
+    }
+    return limit;
+  }
+  uint32_t q = 0;
+  while (q <= last) {
+    const void* hit = std::memchr(record + q, sep[0], last - q + 1);
+    if (hit == nullptr) break;
+    q = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - record);
+    if (sl == 1 || std::memcmp(record + q + 1, sep + 1, sl - 1) == 0) return q;
+    ++q;
+  }
+  return limit;
+}
+
+// Fixed and variable records: every key from base + field offset.
+inline bool encode_fixed_keys(SortContext* ctx, const uint8_t* base, uint8_t* destination) {
+  const KeyTable* table = ctx->key_table;
+  const uint32_t count = table->count;
+  const KeyDescriptor* d = table->entries;
+  for (uint32_t i = 0; i < count; ++i, ++d) {
+    if (d->encode_fixed(ctx, destination + d->image_offset, base + d->field_offset, d->length, d->order,
+                        d->extra) == -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Text at fixed positions (and the whole line): key and available length
+// both the key's length.
+inline bool encode_text_keys(SortContext* ctx, const uint8_t* line, uint8_t* destination) {
+  const KeyTable* table = ctx->key_table;
+  const uint32_t count = table->count;
+  const KeyDescriptor* d = table->entries;
+  for (uint32_t i = 0; i < count; ++i, ++d) {
+    if (d->encode_text(ctx, destination + d->image_offset, line + d->field_offset, d->length, d->length,
+                       d->order, d->attributes, d->extra) == -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Split text: field number f's span in key_spans; the available length is
+// the smaller of the key length and the field's length.
+inline bool encode_split_keys(SortContext* ctx, const uint8_t* line, uint8_t* destination) {
+  const KeyTable* table = ctx->key_table;
+  const FieldSpan* spans = ctx->key_spans;
+  const uint32_t count = table->count;
+  const KeyDescriptor* d = table->entries;
+  for (uint32_t i = 0; i < count; ++i, ++d) {
+    const FieldSpan& s = spans[d->field_offset];
+    const uint32_t available = s.length < d->length ? s.length : d->length;
+    if (d->encode_text(ctx, destination + d->image_offset, line + s.offset, d->length, available, d->order,
+                       d->attributes, d->extra) == -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Bytes of the line area of a text SortRecord: from line_offset up to the
+// line-length word.
+inline uint32_t line_area(const SortContext* ctx) {
+  const uint32_t end = ctx->line_length_offset;
+  return end > ctx->line_offset ? end - ctx->line_offset : 0;
+}
+
+}  // namespace putrec

@@ -1,0 +1,95 @@
+// Record put routines without reconstruction: one input record from an
+// input block into one SortRecord (sort and merge functions).
+//
+//   put_record_fixed       fixed records: the keys straight from the
+//                          record; answers the record length
+//   put_record_variable    variable records: length word and data copied
+//                          into the record work buffer, zero-filled behind
+//                          the data (so a key reaching past a short record
+//                          reads zeros), keys from there; answers the
+//                          padded block step (L + 7) & ~3
+//   put_record_text        text lines, fields at fixed positions or the
+//                          whole line as the key: the line copied into the
+//                          SortRecord's line area, zero-filled, its length
+//                          in the last word; keys from the copy (the whole
+//                          line is reversed in place into its own image)
+//   put_record_text_split  text lines with numbered fields: the line split
+//                          into key_spans first, then as put_record_text
+//                          with each key read from its field
+//
+// Each increments SortContext.record_sequence before the keys are encoded
+// (the sequence keys read it) and points SortContext.current_record at the
+// record the encoders read.
+#include <cstring>
+
+#include "common/msg.h"
+#include "engine/api/sort_context.h"
+#include "engine/core/put_common.h"
+#include "engine/core/put_record.h"
+
+using putrec::load_u32;
+using putrec::store_u32;
+
+namespace {
+
+inline int64_t refuse_length(SortContext* ctx) {
+  msg_put(ctx, 111, 88, 2);  // "Invalid record length is specified."
+  return -1;
+}
+
+}  // namespace
+
+int64_t put_record_fixed(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
+  ++ctx->record_sequence;
+  ctx->current_record = record;
+  if (!putrec::encode_fixed_keys(ctx, record, destination)) return -1;
+  return ctx->record_length;
+}
+
+int64_t put_record_variable(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
+  const uint32_t l = load_u32(record);
+  if (l > ctx->record_length) return refuse_length(ctx);
+  ++ctx->record_sequence;
+  uint8_t* buffer = ctx->record_work_buffer;
+  std::memcpy(buffer, record, static_cast<size_t>(l) + 4);
+  std::memset(buffer + 4 + l, 0, ctx->record_length - l);
+  ctx->current_record = buffer + 4;
+  if (!putrec::encode_fixed_keys(ctx, buffer, destination)) return -1;
+  return (static_cast<int64_t>(l) + 7) & ~int64_t{3};
+}
+
+int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
+  const uint32_t n = putrec::line_end(ctx, record);
+  const uint32_t sl = ctx->attributes.separator_length;
+  const uint32_t area = putrec::line_area(ctx);
+  if (static_cast<uint64_t>(n) + sl > ctx->record_length || n > area) return refuse_length(ctx);
+  uint8_t* line = destination + ctx->line_offset;
+  std::memcpy(line, record, n);
+  std::memset(line + n, 0, area - n);
+  store_u32(destination + ctx->line_length_offset, n);
+  ++ctx->record_sequence;
+  ctx->current_record = line;
+  if (!putrec::encode_text_keys(ctx, line, destination)) return -1;
+  return static_cast<int64_t>(n) + sl;
+}
+
+int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
+  const int64_t t = ctx->split_line(ctx, record, ctx->key_spans, ctx->key_field_max + 1);
+  if (t == -1) {
+    msg_put(ctx, 118, 87, 2);  // "Key field did not exist on the input record."
+    return -1;
+  }
+  if (t > ctx->record_length) return refuse_length(ctx);
+  const uint32_t sl = ctx->attributes.separator_length;
+  const uint32_t n = static_cast<uint32_t>(t) - sl;
+  const uint32_t area = putrec::line_area(ctx);
+  if (n > area) return refuse_length(ctx);
+  uint8_t* line = destination + ctx->line_offset;
+  std::memcpy(line, record, n);
+  std::memset(line + n, 0, area - n);
+  store_u32(destination + ctx->line_length_offset, n);
+  ++ctx->record_sequence;
+  ctx->current_record = line;
+  if (!putrec::encode_split_keys(ctx, line, destination)) return -1;
+  return t;
+}

@@ -1,0 +1,287 @@
+// Run generation by replacement selection.
+//
+// Routines:
+//   build_replacement_tree     - builds the tournament tree over all slots of
+//                                the sort area and writes its winner into
+//                                the run block (kzr1main when the area is
+//                                first full; kzr1rton when a run ends).
+//   kzr1rton                   - the input_block_proc from then on: each new
+//                                record takes the slot of the record written
+//                                last and either continues the run (the tree
+//                                finds the next winner) or, being lower than
+//                                the record written last, waits in the
+//                                next-run list.
+//   drain_replacement_tree     - writes the next m winners at the end of input
+//                                (kzr2teod).
+//   rebuild_tree_from_next_run - builds the tree over the next-run list for
+//                                the last run (kzr2teod).
+//
+// The tree ("tree of losers") is the pointer array slot_keys: node 0 holds
+// the record written last (the winner), node i >= 1 the record that lost the
+// match at node i, or nothing (slot null); the parent of node i is i / 2. A
+// slot's link word holds its leaf node number while it is in the tree, and
+// the next slot while it waits in the next-run list. Every node entry also
+// carries its record's key prefix (key_prefix.h), so a match reads the tree
+// array and looks at the two records only when the prefixes tie.
+//
+// Example with n = 5 slots a..e (keys 5, 3, 9, 1, 7): n is odd, so a alone
+// enters node 2; the pair (b, c) plays at node 3 (c stays, b climbs to node
+// 1, empty, and settles), the pair (d, e) at node 4 (e stays, d climbs to
+// node 2 and beats a, which stays; d climbs to node 1 and beats b, which
+// stays; d settles in the empty node 0). The winner d (1) starts the run.
+// A new record 4 takes d's slot: it is higher than 1, so it replays from
+// d's leaf node 4 (e = 7 is higher: the candidate goes on), node 2 (a = 5
+// higher: goes on), node 1 (b = 3 is lower: 4 stays at node 1, b goes on)
+// and b = 3 is the new winner. A new record 2 would be lower than the 1
+// written last: its slot joins the next-run list and the tree gives the
+// next winner without it.
+//
+// Ties: of two equal records the one that arrives later at a node goes on;
+// a new record equal to the record written last goes straight into the run
+// without touching the tree, so stretches of equal keys cost one comparison
+// each and keep their input order.
+//
+// Run blocks: SortContext.run_block's current-record address points at the
+// record written last and its record count counts the block's records. When
+// one more record does not fit, the block goes to the work files
+// (write_run_block) and kzr0gbf1 gives a fresh one; every run begins in a
+// block of its own.
+#include "engine/core/run_generation.h"
+
+#include <cstring>
+#include <utility>
+
+#include "common/msg.h"
+#include "engine/api/result_codes.h"
+#include "engine/api/sort_context.h"
+#include "engine/core/input_select.h"
+#include "engine/core/key_compare.h"
+#include "engine/core/key_prefix.h"
+#include "engine/core/storage_prep.h"
+#include "engine/core/work_files.h"
+
+namespace {
+
+constexpr int32_t kStatusDone = 0;
+constexpr int32_t kStatusFailed = -1;
+
+// a is higher than b (entries with slots, prefixes from one window).
+inline bool higher(const SortKeyEntry& a, const SortKeyEntry& b, uint32_t kil) {
+  if (a.prefix != b.prefix) return a.prefix > b.prefix;
+  return compare_key_images(a.slot->record, b.slot->record, kil) > 0;
+}
+
+// Replays the path of `candidate` from node k up; the record that arrives
+// becomes the winner in node 0. At each non-empty node the higher record
+// stays; equal records do not change places.
+inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint32_t kil) {
+  while (k >= 1) {
+    SortKeyEntry& node = tree[k];
+    if (node.slot != nullptr && higher(candidate, node, kil)) std::swap(candidate, node);
+    k >>= 1;
+  }
+  tree[0] = candidate;
+}
+
+// The first non-empty node at or above node k, 0 when there is none.
+inline uint64_t first_filled(const SortKeyEntry* tree, uint64_t k) {
+  while (k >= 1 && tree[k].slot == nullptr) k >>= 1;
+  return k;
+}
+
+// Copies the winner's SortRecord to the run block's current record.
+inline void write_winner(SortContext* ctx) {
+  RunBlockDescriptor* run = ctx->run_block;
+  std::memcpy(run->current, ctx->slot_keys[0].slot->record, ctx->sort_record_length);
+  run->record_count++;
+}
+
+// Steps the run block to the next record place; a full block goes to the
+// work files and a fresh one is taken. 0 or -1.
+inline int advance_run_block(SortContext* ctx) {
+  RunBlockDescriptor* run = ctx->run_block;
+  const uint32_t s = ctx->sort_record_length;
+  run->current += s;
+  if (run->current + s <= run->buffer_end) return 0;
+  if (write_run_block(ctx, run) != 0) return -1;
+  RunBlockDescriptor* fresh = kzr0gbf1(ctx);
+  if (fresh == nullptr) return -1;
+  ctx->run_block = fresh;
+  return 0;
+}
+
+// Builds the tree over n slots, taken in the order `next` gives, and writes
+// the winner. `next` is read before a slot's link word becomes its leaf
+// number, so it may follow the link words.
+template <typename Next>
+void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
+  SortKeyEntry* tree = ctx->slot_keys;
+  const uint32_t kil = ctx->key_image_length;
+  for (uint64_t k = 0; k < n / 2; k++) tree[k].slot = nullptr;
+  SortSlot* s = first;
+  uint64_t leaf = n / 2;
+  if (n % 2 == 1) {
+    SortSlot* following = n > 1 ? next(s) : nullptr;
+    s->link.leaf = leaf;
+    tree[leaf] = SortKeyEntry{key_run_prefix(ctx, s->record), s};
+    s = following;
+    leaf++;
+  }
+  for (; leaf < n; leaf++) {
+    SortSlot* a = s;
+    SortSlot* b = next(a);
+    s = leaf + 1 < n ? next(b) : nullptr;
+    a->link.leaf = leaf;
+    b->link.leaf = leaf;
+    SortKeyEntry ea{key_run_prefix(ctx, a->record), a};
+    SortKeyEntry eb{key_run_prefix(ctx, b->record), b};
+    SortKeyEntry climber;
+    if (higher(ea, eb, kil)) {
+      tree[leaf] = ea;
+      climber = eb;
+    } else {
+      tree[leaf] = eb;  // of two equal records the first goes on
+      climber = ea;
+    }
+    uint64_t k = leaf;
+    do {
+      k >>= 1;
+      if (tree[k].slot == nullptr) {
+        tree[k] = climber;
+        break;
+      }
+      if (higher(climber, tree[k], kil)) std::swap(climber, tree[k]);
+    } while (k != 0);
+  }
+  write_winner(ctx);
+}
+
+}  // namespace
+
+int build_replacement_tree(SortContext* ctx) {
+  const uint64_t stride = sort_slot_stride(ctx);
+  build_tree(ctx, ctx->sort_area, ctx->slot_count, [stride](SortSlot* s) {
+    return reinterpret_cast<SortSlot*>(reinterpret_cast<uint8_t*>(s) + stride);
+  });
+  return 0;
+}
+
+int rebuild_tree_from_next_run(SortContext* ctx) {
+  ctx->slot_count = ctx->next_run_count;
+  build_tree(ctx, ctx->sort_area, ctx->slot_count, [](SortSlot* s) { return s->link.next; });
+  return 0;
+}
+
+int64_t drain_replacement_tree(SortContext* ctx, uint64_t m) {
+  SortKeyEntry* tree = ctx->slot_keys;
+  const uint32_t kil = ctx->key_image_length;
+  for (uint64_t done = 0; done < m; done++) {
+    SortSlot* winner = tree[0].slot;
+    uint64_t k = winner != nullptr ? first_filled(tree, winner->link.leaf) : 0;
+    if (k == 0) return static_cast<int64_t>(m - done);
+    SortKeyEntry candidate = tree[k];
+    tree[k].slot = nullptr;
+    replay(tree, k >> 1, candidate, kil);
+    if (advance_run_block(ctx) != 0) return -1;
+    write_winner(ctx);
+  }
+  return 0;
+}
+
+RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
+  block->status = kStatusDone;
+  const uint8_t* cur = block->current;
+  const uint8_t* const end = block->data_end;
+  const PutRecordFn put = ctx->put_record;
+  const bool select = ctx->select_on == 1;
+  const uint32_t kil = ctx->key_image_length;
+  SortKeyEntry* tree = ctx->slot_keys;
+  int32_t status = kStatusDone;
+
+  while (cur < end) {
+    if (select) {
+      int kept = select_next_input_record(ctx, block, &cur, end);
+      if (kept < 0) {
+        status = kStatusFailed;
+        break;
+      }
+      if (kept > 0) break;
+    }
+    // The new record takes the slot of the record written last; that record
+    // is still in the run block for the comparison.
+    SortSlot* slot = tree[0].slot;
+    int64_t step = put(ctx, cur, slot->record);
+    if (step < 0) {
+      status = kStatusFailed;
+      break;
+    }
+    const uint64_t prefix = key_run_prefix(ctx, slot->record);
+    int order;
+    if (prefix != tree[0].prefix) {
+      order = prefix < tree[0].prefix ? -1 : 1;
+    } else {
+      order = compare_key_images(slot->record, ctx->run_block->current, kil);
+    }
+    block->record_count--;
+    cur += step;
+    if (advance_run_block(ctx) != 0) {
+      status = kStatusFailed;
+      break;
+    }
+
+    if (order == 0) {
+      // Equal to the record written last: straight into the run.
+      tree[0].prefix = prefix;
+      write_winner(ctx);
+      continue;
+    }
+    if (order > 0) {
+      replay(tree, slot->link.leaf, SortKeyEntry{prefix, slot}, kil);
+      write_winner(ctx);
+      continue;
+    }
+
+    // Lower: the record waits for the next run.
+    const uint64_t leaf = slot->link.leaf;
+    slot->link.next = ctx->next_run_list;
+    ctx->next_run_list = slot;
+    ctx->next_run_count++;
+    tree[0].slot = nullptr;
+    if (ctx->next_run_count < ctx->next_run_limit) {
+      const uint64_t k = first_filled(tree, leaf);
+      if (k == 0) {
+        msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr1rton", 31);
+        status = kStatusFailed;
+        break;
+      }
+      SortKeyEntry candidate = tree[k];
+      tree[k].slot = nullptr;
+      replay(tree, k >> 1, candidate, kil);
+      write_winner(ctx);
+      continue;
+    }
+
+    // The next-run list is long enough: this run ends and a new one starts
+    // over all slots, in a block of its own.
+    ctx->run_count++;
+    if (ctx->run_block->record_count != 0) {
+      if (write_run_block(ctx, ctx->run_block) != 0) {
+        status = kStatusFailed;
+        break;
+      }
+      RunBlockDescriptor* fresh = kzr0gbf1(ctx);
+      if (fresh == nullptr) {
+        status = kStatusFailed;
+        break;
+      }
+      ctx->run_block = fresh;
+    }
+    ctx->next_run_list = nullptr;
+    ctx->next_run_count = 0;
+    build_replacement_tree(ctx);
+  }
+
+  block->current = const_cast<uint8_t*>(cur);
+  block->status = status;
+  return block;
+}

@@ -1,0 +1,150 @@
+// Stand-ins for the tests of the work files, the run index and the merge
+// of runs: a request context whose messages go to a file of its own, set
+// up with a small sort record geometry and work folders of its own, and
+// sort records whose KeyImage is an 8-byte unsigned number.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/msg.h"
+#include "common/pool.h"
+#include "engine/api/sort_context.h"
+#include "support/testenv.h"
+
+namespace runs_test {
+
+// Geometry of the sort records and work blocks of a test request.
+struct Shape {
+  uint32_t record_length = 16;     // SortRecord bytes (8-byte key image + payload)
+  uint32_t records_per_block = 8;  // records of a work block
+  uint32_t folders = 1;            // work folders to make
+  uint32_t open_max = 20;          // work files the area holds
+  uint64_t pool_limit = 0;         // byte limit of the pools; 0: the default
+};
+
+class Request {
+ public:
+  explicit Request(const Shape& shape = Shape())
+      : env_level_("DVDBG_MSGLEVEL", nullptr), env_file_("DVDBG_MSGFILE", nullptr), env_lang_("LC_ALL", "C") {
+    int status = 0;
+    void* area = nullptr;
+    uint64_t size = 0;
+    if (shape.pool_limit != 0) {
+      area_.assign(shape.pool_limit, 0);
+      area = area_.data();
+      size = shape.pool_limit;
+    }
+    ctx = static_cast<SortContext*>(pool_create(area, size, sizeof(SortContext), 0, &status));
+    EXPECT_NE(ctx, nullptr) << status;
+    message_path_ = dir_.file("messages.txt");
+    EXPECT_EQ(msg_init(ctx, message_path_.c_str(), 6, 1, 0), 0);
+    EXPECT_EQ(msg_open_file(ctx), 0);
+
+    ctx->attributes.record_form = 'f';
+    ctx->key_image_length = 8;
+    ctx->sort_record_length = shape.record_length;
+    ctx->records_per_work_block = shape.records_per_block;
+    ctx->work_block_size = shape.record_length * shape.records_per_block;
+    ctx->work_block_count = 3;
+    ctx->index_entry_size = 32 + ctx->key_image_length;
+    ctx->index_entries_per_block = ctx->work_block_size / ctx->index_entry_size;
+    ctx->compress_mark = 0xEEEE;
+    // an empty key table: the plain movers' rebuild has nothing to restore
+    ctx->key_table = alloc<KeyTable>(sizeof(KeyTable));
+    std::memset(ctx->key_table, 0, sizeof(KeyTable));
+
+    for (uint32_t i = 0; i < shape.folders; ++i) {
+      folders_.push_back(dir_.file("work" + std::to_string(i)));
+      std::filesystem::create_directory(folders_.back());
+    }
+    if (shape.folders > 0) {
+      ctx->work_directory_count = shape.folders;
+      ctx->work_directories = alloc<char*>(sizeof(char*) * shape.folders);
+      for (uint32_t i = 0; i < shape.folders; ++i) ctx->work_directories[i] = copy(folders_[i]);
+      ctx->work_file_source = 'd';
+    }
+    set_open_max(shape.open_max);
+  }
+  ~Request() {
+    msg_close(ctx);
+    pool_free(ctx, POOL_DESTROY);
+  }
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  // A work-file area for `files` entries with folder paths.
+  void set_open_max(uint32_t files) {
+    uint64_t bytes = static_cast<uint64_t>(files) * (sizeof(WorkFileEntry) + dir_.path().size() + 64);
+    ctx->work_file_area = alloc<uint8_t>(bytes);
+    ctx->work_file_area_left = bytes;
+  }
+
+  template <class T>
+  T* alloc(size_t bytes) {
+    return static_cast<T*>(pool_alloc(ctx, POOL_REQUEST, bytes));
+  }
+  char* copy(const std::string& text) {
+    char* out = alloc<char>(text.size() + 1);
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+  }
+
+  std::string messages() const { return testenv::read_file(message_path_); }
+  bool reported(const std::string& text) const { return messages().find(text) != std::string::npos; }
+
+  // Files now in a work folder.
+  std::vector<std::string> files_in(uint32_t folder) const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folders_.at(folder))) out.push_back(e.path().string());
+    return out;
+  }
+  size_t work_files_on_disk() const {
+    size_t n = 0;
+    for (uint32_t i = 0; i < folders_.size(); ++i) n += files_in(i).size();
+    return n;
+  }
+  const std::string& folder(uint32_t i) const { return folders_.at(i); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+  SortContext* ctx = nullptr;
+
+ private:
+  testenv::ScopedEnv env_level_;
+  testenv::ScopedEnv env_file_;
+  testenv::ScopedEnv env_lang_;
+  testenv::TempDir dir_;
+  std::string message_path_;
+  std::vector<std::string> folders_;
+  std::vector<uint8_t> area_;
+};
+
+// A sort record of `length` bytes: the key as an 8-byte little-endian
+// number (the KeyImage order is the numeric order), then `tag` in the
+// payload so that records with equal keys can be told apart.
+inline std::vector<uint8_t> record(uint32_t length, uint64_t key, uint64_t tag) {
+  std::vector<uint8_t> out(length, 0);
+  std::memcpy(out.data(), &key, 8);
+  if (length >= 16) std::memcpy(out.data() + 8, &tag, 8);
+  for (uint32_t i = 16; i < length; ++i) out[i] = static_cast<uint8_t>(tag * 7 + i);
+  return out;
+}
+
+inline uint64_t key_of(const uint8_t* record) {
+  uint64_t key;
+  std::memcpy(&key, record, 8);
+  return key;
+}
+
+inline uint64_t tag_of(const uint8_t* record) {
+  uint64_t tag;
+  std::memcpy(&tag, record + 8, 8);
+  return tag;
+}
+
+}  // namespace runs_test

@@ -1,0 +1,306 @@
+// The merge of runs through the real work files: hand-made runs are written
+// block by block as run generation writes them, the run index is closed
+// and sorted, the merge is prepared with as many buffers as the memory
+// allows, and merge_get_record is called for small output blocks until the
+// output ends. The output must hold every record once, in ascending key
+// order, whatever the merge had to do to make room; at the end the work
+// files are gone (or kept when asked).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/pool.h"
+#include "engine/api/request_end.h"
+#include "engine/api/sort_context.h"
+#include "engine/core/index_phase.h"
+#include "engine/core/merge_phase.h"
+#include "engine/core/run_index.h"
+#include "engine/core/runs_internal.h"
+#include "engine/core/work_files.h"
+#include "platform/msgpump.h"
+#include "runs_test_support.h"
+
+namespace {
+
+using runs_test::Request;
+using runs_test::Shape;
+using Keys = std::vector<uint64_t>;  // one run: ascending keys
+
+// The test's mover: copies the SortRecord as it stands.
+int copy_record(SortContext* ctx, RunBlockDescriptor* block, uint8_t* record) {
+  if (record == nullptr) return 0;
+  if (block->buffer_end - block->current < static_cast<int64_t>(ctx->sort_record_length)) {
+    block->data_end = block->current;
+    return 1;
+  }
+  std::memcpy(block->current, record, ctx->sort_record_length);
+  block->current += ctx->sort_record_length;
+  ++block->record_count;
+  return 0;
+}
+
+struct Outcome {
+  std::vector<std::pair<uint64_t, uint64_t>> records;  // (key, tag) in output order
+  uint32_t order = 0;
+  uint64_t data_spills = 0;
+  uint64_t index_spills = 0;
+  int calls = 0;
+};
+
+class MergeRuns : public ::testing::Test {
+ protected:
+  // Writes the runs (every run begins in a block of its own; tags number
+  // the records in input order), closes and sorts the index.
+  static void write_runs(SortContext* ctx, const std::vector<Keys>& runs) {
+    ASSERT_EQ(prepare_work(ctx), 0);
+    uint64_t tag = 0;
+    for (const Keys& run : runs) {
+      RunBlockDescriptor* block = nullptr;
+      for (uint64_t key : run) {
+        if (block == nullptr) {
+          block = kzr0gbf1(ctx);
+          ASSERT_NE(block, nullptr);
+        }
+        auto rec = runs_test::record(ctx->sort_record_length, key, tag++);
+        std::memcpy(block->data_start + block->record_count * ctx->sort_record_length, rec.data(), rec.size());
+        if (++block->record_count == ctx->records_per_work_block) {
+          ASSERT_EQ(write_run_block(ctx, block), 0);
+          block = nullptr;
+        }
+      }
+      if (block != nullptr) {
+        ASSERT_EQ(write_run_block(ctx, block), 0);
+      }
+    }
+    ctx->run_count = runs.size();
+    ASSERT_EQ(kzr0tep1(ctx), 0);
+    runs_release_sort_work(ctx);
+    ASSERT_EQ(runs_allocate_work_pool(ctx, "test"), 0);
+    ASSERT_EQ(runs_prepare_index_pool(ctx), 0);
+    ASSERT_EQ(kzr2idx1(ctx), 0);
+    if (ctx->index_overflowed) {
+      ASSERT_EQ(kzr2idx2(ctx), 0);
+    }
+    runs_release_sort_work(ctx);
+  }
+
+  // Leaves memory for `order` + 1 merge buffers after what kzr23prg takes
+  // first (entry pool, spill block, pick list); 0 leaves everything.
+  static void limit_buffers(SortContext* ctx, uint32_t order) {
+    if (order == 0) return;
+    const uint64_t n = ctx->records_per_work_block;
+    const uint64_t one = sizeof(RunBlockDescriptor) + ((ctx->work_block_size + 7) & ~uint64_t{7}) + n * sizeof(RecordNode);
+    const uint64_t node = (24 + ctx->index_entry_size + 7) & ~uint64_t{7};
+    const uint64_t first = (ctx->index_entries_per_block + 6) * node + one + n * sizeof(MergePick);
+    const uint64_t want = first + (order + 1) * (one + 8) + (one + 8) / 2;
+    int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
+    ASSERT_GT(left, static_cast<int64_t>(want + 64));
+    ASSERT_NE(pool_alloc(ctx, POOL_SORT_WORK, (static_cast<uint64_t>(left) - want) & ~uint64_t{7}), nullptr);
+  }
+
+  static Outcome merge(SortContext* ctx, uint32_t order, uint32_t output_records) {
+    Outcome out;
+    limit_buffers(ctx, order);
+    if (::testing::Test::HasFatalFailure()) return out;
+    EXPECT_EQ(kzr23prg(ctx), 0);
+    if (order != 0) {
+      EXPECT_EQ(ctx->merge_order, order);
+    }
+    out.order = ctx->merge_order;
+    ctx->move_output_record = copy_record;
+    std::vector<uint8_t> area(output_records * ctx->sort_record_length);
+    RunBlockDescriptor block{};
+    block.data_start = area.data();
+    block.buffer_end = area.data() + area.size();
+    for (int calls = 0; calls < 1000000; ++calls) {
+      RunBlockDescriptor* got = merge_get_record(ctx, &block);
+      EXPECT_EQ(got, &block);
+      EXPECT_EQ(block.status, 0);
+      if (block.status != 0) break;
+      ++out.calls;
+      EXPECT_EQ(block.data_end, block.current);
+      if (block.record_count == 0) break;
+      for (uint32_t i = 0; i < block.record_count; ++i) {
+        const uint8_t* rec = block.data_start + i * ctx->sort_record_length;
+        out.records.push_back({runs_test::key_of(rec), runs_test::tag_of(rec)});
+      }
+    }
+    out.data_spills = ctx->merge_data_spills;
+    out.index_spills = ctx->merge_index_spills;
+    return out;
+  }
+
+  static void expect_merged(const std::vector<Keys>& runs, const Outcome& out) {
+    std::vector<std::pair<uint64_t, uint64_t>> all;
+    uint64_t tag = 0;
+    for (const Keys& run : runs)
+      for (uint64_t key : run) all.push_back({key, tag++});
+    ASSERT_EQ(out.records.size(), all.size());
+    for (size_t i = 1; i < out.records.size(); ++i) {
+      ASSERT_LE(out.records[i - 1].first, out.records[i].first) << "record " << i;
+    }
+    auto sorted = out.records;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(sorted, all) << "every record exactly once";
+  }
+};
+
+std::vector<Keys> random_runs(size_t count, size_t max_length, uint64_t key_range, uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<Keys> runs(count);
+  for (Keys& run : runs) {
+    run.resize(1 + random() % max_length);
+    for (uint64_t& k : run) k = random() % key_range;
+    std::sort(run.begin(), run.end());
+  }
+  return runs;
+}
+
+struct Case {
+  const char* name;
+  std::vector<Keys> runs;
+  uint32_t records_per_block;
+  uint32_t order;          // merge buffers the memory leaves (0: as many as there are runs)
+  uint32_t output_records; // records per output block
+  bool compress_off;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  out.push_back({"fewer runs than buffers", random_runs(3, 40, 1000, 1), 8, 0, 5, false});
+  out.push_back({"one run", random_runs(1, 50, 1000, 2), 8, 0, 7, false});
+  out.push_back({"more runs than buffers", random_runs(8, 60, 500, 3), 8, 2, 3, false});
+  // five records of 16 bytes: two index entries per block, the least there is
+  out.push_back({"many runs, three buffers", random_runs(20, 30, 100000, 4), 5, 3, 4, false});
+  out.push_back({"many runs, uncompressed", random_runs(20, 30, 50, 5), 5, 3, 4, true});
+  out.push_back({"all keys equal", std::vector<Keys>(6, Keys(13, 42)), 5, 2, 5, false});
+  out.push_back({"runs of one record", std::vector<Keys>{{5}, {3}, {9}, {1}, {7}, {3}}, 5, 2, 2, false});
+  Keys top(9, ~uint64_t{0});
+  out.push_back({"keys of all 0xFF bytes", std::vector<Keys>{top, Keys{1, 2, ~uint64_t{0}}, top}, 5, 2, 3, false});
+  out.push_back({"long runs, small blocks", random_runs(12, 200, 1u << 20, 6), 5, 2, 16, false});
+  out.push_back({"interleaved keys", random_runs(16, 64, 64, 7), 8, 4, 9, false});
+  return out;
+}
+
+TEST_F(MergeRuns, EveryRecordOnceInOrder) {
+  uint64_t data_spills = 0;
+  uint64_t index_spills = 0;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    Shape shape;
+    shape.records_per_block = c.records_per_block;
+    shape.pool_limit = 16 << 20;
+    Request request(shape);
+    SortContext* ctx = request.ctx;
+    ctx->compress_off = c.compress_off ? 1 : 0;
+    write_runs(ctx, c.runs);
+    if (HasFatalFailure()) return;
+    Outcome out = merge(ctx, c.order, c.output_records);
+    if (HasFatalFailure()) return;
+    expect_merged(c.runs, out);
+    if (c.order == 0) {
+      EXPECT_EQ(out.order, c.runs.size());
+      EXPECT_EQ(out.data_spills, 0u) << "enough buffers: nothing is written back";
+    }
+    data_spills += out.data_spills;
+    index_spills += out.index_spills;
+    EXPECT_EQ(ctx->header.result_code, 0);
+    EXPECT_EQ(request.work_files_on_disk(), 0u);
+    EXPECT_EQ(ctx->work_files_in_use, 0);
+    EXPECT_EQ(ctx->work_phase, 3u);
+    EXPECT_TRUE(request.reported("Number of WBs is"));
+  }
+  // the tiny-memory cases had to write records and index entries back
+  EXPECT_GT(data_spills, 0u);
+  EXPECT_GT(index_spills, 0u);
+}
+
+TEST_F(MergeRuns, KeptWorkFilesStay) {
+  Shape shape;
+  shape.pool_limit = 16 << 20;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->keep_work_files = 1;
+  auto runs = random_runs(4, 20, 100, 11);
+  write_runs(ctx, runs);
+  Outcome out = merge(ctx, 0, 4);
+  expect_merged(runs, out);
+  EXPECT_EQ(request.work_files_on_disk(), 1u);
+}
+
+TEST_F(MergeRuns, TooLittleMemoryForTwoBuffers) {
+  Shape shape;
+  shape.pool_limit = 16 << 20;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  write_runs(ctx, random_runs(3, 20, 100, 12));
+  limit_buffers(ctx, 1);  // two buffers: order 1 for three runs
+  EXPECT_EQ(kzr23prg(ctx), -1);
+  EXPECT_TRUE(request.reported("An necessary Dravonix working area cannot be secured."));
+  EXPECT_EQ(ctx->header.result_code, 50);
+}
+
+// A data block damaged on disk is refused by its index key.
+TEST_F(MergeRuns, DamagedBlockIsRefused) {
+  Shape shape;
+  shape.pool_limit = 16 << 20;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->compress_off = 1;
+  write_runs(ctx, std::vector<Keys>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12}});
+  // change the first key of the first block written (at the start of the file)
+  WorkFileEntry* file = ctx->work_file_ring;
+  std::string bytes = testenv::read_file(file->path);
+  bytes[0] ^= 0x40;
+  testenv::write_file(file->path, bytes);
+  EXPECT_EQ(kzr23prg(ctx), -1);
+  EXPECT_TRUE(request.reported("Logical error occurred at Dravonix.(kzr0p3ar-41)"));
+  EXPECT_EQ(ctx->header.result_code, 250);
+}
+
+// The window procedure sets the cancel flag while the merge reads: the
+// read fails, the output block comes back failed, and the end of the
+// request removes the work files.
+int pumps_left = 0;
+int cancel_after_some(void* context) {
+  if (--pumps_left == 0) static_cast<SortContext*>(context)->cancel_requested = 1;
+  return 1;
+}
+
+TEST_F(MergeRuns, CancelDuringTheMergeFailsIt) {
+  Shape shape;
+  shape.records_per_block = 5;
+  shape.pool_limit = 16 << 20;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  write_runs(ctx, random_runs(10, 40, 1000, 21));
+  limit_buffers(ctx, 3);
+  ASSERT_EQ(kzr23prg(ctx), 0);
+  ctx->move_output_record = copy_record;
+  pumps_left = 10;
+  msgpump_set(cancel_after_some, ctx);
+  std::vector<uint8_t> area(4 * ctx->sort_record_length);
+  RunBlockDescriptor block{};
+  block.data_start = area.data();
+  block.buffer_end = area.data() + area.size();
+  bool failed = false;
+  for (int calls = 0; calls < 10000 && !failed; ++calls) {
+    merge_get_record(ctx, &block);
+    failed = block.status == -1;
+    if (!failed && block.record_count == 0) break;
+  }
+  msgpump_set(nullptr, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(request.work_files_on_disk(), 1u);
+  EXPECT_EQ(kzr7iend(ctx, 1), 0);
+  EXPECT_EQ(request.work_files_on_disk(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Run-block compression: every block comes back byte for byte, shortened
+// blocks have the size the constant columns allow, and blocks that cannot
+// be restored (from a damaged work file) are refused without touching
+// anything outside the block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/api/sort_context.h"
+#include "engine/core/run_compress.h"
+#include "runs_test_support.h"
+
+namespace {
+
+using runs_test::Request;
+using runs_test::Shape;
+
+// A block buffer with guard bytes behind the block's capacity.
+struct Block {
+  static constexpr size_t kGuard = 32;
+  std::vector<uint8_t> bytes;
+  size_t capacity;
+  explicit Block(size_t capacity) : bytes(capacity + kGuard, 0x5A), capacity(capacity) {}
+  uint8_t* data() { return bytes.data(); }
+  bool guard_intact() const {
+    for (size_t i = capacity; i < bytes.size(); ++i)
+      if (bytes[i] != 0x5A) return false;
+    return true;
+  }
+};
+
+uint16_t cell(const uint8_t* data, uint32_t length, uint32_t record, uint32_t column) {
+  uint16_t v;
+  std::memcpy(&v, data + record * length + column * 2, 2);
+  return v;
+}
+
+void set_cell(uint8_t* data, uint32_t length, uint32_t record, uint32_t column, uint16_t v) {
+  std::memcpy(data + record * length + column * 2, &v, 2);
+}
+
+// How the columns of a test block are filled.
+enum class Fill {
+  kNoConstant,       // every column varies
+  kFewConstant,      // one constant column of many: r = 0
+  kHalfConstant,     // every other column constant
+  kAllEqual,         // every record the same: k = w
+  kMarkInRecord1,    // like kHalfConstant, but record 1 holds the mark in a varying column
+  kAllMarkBytes,     // every byte 0xEE: the mark everywhere
+  kEqualPrefix,      // the first half of every record equal, the rest random
+};
+
+void fill(uint8_t* data, uint32_t n, uint32_t length, Fill how, uint16_t mark, uint32_t seed) {
+  std::mt19937 random(seed);
+  const uint32_t w = length / 2;
+  for (uint32_t r = 0; r < n; ++r) {
+    for (uint32_t c = 0; c < w; ++c) {
+      uint16_t varying = static_cast<uint16_t>(random());
+      if (varying == mark) varying ^= 1;
+      uint16_t value = varying;
+      switch (how) {
+        case Fill::kNoConstant: value = static_cast<uint16_t>(r * 131 + c + 1); break;
+        case Fill::kFewConstant: value = c == 0 ? 0x1234 : varying; break;
+        case Fill::kHalfConstant:
+        case Fill::kMarkInRecord1: value = c % 2 == 0 ? static_cast<uint16_t>(0x4000 + c) : varying; break;
+        case Fill::kAllEqual: value = static_cast<uint16_t>(0x0101 * (c + 1)); break;
+        case Fill::kAllMarkBytes: value = 0xEEEE; break;
+        case Fill::kEqualPrefix: value = c < w / 2 ? static_cast<uint16_t>(c * 3 + 1) : varying; break;
+      }
+      set_cell(data, length, r, c, value);
+    }
+  }
+  if (how == Fill::kMarkInRecord1) set_cell(data, length, 1, 1, mark);
+}
+
+struct Case {
+  const char* name;
+  uint32_t records;
+  uint32_t length;
+  Fill how;
+  uint16_t mark;
+  bool shortened;  // expected: fewer bytes than the whole block
+};
+
+const Case kCases[] = {
+    {"three records never shortened", 3, 16, Fill::kAllEqual, 0xEEEE, false},
+    {"no constant column", 32, 16, Fill::kNoConstant, 0xEEEE, false},
+    {"too few constant columns", 5, 64, Fill::kFewConstant, 0xEEEE, false},
+    {"half the columns constant", 32, 16, Fill::kHalfConstant, 0xEEEE, true},
+    {"every record equal", 40, 24, Fill::kAllEqual, 0xEEEE, true},
+    {"equal prefix, other mark", 57, 36, Fill::kEqualPrefix, 0x0000, true},
+    {"record 1 already holds the mark", 32, 16, Fill::kMarkInRecord1, 0xEEEE, false},
+    {"records of mark bytes", 16, 8, Fill::kAllMarkBytes, 0xEEEE, false},
+    {"four records", 4, 4, Fill::kAllEqual, 0xABCD, true},
+    {"long records", 9, 20000, Fill::kHalfConstant, 0xEEEE, true},
+};
+
+TEST(RunCompress, BlocksComeBackByteForByte) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Shape shape;
+    shape.record_length = c.length;
+    shape.records_per_block = c.records;
+    shape.folders = 0;
+    Request request(shape);
+    SortContext* ctx = request.ctx;
+    ctx->compress_mark = c.mark;
+    const uint64_t whole = static_cast<uint64_t>(c.records) * c.length;
+    Block block(whole);
+    fill(block.data(), c.records, c.length, c.how, c.mark, 7);
+    std::vector<uint8_t> original(block.data(), block.data() + whole);
+
+    uint64_t bytes = compress_block(ctx, block.data(), whole);
+    EXPECT_EQ(bytes % c.length, 0u);
+    EXPECT_LE(bytes, whole);
+    EXPECT_EQ(bytes < whole, c.shortened) << bytes << " of " << whole;
+    if (!c.shortened) {
+      EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + whole), original);
+    }
+    if (c.how == Fill::kAllEqual && c.shortened) {
+      EXPECT_EQ(bytes, 2u * c.length);  // only records 0 and 1
+    }
+
+    // Only `bytes` reach the reader: the rest of the block is garbage.
+    std::memset(block.data() + bytes, 0xC3, whole - bytes);
+    int64_t answer = kzr0rcmp(ctx, block.data(), bytes);
+    EXPECT_GE(answer, 0);
+    EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + whole), original);
+    EXPECT_TRUE(block.guard_intact());
+  }
+}
+
+// The shortened size follows r = (n - 2) x k / w exactly.
+TEST(RunCompress, ShortenedByTheRecordsTheConstantColumnsCarry) {
+  Shape shape;
+  shape.record_length = 16;  // w = 8
+  shape.records_per_block = 10;
+  shape.folders = 0;
+  Request request(shape);
+  Block block(160);
+  fill(block.data(), 10, 16, Fill::kHalfConstant, 0xEEEE, 3);  // k = 4
+  EXPECT_EQ(compress_block(request.ctx, block.data(), 160), (10u - (8u * 4u) / 8u) * 16u);
+  // Record 1 carries the mark in the constant columns, record 0 their values.
+  EXPECT_EQ(cell(block.data(), 16, 1, 0), 0xEEEE);
+  EXPECT_EQ(cell(block.data(), 16, 0, 0), 0x4000);
+}
+
+TEST(RunCompress, PartlyFilledBlockRoundTrips) {
+  // Real records at the front, stale bytes of an earlier block behind them.
+  Shape shape;
+  shape.record_length = 16;
+  shape.records_per_block = 12;
+  shape.folders = 0;
+  Request request(shape);
+  Block block(192);
+  fill(block.data(), 12, 16, Fill::kNoConstant, 0xEEEE, 1);
+  for (uint32_t r = 0; r < 5; ++r) fill(block.data() + r * 16, 1, 16, Fill::kAllEqual, 0xEEEE, 1);
+  std::vector<uint8_t> original(block.data(), block.data() + 192);
+  uint64_t bytes = compress_block(request.ctx, block.data(), 192);
+  EXPECT_EQ(kzr0rcmp(request.ctx, block.data(), bytes) >= 0, true);
+  EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 192), original);
+}
+
+TEST(RunCompress, WholeBlockIsLeftAlone) {
+  Shape shape;
+  shape.folders = 0;
+  Request request(shape);
+  Block block(128);
+  fill(block.data(), 8, 16, Fill::kNoConstant, 0xEEEE, 9);
+  std::vector<uint8_t> original(block.data(), block.data() + 128);
+  EXPECT_EQ(kzr0rcmp(request.ctx, block.data(), 128), 128);
+  EXPECT_EQ(std::vector<uint8_t>(block.data(), block.data() + 128), original);
+}
+
+// Damaged blocks: each is refused with message 43 and nothing beyond the
+// block's capacity is touched.
+TEST(RunCompress, InconsistentBlocksAreRefused) {
+  struct Damage {
+    const char* name;
+    uint64_t bytes;                 // byte count handed to kzr0rcmp
+    int remove_marks;               // marks taken out of record 1
+    int add_marks;                  // marks added to record 1 (varying columns)
+  };
+  // 32 records of 16 bytes, 4 of 8 columns constant: r = 30 x 4 / 8 = 15,
+  // so 17 records are written.
+  const Damage damages[] = {
+      {"not whole records", 17 * 16 + 5, 0, 0},
+      {"one record only", 16, 0, 0},
+      {"nothing at all", 0, 0, 0},
+      {"longer than the block", 33 * 16, 0, 0},
+      {"truncated by a record", 16 * 16, 0, 0},
+      {"a mark lost", 17 * 16, 1, 0},
+      {"every mark lost", 17 * 16, 4, 0},
+      {"a mark too many", 17 * 16, 0, 1},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    Shape shape;
+    shape.record_length = 16;
+    shape.records_per_block = 32;
+    shape.folders = 0;
+    Request request(shape);
+    Block block(512);
+    fill(block.data(), 32, 16, Fill::kHalfConstant, 0xEEEE, 5);
+    ASSERT_EQ(compress_block(request.ctx, block.data(), 512), 17u * 16u);
+    for (int i = 0; i < d.remove_marks; ++i) set_cell(block.data(), 16, 1, 2 * i, 0x1111);
+    for (int i = 0; i < d.add_marks; ++i) set_cell(block.data(), 16, 1, 2 * i + 1, 0xEEEE);
+    EXPECT_EQ(kzr0rcmp(request.ctx, block.data(), d.bytes), -1);
+    EXPECT_TRUE(block.guard_intact());
+    EXPECT_TRUE(request.reported("Logical error occurred at Dravonix.(kzr0rcmp-164)"));
+    EXPECT_EQ(request.ctx->header.result_code, 250);
+  }
+}
+
+// Small blocks are never shortened, so a short count for them is damage.
+TEST(RunCompress, ShortCountForSmallBlockIsRefused) {
+  Shape shape;
+  shape.records_per_block = 3;
+  shape.folders = 0;
+  Request request(shape);
+  Block block(48);
+  fill(block.data(), 3, 16, Fill::kAllEqual, 0xEEEE, 5);
+  set_cell(block.data(), 16, 1, 0, 0xEEEE);
+  EXPECT_EQ(kzr0rcmp(request.ctx, block.data(), 32), -1);
+  EXPECT_TRUE(block.guard_intact());
+}
+
+// A randomised sweep over record counts and lengths.
+TEST(RunCompress, RandomBlocksRoundTrip) {
+  std::mt19937 random(42);
+  for (int round = 0; round < 200; ++round) {
+    Shape shape;
+    shape.record_length = 4 * (1 + random() % 12);
+    shape.records_per_block = 1 + random() % 60;
+    shape.folders = 0;
+    Request request(shape);
+    const uint32_t n = shape.records_per_block;
+    const uint32_t length = shape.record_length;
+    Block block(static_cast<size_t>(n) * length);
+    // a random set of columns is constant
+    uint32_t pattern = random();
+    for (uint32_t r = 0; r < n; ++r) {
+      for (uint32_t c = 0; c < length / 2; ++c) {
+        uint16_t v = (pattern >> (c % 32)) & 1 ? static_cast<uint16_t>(c * 17) : static_cast<uint16_t>(random());
+        set_cell(block.data(), length, r, c, v);
+      }
+    }
+    std::vector<uint8_t> original(block.data(), block.data() + n * length);
+    uint64_t bytes = compress_block(request.ctx, block.data(), n * length);
+    std::memset(block.data() + bytes, 0x77, n * length - bytes);
+    ASSERT_GE(kzr0rcmp(request.ctx, block.data(), bytes), 0) << "n=" << n << " length=" << length;
+    ASSERT_EQ(std::vector<uint8_t>(block.data(), block.data() + n * length), original)
+        << "n=" << n << " length=" << length;
+  }
+}
+
+}  // namespace
