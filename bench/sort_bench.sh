@@ -17,6 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-10000000}
 build=${2:-$here/build}
 work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")}
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
 if [ ! -x "$build/bin/dravo" ] || [ ! -x "$build/bin/dvx_bench_gen" ]; then
@@ -63,5 +64,5 @@ big_kb=$(( (size / 1024) * 3 + 262144 ))
 status=0
 run_case "fixed, in memory" "$big_kb" -s -Z f -z 100 -0.10asc || status=1
 run_case "fixed, 64 MB" 65536 -s -Z f -z 100 -0.10asc || status=1
-run_case "text, 64 MB" 65536 -s -T fix -z 100 -0.10asc || status=1
+run_case "text, 64 MB" 65536 -s -T fix -L lf -z 100 -0.10asc || status=1
 exit $status

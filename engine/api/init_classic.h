@@ -17,9 +17,3 @@ struct SortContext;
 // start of a request (at_end 0) also the system and memory figures
 // (messages 1162, 1163, 1164).
 void print_banner(SortContext* ctx, int at_end);
-
-// The engine's own hook registration for windowed callers: the engine
-// library's long loops pump one window message per pass through the hook a
-// front end registers here (nullptr removes it). Exported by dvxsort; a front
-// end finds it through DRVOFUNC.module.
-extern "C" DVX_EXPORT void dvx_set_message_pump(int (*pump)(void* user), void* user);

@@ -28,7 +28,8 @@
 // (`new (p) SortContext{}`): that would wipe the header's pool link.
 // kzr5term frees the context with the pools.
 //
-// Field map: which header holds what.
+// Field map: which header holds what. The map names the main fields of
+// each part; the part's own header is the full, commented list.
 //
 //   dravonix/dvxcommon.h, CommonContextHeader (ctx->header): pool_control,
 //     message_control, result_code, sub_error_code, catalogue, heap.

@@ -20,33 +20,25 @@
 #include "engine/core/block_handover.h"
 
 #include "common/msg.h"
+#include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/index_phase.h"
 
-namespace {
-
-constexpr uint8_t kFree = 'f';
-constexpr uint8_t kInUse = 'i';
-constexpr uint8_t kReady = 'r';
-constexpr uint8_t kWritable = 'w';
-constexpr int32_t kFailed = -1;
-
-}  // namespace
 
 RunBlockDescriptor* kzr7itnm(SortContext* ctx, RunBlockDescriptor* block) {
-  block->state = kInUse;
+  block->state = BLOCK_IN_USE;
   if (ctx->input_by_caller == 1) block->current = block->data_start;
   block->status = 0;
   RunBlockDescriptor* back = ctx->input_block_proc(ctx, block);
-  if (back == nullptr || back->status == kFailed) return nullptr;
-  back->state = kReady;
+  if (back == nullptr || back->status == BLOCKSTAT_FAILED) return nullptr;
+  back->state = BLOCK_READ;
   return back;
 }
 
 RunBlockDescriptor* kzr7ieod(SortContext* ctx, RunBlockDescriptor* block) {
   if (block != nullptr) {
-    block->state = kFree;
+    block->state = BLOCK_FREE;
     block->next = nullptr;
     RunBlockDescriptor** tail = &ctx->free_blocks;
     while (*tail != nullptr) tail = &(*tail)->next;
@@ -55,8 +47,8 @@ RunBlockDescriptor* kzr7ieod(SortContext* ctx, RunBlockDescriptor* block) {
   if (kzr2eodc(ctx) == -1) return nullptr;
   for (RunBlockDescriptor* b = ctx->free_blocks; b != nullptr; b = b->next) {
     b->buffer_end = b->data_start + ctx->block_size;
-    b->state = kFree;
-    b->io_state = kFree;
+    b->state = BLOCK_FREE;
+    b->io_state = BLOCK_FREE;
   }
   RunBlockDescriptor* first = ctx->free_blocks;
   if (first == nullptr) {
@@ -71,10 +63,10 @@ RunBlockDescriptor* kzr7ieod(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 RunBlockDescriptor* kzr7iblk(SortContext* ctx, RunBlockDescriptor* block) {
-  block->state = kInUse;
+  block->state = BLOCK_IN_USE;
   block->status = 0;
   RunBlockDescriptor* back = ctx->output_block_proc(ctx, block);
-  if (back == nullptr || back->status == kFailed) return nullptr;
-  back->state = kWritable;
+  if (back == nullptr || back->status == BLOCKSTAT_FAILED) return nullptr;
+  back->state = BLOCK_WRITE;
   return back;
 }

@@ -259,11 +259,11 @@ int merge_collect_spill_write(SortContext* ctx) {
   if (entry == nullptr) return 0;
   RunBlockDescriptor* spill = ctx->spill_block;
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, spill);
-  while (spill->status == BLOCK_STATUS_DISK_FULL) {
+  while (spill->status == BLOCKSTAT_DISK_FULL) {
     if (spill_to_next_work_file(ctx, spill) != 0) return -1;
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, spill);
   }
-  if (spill->status != BLOCK_STATUS_DONE) return -1;
+  if (spill->status != BLOCKSTAT_DONE) return -1;
   entry->entry.where = INDEX_ON_DISK;
   entry->block = nullptr;
   entry->file = spill->work_file;
@@ -349,18 +349,18 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
       spare_used = true;
     }
     // a full disk only kept the copy on disk from being written; the block is in memory
-    if (block->status == BLOCK_STATUS_FAILED) return -1;
+    if (block->status == BLOCKSTAT_FAILED) return -1;
   } else if (head->entry.where == INDEX_ON_DISK) {
     block = spare;
     aim_at_entry(ctx, block, head, false);
     read_block_queued(ctx, block);
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     spare_used = true;
-    if (block->status != BLOCK_STATUS_DONE) return -1;
+    if (block->status != BLOCKSTAT_DONE) return -1;
   } else {
     block = head->block;
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-    if (block->status != BLOCK_STATUS_DONE) return -1;
+    if (block->status != BLOCKSTAT_DONE) return -1;
   }
   block->state = BLOCK_MERGING;
   block->record_count = head->entry.count;

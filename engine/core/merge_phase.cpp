@@ -170,7 +170,7 @@ int prepare_output_selection(SortContext* ctx) {
 void finish_merge(SortContext* ctx, RunBlockDescriptor* block) {
   msg_put(ctx, 0, 1065, MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_data_spills));
   msg_put(ctx, 0, 1064, MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_index_spills));
-  if (remove_work_files(ctx) != 0) block->status = BLOCK_STATUS_FAILED;
+  if (remove_work_files(ctx) != 0) block->status = BLOCKSTAT_FAILED;
   ctx->work_files_in_use = 0;
   runs_report_phase_time(ctx, 3, ctx->phase2_end_ns);
 }
@@ -280,12 +280,12 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
   block->record_count = 0;
   block->current = block->data_start;
   block->data_end = block->data_start;
-  block->status = BLOCK_STATUS_DONE;
+  block->status = BLOCKSTAT_DONE;
   MoveRecordFn mover = ctx->move_output_record;
 
   if (ctx->output_ended) {
     if (ctx->record_held) {
-      if (mover(ctx, block, nullptr) < 0) block->status = BLOCK_STATUS_FAILED;
+      if (mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
       block->data_end = block->current;
       return block;
     }
@@ -306,7 +306,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     if (compare_key_images(winner->current, limit, key_length) > 0) {
       // The next block in index order holds lower keys: load it first.
       if (make_merge_room(ctx) != 0) {
-        block->status = BLOCK_STATUS_FAILED;
+        block->status = BLOCKSTAT_FAILED;
         return block;
       }
       RunBlockDescriptor* emptied = ctx->active_buffers;
@@ -315,7 +315,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       int got = kzr0p3ar(ctx, emptied, &fresh);
       if (got <= 0) {
         if (got == 0) runs_logic_error(ctx, "merge_get_record", 41);
-        block->status = BLOCK_STATUS_FAILED;
+        block->status = BLOCKSTAT_FAILED;
         return block;
       }
       merge_place_active(ctx, fresh, nullptr, after);
@@ -327,7 +327,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
 
     int moved = mover(ctx, block, node->record);
     if (moved < 0) {
-      block->status = BLOCK_STATUS_FAILED;
+      block->status = BLOCKSTAT_FAILED;
       return block;
     }
     if (moved == 1) {
@@ -359,7 +359,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     RunBlockDescriptor* fresh = nullptr;
     int got = kzr0p3ar(ctx, winner, &fresh);
     if (got < 0) {
-      block->status = BLOCK_STATUS_FAILED;
+      block->status = BLOCKSTAT_FAILED;
       return block;
     }
     limit = ctx->index_chain->entry.key;
@@ -373,14 +373,14 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     if (++ctx->exhausted_leaves >= ctx->merge_order) break;
     if (!merge_tree_remove_winner(tree, winner->leaf, lower)) {
       runs_logic_error(ctx, "merge_get_record", 41);
-      block->status = BLOCK_STATUS_FAILED;
+      block->status = BLOCKSTAT_FAILED;
       return block;
     }
   }
 
   // Every record is out.
   ctx->output_ended = 1;
-  if (ctx->record_held && mover(ctx, block, nullptr) < 0) block->status = BLOCK_STATUS_FAILED;
+  if (ctx->record_held && mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
   block->data_end = block->current;
   return block;
 }

@@ -118,12 +118,12 @@ int kzr0tep1(SortContext* ctx) {
     done = done->next;
     block->next = nullptr;
     while (block->state == BLOCK_WRITE) {
-      if (block->status == BLOCK_STATUS_DONE) {
+      if (block->status == BLOCKSTAT_DONE) {
         block->state = BLOCK_FREE;
         if (append_index_entry(ctx, block) != 0) return -1;
         break;
       }
-      if (block->status != BLOCK_STATUS_DISK_FULL) return -1;
+      if (block->status != BLOCKSTAT_DISK_FULL) return -1;
       if (spill_to_next_work_file(ctx, block) != 0) return -1;
       take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     }
@@ -168,7 +168,7 @@ int kzr0p2ar(SortContext* ctx, RunBlockDescriptor** out) {
   RunBlockDescriptor* block = ctx->index_read_block;
   if (block == nullptr) return 0;
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-  if (block->status != BLOCK_STATUS_DONE) return -1;
+  if (block->status != BLOCKSTAT_DONE) return -1;
   block->state = BLOCK_IN_USE;
   ctx->index_read_block = nullptr;
   const RunIndexEntry* link = runs_entry_at(ctx, block->data_start, 0);
@@ -193,10 +193,10 @@ int kzr0tep2(SortContext* ctx) {
     RunBlockDescriptor* block = done;
     done = done->next;
     if (block->state == BLOCK_READ || block->state == BLOCK_WRITE) {
-      if (block->status == BLOCK_STATUS_DISK_FULL && block->state == BLOCK_WRITE) {
+      if (block->status == BLOCKSTAT_DISK_FULL && block->state == BLOCK_WRITE) {
         // sorted index blocks go only into places that exist already
         result = runs_logic_error(ctx, "kzr0tep2", 12);
-      } else if (block->status != BLOCK_STATUS_DONE) {
+      } else if (block->status != BLOCKSTAT_DONE) {
         result = -1;
       }
     }

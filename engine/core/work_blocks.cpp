@@ -64,7 +64,7 @@ void make_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
   block->next = nullptr;
   block->record_count = 0;
   block->state = BLOCK_IN_USE;
-  block->status = BLOCK_STATUS_DONE;
+  block->status = BLOCKSTAT_DONE;
   block->current = block->data_start;
   block->data_end = block->data_start;
   block->byte_count = ctx->work_block_size;
@@ -135,14 +135,14 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
   char code[24];
   uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
   if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
-    block->status = BLOCK_STATUS_FAILED;
+    block->status = BLOCKSTAT_FAILED;
     runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
     return block->status;
   }
   const uint64_t total = block->byte_count;
   if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
     // a position no file can have: the positioning itself fails
-    block->status = BLOCK_STATUS_FAILED;
+    block->status = BLOCKSTAT_FAILED;
     msg_put(ctx, 238, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
     return block->status;
   }
@@ -158,7 +158,7 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
     int err = n < 0 ? errno : 0;
     if (n < 0 && err == EINTR) continue;
     if (n < 0 && (err == EINVAL || err == EOVERFLOW)) {
-      block->status = BLOCK_STATUS_FAILED;
+      block->status = BLOCKSTAT_FAILED;
       msg_put(ctx, 238, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", win_error_from_errno(err));
       return block->status;
     }
@@ -166,12 +166,12 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
       ++file->writes;
       if (n < 0 && (err == ENOSPC || err == EDQUOT)) {
         flag_location_full(ctx, file);
-        block->status = BLOCK_STATUS_DISK_FULL;
+        block->status = BLOCKSTAT_DISK_FULL;
         return block->status;
       }
       if (n < 0 && err == EFBIG) {
         // this file cannot grow further; its folder may still take new files
-        block->status = BLOCK_STATUS_DISK_FULL;
+        block->status = BLOCKSTAT_DISK_FULL;
         return block->status;
       }
       std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 1117);
@@ -182,11 +182,11 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
       std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 38);
       msg_put(ctx, 225, MSG_FILE_READ, MSGLEVEL_ERROR, file->path, code);
     }
-    block->status = BLOCK_STATUS_FAILED;
+    block->status = BLOCKSTAT_FAILED;
     return block->status;
   }
   if (msgpump_once() == 1 && ctx->cancel_requested == 1) {
-    block->status = BLOCK_STATUS_FAILED;
+    block->status = BLOCKSTAT_FAILED;
     return block->status;
   }
   if (write) {
@@ -194,7 +194,7 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
   } else {
     ++file->reads;
   }
-  block->status = BLOCK_STATUS_DONE;
+  block->status = BLOCKSTAT_DONE;
   return block->status;
 }
 
@@ -239,10 +239,10 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
   }
   RunBlockDescriptor* block = pop_free(ctx);
   bool reusable = block->state == BLOCK_FREE ||
-                  ((block->state == BLOCK_READ || block->state == BLOCK_WRITE) && block->status == BLOCK_STATUS_DONE);
+                  ((block->state == BLOCK_READ || block->state == BLOCK_WRITE) && block->status == BLOCKSTAT_DONE);
   if (!reusable) {
     // a failed transfer was reported when it failed; anything else is ours
-    if (block->status != BLOCK_STATUS_FAILED) runs_logic_error(ctx, "kzr0gbuf", 23);
+    if (block->status != BLOCKSTAT_FAILED) runs_logic_error(ctx, "kzr0gbuf", 23);
     return nullptr;
   }
   make_block_empty(ctx, block);
@@ -257,11 +257,11 @@ RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
   RunBlockDescriptor* block = pop_free(ctx);
   for (;;) {
     if (block->state != BLOCK_WRITE) break;
-    if (block->status == BLOCK_STATUS_DONE) {
+    if (block->status == BLOCKSTAT_DONE) {
       if (append_index_entry(ctx, block) != 0) return nullptr;
       break;
     }
-    if (block->status != BLOCK_STATUS_DISK_FULL) return nullptr;
+    if (block->status != BLOCKSTAT_DISK_FULL) return nullptr;
     // the write met a full disk: write it again in another work file
     if (spill_to_next_work_file(ctx, block) != 0) return nullptr;
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
@@ -273,7 +273,7 @@ RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
 void release_work_block(SortContext* ctx, RunBlockDescriptor* block) {
   block->next = nullptr;
   block->state = BLOCK_FREE;
-  block->status = BLOCK_STATUS_DONE;
+  block->status = BLOCKSTAT_DONE;
   if (ctx->free_work_blocks == nullptr) {
     ctx->free_work_blocks = block;
     return;
@@ -295,8 +295,8 @@ int assign_block_position(SortContext* ctx, RunBlockDescriptor* block) {
   if (runs_place_and_queue(ctx, block) != 0) return -1;
   for (;;) {
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-    if (block->status == BLOCK_STATUS_DONE) return 0;
-    if (block->status != BLOCK_STATUS_DISK_FULL) return -1;
+    if (block->status == BLOCKSTAT_DONE) return 0;
+    if (block->status != BLOCKSTAT_DISK_FULL) return -1;
     if (spill_to_next_work_file(ctx, block) != 0) return -1;
   }
 }
@@ -342,13 +342,13 @@ int32_t write_work_block(SortContext* ctx, RunBlockDescriptor* block) { return t
 int read_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
   int32_t status = read_work_block(ctx, block);
   completion_append(ctx, block);
-  return status == BLOCK_STATUS_FAILED ? -1 : 0;
+  return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
   int32_t status = write_work_block(ctx, block);
   completion_append(ctx, block);
-  return status == BLOCK_STATUS_FAILED ? -1 : 0;
+  return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block) {
@@ -384,7 +384,7 @@ RunBlockDescriptor* read_block_now(SortContext* ctx, RunBlockDescriptor* block) 
   block->state = BLOCK_READ;
   read_block_queued(ctx, block);
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-  if (block->status != BLOCK_STATUS_DONE) return nullptr;
+  if (block->status != BLOCKSTAT_DONE) return nullptr;
   block->state = BLOCK_IN_USE;
   return block;
 }

@@ -8,6 +8,8 @@
 // that fails has reported why (message), unless its comment says otherwise.
 #pragma once
 
+#include "engine/api/request_codes.h"
+
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
@@ -30,21 +32,8 @@ enum TakeCompletedMode : int {
   TAKE_COMPLETED_GIVEN = 2,  // the given block, taken out of the list
 };
 
-// Block status words (RunBlockDescriptor.status) after a transfer.
-enum BlockStatus : int32_t {
-  BLOCK_STATUS_FAILED = -1,
-  BLOCK_STATUS_DONE = 0,
-  BLOCK_STATUS_DISK_FULL = 1,
-};
-
-// RunBlockDescriptor.state values.
-enum BlockState : uint8_t {
-  BLOCK_FREE = 'f',
-  BLOCK_IN_USE = 'i',
-  BLOCK_WRITE = 'w',
-  BLOCK_READ = 'r',
-  BLOCK_MERGING = 'u',
-};
+// Block status words and state bytes: BlockStatus and BlockState of
+// engine/api/request_codes.h.
 
 // The pool of work_block_count work blocks (sort-work memory), all free:
 // 0 / -1.

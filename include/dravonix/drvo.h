@@ -846,6 +846,13 @@ DVX_EXPORT int32_t drvounicode(void);
 DVX_EXPORT int32_t drvomanagedmem(void);
 DVX_EXPORT int32_t drvothrsafe(void);
 
+/* The engine library's window-message pump hook. Its long loops hand one
+ * pending window message per pass to the function a windowed caller
+ * registers here (nullptr removes it): it handles at most one message and
+ * returns 1 when it handled one, 0 when none was waiting. A caller finds
+ * this entry in the engine module named by DRVOFUNC.module. */
+DVX_EXPORT void dvx_set_message_pump(int (*pump)(void *user), void *user);
+
 #ifdef __cplusplus
 }
 #endif

@@ -161,7 +161,6 @@ int32_t map_os_error(uint32_t code, int32_t operation, uint32_t open_mode, Plugi
 }
 
 uint32_t os_error_now(int err, const char* path) {
-  if (err == EPIPE) return ERR_BROKEN_PIPE;
   return static_cast<uint32_t>(win_error_from_errno(err, path));
 }
 

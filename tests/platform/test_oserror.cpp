@@ -21,7 +21,7 @@ TEST(OsError, TableOfTranslations) {
       {EMFILE, 4},    {ENFILE, 4},   {ENAMETOOLONG, 206}, {ENOSPC, 112}, {EDQUOT, 112},
       {EROFS, 19},    {EIO, 1117},   {EEXIST, 80},   {EBADF, 6},   {ENOMEM, 8},
       {EINVAL, 87},   {EISDIR, 5},   {ELOOP, 1921},  {EFBIG, 223}, {EBUSY, 32},
-      {ETXTBSY, 32},  {EXDEV, 17},   {EPIPE, 31},    {ENOTSUP, 31},
+      {ETXTBSY, 32},  {EXDEV, 17},   {EPIPE, 109},   {ENOTSUP, 31},
   };
   for (const Case& c : cases) EXPECT_EQ(win_error_from_errno(c.err), c.number) << "errno " << c.err;
 }
