@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sort benchmark: dravo against GNU sort on the same data, in one run.
 #
-#   bash bench/sort_bench.sh [records] [build folder]
+#   bash bench/sort_bench.sh [--big] [records] [build folder]
 #
 # Generates <records> (default 10,000,000) records of 100 bytes with unique
 # 10-byte keys (about 1 GB), each ending with a line feed, so the one file is
@@ -12,10 +12,31 @@
 # each with dravo and with GNU sort (LC_ALL=C, default threads, the same
 # memory size), checks that the outputs are identical, and prints wall
 # time, peak memory and the ratio dravo / sort.
+#
+# Then numeric keys against an asc key of the same width, dravo against
+# dravo on the same file (in memory): a packed decimal copy of the key at
+# bytes 10..15 sorted by -10.6pdl and by -10.6asc, a zoned decimal copy at
+# bytes 10..20 by -10.11zdl and by -10.11asc. The numbers are positive and
+# of one width, so both keys give the same order and the outputs must be
+# identical; the ratio is pdl / asc and zdl / asc.
+#
+# With --big (takes minutes and about 20 GB of disk): 4 GB of text lines
+# (40,000,000 lines) sorted with 64 MB by dravo and by GNU sort; the outputs
+# must be identical and dravo's peak memory must stay within the memory
+# size plus a small constant (kBigSlackKb). BENCH_BIG_LINES sets another
+# number of lines for that case.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-n=${1:-10000000}
-build=${2:-$here/build}
+big=0
+positional=()
+for arg in "$@"; do
+  case $arg in
+    --big) big=1 ;;
+    *) positional+=("$arg") ;;
+  esac
+done
+n=${positional[0]:-10000000}
+build=${positional[1]:-$here/build}
 work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")}
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
@@ -25,16 +46,19 @@ if [ ! -x "$build/bin/dravo" ] || [ ! -x "$build/bin/dvx_bench_gen" ]; then
   cmake --build "$build" -j"$(nproc)" >/dev/null
 fi
 dravo=$build/bin/dravo
+gen=$build/bin/dvx_bench_gen
 export DRAVONIX_HKLM=$build/etc/dravonix/registry.ini
+# dravo's work files go to the same folder as GNU sort's.
+mkdir -p "$work/tmp"
+export DRAVO_TMPDIR=$work/tmp
 
 in=$work/input.dat
-"$build/bin/dvx_bench_gen" "$n" "$in"
+"$gen" "$n" "$in"
 size=$(stat -c %s "$in")
 echo "input: $n records, $size bytes"
-mkdir -p "$work/tmp"
 
 # measure <label> <output> <command...>: runs the command under GNU time and
-# records wall seconds and peak resident kilobytes.
+# records wall seconds and peak resident kilobytes (in secs and kb).
 measure() {
   local label=$1 out=$2; shift 2
   rm -f "$out"
@@ -42,27 +66,74 @@ measure() {
   /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
   read -r secs kb < "$work/time.txt"
   printf '%-34s %8.2f s %9d KB\n' "$label" "$secs" "$kb"
-  eval "${label//[^a-zA-Z0-9]/_}_s=$secs"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
+# run_case <name> <memory KB> <input> <dravo options...>: dravo and GNU sort
+# on the same input with the same memory size; the outputs must agree.
 run_case() {
-  local name=$1 mem_kb=$2; shift 2
+  local name=$1 mem_kb=$2 input=$3; shift 3
   local dravo_args=("$@")
-  local sort_mem=$((mem_kb))K
-  measure "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -y "$mem_kb" -o "$work/out.dravo" "$in"
+  measure "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -y "$mem_kb" -o "$work/out.dravo" "$input"
   local d=$secs
-  measure "sort $name" "$work/out.sort" env LC_ALL=C sort -S "$sort_mem" -T "$work/tmp" -o "$work/out.sort" "$in"
+  dravo_kb=$kb
+  local dravo_sum
+  dravo_sum=$(md5sum < "$work/out.dravo")
+  rm -f "$work/out.dravo"
+  measure "sort $name" "$work/out.sort" env LC_ALL=C sort -S "${mem_kb}K" -T "$work/tmp" -o "$work/out.sort" "$input"
   local s=$secs
-  if cmp -s "$work/out.dravo" "$work/out.sort"; then same=identical; else same=DIFFERENT; fi
+  local sort_sum
+  sort_sum=$(md5sum < "$work/out.sort")
+  rm -f "$work/out.sort"
+  if [ "$dravo_sum" = "$sort_sum" ]; then same=identical; else same=DIFFERENT; fi
   printf '%-34s ratio %s (outputs %s)\n' "$name" "$(ratio "$d" "$s")" "$same"
+  [ "$same" = identical ]
+}
+
+# key_case <name> <memory KB> <input> <numeric key> <asc key>: dravo with a
+# numeric key against dravo with an asc key of the same width.
+key_case() {
+  local name=$1 mem_kb=$2 input=$3 numeric=$4 asc=$5
+  measure "dravo $name $asc" "$work/out.asc" "$dravo" -s -Z f -z 100 "$asc" -y "$mem_kb" -o "$work/out.asc" "$input"
+  local a=$secs
+  measure "dravo $name $numeric" "$work/out.num" "$dravo" -s -Z f -z 100 "$numeric" -y "$mem_kb" -o "$work/out.num" "$input"
+  local k=$secs
+  if cmp -s "$work/out.asc" "$work/out.num"; then same=identical; else same=DIFFERENT; fi
+  rm -f "$work/out.asc" "$work/out.num"
+  printf '%-34s ratio %s (%s / asc, outputs %s)\n' "$name" "$(ratio "$k" "$a")" "$numeric" "$same"
   [ "$same" = identical ]
 }
 
 big_kb=$(( (size / 1024) * 3 + 262144 ))
 status=0
-run_case "fixed, in memory" "$big_kb" -s -Z f -z 100 -0.10asc || status=1
-run_case "fixed, 64 MB" 65536 -s -Z f -z 100 -0.10asc || status=1
-run_case "text, 64 MB" 65536 -s -T fix -L lf -z 100 -0.10asc || status=1
+run_case "fixed, in memory" "$big_kb" "$in" -s -Z f -z 100 -0.10asc || status=1
+run_case "fixed, 64 MB" 65536 "$in" -s -Z f -z 100 -0.10asc || status=1
+run_case "text, 64 MB" 65536 "$in" -s -T fix -L lf -z 100 -0.10asc || status=1
+rm -f "$in"
+
+packed=$work/packed.dat
+"$gen" "$n" "$packed" packed
+key_case "packed" "$big_kb" "$packed" -10.6pdl -10.6asc || status=1
+rm -f "$packed"
+zoned=$work/zoned.dat
+"$gen" "$n" "$zoned" zoned
+key_case "zoned" "$big_kb" "$zoned" -10.11zdl -10.11asc || status=1
+rm -f "$zoned"
+
+if [ "$big" = 1 ]; then
+  kBigSlackKb=16384
+  lines=${BENCH_BIG_LINES:-40000000}
+  bigin=$work/big.txt
+  "$gen" "$lines" "$bigin"
+  echo "big input: $lines lines, $(stat -c %s "$bigin") bytes"
+  run_case "text 4 GB, 64 MB" 65536 "$bigin" -s -T fix -L lf -z 100 -0.10asc || status=1
+  if [ "$dravo_kb" -le $((65536 + kBigSlackKb)) ]; then
+    echo "text 4 GB, 64 MB: dravo peak memory ${dravo_kb} KB is within 65536 + ${kBigSlackKb} KB"
+  else
+    echo "text 4 GB, 64 MB: dravo peak memory ${dravo_kb} KB EXCEEDS 65536 + ${kBigSlackKb} KB"
+    status=1
+  fi
+  rm -f "$bigin"
+fi
 exit $status

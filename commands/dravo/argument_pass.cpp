@@ -4,7 +4,9 @@
 //                          begins with "-a" names an argument file (the
 //                          rest of the word, or the next word); the file's
 //                          tokens take the place of those words.
-//   read_argument_file     the reader used for it.
+//   read_argument_file     the reader used for it: the shared
+//                          argument-file reader, its tokens kept in the
+//                          context.
 //
 // Example: "-s -a args.txt in" with args.txt holding "-z 80 -o out" becomes
 // "-s -z 80 -o out in". A word that begins with "-a" is taken as an
@@ -15,6 +17,7 @@
 #include <cstring>
 
 #include "commands/dravo/command_messages.h"
+#include "commands/shared/argument_file.h"
 #include "common/pool.h"
 
 namespace {
@@ -23,8 +26,12 @@ constexpr char kArgumentFileOption[] = "-a";
 
 }  // namespace
 
-int read_argument_file(CommandContext* ctx, const char* /*file_name*/) {
-  return option_error(ctx, MSG_OPTION_INVALID, kArgumentFileOption);
+int read_argument_file(CommandContext* ctx, const char* file_name) {
+  ArgumentTokens tokens{};
+  if (expand_argument_file(ctx, file_name, &tokens) != 0) return STEP_FATAL;
+  ctx->arg_token_count = tokens.count;
+  ctx->arg_tokens = tokens.tokens;
+  return STEP_OK;
 }
 
 int expand_argument_files(CommandContext* ctx, CommandLine* line, ArgumentFileReader reader) {

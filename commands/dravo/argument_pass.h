@@ -9,8 +9,9 @@
 // that cannot be read: exit 1 without the usage text).
 typedef int (*ArgumentFileReader)(CommandContext* ctx, const char* file_name);
 
-// The reader dravo uses. The argument-file reader is not built yet: for
-// now every -a is refused with message 4 naming "-a" (STEP_ERROR).
+// The reader dravo uses (commands/shared/argument_file.h): STEP_OK, or
+// STEP_FATAL after the reader's message (a missing or unreadable file, a
+// nested -a).
 int read_argument_file(CommandContext* ctx, const char* file_name);
 
 // Replaces every "-aname" word, and every "-a" word with the name word

@@ -88,7 +88,7 @@ struct CommandContext {
   uint8_t kanji_noted;             // -M seen; parsed after pass 2
   uint8_t btrieve_input;           // an input code of -F was btrv
   uint8_t argument_file_used;      // pass 1 expanded at least one -a
-  uint8_t _pad155;                 // alignment
+  uint8_t file_systems_given;      // -F seen (a second -F is refused)
   uint32_t configured_memsize;     // bytes -y asked for; DRVOPRIM.memsize is set to it before drvoopen
   int32_t last_file_error;         // system error number of the command's last failed file operation; 0 none
   uint32_t _pad164;                // alignment

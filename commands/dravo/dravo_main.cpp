@@ -10,7 +10,7 @@
 //                    order, records (command_start.h);
 //   pass 1           argument files expanded (argument_pass.h);
 //   pass 2           options, key items and input names (option_pass.h);
-//   late parsers     -e, -p, -M (not built yet: refused in pass 2);
+//   late parsers     -e, -p, -M (late_parsers.h);
 //   checks           the option combination (option_checks.h);
 //   end of parsing   after any error or -h: the usage text (not with -P)
 //                    and exit 1, or 0 with -h; else the defaults
@@ -20,21 +20,13 @@
 #include "commands/dravo/dravo_main.h"
 
 #include "commands/dravo/command_start.h"
+#include "commands/dravo/late_parsers.h"
 #include "commands/dravo/option_checks.h"
 #include "commands/dravo/option_pass.h"
 #include "commands/dravo/request_defaults.h"
 #include "commands/dravo/request_run.h"
 #include "commands/shared/exit_policy.h"
 #include "commands/shared/usage_text.h"
-
-namespace {
-
-// The parsers of -e, -p and -M run after pass 2 in this order, each over
-// the whole command line. None is built yet: pass 2 refuses the options, so
-// nothing has been noted when this runs.
-int run_late_parsers(CommandContext* /*ctx*/, const CommandLine& /*line*/) { return STEP_OK; }
-
-}  // namespace
 
 int prepare_request(CommandContext* ctx, int argc, char** argv, ArgumentFileReader reader) {
   CommandLine line{argc - 1, argv + 1};

@@ -21,6 +21,7 @@
 
 #include <cstring>
 
+#include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/command_messages.h"
 #include "commands/dravo/name_tables.h"
@@ -28,12 +29,7 @@
 
 namespace {
 
-constexpr uint8_t kFsNative = 16;
-constexpr uint8_t kCodeSetEbcdic = 236;
-constexpr uint8_t kFieldModeSplit = 243;
-constexpr uint8_t kFieldModeFixed = 244;
 constexpr uint8_t kKeyOptionArithmetic = 0x10;   // letter n
-constexpr uint8_t kReadStandardInput = 0x40;
 
 bool is_native(uint8_t fs_code) { return fs_code == 0 || fs_code == kFsNative; }
 
@@ -117,7 +113,7 @@ int check_text_and_streams(CommandContext* ctx) {
   }
   if (list_count(ctx, LIST_INPUT_NAMES) == 0) {
     if (ctx->merge_given) return option_error(ctx, MSG_OPTION_INVALID, "-m");
-    prim->fileoprat |= kReadStandardInput;
+    prim->fileoprat |= kFileStandardInput;
     const FileSystemCodeList* codes = input_fs_codes(ctx);
     if (codes->count == 0 || is_native(codes->codes[0])) {
       if (prim->recform == 'v') return option_error(ctx, MSG_OPTION_INVALID, "-Z");

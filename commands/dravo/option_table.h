@@ -3,10 +3,10 @@
 //
 // Pass 2 (option_pass.h) finds a word's letter here, takes the operand the
 // way the entry says and calls the handler. Every letter of the grammar has
-// an entry; a letter whose handling is not built yet has refuse_option as
-// its handler, which reports "Invalid option (-x) is specified." (message
-// 4). Building an option means writing its handler and putting it into its
-// entry; pass 2 does not change.
+// an entry. A letter whose handling belongs to a later piece of work has
+// refuse_option as its handler, which reports "Invalid option (-x) is
+// specified." (message 4) after its operand has been taken; building it
+// means writing its handler and putting it into its entry.
 #pragma once
 
 #include "commands/dravo/command_context.h"
@@ -43,14 +43,42 @@ const OptionSpec* find_option(char letter);
 // the option.
 int refuse_option(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);
 
-// Handlers (option_handlers.cpp, key_items.cpp).
+// Flag letters (option_flags.cpp).
 int option_sort(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);            // -s
+int option_merge(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);           // -m
+int option_copy(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);            // -c
+int option_fifo(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);            // -f
+int option_suppress(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);        // -u
+int option_reverse(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);         // -r
+int option_overwrite(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);       // -v
+int option_stdout(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);          // -w
 int option_help(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);            // -h
+
+// Single fields of the run (option_handlers.cpp).
 int option_record_length(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);   // -z
 int option_record_form(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -Z
 int option_message_level(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);   // -l
+int option_check_level(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -k
+int option_message_file(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);    // -G
 int option_memory_size(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -y
-int option_line_delimiter(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);  // -L
-int option_text_fields(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -T
+int option_debug(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);           // -D
 int option_output_file(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -o
 int option_argument_file(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);   // -a
+
+// Text records and code sets (option_text.cpp).
+int option_field_separator(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use); // -t
+int option_text_fields(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -T
+int option_line_delimiter(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);  // -L
+int option_code_set(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);        // -q
+int option_ebcdic_variant(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);   // -Q
+
+// Lists and tables.
+int option_summation(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);       // -g (summation_defs.cpp)
+int option_index_items(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -X (index_defs.cpp)
+int option_index_flags(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);     // -I (index_defs.cpp)
+int option_file_systems(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);    // -F (file_systems.cpp)
+int option_skip_list(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);       // -R (skip_list.cpp)
+int option_collating(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);       // -x (collating_table.cpp)
+
+// -e, -p, -M: noted here, parsed after the pass (late_parsers.h).
+int option_note_late(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);

@@ -12,15 +12,13 @@
 
 #include <cstring>
 
+#include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/text_convert.h"
 #include "common/pool.h"
 
 namespace {
 
-constexpr uint8_t kCodeSetUcs2Little = 240;
-constexpr uint8_t kCodeSetUtf8 = 241;
-constexpr uint8_t kCodeSetUcs2Big = 242;
 constexpr uint8_t kOutputsDivided = 2;
 
 // A zero-filled block of pool kind 4 holding bytes, with room for the

@@ -16,6 +16,12 @@
 
 #include "dravonix/drvo.h"
 
+struct SortContext;
+
+// The work of one drvoput or drvoget call for the request's record form and
+// passing bit (record_put.cpp, record_get.cpp): 0, 1 end of data, or -1.
+typedef int32_t (*CallerRecordFn)(SortContext* ctx, DRVOREC* rec);
+
 struct RequestFields {
   // --- The request's life (set by kzr5init / kzr5ex_init) ---
   DRVOREC* request;              // the caller's DRVOREC; routines that report into it go through this link
@@ -26,6 +32,10 @@ struct RequestFields {
   uint8_t input_by_caller;       // 1: no input files and no standard input; the caller puts the records
   uint8_t output_by_caller;      // 1: no output file and no standard output; the caller takes the records
   char* current_directory;       // the process's current directory at the start (pool 3 buffer)
+
+  // --- Record passing (drvoput, drvoget: each chosen at its first call, then called per record) ---
+  CallerRecordFn put_caller_record;  // drvoput's work for the record form and put bit; null before the first put
+  CallerRecordFn get_caller_record;  // drvoget's work for the record form and get bit; null before the first get
 
   // --- What the parameter checks settled (kzr5achk, read_prim_ex, kzr5xchk, cross_check_parameters_ex) ---
   uint8_t overwrite;             // 1: an output may be one of the inputs (sort only)

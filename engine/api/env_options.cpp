@@ -16,6 +16,10 @@
 //                            builds the FileSystemTable, splits the work
 //                            folder list, and stores everything.
 //   env_option_value         DVDBG_<option>, else DRAVO_<option>.
+//   env_option_on_off, env_option_keyword, parse_open_max
+//                            the ON/OFF and keyword readers and the
+//                            TMPOPENMAX parser, shared with the extended
+//                            set-up's option steps.
 //   parse_year_pivot         DRAVO_TOPYY: "0".."99" or "AUTO(n)".
 //   parse_compress_mark      DRAVO_CMPMARK: four hexadecimal digits.
 //   parse_work_directories   a ";"-separated folder list.
@@ -91,7 +95,7 @@ int read_on_off(SortContext* ctx, const char* option) {
 
 // TMPOPENMAX: blanks and tabs, then decimal digits to the end; anything
 // else (or a number beyond 32 bits) counts as 0.
-uint32_t parse_open_max(const char* value) {
+uint32_t open_max_value(const char* value) {
   const char* p = value;
   while (is_blank(*p)) ++p;
   if (!is_digit(*p)) return 0;
@@ -238,7 +242,7 @@ int read_options(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, O
   EnvOptionName name;
   value = env_option_value(ctx, "TMPOPENMAX", &name);
   if (value == ENV_NO_MEMORY) return -1;
-  if (value != nullptr) o->work_open_max = parse_open_max(value);
+  if (value != nullptr) o->work_open_max = open_max_value(value);
 
   value = env_option_value(ctx, "TOPYY", &name);
   if (value == ENV_NO_MEMORY) return -1;
@@ -438,3 +442,12 @@ int kzr5cati(SortContext* ctx, uint32_t /*word*/, DRVOFUNC* /*func*/, DRVOPRIM* 
   }
   return 0;
 }
+
+// The shared readers, for the extended set-up's own option steps.
+int env_option_on_off(SortContext* ctx, const char* option) { return read_on_off(ctx, option); }
+
+int env_option_keyword(SortContext* ctx, const char* option, std::initializer_list<const char*> words) {
+  return read_keyword(ctx, option, words);
+}
+
+uint32_t parse_open_max(const char* value) { return open_max_value(value); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "dravonix/drvo.h"
 
@@ -40,3 +41,15 @@ uint16_t parse_compress_mark(const char* value);
 // into a pool-3 array: 0 with *dirs and *count, -1 when the list is bad
 // (nothing reported), -2 after a reported memory failure.
 int parse_work_directories(SortContext* ctx, const char* list, char*** dirs, uint32_t* count);
+
+// An "ON"/"OFF" option: 1 ON, 0 OFF, -1 unset, -2 after message 93, -3
+// after a memory failure (reported by the pool).
+int env_option_on_off(SortContext* ctx, const char* option);
+
+// A keyword option: the index of the matching word, -1 unset, -2 after
+// message 93, -3 after a memory failure.
+int env_option_keyword(SortContext* ctx, const char* option, std::initializer_list<const char*> words);
+
+// Parses a TMPOPENMAX value: blanks and tabs, then decimal digits to the
+// end; anything else (or a number beyond 32 bits) is 0.
+uint32_t parse_open_max(const char* value);

@@ -17,10 +17,16 @@
 //   keys         kzr5xchk                     (key_check.cpp)
 //   entries      drvoput/drvoget/drvomrge into DRVOFUNC unless check level
 //                2 keeps the checked entries; state 1 (ready)
-//   run          sort: storage preparation, input control, output control
-//                (state 3 after the input, 5 when all output is written);
-//                merge and copy: refused for now (message 17, result 62),
-//                as are sorts whose records the caller passes.
+//   run          sort: storage preparation, then with input files the
+//                input control (state 3) and with output files the output
+//                control (state 5); records the caller puts go through
+//                drvoput from state 1, records it takes through drvoget
+//                from state 3;
+//                merge: its set-up (kzr1mprg), the driver, the files
+//                opened; files on both sides run the whole merge (kzr5ioff,
+//                state 5), otherwise drvomrge goes on from state 6;
+//                copy: its set-up (kzr1cprg) and the whole copy
+//                (kzr5cpcl), state 5.
 //
 // Results: 0 done; 1 the caller cancelled (SortContext.cancel_requested
 // seen after a pumped message); -1 a step failed after reporting, with the
@@ -45,7 +51,9 @@
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/copy_function.h"
 #include "engine/core/output_movers.h"
+#include "engine/core/presorted_merge.h"
 #include "engine/core/sort_control.h"
 #include "engine/core/storage_prep.h"
 #include "platform/msgpump.h"
@@ -56,8 +64,6 @@ namespace {
 
 constexpr uint32_t kCurrentDirectoryBytes = 520;
 constexpr uint32_t kSubErrorWordFrom = 0x11200000;  // words from here on have DRVOREC +40 cleared
-constexpr int kMsgNoSupport = 17;                   // "Non-support function is specified."
-constexpr int kRcNoSupport = 62;
 constexpr int kMsgWorkingStorage = 1071;            // "Working storage size is %dKB."
 constexpr int kMsgInternalLength = 1068;            // "Internal record length is %u bytes."
 
@@ -76,11 +82,6 @@ int32_t run_failed(SortContext* ctx, DRVOREC* rec) {
   return -1;
 }
 
-int32_t refuse_unsupported(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
-  return run_failed(ctx, rec);
-}
-
 // One zeroed record counter per input.
 bool allocate_input_slots(SortContext* ctx, uint32_t inputs) {
   ctx->input_slots = static_cast<uint64_t*>(setup_alloc_zeroed(ctx, sizeof(uint64_t) * static_cast<uint64_t>(inputs)));
@@ -88,11 +89,6 @@ bool allocate_input_slots(SortContext* ctx, uint32_t inputs) {
 }
 
 int32_t run_sort(SortContext* ctx, DRVOREC* rec) {
-  // Records passed by the caller go through drvoput and drvoget, which this
-  // build does not have yet: refuse the request rather than accept records
-  // it cannot take.
-  if (ctx->input_by_caller || ctx->output_by_caller) return refuse_unsupported(ctx, rec);
-
   if (ctx->summation_mode == SUMMODE_SUM || ctx->summation_mode == SUMMODE_SUPPRESS || ctx->check_level_bit1) {
     ctx->output_block_proc = kzr3ioot;
   } else if (ctx->attributes.record_form == RECORD_FORM_FIXED) {
@@ -131,17 +127,45 @@ int32_t run_sort(SortContext* ctx, DRVOREC* rec) {
   return 0;
 }
 
+// The merge of pre-sorted inputs: its set-up, the driver for the sides the
+// caller passes, the files opened; with files on both sides the whole
+// merge runs here, otherwise drvomrge takes over in state 6.
 int32_t run_merge(SortContext* ctx, DRVOREC* rec) {
   if (!allocate_input_slots(ctx, ctx->merge_input_count)) return fail(ctx, rec);
-  // The merge of pre-sorted inputs (its set-up and drivers) is not part of
-  // this build.
-  return refuse_unsupported(ctx, rec);
+  if (kzr1mprg(ctx) != 0) {
+    rec->result_code = ctx->header.result_code;
+    rec->sub_error_code = ctx->header.sub_error_code;
+    return -1;
+  }
+  if (!ctx->input_by_caller) {
+    ctx->merge_proc = ctx->output_by_caller ? kzr5iofr : kzr5ioff;
+  } else {
+    ctx->merge_proc = ctx->output_by_caller ? kzr5iorr : kzr5iorf;
+    rec->merge_status = DRVO_MERGE_WANTS_RECORD;
+    rec->merge_input = 0;
+  }
+  if (merge_open_files(ctx) != 0) {
+    rec->result_code = ctx->header.result_code;
+    rec->sub_error_code = ctx->header.sub_error_code;
+    return -1;
+  }
+  ctx->state = STATE_MERGE_OPEN;
+  if (ctx->input_by_caller || ctx->output_by_caller) return 0;
+  if (kzr5ioff(ctx) == -1) return run_failed(ctx, rec);
+  ctx->state = STATE_COMPLETE;
+  return 0;
 }
 
 int32_t run_copy(SortContext* ctx, DRVOREC* rec) {
   if (!allocate_input_slots(ctx, ctx->input_group_count)) return fail(ctx, rec);
-  // The copy function (its set-up and driver) is not part of this build.
-  return refuse_unsupported(ctx, rec);
+  if (kzr1cprg(ctx) != 0) {
+    rec->result_code = ctx->header.result_code;
+    rec->sub_error_code = ctx->header.sub_error_code;
+    return -1;
+  }
+  if (kzr5cpcl(ctx) != 0) return run_failed(ctx, rec);
+  ctx->state = STATE_COMPLETE;
+  return 0;
 }
 
 // Binds every input group (unless the caller puts the records) and the

@@ -24,11 +24,16 @@
 // byte in a copy entry, and a variable record's length word [0,4) always
 // travels in one.
 //
-// Kanji keys need the kanji key module, which this build does not have: a
-// kanji key is refused with message 17 (result 62).
+// A kanji key (attribute bit 0x20) gets the engine's own copy of its
+// DVKANJI in its extra word (a reading type 161 entered as 179, the two
+// conversion words filled later by kzr0kopn) and the image length that
+// kanji_key_length gives; "asc" kanji keys are entered as "sji". The build
+// counts the kanji keys and their longest key and reading fields, and ends
+// by opening the kanji conversions (kzr0kopn) after kzr1setf.
 #include "engine/api/key_table_classic.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +45,7 @@
 #include "engine/api/stub_level.h"
 #include "engine/core/encoder_choice.h"
 #include "engine/core/field_type.h"
+#include "engine/core/kanji_keys.h"
 
 namespace {
 
@@ -53,8 +59,8 @@ constexpr int kMsgBadPrim = 14;
 constexpr int kMsgBadRecordLength = 88;  // "Invalid record length is specified."
 constexpr int kMsgKeyOptionBinary = 151; // "Key option is specified for binary file."
 constexpr int kMsgExclusiveKeyOptions = 108;
-constexpr int kMsgNoSupport = 17;
-constexpr int kRcNoSupport = 62;
+constexpr int kMsgKanjiDefinition = 153;  // "The mistake is found in %s(%s) specified by the drvoopen function."
+constexpr int kRcKanjiDefinition = 600;
 constexpr uint32_t kSequenceKeyBytes = 8;
 constexpr uint32_t kFieldMax = 256;
 constexpr uint32_t kCollatingTableSize = 256;
@@ -90,6 +96,37 @@ const uint8_t* copy_table(SortContext* ctx, const uint8_t* table) {
   auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
   if (copy != nullptr) std::memcpy(copy, table, kCollatingTableSize);
   return copy;
+}
+
+// The kanji part of a kanji key's entry: the engine's copy of the DVKANJI
+// (the caller's 16 bytes; a reading type 161 entered as 179), the kanji
+// maxima and count, and the image length in *image. -1 after a message:
+// 153 (result 600) for form 4, 7 (result 59) for any other wrong
+// definition (below 1 on fixed and variable records, below 0 on text).
+int kanji_entry(Builder* b, KeyDescriptor* d, const KeyEntry& k, uint32_t index, uint64_t* image) {
+  SortContext* ctx = b->ctx;
+  auto* copy = static_cast<DVKANJI*>(setup_alloc_zeroed(ctx, sizeof(DVKANJI)));
+  if (copy == nullptr) return -1;
+  std::memcpy(copy, k.extra.kanji, offsetof(DVKANJI, key_conversion));
+  if (copy->reading_type == FT_ASC) copy->reading_type = FT_SJI;
+  d->extra.kanji = copy;
+  ctx->kanji_key_max = std::max(ctx->kanji_key_max, d->length);
+  if (copy->reading_type != 0) ctx->kanji_sub_max = std::max(ctx->kanji_sub_max, copy->reading_length);
+  const int32_t r = kanji_key_length(ctx, d->length, copy);
+  if (r == -2) {
+    msg_put(ctx, kRcKanjiDefinition, kMsgKanjiDefinition, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
+    return -1;
+  }
+  if (r < (b->text ? 0 : 1)) return refuse_key(ctx, index);
+  *image = static_cast<uint64_t>(r);
+  ++ctx->kanji_key_count;
+  return 0;
+}
+
+// The reading field of a kanji key must lie inside the record.
+bool reading_fits(const SortContext* ctx, const KeyEntry& k) {
+  return static_cast<uint64_t>(k.extra.kanji->reading_position) + k.extra.kanji->reading_length <=
+         ctx->output_record_length;
 }
 
 // The whole-record key (no key given): the whole record or line.
@@ -178,12 +215,14 @@ int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
   if (form != 0 && form != CHARFORM_CHARS) return refuse_key(ctx, index);
   if (form != 0 && (attrs & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN)) != 0) return refuse_key(ctx, index);
   if ((attrs & KEYATTR_ARITHMETIC) != 0 && (attrs & KEYATTR_TEXT_NUMBER_IN) != 0) return refuse_key(ctx, index);
+  const bool kanji = (attrs & KEYATTR_KANJI) != 0;
   if (ctx->text_field_mode == FIELDMODE_FIXED &&
-      static_cast<uint64_t>(k.position) + k.length > ctx->output_record_length)
+      (static_cast<uint64_t>(k.position) + k.length > ctx->output_record_length || (kanji && !reading_fits(ctx, k))))
     return refuse_key(ctx, index);
-  if ((attrs & KEYATTR_KANJI) != 0) {
-    msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
-    return -1;
+  if (kanji) {
+    const uint8_t reading = k.extra.kanji->reading_type;
+    if ((type != FT_ASC && type != FT_SJI) || (reading != 0 && reading != FT_ASC && reading != FT_SJI))
+      return refuse_key(ctx, index);
   }
 
   KeyDescriptor* d = append(b);
@@ -198,6 +237,12 @@ int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
   if (text_number) d->attributes = static_cast<uint8_t>((attrs & ~KEYATTR_TEXT_NUMBER_IN) | KEYATTR_TEXT_NUMBER);
 
   uint64_t image = k.length;
+  if (kanji) {
+    d->type = FT_SJI;
+    if (kanji_entry(b, d, k, index, &image) != 0) return -1;
+    b->p += image;
+    return 0;
+  }
   switch (type) {
     case FT_ASC: image = (form == CHARFORM_CHARS || text_number) ? 2ull * k.length : k.length; break;
     case FT_EBC: image = text_number ? 2ull * k.length : k.length; break;
@@ -225,6 +270,47 @@ int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
   return 0;
 }
 
+// A kanji key of fixed and variable records: its own checks instead of its
+// type's row, then the last checks of every key.
+int kanji_record_key(Builder* b, const KeyEntry& k, uint32_t index) {
+  SortContext* ctx = b->ctx;
+  const uint8_t type = k.type;
+  const bool ebcdic = b->cs == CODESET_EBCDIC;
+  if (type != FT_ASC && type != FT_SJI && type != FT_VOK) return refuse_key(ctx, index);
+  if (type == FT_VOK && (k.length < 2 || !ebcdic)) return refuse_key(ctx, index);
+  if (k.extra.kanji == nullptr) return refuse_key(ctx, index);
+  const DVKANJI& def = *k.extra.kanji;
+  switch (def.reading_type) {
+    case 0: case FT_ASC: case FT_SJI: break;
+    case FT_EBC:
+      if (!ebcdic) return refuse_key(ctx, index);
+      break;
+    case FT_VOK:
+      if (!ebcdic || def.reading_length < 2) return refuse_key(ctx, index);
+      break;
+    default:
+      return refuse_key(ctx, index);
+  }
+
+  KeyDescriptor* d = append(b);
+  d->field_offset = k.position + (b->variable ? 4 : 0);
+  d->image_offset = static_cast<uint32_t>(b->p);
+  d->length = k.length;
+  d->type = type == FT_ASC ? static_cast<uint8_t>(FT_SJI) : type;
+  d->order = k.order;
+  d->attributes = k.options;
+  d->form = b->level >= 2 ? k.options2 : 0;
+  uint64_t image = 0;
+  if (kanji_entry(b, d, k, index, &image) != 0) return -1;
+
+  if (k.length == 0) return refuse_key(ctx, index);
+  if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return refuse_key(ctx, index);
+  if (static_cast<uint64_t>(k.position) + d->length > ctx->output_record_length || !reading_fits(ctx, k))
+    return refuse_key(ctx, index);
+  b->p += image;
+  return 0;
+}
+
 // One key of fixed and variable records.
 int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   SortContext* ctx = b->ctx;
@@ -232,10 +318,7 @@ int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   const uint8_t form = b->level >= 2 ? k.options2 : 0;
   const uint8_t cs = b->cs;
   const bool form_0_or_2 = form == CHARFORM_PLAIN || form == CHARFORM_CHARS;
-  if ((k.options & KEYATTR_KANJI) != 0) {
-    msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
-    return -1;
-  }
+  if ((k.options & KEYATTR_KANJI) != 0) return kanji_record_key(b, k, index);
 
   KeyDescriptor* d = append(b);
   d->field_offset = k.position + (b->variable ? 4 : 0);
@@ -476,5 +559,7 @@ int build_classic_key_table(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
   b.p = round_up4_64(b.p);
   if (b.p > 0xFFFFFFFFu) return refuse_key(ctx, 0);
   ctx->sort_record_length = static_cast<uint32_t>(b.p);
-  return kzr1setf(ctx);
+  if (kzr1setf(ctx) != 0) return -1;
+  if (ctx->kanji_key_count > 0 && kzr0kopn(ctx) != 0) return -1;
+  return 0;
 }

@@ -10,7 +10,9 @@
 //   2. a sort's work files go when the sort did not complete (kzr7iend);
 //   3. every file a plug-in still holds open is closed (message 34 on
 //      failure), inputs first;
-//   4. every group that was bound is released (kzr5acesdt);
+//   4. every group that was bound is released (kzr5acesdt), and the kanji
+//      conversions are closed (kanji_close; DRVOREC.sub_error_code gets
+//      the detail code when that fails);
 //   5. statistics, only after a normal end (request_stats.cpp);
 //   6. the elapsed time (message 1054, from the monotonic clock, so a
 //      request that runs past midnight reports the right time) and the
@@ -31,6 +33,7 @@
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/kanji_keys.h"
 #include "platform/sysinfo.h"
 
 namespace {
@@ -101,8 +104,13 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   if (!ctx->input_by_caller && release_groups(ctx, ctx->input_groups, ctx->input_groups_bound) != 0) result = -1;
   if (!ctx->output_by_caller && release_groups(ctx, ctx->output_group, ctx->output_groups_bound) != 0) result = -1;
 
-  // Kanji keys are refused by this build's key-table builder, so no kanji
-  // conversion is ever open here (kanji_key_count stays 0).
+  // The kanji conversions and attribute table, and their libraries, go
+  // whatever state the request is in; a failure to close leaves its detail
+  // code for the caller.
+  if (ctx->kanji_key_count != 0 && kanji_close(ctx) != 0) {
+    result = -1;
+    rec->sub_error_code = ctx->header.sub_error_code;
+  }
 
   if (result == 0 && !abnormal && report_request_statistics(ctx) != 0) result = -1;
 

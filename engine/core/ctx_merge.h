@@ -41,7 +41,13 @@ struct MergeFields {
   MergeNode* merge_current;           // node of the record last taken from the chain (the held record under
                                       // summation or suppression); null once the merge is over
   MergeNode* merge_first_copy;        // first_last 161 only: one node keeping the group's earliest record
-  MergeNode** merge_step_array;       // merge_input_count node pointers for the chain insertion
+  MergeNode** merge_step_array;       // merge_input_count node pointers: the chain, kept as a binary heap
   RunBlockDescriptor** merge_input_blocks;  // current block of each input; null once the input has ended
   FileControlBlock** input_files;     // the input files in input order over all groups
+  uint8_t merge_head_taken;           // 1: the chain's head has been taken but its heap slot not yet refilled
+                                      // (the next insertion or head read settles it)
+  uint8_t merge_format_sums;          // 1: text lines written by kzr4otcp get their summed fields formatted
+  uint8_t merge_sum_stopped;          // 1: summation stopped at this record; it is formatted once more
+  uint32_t merge_room_needed;         // bytes an output block must still have for one more record: the output
+                                      // record length (+ 4 for variable records)
 };

@@ -18,10 +18,11 @@
 // travels in the SortRecord), and the sequence and copy entries keep
 // theirs; every other key's restore word stays empty.
 //
-// Kanji keys (attribute bit 0x20 on "sji", 203 and "vok") need the code
-// conversion libraries, which this build does not have: they are refused
-// at set-up as the kanji set-up refuses when the libraries cannot be
-// loaded (message 85 naming the library, result 601).
+// Kanji keys (attribute bit 0x20 on "sji", 203 and "vok") get the kanji
+// encoder of their DVKANJI's form (1 attributes, 2 reading and attributes,
+// 4 refused), in the call form of the record form, and no restorer: their
+// field travels in a copy entry or in the line. A form the builders would
+// have refused also gets the refusing encoder.
 #include <cstring>
 
 #include "common/msg.h"
@@ -30,6 +31,7 @@
 #include "engine/core/encode_numeric.h"
 #include "engine/core/encoder_choice.h"
 #include "engine/core/field_type.h"
+#include "engine/core/kanji_keys.h"
 #include "engine/core/restore.h"
 
 namespace {
@@ -97,9 +99,23 @@ Choice plain(uint8_t order) {
 
 bool zoned_code_set(uint8_t cs) { return cs >= CODESET_EBCDIC && cs <= CODESET_UCS2_BE; }
 
+// Kanji keys: the encoder of the DVKANJI's form, in the record form's call
+// form; never a restorer of their own.
+Choice kanji_choice(const KeyDescriptor& d, bool text) {
+  const uint8_t form = d.extra.kanji != nullptr ? d.extra.kanji->Kkey_form : 0;
+  Choice c{};
+  if (text) {
+    c.text = form == 1 ? encode_kanji_attr_text : form == 2 ? encode_kanji_full_text : encode_kanji_form4_text;
+  } else {
+    c.fixed = form == 1 ? encode_kanji_attr : form == 2 ? encode_kanji_full : encode_kanji_form4;
+    c.restore = restore_none;
+  }
+  return c;
+}
+
 // Result of a row lookup: 0 chosen, 1 not in the table, 2 code set outside
-// 236..242 for a sign-zone or year type, 3 a kanji key.
-enum RowResult { ROW_OK = 0, ROW_UNKNOWN_TYPE = 1, ROW_BAD_CODE_SET = 2, ROW_KANJI = 3 };
+// 236..242 for a sign-zone or year type.
+enum RowResult { ROW_OK = 0, ROW_UNKNOWN_TYPE = 1, ROW_BAD_CODE_SET = 2 };
 
 RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
   const bool text = ctx->attributes.record_form == RECORD_FORM_TEXT;
@@ -203,7 +219,10 @@ RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
       }
       return ROW_OK;
     case FT_SJI:
-      if (kanji) return ROW_KANJI;
+      if (kanji) {
+        *c = kanji_choice(d, text);
+        return ROW_OK;
+      }
       if (text) {
         c->text = form == CHARFORM_CHARS ? encode_text_sjis : encode_text_key;
       } else if (form == CHARFORM_CHARS) {
@@ -243,7 +262,10 @@ RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
       }
       return ROW_OK;
     case FT_KANJI_FIELD:
-      if (kanji) return ROW_KANJI;
+      if (kanji) {
+        *c = kanji_choice(d, text);
+        return ROW_OK;
+      }
       c->fixed = encode_unsupported;
       c->text = encode_unsupported_text;
       c->restore = restore_none;
@@ -307,7 +329,10 @@ RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
       }
       return ROW_OK;
     case FT_VOK:
-      if (kanji) return ROW_KANJI;
+      if (kanji) {
+        *c = kanji_choice(d, text);
+        return ROW_OK;
+      }
       *c = plain(d.order);
       return ROW_OK;
     case FT_RESERVED_222:
@@ -356,11 +381,6 @@ int kzr1setf(SortContext* ctx) {
         return -1;
       case ROW_BAD_CODE_SET:
         msg_put(ctx, 250, 43, 2, "kzr1setf", 120);
-        return -1;
-      case ROW_KANJI:
-        // What the kanji set-up reports when the attribute library cannot
-        // be loaded: this build has no code conversion libraries.
-        msg_put(ctx, 601, 85, 2, "KCXATTR.DLL");
         return -1;
     }
     if (text) {

@@ -23,8 +23,8 @@ struct SortContext;
 //   43 ("kzr1setf", 130), result 250: a type outside the table;
 //   43 ("kzr1setf", 120), result 250: a zoned, leading-sign or year key
 //     (162, 165, 166, 209, 210) while the code set is outside 236..242;
-//   17, result 62: a key whose encoder this build does not have yet;
-//   85 (the conversion library), result 601: a kanji key (the code
-//     conversion libraries are not available to this build).
+//   17, result 62: a key whose encoder this build does not have yet.
+// Kanji keys get their encoders here; their libraries are opened
+// afterwards by kzr0kopn (kanji_keys.h).
 // On -1 the later descriptors stay unset.
 int kzr1setf(SortContext* ctx);

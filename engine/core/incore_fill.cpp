@@ -25,6 +25,12 @@
 // the number of records in the area). The block comes back with its record
 // count, current position and end of data set; once the last record is out
 // output_ended is set and a further call answers an empty block.
+//
+// Speed: after the sort the slots are visited in key order, which is a
+// random walk over the sort area; every record would cost a wait for main
+// memory. Each filler therefore asks for the record kPrefetchAhead places
+// further on while it rebuilds the current one, so that many of these
+// reads are on their way at once.
 #include "engine/core/storage_prep.h"
 
 #include <cstring>
@@ -33,6 +39,23 @@
 #include "engine/api/sort_context.h"
 
 namespace {
+
+constexpr uint64_t kPrefetchAhead = 16;  // records between a prefetch and its use
+constexpr uint64_t kCacheLine = 64;
+constexpr uint64_t kPrefetchLines = 4;   // at most this many lines of one record are asked for
+
+// Starts loading the SortRecord of slot `ahead` (when there is one) into the
+// cache: its first `bytes` bytes, line by line, at most kPrefetchLines
+// lines, and its last byte (the line-length word of a text record).
+// Always inlined: as a call of its own the compiler would find it free of
+// effects and drop it.
+[[gnu::always_inline]] inline void prefetch_slot(SortSlot* const* slots, uint64_t ahead, uint64_t count, uint64_t bytes) {
+  if (ahead >= count) return;
+  const uint8_t* record = slots[ahead]->record;
+  const uint64_t lines = bytes / kCacheLine < kPrefetchLines ? bytes / kCacheLine : kPrefetchLines;
+  for (uint64_t l = 0; l <= lines; l++) __builtin_prefetch(record + l * kCacheLine);
+  __builtin_prefetch(record + bytes - 1);
+}
 
 // Restores one fixed or variable record at `out` from `record`; false when
 // a restore routine failed.
@@ -85,9 +108,12 @@ RunBlockDescriptor* fill_output_block_fixed(SortContext* ctx, RunBlockDescriptor
   SortSlot* const* slots = ctx->slot_pointers;
   uint8_t* at = block->data_start;
   uint8_t* const end = block->buffer_end;
+  const uint64_t record_bytes = ctx->sort_record_length;
   uint64_t i = ctx->output_position;
   uint32_t placed = 0;
+  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
   while (i < count && static_cast<uint64_t>(end - at) >= length) {
+    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
     if (!restore_all(ctx, table, at, slots[i]->record)) return failed(ctx, block, at, i, placed);
     at += length;
     i++;
@@ -105,9 +131,12 @@ RunBlockDescriptor* fill_output_block_variable(SortContext* ctx, RunBlockDescrip
   SortSlot* const* slots = ctx->slot_pointers;
   uint8_t* at = block->data_start;
   uint8_t* const end = block->buffer_end;
+  const uint64_t record_bytes = ctx->sort_record_length;
   uint64_t i = ctx->output_position;
   uint32_t placed = 0;
+  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
   while (i < count && static_cast<uint64_t>(end - at) >= room) {
+    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
     const uint8_t* record = slots[i]->record;
     uint32_t length;
     std::memcpy(&length, record + word_at, 4);
@@ -132,9 +161,12 @@ RunBlockDescriptor* fill_output_block_other(SortContext* ctx, RunBlockDescriptor
   SortSlot* const* slots = ctx->slot_pointers;
   uint8_t* at = block->data_start;
   uint8_t* const end = block->buffer_end;
+  const uint64_t record_bytes = ctx->sort_record_length;
   uint64_t i = ctx->output_position;
   uint32_t placed = 0;
+  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
   while (i < count) {
+    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
     const uint8_t* record = slots[i]->record;
     uint32_t length;
     std::memcpy(&length, record + length_at, 4);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/api/sort_context.h"
 #include "engine/core/key_compare.h"
@@ -20,13 +21,41 @@
 // record climb, making room lets the higher last record climb. Ties leave
 // the climbing buffer climbing.
 
+// The 4 or 8 image bytes at p as one little-endian number.
+inline uint64_t image_word(const uint8_t* p, uint32_t bytes) {
+  if (bytes == 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// a's KeyImage orders before b's (compare_key_images(a, b) < 0). Images of
+// up to 16 bytes (the usual keys) are compared without a branch on their
+// bytes: the top 8 bytes and the rest as one 128-bit number, so that the
+// tournament's exchange can be a select; the branch on the length goes the
+// same way every time. Longer images take the word loop.
+inline bool image_lower(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length > 16) return compare_key_images(a, b, length) < 0;
+  if (length <= 8) return image_word(a, length) < image_word(b, length);
+  // 12 or 16 bytes: the top 8 bytes, then the 4 or 8 below them
+  const unsigned __int128 ka =
+      (static_cast<unsigned __int128>(image_word(a + length - 8, 8)) << 64) | image_word(a, length - 8);
+  const unsigned __int128 kb =
+      (static_cast<unsigned __int128>(image_word(b + length - 8, 8)) << 64) | image_word(b, length - 8);
+  return ka < kb;
+}
+
 // The merge: a's current record is lower than b's. A merge buffer's
 // `current` is the record of its first node, kept so by every change of
 // the first node, so the comparison reads the records straight.
 struct LowerFirst {
   uint32_t key_length;
   bool operator()(const RunBlockDescriptor* a, const RunBlockDescriptor* b) const {
-    return compare_key_images(a->current, b->current, key_length) < 0;
+    return image_lower(a->current, b->current, key_length);
   }
 };
 
@@ -34,7 +63,7 @@ struct LowerFirst {
 struct HigherLast {
   uint32_t key_length;
   bool operator()(const RunBlockDescriptor* a, const RunBlockDescriptor* b) const {
-    return compare_key_images(a->last_node->record, b->last_node->record, key_length) > 0;
+    return image_lower(b->last_node->record, a->last_node->record, key_length);
   }
 };
 

@@ -58,6 +58,9 @@
 
 namespace {
 
+constexpr uint64_t kReadAheadRecords = 4;  // records between a cache request and the record's turn
+constexpr uint64_t kReadAheadNodes = 8;    // record nodes likewise (three to a cache line)
+
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
 // Bytes of one merge buffer: header, data area, record nodes.
@@ -294,6 +297,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
   }
 
   const uint32_t key_length = ctx->key_image_length;
+  const uint64_t record_length = ctx->sort_record_length;
   LowerFirst lower{key_length};
   RunBlockDescriptor** tree = ctx->merge_tree;
   if (!ctx->resume_merge) merge_tree_build(ctx, ctx->merge_order, lower);
@@ -342,6 +346,11 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     if (next != nullptr) {
       next->prev = nullptr;
       winner->current = next->record;
+      // The buffer's records and their nodes mostly lie in key order end
+      // to end: ask for the ones a few places on, so that they are there
+      // when their turn comes.
+      __builtin_prefetch(next->record + kReadAheadRecords * record_length);
+      __builtin_prefetch(next + kReadAheadNodes);
     } else {
       winner->last_node = nullptr;
     }

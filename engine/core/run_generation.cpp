@@ -36,6 +36,16 @@
 // written last: its slot joins the next-run list and the tree gives the
 // next winner without it.
 //
+// An empty node holds no slot and the prefix ~0: no candidate is higher than
+// it, so a replay passes it by without a test of its own (a candidate whose
+// prefix is ~0 too is settled by the slot test on the rare equal-prefix
+// path). Replays are written without branches on the comparison: the
+// outcome at each level is a coin toss for mixed keys, and a mispredicted
+// jump per level would cost more than the selects; it also lets the loads of
+// all nodes on the path go out together. kzr1rton asks for the lower nodes
+// of the path of the slot the next record goes into before it puts the
+// record, so that they arrive while the record is encoded.
+//
 // Ties: of two equal records the one that arrives later at a node goes on;
 // a new record equal to the record written last goes straight into the run
 // without touching the tree, so stretches of equal keys cost one comparison
@@ -65,22 +75,57 @@ namespace {
 constexpr int32_t kStatusDone = 0;
 constexpr int32_t kStatusFailed = -1;
 
+constexpr uint64_t kEmptyPrefix = ~0ull;  // prefix of an empty node
+constexpr uint64_t kHotNodes = 64;        // nodes below this number stay in the cache anyway
+
 // a is higher than b (entries with slots, prefixes from one window).
 inline bool higher(const SortKeyEntry& a, const SortKeyEntry& b, uint32_t kil) {
   if (a.prefix != b.prefix) return a.prefix > b.prefix;
   return compare_key_images(a.slot->record, b.slot->record, kil) > 0;
 }
 
+inline void empty_node(SortKeyEntry& node) {
+  node.prefix = kEmptyPrefix;
+  node.slot = nullptr;
+}
+
+// The candidate is higher than `node` (false for an empty node).
+inline bool candidate_higher(const SortKeyEntry& candidate, const SortKeyEntry& node, uint32_t kil) {
+  bool swap = candidate.prefix > node.prefix;
+  if (__builtin_expect(candidate.prefix == node.prefix, 0)) {
+    swap = node.slot != nullptr && compare_key_images(candidate.slot->record, node.slot->record, kil) > 0;
+  }
+  return swap;
+}
+
+// Asks for the first two cache lines of a slot. The candidate that leaves a
+// replay is the winner whose record is copied into the run block at once;
+// asking for each candidate as it takes over lets that copy find its record
+// on the way (asking again for one already asked for costs next to nothing).
+[[gnu::always_inline]] inline void prefetch_slot_head(const SortSlot* slot) {
+  __builtin_prefetch(slot);
+  __builtin_prefetch(reinterpret_cast<const uint8_t*>(slot) + 64);
+}
+
 // Replays the path of `candidate` from node k up; the record that arrives
 // becomes the winner in node 0. At each non-empty node the higher record
-// stays; equal records do not change places.
+// stays; equal records do not change places; empty nodes are passed by.
 inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint32_t kil) {
-  while (k >= 1) {
-    SortKeyEntry& node = tree[k];
-    if (node.slot != nullptr && higher(candidate, node, kil)) std::swap(candidate, node);
-    k >>= 1;
+  for (; k >= 1; k >>= 1) {
+    const SortKeyEntry node = tree[k];
+    const bool swap = candidate_higher(candidate, node, kil);
+    tree[k].prefix = swap ? candidate.prefix : node.prefix;
+    tree[k].slot = swap ? candidate.slot : node.slot;
+    candidate.prefix = swap ? node.prefix : candidate.prefix;
+    candidate.slot = swap ? node.slot : candidate.slot;
+    prefetch_slot_head(candidate.slot);
   }
   tree[0] = candidate;
+}
+
+// Asks for the nodes of the path from leaf k up that are not hot anyway.
+[[gnu::always_inline]] inline void prefetch_path(const SortKeyEntry* tree, uint64_t k) {
+  for (; k >= kHotNodes; k >>= 1) __builtin_prefetch(&tree[k]);
 }
 
 // The first non-empty node at or above node k, 0 when there is none.
@@ -117,7 +162,7 @@ template <typename Next>
 void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
   SortKeyEntry* tree = ctx->slot_keys;
   const uint32_t kil = ctx->key_image_length;
-  for (uint64_t k = 0; k < n / 2; k++) tree[k].slot = nullptr;
+  for (uint64_t k = 0; k < n / 2; k++) empty_node(tree[k]);
   SortSlot* s = first;
   uint64_t leaf = n / 2;
   if (n % 2 == 1) {
@@ -180,7 +225,7 @@ int64_t drain_replacement_tree(SortContext* ctx, uint64_t m) {
     uint64_t k = winner != nullptr ? first_filled(tree, winner->link.leaf) : 0;
     if (k == 0) return static_cast<int64_t>(m - done);
     SortKeyEntry candidate = tree[k];
-    tree[k].slot = nullptr;
+    empty_node(tree[k]);
     replay(tree, k >> 1, candidate, kil);
     if (advance_run_block(ctx) != 0) return -1;
     write_winner(ctx);
@@ -210,6 +255,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
     // The new record takes the slot of the record written last; that record
     // is still in the run block for the comparison.
     SortSlot* slot = tree[0].slot;
+    prefetch_path(tree, slot->link.leaf);
     int64_t step = put(ctx, cur, slot->record);
     if (step < 0) {
       status = kStatusFailed;
@@ -246,7 +292,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
     slot->link.next = ctx->next_run_list;
     ctx->next_run_list = slot;
     ctx->next_run_count++;
-    tree[0].slot = nullptr;
+    empty_node(tree[0]);
     if (ctx->next_run_count < ctx->next_run_limit) {
       const uint64_t k = first_filled(tree, leaf);
       if (k == 0) {
@@ -255,7 +301,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
         break;
       }
       SortKeyEntry candidate = tree[k];
-      tree[k].slot = nullptr;
+      empty_node(tree[k]);
       replay(tree, k >> 1, candidate, kil);
       write_winner(ctx);
       continue;

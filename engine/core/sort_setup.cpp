@@ -9,20 +9,18 @@
 //              work buffers and the partition stack of the in-memory sort,
 //              works out the number of sort slots n, allocates the sort area
 //              (n slots) and its pointer array (n SortKeyEntry), chooses the
-//              put routine and stores kzr1main as the input_block_proc. When
-//              runs may be written it also checks that a work block holds a
-//              record and two index entries, and that the merge will find
-//              its buffers in the memory that is left.
+//              put routine, the summation and formatting routines (sum_records,
+//              format_sums) and the selectors (select_input, select_output)
+//              by record form and field mode, and stores kzr1main as the
+//              input_block_proc. When runs may be written it also checks that
+//              a work block holds a record and two index entries, and that the
+//              merge will find its buffers in the memory that is left.
 //
 // Memory per slot on 64 bits: the slot stride in the sort area (8-byte link
 // word + SortRecord, rounded up to 8) and one 16-byte SortKeyEntry. With b
 // records per work block the run ends when the next-run list reaches
 // next_run_limit = n - (b + 1 - b*b/n), clamped to [1, n-1]: n = 1000 gives
 // 989 with b = 10 and 909 with b = 100.
-//
-// What this build refuses with message 17 (result 62, "Non-support function
-// is specified."): input or output selection and summation (mode 1), whose
-// record routines are not part of the engine yet.
 #include <cstddef>
 #include <cstring>
 
@@ -36,6 +34,8 @@
 #include "engine/core/put_record.h"
 #include "engine/core/run_index.h"
 #include "engine/core/storage_prep.h"
+#include "engine/records/select.h"
+#include "engine/records/sum.h"
 #include "platform/sysinfo.h"
 
 namespace {
@@ -178,6 +178,41 @@ PutRecordFn choose_put_record(const SortContext* ctx) {
   }
 }
 
+// The summation and selection routines of the run, by record form and
+// field mode (text lines without numbered fields count as fields at byte
+// positions).
+void choose_record_operations(SortContext* ctx) {
+  const uint8_t form = ctx->attributes.record_form;
+  const bool text = form == RECORD_FORM_TEXT;
+  const bool split = text && ctx->text_field_mode == FIELDMODE_SPLIT;
+  if (ctx->summation_mode == SUMMODE_SUM) {
+    if (split) {
+      ctx->sum_records = kzr0suvt;
+      ctx->format_sums = format_sums_split;
+    } else if (text) {
+      ctx->sum_records = sum_text_fixed;
+      ctx->format_sums = format_sums_fixed;
+    } else {
+      ctx->sum_records = kzr0sum;
+    }
+  }
+  if (ctx->select_on == 1 || ctx->output_select_on == 1) {
+    if (split) {
+      ctx->select_input = kzr0sevt;
+      ctx->select_output = kzr0sevt;
+    } else if (text) {
+      ctx->select_input = kzr0seft;
+      ctx->select_output = kzr0seft;
+    } else if (form == RECORD_FORM_VARIABLE) {
+      ctx->select_input = kzr0selv;
+      ctx->select_output = kzr0selv_out;
+    } else {
+      ctx->select_input = kzr0self;
+      ctx->select_output = kzr0self_out;
+    }
+  }
+}
+
 // Memory the merge phase will need for its buffers (step 14 of the set-up).
 uint64_t merge_reserve(const SortContext* ctx) {
   const uint64_t s = ctx->sort_record_length;
@@ -212,12 +247,6 @@ uint32_t next_run_limit_for(uint64_t n, uint64_t records_per_block) {
 int kzr1sprg(SortContext* ctx) {
   report_phase0_time(ctx);
 
-  // The selectors and the summation routines are not part of this build:
-  // refuse before anything is read rather than fail at the first record.
-  if (ctx->select_on == 1 || ctx->output_select_on == 1 || ctx->summation_mode == SUMMODE_SUM) {
-    msg_put(ctx, kResultNotSupported, kMsgNotSupported, MSGLEVEL_ERROR);
-    return -1;
-  }
   const PutRecordFn put = choose_put_record(ctx);
   if (put == nullptr || ctx->sort_record_length == 0 || ctx->key_image_length == 0) {
     msg_put(ctx, kResultNotSupported, kMsgNotSupported, MSGLEVEL_ERROR);
@@ -253,6 +282,7 @@ int kzr1sprg(SortContext* ctx) {
   std::memset(ctx->key_top_diff, 0, sizeof(ctx->key_top_diff));
 
   ctx->put_record = put;
+  choose_record_operations(ctx);
   ctx->input_block_proc = kzr1main;
 
   if (ctx->whole_input_in_memory == 1) return 0;

@@ -13,8 +13,12 @@
 // Each file has a WorkFileEntry, carved with an engine-made path from the
 // work-file area that storage preparation sized for DRAVO_TMPOPENMAX files:
 // when the area is used up no further file is made (message 33), which is
-// the request's limit on open work files. The entries form a ring, newest
-// first; blocks go to the usable files in turn (kzr0gfl1).
+// the request's limit on open work files. The generated paths are mostly
+// much shorter than the room the area keeps for each, so the area alone
+// would let several times DRAVO_TMPOPENMAX files in; the count of files
+// made is therefore held to DRAVO_TMPOPENMAX (20 when it is not set) as
+// well, the same answer as an exhausted area. The entries form a ring,
+// newest first; blocks go to the usable files in turn (kzr0gfl1).
 //
 // Routines:
 //   prepare_work        at the first full sort area: the pool of work blocks,
@@ -58,6 +62,7 @@ constexpr char kPrefix[] = "DM";
 constexpr char kSuffix[] = ".tmp";
 // "/" + prefix + six unique letters + suffix + terminator
 constexpr uint64_t kNameBytes = 1 + sizeof(kPrefix) - 1 + 6 + sizeof(kSuffix) - 1 + 1;
+constexpr uint32_t kDefaultOpenMax = 20;  // work files when DRAVO_TMPOPENMAX is not set
 
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
@@ -285,7 +290,11 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number) {
 }
 
 int make_work_file(SortContext* ctx) {
-  if (ctx->work_file_area == nullptr || ctx->work_file_area_left < kEntryBytes) return area_exhausted(ctx);
+  const uint32_t open_max = ctx->work_open_max != 0 ? ctx->work_open_max : kDefaultOpenMax;
+  if (ctx->work_file_area == nullptr || ctx->work_file_area_left < kEntryBytes ||
+      ctx->work_files_created >= open_max) {
+    return area_exhausted(ctx);
+  }
   if (ctx->work_file_count > 0) return make_from_names(ctx);
   if (ctx->work_directory_count > 0) return make_from_folders(ctx);
   if (location_full(ctx, 0)) {

@@ -1,5 +1,6 @@
 // Stand-in engine library for the dravo command tests. kzr5init writes the
-// records it received, as "name=value" lines, to the file named by
+// records it received, as "name=value" lines (record_dump.h, after the
+// interface word and whether a memory area came), to the file named by
 // DVXTEST_ENGINE_DUMP, and then behaves as DVXTEST_ENGINE_PLAN says:
 //   init=N     what kzr5init returns (default 0)
 //   code=N     DRVOREC.result_code it leaves (default 0)
@@ -15,6 +16,7 @@
 
 #include "common/msg.h"
 #include "dravonix/drvo.h"
+#include "record_dump.h"
 
 namespace {
 
@@ -40,47 +42,20 @@ void dump(const std::string& text) {
   }
 }
 
-std::string describe(uint32_t word, const DRVOPRIM& prim, const DRVOKEY* key, const DRVOFILE& file) {
-  std::string s;
-  auto line = [&s](const char* name, const std::string& value) { s += std::string(name) + "=" + value + "\n"; };
+std::string describe(uint32_t word, const DRVOPRIM& prim, const DRVOKEY* key, const DRVOFILE& file,
+                     const DRVOOPT& opt) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08x", word);
-  line("word", hex);
-  line("function", std::string(1, static_cast<char>(prim.function)));
-  line("recform", std::to_string(prim.recform));
-  line("optionfunc", std::to_string(prim.optionfunc));
-  line("fileoprat", std::to_string(prim.fileoprat));
-  line("msglevel", std::to_string(prim.msglevel));
-  line("reclen", std::to_string(prim.reclen));
-  line("memsize", std::to_string(prim.memsize));
-  line("memarea", prim.memarea == nullptr ? "null" : "set");
-  line("linedlmt", std::to_string(prim.linedlmt));
-  line("fieldmode", std::to_string(prim.fieldmode));
-  std::string keys = key == nullptr ? "null" : "";
-  for (uint32_t i = 0; key != nullptr && i < key->count; ++i) {
-    const KeyEntry& k = key->keys[i];
-    keys += (i ? ";" : "") + std::to_string(k.position) + "." + std::to_string(k.length) + "." +
-            std::to_string(k.type) + "." + std::to_string(k.order);
-  }
-  line("keys", keys);
-  std::string inputs;
-  for (uint32_t i = 0; file.input_list != nullptr && i < file.input_list->count; ++i) {
-    inputs += (i ? "," : "") + std::string(file.input_list->names[i]);
-  }
-  line("inputs", inputs);
-  std::string outputs;
-  for (uint32_t i = 0; file.output_list != nullptr && i < file.output_list->count; ++i) {
-    outputs += (i ? "," : "") + std::string(file.output_list->entries[i]->file.path);
-  }
-  line("outputs", outputs);
-  line("output_option", std::to_string(file.output_option));
-  return s;
+  std::string s = std::string("word=") + hex + "\n";
+  s += std::string("memarea=") + (prim.memarea == nullptr ? "null" : "set") + "\n";
+  return s + dravotest::dump_text(dravotest::dump_records(prim, key, file, opt));
 }
 
 }  // namespace
 
-int32_t kzr5init(uint32_t word, DRVOFUNC*, void* prim, DRVOREC* rec, DRVOKEY* key, void* file, void*) {
-  dump(describe(word, *static_cast<DRVOPRIM*>(prim), key, *static_cast<DRVOFILE*>(file)));
+int32_t kzr5init(uint32_t word, DRVOFUNC*, void* prim, DRVOREC* rec, DRVOKEY* key, void* file, void* opt) {
+  dump(describe(word, *static_cast<DRVOPRIM*>(prim), key, *static_cast<DRVOFILE*>(file),
+                *static_cast<DRVOOPT*>(opt)));
   rec->result_code = static_cast<int32_t>(plan_value("code", 0));
   if (plan_value("context", 1) != 0) {
     g_context.final_output_count = static_cast<uint64_t>(plan_value("count", 1));

@@ -15,11 +15,15 @@
 #include <vector>
 
 #include "commands/shared/usage_text.h"
+#include "record_dump.h"
 #include "support/testenv.h"
 
 extern char** environ;
 
 namespace {
+
+using dravotest::dump_parse;
+using dravotest::RecordDump;
 
 struct Outcome {
   int exit_code = -1;
@@ -107,7 +111,7 @@ TEST_F(DravoProgram, NoArgumentsAndHelpPrintTheUsageTextAndExitZero) {
 TEST_F(DravoProgram, CommandLineErrorsEndBeforeTheEngineIsLoaded) {
   Outcome o = run({"-s", "-m", "-o", "out", "in"});
   EXPECT_EQ(o.exit_code, 1);
-  EXPECT_EQ(o.err, "Invalid option (-m) is specified.\r\n" + kUsage);
+  EXPECT_EQ(o.err, "Exclusive options (-s), (-m) are specified.\r\n" + kUsage);
   EXPECT_EQ(engine_saw(), "");
 
   o = run({"-h", "-s"});
@@ -154,37 +158,54 @@ TEST_F(DravoProgram, AnEngineThatCannotBeLoadedIsMessage85) {
 }
 
 TEST_F(DravoProgram, TheEngineReceivesTheRecordsOnceAtInterfaceLevel1160) {
-  Outcome o = run({"-s", "-z", "80", "-y", "4096", "-L", "lf", "-T", "fix", "-l1", "-1.8asc,10.4zdlr",
-                   "-o", "out", "in1", "in2"},
+  Outcome o = run({"-s", "-z", "80", "-y", "4096", "-L", "lf", "-T", "fix,bj", "-l1", "-k2", "-q", "ac", "-Q1",
+                   "-t", ";", "-G", "msgs", "-D", "t", "-1.8asc,10.4zdlr", "-R", "3,4", "-o", "out", "in1", "in2"},
                   {{"DVXTEST_ENGINE_PLAN", "init=0 code=0 count=3"}});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(engine_saw(),
             "word=11600000\n"
-            "function=s\n"
-            "recform=0\n"
-            "optionfunc=128\n"
-            "fileoprat=0\n"
-            "msglevel=2\n"
-            "reclen=80\n"
-            "memsize=4194304\n"
             "memarea=null\n"
-            "linedlmt=1\n"
+            "altmode=1\n"
+            "cdmode=238\n"
+            "chklevel=3\n"
+            "debuginfo=1\n"
             "fieldmode=244\n"
-            "keys=1.8.161.16;10.4.162.32\n"
+            "fileoprat=0x00\n"
+            "fldsep=3b\n"
+            "function=s\n"
+            "index=null\n"
+            "input_fs=null\n"
+            "input_string=0\n"
             "inputs=in1,in2\n"
-            "outputs=out\n"
+            "keyoption=0x09\n"
+            "keyoption2=0x00\n"
+            "keys=1.8.161.0x10.0x00.0x00,10.4.162.0x20.0x00.0x00\n"
+            "linedlmt=1\n"
+            "memsize=4194304\n"
+            "message_file=msgs\n"
+            "msglevel=2\n"
+            "optionfunc=0x80\n"
+            "output_fs=0\n"
+            "output_name=null\n"
             "output_option=0\n"
+            "outputs=out\n"
+            "recform=0\n"
+            "reclen=80\n"
+            "reconstruction=null\n"
+            "selection=null\n"
+            "skip=3,4\n"
+            "summation=null\n"
             "term\n");
 
   // No key: the engine gets no key list at all.
   o = run({"-o", "a", "-o", "b"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
-  const std::string saw = engine_saw();
-  EXPECT_NE(saw.find("keys=null\n"), std::string::npos) << saw;
-  EXPECT_NE(saw.find("fileoprat=64\n"), std::string::npos) << saw;   // standard input
-  EXPECT_NE(saw.find("output_option=2\n"), std::string::npos) << saw;
-  EXPECT_NE(saw.find("memsize=0\n"), std::string::npos) << saw;
+  const RecordDump saw = dump_parse(engine_saw());
+  EXPECT_EQ(saw.at("keys"), "null");
+  EXPECT_EQ(saw.at("fileoprat"), "0x40");   // standard input
+  EXPECT_EQ(saw.at("output_option"), "2");
+  EXPECT_EQ(saw.at("memsize"), "0");
 }
 
 TEST_F(DravoProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
@@ -229,6 +250,90 @@ TEST_F(DravoProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
     const std::string saw = engine_saw();
     EXPECT_NE(saw.find("word=11600000\n"), std::string::npos);
     EXPECT_EQ(saw.find("term\n") != std::string::npos, row.terminated);
+  }
+}
+
+// Command lines through the program: the messages on standard error (the
+// usage text where the command prints it), the exit code, and the fields
+// the engine received, or that it was never called.
+TEST_F(DravoProgram, CommandLinesMessagesRecordsAndExitCodes) {
+  testenv::write_file(dir_.file("args"), "-s\r\n-o \"out file\"\r\n-z 12\r\n\x1a");
+  testenv::write_file(dir_.file("nested"), "-s -aother");
+  const std::string usage = kUsage;
+  struct Row {
+    const char* what;
+    std::vector<std::string> words;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> values;           // exit-code values in the store
+    std::string err;                           // everything on standard error
+    int exit_code;
+    std::map<std::string, std::string> saw;    // fields the engine received; empty: not called
+  } rows[] = {
+      {"merge counts its inputs", {"-m", "-o", "out", "a", "b", "c"}, {}, {}, "", 0,
+       {{"function", "m"}, {"input_string", "3"}, {"inputs", "a,b,c"}}},
+      {"copy", {"-c", "-o", "out", "in"}, {}, {}, "", 0, {{"function", "c"}, {"optionfunc", "0x80"}}},
+      {"first in, reverse", {"-fr", "-o", "out", "in"}, {}, {}, "", 0, {{"optionfunc", "0xc1"}}},
+      {"suppress to standard output", {"-u", "-w", "in"}, {}, {}, "", 0,
+       {{"optionfunc", "0x82"}, {"fileoprat", "0x20"}, {"outputs", ""}}},
+      {"EBCDIC fixed records", {"-q", "eb", "-Z", "f", "-z", "10", "-1.2ebc", "-o", "out", "in"}, {}, {}, "", 0,
+       {{"cdmode", "236"}, {"recform", "f"}, {"reclen", "10"}, {"keys", "1.2.177.0x10.0x00.0x00"}}},
+      {"split text fields", {"-T", "flt,bdw", "-t", ",", "-o", "out", "in"}, {}, {}, "", 0,
+       {{"fieldmode", "243"}, {"keyoption", "0x03"}, {"keyoption2", "0x02"}, {"fldsep", "2c"}}},
+      {"UCS-2 big endian separator", {"-q", "u2", "-t", ",", "-o", "out", "in"}, {{"DRAVO_UCS2TYPE", "BIG_ENDIAN"}}, {},
+       "", 0, {{"cdmode", "242"}, {"fldsep", "002c"}}},
+      {"collating table", {"-x", "4161", "-1.2col", "-o", "out", "in"}, {}, {}, "", 0,
+       {{"keys", "1.2.202.0x10.0x00.0x00+col(41>61)"}}},
+      {"indexed output", {"-Z", "f", "-F", "cobidx", "-I", "dc", "-X", "0.4asce,4.2asc", "-o", "out", "in"}, {}, {},
+       "", 0, {{"output_fs", "18"}, {"index", "0x03:0.4.161.0x10.0x50.0x00,4.2.161.0x10.0x20.0x00"}}},
+      {"Btrieve input", {"-Z", "f", "-F", "cobseq,btrv/OWN", "-o", "out", "a", "b"}, {}, {}, "", 0,
+       {{"output_name", "out"}, {"outputs", "(owner block)"}, {"owners", "OWN"}, {"input_fs", "20"}}},
+      {"memory beyond 2 GiB is held", {"-y", "3000000", "-o", "out", "in"}, {}, {}, "", 0,
+       {{"memsize", "2147482624"}}},
+      {"argument file", {"-a", "args", "in"}, {}, {}, "", 0,
+       {{"outputs", "out file"}, {"reclen", "12"}, {"inputs", "in"}}},
+      // Summation outcomes and their configured exit codes.
+      {"summation overflow", {"-g", "1.5zdliz", "-o", "out", "in"}, {{"DVXTEST_ENGINE_PLAN", "code=115 count=4"}},
+       {"DRAVO_SUMOVER=sz:9"}, "", 9, {{"summation", "1.5.162.161.177"}, {"optionfunc", "0x84"}}},
+      {"overflow code too large", {"-g", "1.5zdl", "-o", "out", "in"}, {{"DVXTEST_ENGINE_PLAN", "code=115 count=4"}},
+       {"DRAVO_SUMOVER=sz:300"}, "Invalid environment variable (DRAVO_SUMOVER) is specified.\r\n", 0,
+       {{"summation", "1.5.162.0.0"}}},
+      {"invalid field data, 1000", {"-g", "1.5zdl", "-o", "out", "in"}, {{"DVXTEST_ENGINE_PLAN", "code=119 count=4"}},
+       {"DRAVO_SUMFILD=sz:1000", "DRAVO_SUMOVER=sz:3"}, "Invalid environment variable (DRAVO_SUMFILD) is specified.\r\n",
+       0, {{"function", "s"}}},
+      {"short record, digits then text", {"-g", "1.5zdl", "-o", "out", "in"},
+       {{"DVXTEST_ENGINE_PLAN", "code=116 count=4"}}, {"DRAVO_SUMSHRT=sz:12abc"}, "", 12, {{"function", "s"}}},
+      {"nothing written, 255", {"-o", "out", "in"}, {{"DVXTEST_ENGINE_PLAN", "code=115 count=0"}},
+       {"DRAVO_ZEROCOND=sz:255", "DRAVO_SUMOVER=sz:5"}, "", 255, {{"function", "s"}}},
+      // Command-line errors: the engine is never called.
+      {"bad value", {"-y", "2147483648", "-o", "out", "in"}, {}, {}, "Invalid value (-y) is specified.\r\n" + usage, 1, {}},
+      {"reconstruction not built", {"-e", "1.2", "-o", "out", "in"}, {}, {},
+       "Invalid option (-e) is specified.\r\n" + usage, 1, {}},
+      {"procedure file not built", {"-P", "proc"}, {}, {}, "Invalid option (-P) is specified.\r\n" + usage, 1, {}},
+      {"help after an error", {"-h", "-q", "zz"}, {}, {}, "Invalid value (-q) is specified.\r\n" + usage, 0, {}},
+      {"missing argument file", {"-a", "none", "-o", "out"}, {}, {}, "File(none) does not exist.\r\n", 1, {}},
+      {"nested argument file", {"-anested", "-o", "out"}, {}, {}, "Duplicate options (-a) are specified.\r\n", 1, {}},
+      {"exclusive", {"-c", "-g", "1.2zdl", "-o", "out", "in"}, {}, {},
+       "Exclusive options (-c), (-g) are specified.\r\n" + usage, 1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> lines = {"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVO_ENGINE};
+    lines.insert(lines.end(), row.values.begin(), row.values.end());
+    store(lines);
+    Outcome o = run(row.words, row.env);
+    EXPECT_EQ(o.exit_code, row.exit_code);
+    EXPECT_EQ(o.err, row.err);
+    EXPECT_EQ(o.out, "");
+    const std::string text = engine_saw();
+    if (row.saw.empty()) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    const RecordDump saw = dump_parse(text);
+    for (const auto& [name, value] : row.saw) {
+      EXPECT_EQ(saw.count(name) ? saw.at(name) : "(missing)", value) << name;
+    }
+    EXPECT_NE(text.find("term\n"), std::string::npos);
   }
 }
 

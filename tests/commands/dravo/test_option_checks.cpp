@@ -1,7 +1,7 @@
 // The steps of dravo around pass 2, driven on a started context whose state
-// is set directly (several options that lead there are not parsed yet):
-// the checks of the option combination, argument-file expansion, and the
-// last touches to the records before the run.
+// is set directly, so each rule meets exactly the state it tests: the
+// checks of the option combination, argument-file expansion, and the last
+// touches to the records before the run.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -276,6 +276,36 @@ TEST_F(DravoTest, AnArgumentFileWithoutTokensEndsTheCommand) {
   g_tokens.clear();
   EXPECT_EQ(prepare({"-a", "empty", "-o", "out"}, fixed_reader), 1);
   EXPECT_EQ(errors_, "Invalid option (-a) is specified.\r\n");   // no usage text
+}
+
+TEST_F(DravoTest, ArgumentFilesFromDisk) {
+  testenv::write_file(dir_.file("args"), "-s\r\n-z 80\r\n-o \"out file\"\r\n\x1a");
+  ASSERT_EQ(prepare({"-a", dir_.file("args"), "in"}), kPrepareRun) << errors_;
+  EXPECT_EQ(ctx_->prim->reclen, 80u);
+  EXPECT_STREQ(ctx_->file->output_list->entries[0]->file.path, "out file");
+  EXPECT_STREQ(ctx_->file->input_list->names[0], "in");
+
+  // The reader's failures end the command without the usage text.
+  struct Row {
+    std::vector<std::string> words;
+    std::string errors;
+  } rows[] = {
+      {{"-a", dir_.file("none")}, "File(" + dir_.file("none") + ") does not exist.\r\n"},
+      {{"-a" + dir_.path()}, "Invalid format of file (" + dir_.path() + ").\r\n"},
+      {{"-a", dir_.file("nested")}, "Duplicate options (-a) are specified.\r\n"},
+      {{"-a", dir_.file("blank")}, "Invalid option (-a) is specified.\r\n"},
+  };
+  testenv::write_file(dir_.file("nested"), "-s -afile");
+  testenv::write_file(dir_.file("blank"), " \r\n\t\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.errors);
+    EXPECT_EQ(prepare(row.words), 1);
+    EXPECT_EQ(errors_, row.errors);
+  }
+  // A bare -a at the end is a command-line error: usage text.
+  EXPECT_EQ(prepare({"-o", "out", "-a"}), 1);
+  EXPECT_EQ(errors_.substr(0, errors_.find("Usage:")), "Syntax error (-a).\r\n");
+  EXPECT_TRUE(usage_printed());
 }
 
 // ---- the last touches ----------------------------------------------------------

@@ -1,6 +1,6 @@
-// The usage texts: their published line structure, byte for byte where it
-// matters (line ends, indents), and that printing writes them unchanged to
-// the standard error stream.
+// The usage texts, byte for byte: the published lines (indent and text)
+// with their line ends, CR LF for dravo and LF for dravoex, and that
+// printing writes them unchanged to the standard error stream.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,54 +11,113 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text ends with a line end";
-  return lines;
+struct Line {
+  int indent;         // blanks in front of the text
+  const char* text;   // the rest of the line
+};
+
+std::string text_of(const std::vector<Line>& lines, const std::string& line_end) {
+  std::string out;
+  for (const Line& line : lines) out += std::string(static_cast<size_t>(line.indent), ' ') + line.text + line_end;
+  return out;
 }
 
-size_t indent(const std::string& line) { return line.find_first_not_of(' '); }
+const std::vector<Line> kDravoLines = {
+      {0, "Usage: dravo { [ -s ] | -m | -c }"},
+      {13, "[ -h ]"},
+      {13, "[ -v ]"},
+      {13, "[ -l msglevel ]"},
+      {13, "[ -G msgfile ]"},
+      {15, "-z recsize"},
+      {13, "[ -Z recform]"},
+      {13, "{ [ -key-def [ ,key-def... ] ] | [ -r ] }"},
+      {13, "[ -M kanji-def [ ,kanji-def...] ]"},
+      {13, "[ -T { flt | fix } [, { n | w | N } b d i j ] ]"},
+      {13, "[ -t chars ]"},
+      {13, "[ -L { cl | cr | lf } ]"},
+      {13, "[ -q { au | ac | eb | u2 | u8 } ]"},
+      {13, "[ -Q altmode ]"},
+      {13, "[ -R skiprec-no [ ,skiprec-no...] ]"},
+      {13, "[ -p sel-def [ ,sel-def...] ]"},
+      {13, "[ -e recon-def [ ,recon-def...] ]"},
+      {13, "{ [ -f ] | [ -u ] | [ -g sum-def [ ,sum-def... ] ] }"},
+      {13, "{ -w | -o outfile[ -o outfile...] }"},
+      {13, "[ -F ofs, ifs [ /ownername ] [ ,ifs [ /ownername ]...] ]"},
+      {13, "[ -I flg ]"},
+      {13, "[ -X index-def [ ,index-def...] ]"},
+      {13, "[ -a Arg-file ]"},
+      {13, "[ -P ProcDef-file ]"},
+      {13, "[ -y memsize ]"},
+      {13, "[ -x col-def [ ,col-def...] ]"},
+      {13, "[ infile [ infile... ] ]"},
+};
 
-TEST(UsageText, DravoHas27LinesEndingInCrLf) {
-  const std::string text = kDravoUsageText;
-  std::vector<std::string> lines = lines_of(text, "\r\n");
-  ASSERT_EQ(lines.size(), 27u);
-  EXPECT_EQ(lines[0], "Usage: dravo { [ -s ] | -m | -c }");
-  EXPECT_EQ(lines[5], std::string(15, ' ') + "-z recsize");
-  EXPECT_EQ(lines[9], std::string(13, ' ') + "[ -T { flt | fix } [, { n | w | N } b d i j ] ]");
-  EXPECT_EQ(lines[19], std::string(13, ' ') + "[ -F ofs, ifs [ /ownername ] [ ,ifs [ /ownername ]...] ]");
-  EXPECT_EQ(lines[26], std::string(13, ' ') + "[ infile [ infile... ] ]");
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (i != 5) {
-      EXPECT_EQ(indent(lines[i]), 13u) << i;
-    }
-  }
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.find_first_of("\t\r\n%"), std::string::npos) << line;
-    EXPECT_NE(line.back(), ' ') << line;
-  }
+const std::vector<Line> kDravoexLines = {
+      {0, "Usage: dravoex"},
+      {3, "[ -a arg-file ]"},
+      {3, "[ -define KEYWORD=keyword-def ]"},
+      {1, "{ [ -sort"},
+      {10, "[ key=key-def [, key-def ... ] [ vok=vok-def [, vok-def ... ] ] ] ] |"},
+      {5, "-merge"},
+      {10, "[ key=key-def [, key-def ... ] [ vok=vok-def [, vok-def ... ] ] ] |"},
+      {5, "-copy }"},
+      {3, "[ -record"},
+      {10, "[ recform=rec-form ]"},
+      {10, "[ fldsep=field-separate ] ]"},
+      {5, "-input"},
+      {12, "reclen=rec-len"},
+      {10, "[ file=file-name [, file-name ... ] [ filesys=file-sys ] ]"},
+      {10, "[ overwrite ]"},
+      {10, "[ eof= { effect | ignore } ]"},
+      {10, "[ { include=cond-exp | omit=cond-exp } ]"},
+      {10, "[ reconst=recon-def [, rcon-def ... ] ]"},
+      {3, "[ -summary"},
+      {10, "{ field=sum-def [, sum-def ... ] | suppress }"},
+      {10, "[ { first | last } ] ]"},
+      {3, "[ -output"},
+      {10, "[ file=file-name [, file-name ... ] [ filesys=file-sys] ]"},
+      {10, "[ idxkey=idx-key [, idx-key ... ] ]"},
+      {10, "[ idxflag=idx-flag ]"},
+      {10, "[ { include=cond-exp | omit=cond-exp | case= { cond-exp | other } } ]"},
+      {10, "[ reconst=recon-def [, recon-def ... ] ]"},
+      {10, "[ maxrecnum=max-recnum ]"},
+      {10, "[ maxfilesize=max-filesize ]"},
+      {10, "[ linedlmt=line-delimiter ]"},
+      {10, "[ removeeof ] ]"},
+      {3, "[ -option"},
+      {10, "[ fifo ]"},
+      {10, "[ icode=in-code ]"},
+      {10, "[ iconv=in-conv ]"},
+      {10, "[ msgfile=msg-file ]"},
+      {10, "[ msglevel=msg-level ]"},
+      {10, "[ memsize=mem-size ]"},
+      {10, "[ tmpdir=tmp-dir [, tmp-dir ... ]"},
+      {10, "[ colseq=col-def [, col-def ... ] ] ]"},
+};
+
+TEST(UsageText, DravoIsThePublishedTextWithCrLf) {
+  ASSERT_EQ(kDravoLines.size(), 27u);
+  EXPECT_EQ(std::string(kDravoUsageText), text_of(kDravoLines, "\r\n"));
   // The hidden options and code sets are not mentioned.
+  const std::string text = kDravoUsageText;
   EXPECT_EQ(text.find("-k "), std::string::npos);
   EXPECT_EQ(text.find("-D "), std::string::npos);
   EXPECT_EQ(text.find(" ar "), std::string::npos);
+  EXPECT_EQ(text.find(" af "), std::string::npos);
 }
 
-TEST(UsageText, DravoexHas40LinesEndingInLf) {
-  const std::string text = kDravoexUsageText;
-  EXPECT_EQ(text.find('\r'), std::string::npos);
-  std::vector<std::string> lines = lines_of(text, "\n");
-  ASSERT_EQ(lines.size(), 40u);
-  EXPECT_EQ(lines[0], "Usage: dravoex");
-  EXPECT_EQ(lines[3], " { [ -sort");
-  EXPECT_EQ(lines[12], std::string(12, ' ') + "reclen=rec-len");
-  EXPECT_EQ(lines[39], std::string(10, ' ') + "[ colseq=col-def [, col-def ... ] ] ]");
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.find_first_of("\t%"), std::string::npos) << line;
-    EXPECT_NE(line.back(), ' ') << line;
+TEST(UsageText, DravoexIsThePublishedTextWithLf) {
+  ASSERT_EQ(kDravoexLines.size(), 40u);
+  EXPECT_EQ(std::string(kDravoexUsageText), text_of(kDravoexLines, "\n"));
+}
+
+TEST(UsageText, TheTextsHoldNoFormattingDirectiveTabOrTrailingBlank) {
+  for (const std::vector<Line>* lines : {&kDravoLines, &kDravoexLines}) {
+    for (const Line& line : *lines) {
+      const std::string text = line.text;
+      EXPECT_EQ(text.find_first_of("\t\r\n%"), std::string::npos) << text;
+      EXPECT_NE(text.back(), ' ') << text;
+    }
   }
 }
 

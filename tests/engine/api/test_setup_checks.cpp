@@ -353,7 +353,7 @@ std::vector<Row> rows() {
        [](const P&) { return message(7, 0); }},
       {"key beyond the record", [](R& r, E&, const P&) { r.keys({key(8, 4, 161)}); }, 59,
        [](const P&) { return message(7, 0); }},
-      {"kanji key",
+      {"kanji key without a kanji key form",
        [](R& r, E&, const P&) {
          static DVKANJI kanji{};
          r.keys({[] {
@@ -362,7 +362,7 @@ std::vector<Row> rows() {
            return k;
          }()});
        },
-       62, [](const P&) { return m(17); }},
+       59, [](const P&) { return message(7, 0); }},
       {"whole UTF-16 record of odd length",
        [](R& r, E&, const P&) {
          r.prim.cdmode = 240;

@@ -1,8 +1,7 @@
 // A classic request's life through kzr5init and kzr5term: a sort with files
 // on both sides runs inside kzr5init and leaves the request complete, with
-// the record entries switched and the banner and statistics reported; what
-// this build does not support (merge, copy, records passed by the caller)
-// is refused with message 17; the record entries refuse every call; the
+// the record entries switched and the banner and statistics reported; the
+// record entries refuse every call on a request that passes no records; the
 // request end judges normal, failed, cancelled and abandoned requests; and
 // the caller's DRVOPRIM is written back only when it names no memory area.
 #include <gtest/gtest.h>
@@ -124,39 +123,6 @@ TEST(Request, OutputFolderGetsTheDefaultName) {
   EXPECT_STREQ(r.context()->output_group->file->path, env.file("outdir/dravoout").c_str());
   EXPECT_EQ(r.term(), 0);
   EXPECT_EQ(testenv::read_file(env.file("outdir/dravoout")), "aaaabbbb");
-}
-
-TEST(Request, WhatThisBuildDoesNotSupportIsRefused) {
-  struct Row {
-    const char* name;
-    uint8_t function;
-    bool caller_puts;
-    bool caller_gets;
-  };
-  const Row rows[] = {
-      {"merge", 'm', false, false},
-      {"copy", 'c', false, false},
-      {"sort of records the caller puts", 's', true, false},
-      {"sort whose records the caller takes", 's', false, true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Environment env;
-    testenv::write_file(env.file("in"), "bbbbaaaa");
-    Request r;
-    if (!row.caller_puts) r.inputs({env.file("in")});
-    if (!row.caller_gets) r.output(env.file("out"));
-    r.prim.function = row.function;
-    r.prim.input_string = 1;
-    r.prim.reclen = 4;
-    EXPECT_EQ(r.init(), -1);
-    EXPECT_EQ(r.rec.result_code, 62);
-    EXPECT_NE(r.printed().find(message(17)), std::string::npos) << r.printed();
-    EXPECT_EQ(r.context()->state, 1);
-    EXPECT_EQ(r.context()->final_output_count, 0u);
-    EXPECT_EQ(r.term(), 0);  // a recorded failure: cleaned up without a new one
-    EXPECT_FALSE(fs::exists(env.file("out")));
-  }
 }
 
 TEST(Request, RecordEntriesRefuseEveryCall) {

@@ -9,6 +9,7 @@
 #include "engine/core/encode_char.h"
 #include "engine/core/encode_numeric.h"
 #include "engine/core/encoder_choice.h"
+#include "engine/core/kanji_keys.h"
 #include "engine/core/restore.h"
 #include "keys_test_support.h"
 
@@ -174,16 +175,40 @@ TEST(EncoderChoice, RefusesUnknownTypesAndZonedKeysOutsideTheCodeSets) {
   }
 }
 
-TEST(EncoderChoice, KanjiKeysAreRefusedWithoutTheConversionLibraries) {
-  for (uint8_t type : {FT_SJI, FT_KANJI_FIELD, FT_VOK}) {
-    for (char form : {'f', 'r'}) {
-      keytest::Request r;
-      r.ctx->attributes.record_form = static_cast<uint8_t>(form);
-      r.ctx->attributes.code_set = 236;
-      keytest::TableBuilder(r).key({0, 4, type, kAsc, 4, KEYATTR_KANJI}).build();
-      EXPECT_EQ(kzr1setf(r.ctx), -1);
-      EXPECT_EQ(r.result(), 601);
-      EXPECT_TRUE(r.reported("Error occurred during KCXATTR.DLL loading."));
+TEST(EncoderChoice, KanjiKeysTakeTheEncoderOfTheirFormAndNoRestorer) {
+  struct Row {
+    uint8_t kkey_form;
+    EncodeFixedFn fixed;
+    EncodeTextFn text;
+  };
+  const Row rows[] = {
+      {1, encode_kanji_attr, encode_kanji_attr_text},
+      {2, encode_kanji_full, encode_kanji_full_text},
+      {4, encode_kanji_form4, encode_kanji_form4_text},
+      {3, encode_kanji_form4, encode_kanji_form4_text},  // never admitted by a builder: refused when met
+  };
+  for (const Row& row : rows) {
+    for (uint8_t type : {FT_SJI, FT_KANJI_FIELD, FT_VOK}) {
+      for (char form : {'f', 'v', 'r'}) {
+        SCOPED_TRACE(std::string(1, form) + " type " + std::to_string(type) + " form " + std::to_string(row.kkey_form));
+        keytest::Request r;
+        r.ctx->attributes.record_form = static_cast<uint8_t>(form);
+        r.ctx->attributes.code_set = 236;
+        DVKANJI kanji{};
+        kanji.Kkey_form = row.kkey_form;
+        KeyExtra extra;
+        extra.kanji = &kanji;
+        keytest::TableBuilder(r).key({0, 4, type, kDesc, 8, KEYATTR_KANJI, 2, extra}).build();
+        ASSERT_EQ(kzr1setf(r.ctx), 0);
+        const KeyDescriptor& d = r.ctx->key_table->entries[0];
+        if (form == 'r') {
+          EXPECT_TRUE(d.encode_text == row.text);
+          EXPECT_TRUE(d.restore == nullptr);
+        } else {
+          EXPECT_TRUE(d.encode_fixed == row.fixed);
+          EXPECT_TRUE(d.restore == restore_none);
+        }
+      }
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "engine/api/request_end.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/run_index.h"
 #include "engine/core/runs_internal.h"
@@ -301,6 +302,27 @@ TEST_F(MergeRuns, CancelDuringTheMergeFailsIt) {
   EXPECT_EQ(request.work_files_on_disk(), 1u);
   EXPECT_EQ(kzr7iend(ctx, 1), 0);
   EXPECT_EQ(request.work_files_on_disk(), 0u);
+}
+
+// The tournaments of the merge order buffers by image_lower, which reads
+// images of up to 16 bytes as one number: it must agree with
+// compare_key_images for every image length, on images that differ in one
+// byte anywhere (the top word equal or not) and on equal images.
+TEST(MergeTournament, ImageLowerAgreesWithTheImageComparison) {
+  std::mt19937 rng(99);
+  for (uint32_t length = 4; length <= 24; length += 4) {
+    for (int round = 0; round < 2000; ++round) {
+      uint8_t a[24];
+      uint8_t b[24];
+      for (uint32_t i = 0; i < length; ++i) a[i] = static_cast<uint8_t>(rng() % 4);
+      std::memcpy(b, a, length);
+      if (round % 3 != 0) b[rng() % length] = static_cast<uint8_t>(rng() % 4);
+      if (round % 5 == 0) b[rng() % length] = static_cast<uint8_t>(rng());
+      const int c = compare_key_images(a, b, length);
+      EXPECT_EQ(image_lower(a, b, length), c < 0) << "length " << length;
+      EXPECT_EQ(image_lower(b, a, length), c > 0) << "length " << length;
+    }
+  }
 }
 
 }  // namespace

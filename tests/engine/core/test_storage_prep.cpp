@@ -1,8 +1,9 @@
 // Storage preparation and the sort run set-up: buffer sizes, the
 // whole-input decision, slot counts and their memory, the run limit, the
-// routine choice and the refusals. Byte figures are those of the 64-bit
-// layout: a buffer descriptor is sizeof(RunBlockDescriptor) = 160 bytes, a
-// slot costs its stride plus a 16-byte pointer-array entry.
+// routine choice (put, selection and summation routines) and the refusals.
+// Byte figures are those of the 64-bit layout: a buffer descriptor is
+// sizeof(RunBlockDescriptor) = 160 bytes, a slot costs its stride plus a
+// 16-byte pointer-array entry.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "engine/core/input_phase.h"
 #include "engine/core/put_record.h"
 #include "engine/core/storage_prep.h"
+#include "engine/records/select.h"
+#include "engine/records/sum.h"
 #include "sort_test_support.h"
 
 namespace {
@@ -262,18 +265,47 @@ TEST(SortSetup, PutRoutineByFormFieldModeAndReconstruction) {
   }
 }
 
-TEST(SortSetup, SelectionAndSummationAreRefusedForNow) {
-  for (int which = 0; which < 3; which++) {
-    Request r;
-    fixed_100(r.ctx);
-    r.ctx->work_memory_size = pool_used(r.ctx) + 300000;
-    if (which == 0) r.ctx->select_on = 1;
-    if (which == 1) r.ctx->output_select_on = 1;
-    if (which == 2) r.ctx->summation_mode = 1;
-    EXPECT_EQ(kzr1sprg(r.ctx), -1);
-    EXPECT_EQ(r.ctx->header.result_code, 62);
-    EXPECT_TRUE(r.reported("Non-support function is specified."));
+TEST(SortSetup, SelectionAndSummationRoutinesByFormAndFieldMode) {
+  struct Row {
+    char form;
+    uint8_t field_mode;
+    SelectFn input;
+    SelectFn output;
+    SumRecordsFn sum;
+    FormatSumsFn format;
+  };
+  const Row rows[] = {
+      {'f', 0, kzr0self, kzr0self_out, kzr0sum, nullptr},
+      {'v', 0, kzr0selv, kzr0selv_out, kzr0sum, nullptr},
+      {'r', 244, kzr0seft, kzr0seft, sum_text_fixed, format_sums_fixed},
+      {'r', 243, kzr0sevt, kzr0sevt, kzr0suvt, format_sums_split},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.form);
+    SetupRun run(0);
+    SortContext* ctx = run.r.ctx;
+    ctx->attributes.record_form = static_cast<uint8_t>(row.form);
+    ctx->text_field_mode = row.field_mode;
+    ctx->select_on = 1;
+    ctx->output_select_on = 1;
+    ctx->selection_buffer_length = 8;
+    ctx->summation_mode = 1;
+    ctx->sum_work_length = 8;
+    ctx->work_memory_size = pool_used(ctx) + 300000;
+    ASSERT_EQ(kzr1sprg(ctx), 0) << run.r.messages();
+    EXPECT_EQ(ctx->select_input, row.input);
+    EXPECT_EQ(ctx->select_output, row.output);
+    EXPECT_EQ(ctx->sum_records, row.sum);
+    EXPECT_EQ(ctx->format_sums, row.format);
+    EXPECT_NE(ctx->select_key_buffer, nullptr);
+    EXPECT_NE(ctx->sum_work_area, nullptr);
   }
+  // Neither asked for: the slots stay empty.
+  SetupRun run(0);
+  run.r.ctx->work_memory_size = pool_used(run.r.ctx) + 300000;
+  ASSERT_EQ(kzr1sprg(run.r.ctx), 0);
+  EXPECT_EQ(run.r.ctx->select_input, nullptr);
+  EXPECT_EQ(run.r.ctx->sum_records, nullptr);
 }
 
 TEST(SortSetup, HeldRecordForSuppressionAndTheOrderCheck) {

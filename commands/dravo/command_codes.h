@@ -1,0 +1,34 @@
+// Values dravo writes into the classic parameter records, by name.
+#pragma once
+
+#include <cstdint>
+
+// DRVOPRIM.optionfunc bits.
+constexpr uint8_t kOptKeepInputOrder = 0x01;   // -f: equal keys keep their input order
+constexpr uint8_t kOptSuppress = 0x02;         // -u: records with equal keys suppressed
+constexpr uint8_t kOptSummation = 0x04;        // -g: summation fields
+constexpr uint8_t kOptReverse = 0x40;          // -r: reverse order
+constexpr uint8_t kOptMessagesToStderr = 0x80; // engine messages to the standard error stream
+
+// DRVOPRIM.fileoprat bits.
+constexpr uint8_t kFileOutputMayBeInput = 0x13;  // -v
+constexpr uint8_t kFileStandardOutput = 0x20;    // -w
+constexpr uint8_t kFileStandardInput = 0x40;     // no input file name
+
+// DRVOPRIM.cdmode code sets.
+constexpr uint8_t kCodeSetEbcdic = 236;          // eb
+constexpr uint8_t kCodeSetAscii = 237;           // au
+constexpr uint8_t kCodeSetAsciiZone37 = 238;     // ac
+constexpr uint8_t kCodeSetAsciiOther = 239;      // ar, af
+constexpr uint8_t kCodeSetUcs2Little = 240;      // u2
+constexpr uint8_t kCodeSetUtf8 = 241;            // u8
+constexpr uint8_t kCodeSetUcs2Big = 242;         // u2 under the BIG_ENDIAN byte order
+
+// DRVOPRIM.fieldmode.
+constexpr uint8_t kFieldModeSplit = 243;         // -T flt: fields split at the separator
+constexpr uint8_t kFieldModeFixed = 244;         // -T fix: fields at byte positions
+
+// FileSystemTypeCode values dravo tests.
+constexpr uint8_t kFsUnset = 0;                  // no code given: the native file system
+constexpr uint8_t kFsNative = 16;                // "0", "dos"
+constexpr uint8_t kFsBtrieve = 20;               // "btrv"

@@ -1,0 +1,255 @@
+// Argument-file reader of both commands (module kzr8arga).
+//
+//   expand_argument_file   reads the whole file into one block of the
+//                          temporary pool, drops a closing Ctrl-Z, cuts the
+//                          text into tokens in place and refuses a nested
+//                          "-a".
+//   split_argument_tokens  the token rules, shared by the counting walk and
+//                          the cutting walk so that both agree.
+//
+// Token rules (those of a command line):
+//   - blanks, tabs, CR and LF outside quotes separate tokens;
+//   - a double quote opens or closes a quoted stretch and is removed; the
+//     token goes on behind it, so  ab"c d"e  is the one token  abc de ;
+//     two quotes in a row inside a stretch close and reopen it (nothing);
+//   - n backslashes right before a double quote become n/2 backslashes;
+//     for odd n the quote is then an ordinary character, for even n it
+//     opens or closes a stretch. Backslashes before anything else stay as
+//     they are, so  c:\work\in.dat  is untouched;
+//   - a stretch that is never closed runs to the end of the text;
+//   - nothing else (single quotes, '#', ';') is special.
+//
+// Failures are reported by the class of the system error: name too long
+// (78), not found (27), access denied (37), too many open files (33), a
+// path prefix that is no folder (79); any other open failure is message
+// 32, any other failure of the size query message 83, each with the
+// system error number.
+#include "commands/shared/argument_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "common/msg.h"
+#include "common/pool.h"
+#include "platform/fileio.h"
+#include "platform/oserror.h"
+
+namespace {
+
+constexpr int kLevelError = 2;
+constexpr int kMsgDuplicate = 3;        // "Duplicate options (%s) are specified."
+constexpr int kMsgBadValue = 5;         // "Invalid value (%s) is specified."
+constexpr int kMsgNoFile = 27;          // "File(%s) does not exist."
+constexpr int kMsgBadFormat = 29;       // "Invalid format of file (%s)."
+constexpr int kMsgOpenFailed = 32;      // "Error occurred during file (%s) open.(%s)"
+constexpr int kMsgTooManyFiles = 33;    // "There are too many files open in the system or in the process."
+constexpr int kMsgCloseFailed = 34;     // "Error occurred during file (%s) close.(%s)"
+constexpr int kMsgReadFailed = 35;      // "Error occurred during the file (%s) reading.(%s)"
+constexpr int kMsgNoPermission = 37;    // "There is no reference permission in file(%s)."
+constexpr int kMsgNameTooLong = 78;     // "File path name(%s) is too long."
+constexpr int kMsgNotAFolder = 79;      // "A path prefix component of %s is not a folder."
+constexpr int kMsgSystemCall = 83;      // "Error occurred during system call or library function (%s)(%d)."
+
+constexpr char kOptionName[] = "-a";
+constexpr char kEndOfFileMark = 0x1A;   // Ctrl-Z, dropped when it is the file's last byte
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The system error number of err, in decimal, for messages that print it
+// as text.
+void error_text(int err, const char* path, char (&out)[16]) {
+  std::snprintf(out, sizeof out, "%d", win_error_from_errno(err, path));
+}
+
+void report_open_failure(void* context, const char* name, int err) {
+  switch (err) {
+    case ENAMETOOLONG:
+      msg_put(context, 0, kMsgNameTooLong, kLevelError, name);
+      return;
+    case ENOENT:
+      msg_put(context, 0, kMsgNoFile, kLevelError, name);
+      return;
+    case EACCES:
+    case EPERM:
+      msg_put(context, 0, kMsgNoPermission, kLevelError, name);
+      return;
+    case EMFILE:
+    case ENFILE:
+      msg_put(context, 0, kMsgTooManyFiles, kLevelError);
+      return;
+    case ENOTDIR:
+      msg_put(context, 0, kMsgNotAFolder, kLevelError, name);
+      return;
+    default: {
+      char code[16];
+      error_text(err, name, code);
+      msg_put(context, 0, kMsgOpenFailed, kLevelError, name, code);
+      return;
+    }
+  }
+}
+
+void report_size_failure(void* context, const char* name, int err) {
+  switch (err) {
+    case ENAMETOOLONG:
+      msg_put(context, 0, kMsgNameTooLong, kLevelError, name);
+      return;
+    case ENOENT:
+      msg_put(context, 0, kMsgBadValue, kLevelError, kOptionName);
+      return;
+    case EACCES:
+    case EPERM:
+      msg_put(context, 0, kMsgNoPermission, kLevelError, name);
+      return;
+    case ENOTDIR:
+      msg_put(context, 0, kMsgNotAFolder, kLevelError, name);
+      return;
+    default:
+      msg_put(context, 0, kMsgSystemCall, kLevelError, "GetFileSize", win_error_from_errno(err, name));
+      return;
+  }
+}
+
+// Closes the file; false after message 34 when closing fails.
+bool close_file(void* context, const char* name, int fd) {
+  if (file_close(fd) == 0) return true;
+  char code[16];
+  error_text(errno, name, code);
+  msg_put(context, 0, kMsgCloseFailed, kLevelError, name, code);
+  return false;
+}
+
+// Reads the whole file into a zero-filled block of pool kind 5 with at
+// least one zero byte behind the text. nullptr after the failure has been
+// reported; the file is closed either way.
+char* read_whole_file(void* context, const char* name, int fd) {
+  struct stat st;
+  if (file_fstat(fd, &st) != 0) {
+    report_size_failure(context, name, errno);
+    close_file(context, name, fd);
+    return nullptr;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t block_size = (size + 4) & ~static_cast<uint64_t>(3);
+  auto* text = static_cast<char*>(pool_alloc(context, POOL_TEMP, block_size));
+  if (text == nullptr) {
+    close_file(context, name, fd);
+    return nullptr;
+  }
+  std::memset(text, 0, block_size);
+
+  uint64_t done = 0;
+  while (done < size) {
+    ssize_t n = file_read(fd, text + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      char code[16];
+      error_text(errno, name, code);
+      msg_put(context, 0, kMsgReadFailed, kLevelError, name, code);
+      close_file(context, name, fd);
+      return nullptr;
+    }
+    if (n == 0) break;   // the file ended early: the text is what was read
+    done += static_cast<uint64_t>(n);
+  }
+  text[done] = '\0';
+  if (!close_file(context, name, fd)) return nullptr;
+
+  if (done > 0 && text[done - 1] == kEndOfFileMark) text[done - 1] = '\0';
+  return text;
+}
+
+}  // namespace
+
+uint32_t split_argument_tokens(char* text, char** tokens) {
+  uint32_t count = 0;
+  char* p = text;
+  for (;;) {
+    while (is_separator(*p)) ++p;
+    if (*p == '\0') break;
+
+    // The token's bytes are written back from its start; every byte written
+    // stands for at least one byte read, so the writer never passes p.
+    char* const start = p;
+    char* out = p;
+    auto put = [&out, tokens](char c) {
+      if (tokens != nullptr) *out = c;
+      ++out;
+    };
+    bool quoted = false;
+    while (*p != '\0' && (quoted || !is_separator(*p))) {
+      if (*p == '\\') {
+        size_t run = 0;
+        while (p[run] == '\\') ++run;
+        if (p[run] == '"') {
+          for (size_t k = 0; k < run / 2; ++k) put('\\');
+          if (run % 2 != 0) {
+            put('"');
+          } else {
+            quoted = !quoted;
+          }
+          p += run + 1;
+        } else {
+          for (size_t k = 0; k < run; ++k) put('\\');
+          p += run;
+        }
+      } else if (*p == '"') {
+        quoted = !quoted;
+        ++p;
+      } else {
+        put(*p);
+        ++p;
+      }
+    }
+    const bool at_end = *p == '\0';
+    if (tokens != nullptr) {
+      *out = '\0';
+      tokens[count] = start;
+    }
+    ++count;
+    if (!at_end) ++p;
+  }
+  return count;
+}
+
+int expand_argument_file(void* context, const char* file_name, ArgumentTokens* out) {
+  out->count = 0;
+  out->tokens = nullptr;
+
+  struct stat st;
+  if (file_stat(file_name, &st) != 0) {
+    msg_put(context, 0, kMsgNoFile, kLevelError, file_name);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    msg_put(context, 0, kMsgBadFormat, kLevelError, file_name);
+    return -1;
+  }
+  int fd = file_open(file_name, O_RDONLY);
+  if (fd < 0) {
+    report_open_failure(context, file_name, errno);
+    return -1;
+  }
+  char* text = read_whole_file(context, file_name, fd);
+  if (text == nullptr) return -1;
+
+  const uint32_t count = split_argument_tokens(text, nullptr);
+  char** tokens = nullptr;
+  if (count > 0) {
+    tokens = static_cast<char**>(pool_alloc(context, POOL_TEMP, sizeof(char*) * static_cast<uint64_t>(count)));
+    if (tokens == nullptr) return -1;
+    split_argument_tokens(text, tokens);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (std::strncmp(tokens[i], kOptionName, 2) == 0) {
+      msg_put(context, 0, kMsgDuplicate, kLevelError, kOptionName);
+      return -1;
+    }
+  }
+  out->count = count;
+  out->tokens = tokens;
+  return 0;
+}

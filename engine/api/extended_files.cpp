@@ -1,0 +1,536 @@
+// Reading an extended request's file record: the input table, the output
+// table, their attribute records and the caller's work-file list.
+//
+//   read_files_ex            a missing input table means the caller puts
+//                            the input records, a missing output table that
+//                            the caller gets the output records; then the
+//                            work-file list.
+//   read_input_table         one FileGroup per entry, chained in table order
+//                            from SortContext.input_groups (built from the
+//                            last entry to the first), each with one
+//                            FileControlBlock per name in name order; an
+//                            entry without names reads standard input.
+//   read_input_attributes    the group's reconstruction and selection (into
+//                            the group and the context), its file system,
+//                            file_oprat, then store_input_attributes.
+//   read_output_table        one FileGroup per output in table order from
+//                            SortContext.output_group; an entry without names
+//                            writes standard output; each group's block
+//                            writer is chosen by its own tables and line
+//                            delimiter (output_writer_choose).
+//   read_output_attributes   the index description, the output's own
+//                            reconstruction (from the first input group's
+//                            rebuilt length) and selection, the checks of
+//                            file system, file_oprat, optfunc, outrecpos and
+//                            linedlmt, then store_output_attributes.
+//   read_index_description   DVFILE_IDX into the engine's IndexKeyDescription
+//                            (every fault result 243).
+//   read_work_file_list      sort only: each listed name is a work file, or
+//                            a work folder when it names an existing folder.
+//
+// An input group whose attribute record gives no record length takes the
+// request's record length (reclen): its files are read with it, and its
+// rebuilt length is that length unless it rebuilds its records. A request
+// record length of 0 leaves it 0 for the cross-checks to refuse.
+//
+// Example: an input table {A: names a1 a2, attribute length 80; B: name b1,
+// attribute length 80} gives groups A -> B, files a1 -> a2 and b1, and
+// SortContext.input_group_count 3 (it counts files).
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "common/msg.h"
+#include "engine/api/extended_read.h"
+#include "engine/api/plugin_binding.h"
+#include "engine/api/record_ops_extended.h"
+#include "engine/api/request_codes.h"
+#include "engine/api/result_codes.h"
+#include "engine/api/setup_alloc.h"
+#include "engine/api/sort_context.h"
+#include "engine/core/field_type.h"
+#include "engine/core/output_write.h"
+#include "platform/fileio.h"
+
+namespace {
+
+constexpr int kRcInput = 55;
+constexpr int kRcOutput = 68;
+constexpr int kRcIndex = 243;
+constexpr int kMsgTooLong = 78;             // "File path name(%s) is too long."
+constexpr int kMsgDuplicateUnique = 103;    // "Exclusive index options, duplicate key and unique key are specified."
+constexpr int kMsgBadMethod = 102;          // "Invalid index creation method is specified."
+constexpr int kMsgNoMethod = 105;           // "Index creation method is not specified."
+constexpr int kMsgIndexLength = 106;        // "Invalid index length is specified."
+constexpr int kMsgIndexOrder = 107;         // "Invalid index order is specified."
+constexpr int kMsgBadDelimiter = 119;       // "Invalid output line delimiter is specified."
+constexpr int kMsgIndexWithLimit = 124;     // "Exclusive options, max output file size/... and indexed file are specified."
+constexpr int kMsgSumSuppress = 125;        // "Exclusive options, summation and suppress are specified."
+constexpr int kMsgFirstLastAlone = 126;     // "First/last option is specified without summation/suppress function."
+constexpr int kMsgBadOutputFs = 130;        // "Invalid output file system is specified."
+constexpr int kMsgStdoutLimit = 134;        // "Invalid max output file size or max output record number is specified."
+constexpr int kMsgBadInputFs = 140;         // "Invalid input file system is specified."
+constexpr int kMsgNoInputPlugin = 145;      // "The mistake is found in input file system specification."
+constexpr int kMsgNoOutputPlugin = 146;     // "The mistake is found in output file system specification."
+constexpr int kMsgIndexType = 147;          // "Invalid index data type is specified."
+constexpr int kMsgNativeVariable = 148;     // "Exclusive options, standard file system and variable-length ..."
+constexpr int kMsgBadRecord = 153;          // "The mistake is found in %s(%s) specified by the drvoopen function."
+constexpr int kMsgOneFileDivided = 154;     // "Division of output file cannot be specified for one output file."
+constexpr uint32_t kOutputPathSpare = 9;    // room for "/dravoout" behind an output path
+constexpr uint32_t kDelimiterArea = 8;
+constexpr uint32_t kCollectingOutputFields = 0xFFFFFFFFu;
+constexpr uint8_t kOptSuppress = 0xB2;
+constexpr uint8_t kPosFirst = 0xA1;
+constexpr uint8_t kPosLast = 0xA2;
+
+int refuse(SortContext* ctx, int rc, int msg) {
+  msg_put(ctx, rc, msg, MSGLEVEL_ERROR);
+  return -1;
+}
+int refuse_record(SortContext* ctx, int rc, const char* record, const char* field) {
+  msg_put(ctx, rc, kMsgBadRecord, MSGLEVEL_ERROR, record, field);
+  return -1;
+}
+
+bool names_given(const NameList* list) { return list != nullptr && list->count > 0; }
+
+bool input_code_ok(uint8_t code) {
+  switch (code) {
+    case 0: case 5: case 16: case 18: case 19: case 20: case 21: case 22: case 23: case 25: case 32: return true;
+    default: return false;
+  }
+}
+
+// Both tables accept the same codes.
+bool output_code_ok(uint8_t code) { return input_code_ok(code); }
+
+// The group's entry table and status block for its FileSystemTypeCode: 0,
+// or 1 when the slot has no plug-in library.
+int bind_slot(SortContext* ctx, FileGroup* group, uint8_t code) {
+  uint32_t table_slot = 0;
+  uint32_t status_slot = 0;
+  if (fs_slots_for_code(ctx, code, &table_slot, &status_slot) != 0) return 1;
+  PluginEntryTable* table = ctx->plugin_tables[table_slot];
+  PluginStatusBlock* status = ctx->plugin_status[status_slot];
+  if (table == nullptr || status == nullptr || table->library_name == nullptr || table->library_name[0] == '\0')
+    return 1;
+  group->entries = table;
+  group->status = status;
+  if (code == FS_TYPE_MF_SEQUENTIAL) ctx->mf_sequential_output = 1;
+  if (code == FS_TYPE_MF_INDEXED) ctx->mf_indexed_output = 1;
+  if (code == FS_TYPE_MF_RELATIVE) ctx->mf_relative_output = 1;
+  return 0;
+}
+
+// ---- Inputs ----
+
+void store_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup* group, uint32_t length) {
+  group->info.record_length = length;
+  if (group->reconstruction_table == nullptr) group->info.given_record_length = length;
+  if ((attr.file_oprat & 0x01) != 0) {
+    group->overwrite = 1;
+    ctx->overwrite = 1;
+  }
+  group->info.eof_mark_option = (attr.file_oprat & 0x08) != 0 ? 1 : (attr.file_oprat & 0x10) != 0 ? 0 : 1;
+  if (ctx->reconstruction_table != nullptr) ctx->reconstruct_on = 1;
+  if (ctx->selection_table != nullptr) ctx->select_on = 1;
+}
+
+int read_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup* group) {
+  // The group's files have the attribute's record length, else the
+  // request's (see the top comment).
+  const uint32_t length = attr.record_length != 0 ? attr.record_length : ctx->record_length;
+  const ExReconstructionBlock* recon = attr.reconstruction;
+  if (recon != nullptr && recon->count > 0) {
+    for (uint32_t k = 0; k < recon->count; ++k) {
+      if (recon->items[k].kind == RECON_TO_END) ctx->recon_to_end = 1;
+    }
+    const uint32_t rebuilt = kzr5ex_rcon(ctx, recon, length);
+    if (rebuilt == 0) return -1;
+    group->info.given_record_length = rebuilt;
+    group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, length);
+    if (group->reconstruction_table == nullptr) return -1;
+    ctx->reconstruction_table = group->reconstruction_table;
+  }
+  const ExSelectionBlock* select = attr.selection;
+  if (select != nullptr && select->count > 0) {
+    if (kzr5ex_sele(ctx, select) != 0) return -1;
+    group->selection_table = kzr5ex_set_sele(ctx, select);
+    if (group->selection_table == nullptr) return -1;
+    ctx->selection_table = group->selection_table;
+    group->selection_field_max = ctx->selection_field_max;
+  }
+  if (!input_code_ok(attr.fs_code)) return refuse(ctx, kRcInput, kMsgBadInputFs);
+  if (attr.file_oprat != 0 && (attr.file_oprat & (0x01 | 0x08 | 0x10)) == 0)
+    return refuse_record(ctx, kRcInput, "DVINFILE_ATTR", "file_oprat");
+  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, kRcInput, kMsgNoInputPlugin);
+  if (attr.fs_code == FS_TYPE_BTRIEVE) ctx->btrieve_input = 1;
+  store_input_attributes(ctx, attr, group, length);
+  return 0;
+}
+
+// One input entry: its group (already holding its file records).
+int read_input_entry(SortContext* ctx, const DVINFILE_ENTRY& entry, FileGroup* group) {
+  static const DVINFILE_ATTR kNoAttributes{};
+  const DVINFILE_ATTR& attr = entry.attr != nullptr ? *entry.attr : kNoAttributes;
+  if (read_input_attributes(ctx, attr, group) != 0) return -1;
+
+  const uint8_t form = ctx->attributes.record_form;
+  if (!names_given(entry.names)) {
+    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, kMsgNativeVariable);
+    FileControlBlock* file = group->file;
+    ctx->input_from_stdin = 1;
+    ctx->input_group_count += 1;
+    file->open_mode = OPEN_MODE_READ;
+    file->record_form = form == RECORD_FORM_TEXT ? RECORD_FORM_TEXT : RECORD_FORM_FIXED;
+    file->std_stream = STD_STREAM_INPUT;
+    return 0;
+  }
+
+  const NameList* names = entry.names;
+  const NameList* owners = attr.owner_block != nullptr ? attr.owner_block->owner_names : nullptr;
+  ctx->input_group_count += names->count;
+  for (uint32_t i = names->count; i-- > 0;) {
+    FileControlBlock* file = &group->file[i];
+    file->open_mode = OPEN_MODE_READ;
+    file->record_form = form;
+    const char* name = names->names[i] != nullptr ? names->names[i] : "";
+    const int r = check_file_name(ctx, name, 0, &file->path);
+    if (r < 0) return -1;
+    if (r > 0) {
+      msg_put(ctx, kRcInput, kMsgTooLong, MSGLEVEL_ERROR, name);
+      return -1;
+    }
+    if (names_given(owners) && i < owners->count && owners->names[i] != nullptr && owners->names[i][0] != '\0') {
+      file->owner_name = setup_copy_name(ctx, owners->names[i], 0);
+      if (file->owner_name == nullptr) return -1;
+    }
+  }
+  return 0;
+}
+
+int read_input_table(SortContext* ctx, const DVINFILE_TBL* table) {
+  if (table->entry_no == 0) return refuse_record(ctx, kRcInput, "DVINFILE_TBL", "entry_no");
+  ctx->input_by_caller = 0;
+  for (uint32_t e = table->entry_no; e-- > 0;) {
+    const DVINFILE_ENTRY& entry = table->entries[e];
+    const uint32_t files = names_given(entry.names) ? entry.names->count : 1;
+    auto* block = static_cast<uint8_t*>(
+        setup_alloc_zeroed(ctx, sizeof(FileGroup) + static_cast<uint64_t>(files) * sizeof(FileControlBlock)));
+    if (block == nullptr) return -1;
+    auto* group = reinterpret_cast<FileGroup*>(block);
+    auto* fcbs = reinterpret_cast<FileControlBlock*>(block + sizeof(FileGroup));
+    for (uint32_t i = 0; i < files; ++i) {
+      fcbs[i].next = i + 1 < files ? &fcbs[i + 1] : nullptr;
+      fcbs[i].group = group;
+    }
+    group->file = fcbs;
+    group->next = ctx->input_groups;
+    ctx->input_groups = group;
+    if (read_input_entry(ctx, entry, group) != 0) return -1;
+  }
+  return 0;
+}
+
+// ---- Outputs ----
+
+bool index_type_length_ok(const DVFILE_IDX_KEY& k) {
+  switch (k.type) {
+    case FT_ASC: return k.length != 0;
+    case FT_FBI: return k.length == 2 || k.length == 4;
+    case FT_IFL: return k.length == 4 || k.length == 8;
+    case FT_UC2: return k.length >= 2 && k.length % 2 == 0;
+    default: return false;
+  }
+}
+
+int refuse_index(SortContext* ctx, int msg) { return refuse(ctx, kRcIndex, msg); }
+
+int read_index_description(SortContext* ctx, const DVFILE_IDX* index, FileGroup* group) {
+  const uint8_t flag = index->idx_flag;
+  if ((flag & ~0x0F) != 0) return refuse_record(ctx, kRcIndex, "DVFILE_IDX", "idx_flag");
+  if ((flag & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) == (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE))
+    return refuse_index(ctx, kMsgDuplicateUnique);
+  if (index->count == 0) return 0;
+  for (uint32_t i = 0; i < index->count; ++i) {
+    const DVFILE_IDX_KEY& k = index->keys[i];
+    if (k.type != FT_ASC && k.type != FT_FBI && k.type != FT_IFL && k.type != FT_UC2)
+      return refuse_index(ctx, kMsgIndexType);
+    if (!index_type_length_ok(k)) return refuse_index(ctx, kMsgIndexLength);
+    if (k.order != INDEX_ORDER_ASCENDING && k.order != INDEX_ORDER_DESCENDING) return refuse_index(ctx, kMsgIndexOrder);
+    const uint8_t m = k.method;
+    if (m == 0) return refuse_index(ctx, kMsgNoMethod);
+    const uint8_t both_kinds = INDEX_KEY_PRIMARY | INDEX_KEY_ALTERNATE;
+    const uint8_t both_values = INDEX_KEY_DUPLICATES | INDEX_KEY_UNIQUE;
+    if ((m & ~(both_kinds | both_values | INDEX_KEY_LAST_SEGMENT)) != 0 || (m & both_kinds) == both_kinds ||
+        (m & both_kinds) == 0 || (m & both_values) == both_values)
+      return refuse_index(ctx, kMsgBadMethod);
+    if ((k.further & ~0x07) != 0) return refuse_index(ctx, kMsgBadMethod);
+  }
+  auto* description = static_cast<IndexKeyDescription*>(setup_alloc_zeroed(
+      ctx, sizeof(IndexKeyDescription) + static_cast<uint64_t>(index->count) * sizeof(IndexKeyDescriptionItem)));
+  if (description == nullptr) return -1;
+  description->flags = flag;
+  description->count = index->count;
+  for (uint32_t i = 0; i < index->count; ++i) {
+    const DVFILE_IDX_KEY& from = index->keys[i];
+    IndexKeyDescriptionItem& to = description->items[i];
+    to.position = from.position;
+    to.length = from.length;
+    to.type = from.type;
+    to.order = from.order;
+    to.flags = from.method;
+    to.flags2 = from.further;
+  }
+  group->info.index_keys = description;
+  return 0;
+}
+
+// The output's own line delimiter by linedlmt and code set.
+int store_delimiter(SortContext* ctx, FileGroup* group, uint8_t linedlmt) {
+  if (linedlmt == 0) return 0;
+  uint8_t units[2];
+  uint32_t n = 0;
+  if (linedlmt == 1) {
+    units[n++] = 0x0A;
+  } else if (linedlmt == 2) {
+    units[n++] = 0x0D;
+  } else {
+    units[n++] = 0x0D;
+    units[n++] = 0x0A;
+  }
+  auto* area = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kDelimiterArea));
+  if (area == nullptr) return -1;
+  const uint8_t cs = ctx->attributes.code_set;
+  uint32_t length = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (cs == CODESET_UCS2_LE) {
+      area[length++] = units[i];
+      area[length++] = 0;
+    } else if (cs == CODESET_UCS2_BE) {
+      area[length++] = 0;
+      area[length++] = units[i];
+    } else {
+      area[length++] = units[i];
+    }
+  }
+  group->info.delimiter = area;
+  group->info.delimiter_length = length;
+  return 0;
+}
+
+// The rebuilt length an output's own reconstruction starts from: the first
+// input group's, else (records put by the caller) the request's.
+uint32_t output_source_length(const SortContext* ctx) {
+  const FileGroup* first = ctx->input_groups;
+  if (first != nullptr && first->info.given_record_length != 0) return first->info.given_record_length;
+  return ctx->record_length;
+}
+
+int read_output_reconstruction(SortContext* ctx, const ExReconstructionBlock* recon, FileGroup* group) {
+  const uint32_t source = output_source_length(ctx);
+  const uint32_t rebuilt = kzr5ex_rcon(ctx, recon, source);
+  if (rebuilt == 0) return -1;
+  group->info.record_length = rebuilt;
+  ctx->max_output_record_length = std::max({ctx->max_output_record_length, rebuilt, ctx->output_record_length});
+
+  // The builder collects this table's limits in the input-side fields: lend
+  // them, then hand its values to the output-side fields.
+  const uint8_t reads_input = ctx->recon_reads_input;
+  const uint32_t max_position = ctx->recon_max_position;
+  ctx->recon_reads_input = 0;
+  ctx->recon_max_position = 0;
+  ctx->output_recon_field_count = kCollectingOutputFields;
+  group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, source);
+  const uint32_t fields = ctx->output_recon_field_count == kCollectingOutputFields ? 0 : ctx->output_recon_field_count;
+  ctx->output_recon_field_count = fields;
+  if (ctx->recon_reads_input != 0) ctx->out_recon_reads_input = 1;
+  ctx->out_recon_max_position = std::max(ctx->out_recon_max_position, ctx->recon_max_position);
+  ctx->recon_reads_input = reads_input;
+  ctx->recon_max_position = max_position;
+  if (group->reconstruction_table == nullptr) return -1;
+
+  if (ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->text_field_mode == FIELDMODE_SPLIT && fields > 0) {
+    group->spans = static_cast<FieldSpan*>(setup_alloc_zeroed(ctx, sizeof(FieldSpan) * static_cast<uint64_t>(fields)));
+    if (group->spans == nullptr) return -1;
+    group->span_count = fields;
+  }
+  return 0;
+}
+
+int read_output_selection(SortContext* ctx, const ExSelectionBlock* select, FileGroup* group) {
+  if (kzr5ex_sele(ctx, select) != 0) return -1;
+  const uint32_t field_max = ctx->selection_field_max;
+  ctx->selection_field_max = 0;
+  group->selection_table = kzr5ex_set_sele(ctx, select);
+  group->selection_field_max = ctx->selection_field_max;
+  ctx->selection_field_max = std::max(field_max, ctx->selection_field_max);
+  return group->selection_table != nullptr ? 0 : -1;
+}
+
+int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGroup* group) {
+  const uint32_t saved_selection_end = ctx->selection_max_position;
+  ctx->selection_max_position = 0;
+  const bool summation = attr.summation != nullptr;
+
+  if (attr.index != nullptr) {
+    if (attr.max_size != 0) return refuse(ctx, kRcOutput, kMsgIndexWithLimit);
+    if (read_index_description(ctx, attr.index, group) != 0) return -1;
+  }
+  if (attr.reconstruction != nullptr && attr.reconstruction->count > 0 &&
+      read_output_reconstruction(ctx, attr.reconstruction, group) != 0)
+    return -1;
+  if (attr.selection != nullptr && attr.selection->count > 0 && read_output_selection(ctx, attr.selection, group) != 0)
+    return -1;
+  if (!output_code_ok(attr.fs_code)) return refuse(ctx, kRcOutput, kMsgBadOutputFs);
+  if (attr.file_oprat != 0 && (attr.file_oprat & (0x02 | 0x04)) == 0)
+    return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "file_oprat");
+  if (attr.optfunc != 0 && attr.optfunc != kOptSuppress) return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "optfunc");
+  if (attr.optfunc == kOptSuppress && summation) return refuse(ctx, kRcOutput, kMsgSumSuppress);
+  if (attr.outrecpos != 0 && attr.outrecpos != kPosFirst && attr.outrecpos != kPosLast)
+    return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "outrecpos");
+  if (attr.outrecpos != 0 && attr.optfunc != kOptSuppress && !summation)
+    return refuse(ctx, kRcOutput, kMsgFirstLastAlone);
+  if (attr.linedlmt > 3) return refuse(ctx, kRcOutput, kMsgBadDelimiter);
+
+  // store_output_attributes
+  group->info.record_limit = attr.max_records;
+  group->info.size_limit = attr.max_size;
+  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, kRcOutput, kMsgNoOutputPlugin);
+  group->info.output_flags = attr.file_oprat;
+  group->optfunc = attr.optfunc == kOptSuppress ? kOptSuppress : 0;
+  group->outrecpos = attr.outrecpos;
+  if (store_delimiter(ctx, group, attr.linedlmt) != 0) return -1;
+
+  ctx->out_selection_max_position = std::max(ctx->out_selection_max_position, ctx->selection_max_position);
+  ctx->selection_max_position = saved_selection_end;
+  return 0;
+}
+
+int read_output_entry(SortContext* ctx, const DVOUTFILE_ENTRY& entry, FileGroup* group) {
+  static const DVOUTFILE_ATTR kNoAttributes{};
+  const DVOUTFILE_ATTR& attr = entry.attr != nullptr ? *entry.attr : kNoAttributes;
+  if (read_output_attributes(ctx, attr, group) != 0) return -1;
+
+  const uint8_t form = ctx->attributes.record_form;
+  if (!names_given(entry.names)) {
+    ctx->output_to_stdout = 1;
+    if (attr.max_records != 0 || attr.max_size != 0) return refuse(ctx, kRcOutput, kMsgStdoutLimit);
+    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, kMsgNativeVariable);
+    ctx->output_file_count += 1;
+    FileControlBlock* file = group->file_list;
+    file->open_mode = OPEN_MODE_WRITE;
+    file->std_stream = STD_STREAM_OUTPUT;
+    file->record_form = form == RECORD_FORM_TEXT ? RECORD_FORM_TEXT : RECORD_FORM_FIXED;
+  } else {
+    const NameList* names = entry.names;
+    if (names->count == 1 && (attr.max_records != 0 || attr.max_size != 0))
+      return refuse(ctx, kRcOutput, kMsgOneFileDivided);
+    ctx->output_file_count += names->count;
+    for (uint32_t i = 0; i < names->count; ++i) {
+      FileControlBlock* file = &group->file_list[i];
+      file->open_mode = OPEN_MODE_WRITE;
+      file->record_form = form;
+      const char* name = names->names[i] != nullptr ? names->names[i] : "";
+      const int r = check_file_name(ctx, name, kOutputPathSpare, &file->path);
+      if (r < 0) return -1;
+      if (r > 0) {
+        msg_put(ctx, kRcOutput, kMsgTooLong, MSGLEVEL_ERROR, name);
+        return -1;
+      }
+    }
+  }
+
+  output_writer_choose(ctx, group);
+  if (group->reconstruction_table != nullptr) {
+    ctx->multiple_outputs = 1;
+    ctx->output_reconstruct_on = 1;
+  }
+  if (group->selection_table != nullptr) {
+    ctx->output_select_on = 1;
+    ctx->multiple_outputs = 1;
+  }
+  // A group with an I/O block of its own (also for a line delimiter of its
+  // own) needs the room the sizing reserves for multiple outputs.
+  if (ctx->extra_output_count != 0) ctx->multiple_outputs = 1;
+  return 0;
+}
+
+int read_output_table(SortContext* ctx, const DVOUTFILE_TBL* table) {
+  if (table->entry_no == 0) return refuse_record(ctx, kRcOutput, "DVOUTFILE_TBL", "entry_no");
+  ctx->output_by_caller = 0;
+  ctx->extra_output_count = 0;
+  FileGroup** tail = &ctx->output_group;
+  for (uint32_t e = 0; e < table->entry_no; ++e) {
+    const DVOUTFILE_ENTRY& entry = table->entries[e];
+    const uint32_t files = names_given(entry.names) ? entry.names->count : 1;
+    auto* block = static_cast<uint8_t*>(
+        setup_alloc_zeroed(ctx, sizeof(FileGroup) + static_cast<uint64_t>(files) * sizeof(FileControlBlock)));
+    if (block == nullptr) return -1;
+    auto* group = reinterpret_cast<FileGroup*>(block);
+    auto* fcbs = reinterpret_cast<FileControlBlock*>(block + sizeof(FileGroup));
+    for (uint32_t i = 0; i < files; ++i) {
+      fcbs[i].next = i + 1 < files ? &fcbs[i + 1] : nullptr;
+      fcbs[i].group = group;
+    }
+    group->file = fcbs;
+    group->file_list = fcbs;
+    *tail = group;
+    tail = &group->next;
+    if (read_output_entry(ctx, entry, group) != 0) return -1;
+  }
+  return 0;
+}
+
+// ---- Work files ----
+
+int read_work_file_list(SortContext* ctx, const NameList* list) {
+  if (ctx->function != FUNC_SORT || !names_given(list)) return 0;
+  const uint64_t bytes = sizeof(char*) * static_cast<uint64_t>(list->count);
+  auto* names = static_cast<char**>(setup_alloc_zeroed(ctx, bytes));
+  auto* folders = static_cast<char**>(setup_alloc_zeroed(ctx, bytes));
+  if (names == nullptr || folders == nullptr) return -1;
+  uint32_t name_count = 0;
+  uint32_t folder_count = 0;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    if (list->names[i] == nullptr) continue;
+    char* copy = nullptr;
+    const int r = check_file_name(ctx, list->names[i], 0, &copy);
+    if (r < 0) return -1;
+    if (r > 0) continue;  // too long: skipped without a message
+    struct stat st;
+    if (file_stat(copy, &st) == 0 && S_ISDIR(st.st_mode)) {
+      folders[folder_count++] = copy;
+    } else {
+      names[name_count++] = copy;
+    }
+  }
+  ctx->work_file_names = names;
+  ctx->work_file_count = name_count;
+  ctx->work_directories = folders;
+  ctx->work_directory_count = folder_count;
+  // Work-file names are used first and the folders only without them, so
+  // a list of folders alone is a folder list.
+  if (name_count != 0) {
+    ctx->work_file_source = WORKSRC_NAMES;
+  } else if (folder_count != 0) {
+    ctx->work_file_source = WORKSRC_DIRECTORIES;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int read_files_ex(SortContext* ctx, const DRVOFILE_EX* file) {
+  if (file->input_table == nullptr) {
+    ctx->input_by_caller = 1;
+  } else if (read_input_table(ctx, file->input_table) != 0) {
+    return -1;
+  }
+  if (file->output_table == nullptr) {
+    ctx->output_by_caller = 1;
+  } else if (read_output_table(ctx, file->output_table) != 0) {
+    return -1;
+  }
+  return read_work_file_list(ctx, file->temporary_files);
+}
