@@ -9,7 +9,9 @@
 // second copy of the key's number at bytes 10..15 as packed decimal
 // (6 bytes, 11 digits + sign) or at bytes 10..20 as zoned decimal
 // (11 digits), for comparing numeric key types with an asc key of the same
-// width.
+// width. keytype "sum" writes summation data instead: bytes 0..9 hold v / 10
+// as ten digits (so N records have N / 10 distinct keys) and bytes 10..19
+// v mod 100000 as ten digits, an amount to be summed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +43,7 @@ struct Scramble {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s N out_file [packed|zoned]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s N out_file [packed|zoned|sum]\n", argv[0]);
     return 2;
   }
   uint64_t n = std::strtoull(argv[1], nullptr, 10);
@@ -77,6 +79,14 @@ int main(int argc, char** argv) {
         num /= 10;
       }
       for (int b = 0; b < 6; b++) r[10 + b] = static_cast<char>((nib[2 * b] << 4) | nib[2 * b + 1]);
+    } else if (kind == "sum") {
+      uint64_t key = v / 10, amount = v % 100000;
+      for (int d = 9; d >= 0; d--) {
+        r[d] = static_cast<char>('0' + key % 10);
+        key /= 10;
+        r[10 + d] = static_cast<char>('0' + amount % 10);
+        amount /= 10;
+      }
     } else if (kind == "zoned") {
       uint64_t num = v;
       for (int d = 10; d >= 0; d--) {
