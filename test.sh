@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the suite and runs every test: the normal build with all its tests,
+# Builds the suite and runs every test: the normal build with all its tests;
 # then the unit and end-to-end tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-#   bash test.sh             both builds
-#   DVX_NO_SANITIZE=1 bash test.sh   the normal build only
+# UndefinedBehaviorSanitizer (the end-to-end tests run the sanitized dravo,
+# engine library and plug-in); then, where clang with libFuzzer works, a
+# short run of every fuzz target (tests/fuzz).
+#   bash test.sh                     all three
+#   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
+#   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
+#   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -18,6 +22,34 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san
   cmake -S "$here" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON >/dev/null
   cmake --build "$san" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # The end-to-end tests start $san/bin/dravo, which loads $san/lib: every
+  # one of them must carry the sanitizers, or the tests would prove nothing.
+  for f in "$san/bin/dravo" "$san"/lib/*.so; do
+    if ! ldd "$f" | grep -q libasan; then
+      echo "not built with AddressSanitizer: $f" >&2
+      exit 1
+    fi
+  done
+  # A sanitizer report ends the process with an abort, also in a dravo an
+  # end-to-end test starts, so it can never pass for an expected exit code.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
     ctest --test-dir "$san" --output-on-failure -j"$jobs" -L 'unit|e2e'
+fi
+
+if [ -z "${DVX_NO_FUZZ:-}" ]; then
+  probe=$(mktemp -d)
+  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n' \
+    >"$probe/probe.cpp"
+  if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" \
+       -o "$probe/probe" >/dev/null 2>&1; then
+    fuzz=${build}-fuzz
+    CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}" >/dev/null
+    cmake --build "$fuzz" -j"$jobs" --target dvx_fuzz_targets
+    ctest --test-dir "$fuzz" --output-on-failure -j"$jobs" -L fuzz
+  else
+    echo "clang with libFuzzer not available: the fuzz targets were not run"
+  fi
+  rm -rf "$probe"
 fi

@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build needs, when any is missing; then,
+# when possible, the ones the fuzz targets need (clang and its libFuzzer
+# runtime, in libclang-rt-dev): without them test.sh leaves the fuzz runs
+# out rather than failing.
 set -euo pipefail
 need=(cmake ninja-build g++ libgtest-dev)
+want=(clang libclang-rt-dev)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+updated=""
+
+install() {
+  if [ -z "$updated" ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@"
+}
+
 missing=()
 for p in "${need[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+[ ${#missing[@]} -gt 0 ] && install "${missing[@]}"
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  install "${missing[@]}" || echo "could not install ${missing[*]}: the fuzz targets will not run" >&2
 fi
+exit 0

@@ -23,12 +23,23 @@
 namespace {
 
 // Text of the last failure of this thread, kept because dlerror() forgets
-// it on the first read.
-thread_local std::string t_last_error;
+// it on the first read. A plain character array: a thread_local object with
+// a destructor in a library that is loaded and unloaded at run time (every
+// engine and plug-in carries this file) leaves the thread's exit code
+// pointing into the unloaded library, and LeakSanitizer's scan of the
+// thread's storage at exit then crashes.
+constexpr size_t kErrorRoom = 512;
+thread_local char t_last_error[kErrorRoom];
+
+void set_last_error(const std::string& text) {
+  const size_t n = text.size() < kErrorRoom - 1 ? text.size() : kErrorRoom - 1;
+  text.copy(t_last_error, n);
+  t_last_error[n] = '\0';
+}
 
 void remember_dlerror() {
   const char* text = ::dlerror();
-  t_last_error = text ? text : "";
+  set_last_error(text ? text : "");
 }
 
 bool ends_with_nocase(const std::string& s, const char* tail) {
@@ -127,12 +138,12 @@ std::string dl_module_folder(const void* address_in_module) {
 
 void* dl_open_path(const char* path) {
   if (!path || !*path) {
-    t_last_error = "no library path given";
+    set_last_error("no library path given");
     return nullptr;
   }
   std::string p = path;
   if (p.find('/') == std::string::npos) {
-    t_last_error = "refused to load a library by bare name: " + p;
+    set_last_error("refused to load a library by bare name: " + p);
     return nullptr;
   }
   ::dlerror();
@@ -159,4 +170,4 @@ void* dl_symbol(void* handle, const char* name) {
   return entry;
 }
 
-std::string dl_last_error() { return t_last_error; }
+std::string dl_last_error() { return std::string(t_last_error); }

@@ -10,6 +10,8 @@
 // rewritten: new file beside it, flushed, renamed over the old one.
 #include "platform/fileio.h"
 
+#include "platform/fault_inject.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -62,7 +64,16 @@ const FileOps* file_ops_install(const FileOps* ops) {
 
 const FileOps* file_ops_system() { return &kSystemOps; }
 
-int file_open(const char* path, int flags, mode_t mode) { return file_ops()->open(path, flags, mode); }
+// Opens are rare (a file, not a record, at a time): they are where the
+// fault-injection variable is looked at, so reads and writes never pay.
+int file_open(const char* path, int flags, mode_t mode) {
+  fault_inject_refresh();
+  return file_ops()->open(path, flags, mode);
+}
+int file_mkstemps(char* templ, int suffix_length) {
+  fault_inject_refresh();
+  return file_ops()->mkstemps(templ, suffix_length);
+}
 int file_close(int fd) { return file_ops()->close(fd); }
 ssize_t file_read(int fd, void* buf, size_t n) { return file_ops()->read(fd, buf, n); }
 ssize_t file_write(int fd, const void* buf, size_t n) { return file_ops()->write(fd, buf, n); }
@@ -192,7 +203,7 @@ int file_replace_contents(const char* path, const void* data, size_t n) {
   std::string templ = target + ".XXXXXX";
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
-  int fd = file_ops()->mkstemps(name.data(), 0);
+  int fd = file_mkstemps(name.data(), 0);
   if (fd < 0) return -1;
   int err = 0;
   if (file_write_full(fd, data, n, nullptr) < 0) err = errno;

@@ -5,7 +5,9 @@
 // Each function behaves as the system call it names (same arguments, same
 // result, errno set on failure). The calls pass through a table of function
 // pointers; file_ops_install() replaces the table for fault injection and
-// returns the one it replaced.
+// returns the one it replaced. The environment variable DVX_FAULT_INJECT
+// (fault_inject.h) does the same in every deliverable's copy of this door
+// at once: file_open and file_mkstemps read it.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,10 @@ const FileOps* file_ops_install(const FileOps* ops);
 const FileOps* file_ops_system();
 
 int file_open(const char* path, int flags, mode_t mode = 0666);
+// mkstemps through the table: makes and opens a new file from templ (its
+// XXXXXX replaced in place). The one way the suite makes a file of a
+// unique name (work files, the temporary file of file_replace_contents).
+int file_mkstemps(char* templ, int suffix_length);
 int file_close(int fd);
 ssize_t file_read(int fd, void* buf, size_t n);
 ssize_t file_write(int fd, const void* buf, size_t n);

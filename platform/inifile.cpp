@@ -29,13 +29,14 @@ struct IniLine {
   std::string raw;    // the line as in the file, without its line end
   std::string name;   // section or key name, blanks dropped
   std::string value;  // value of a key line, blanks dropped
+  std::string eol;    // the line's own line end: "\r\n" or "\n"; for a last line
+                      // without LF, "\r" (a CR taken off its end) or ""
 };
 
 // A whole profile file.
 struct IniFile {
   std::vector<IniLine> lines;  // in file order
-  std::string eol;             // line end used by the file ("\r\n" or "\n")
-  bool ends_with_eol;          // the last line has a line end
+  std::string eol;             // line end of the file's first line ("\r\n" or "\n"), used for new lines
   bool bom;                    // the file starts with a UTF-8 byte-order mark
 };
 
@@ -49,8 +50,7 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool same_name(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
+bool same_name(const std::string& a, const char* b, size_t n) {
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
@@ -60,8 +60,14 @@ bool same_name(const std::string& a, const char* b) {
   return true;
 }
 
+bool same_name(const std::string& a, const char* b) { return same_name(a, b, std::strlen(b)); }
+
+// Two names read from the file compare whole, a NUL byte in one included:
+// the lists of names never give one name twice nor hide a different one.
+bool same_name(const std::string& a, const std::string& b) { return same_name(a, b.data(), b.size()); }
+
 IniLine classify(const std::string& raw) {
-  IniLine line{LINE_OTHER, raw, "", ""};
+  IniLine line{LINE_OTHER, raw, "", "", ""};
   size_t b = 0;
   while (b < raw.size() && is_blank(raw[b])) ++b;
   if (b < raw.size() && raw[b] == '[') {
@@ -83,7 +89,7 @@ IniLine classify(const std::string& raw) {
 }
 
 IniFile parse(const std::string& text) {
-  IniFile file{{}, "\n", true, false};
+  IniFile file{{}, "\n", false};
   size_t pos = 0;
   // A byte-order mark written by some editors is not part of the first line.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -102,10 +108,14 @@ IniFile parse(const std::string& text) {
       eol_known = true;
     }
     file.lines.push_back(classify(text.substr(pos, content_end - pos)));
+    // Each line keeps its own line end, so that a writer leaves every other
+    // line byte for byte: a file that mixes CR LF and LF, a CR before the
+    // CR LF, a last line without LF (a CR at its end is no part of it).
     if (nl == std::string::npos) {
-      file.ends_with_eol = false;
+      file.lines.back().eol = crlf ? "\r" : "";
       break;
     }
+    file.lines.back().eol = crlf ? "\r\n" : "\n";
     pos = nl + 1;
   }
   return file;
@@ -148,11 +158,25 @@ const IniLine* find_key(const IniFile& file, const char* section, const char* ke
 
 bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
+// A line the writer adds, with the file's line end.
+IniLine new_line(const IniFile& file, const std::string& raw) {
+  IniLine line = classify(raw);
+  line.eol = file.eol;
+  return line;
+}
+
 std::string render(const IniFile& file) {
   std::string out = file.bom ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < file.lines.size(); ++i) {
-    out += file.lines[i].raw;
-    if (i + 1 < file.lines.size() || file.ends_with_eol) out += file.eol;
+    const IniLine& line = file.lines[i];
+    out += line.raw;
+    if (i + 1 == file.lines.size()) {
+      out += line.eol;
+    } else if (line.eol.empty()) {
+      out += file.eol;  // a former last line, now followed by an added one
+    } else {
+      out += line.eol == "\r" ? "\r\n" : line.eol;
+    }
   }
   return out;
 }
@@ -213,7 +237,7 @@ std::vector<std::string> ini_section_keys(const char* path, const char* section)
     const IniLine& line = file.lines[i];
     if (line.kind != LINE_KEY) continue;
     bool seen = false;
-    for (const std::string& k : keys) seen = seen || same_name(k, line.name.c_str());
+    for (const std::string& k : keys) seen = seen || same_name(k, line.name);
     if (!seen) keys.push_back(line.name);
   }
   return keys;
@@ -226,7 +250,7 @@ std::vector<std::string> ini_section_names(const char* path) {
   for (const IniLine& line : file.lines) {
     if (line.kind != LINE_SECTION) continue;
     bool seen = false;
-    for (const std::string& n : names) seen = seen || same_name(n, line.name.c_str());
+    for (const std::string& n : names) seen = seen || same_name(n, line.name);
     if (!seen) names.push_back(line.name);
   }
   return names;
@@ -243,7 +267,7 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
   }
   if (has_line_break(value)) return false;
 
-  IniFile file{{}, "\n", true, false};
+  IniFile file{{}, "\n", false};
   bool exists = load(path, &file);
   if (!exists && errno != ENOENT) return false;
 
@@ -254,7 +278,6 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
     if (head < 0) return true;
     size_t end = section_end(file, static_cast<size_t>(head));
     file.lines.erase(file.lines.begin() + head, file.lines.begin() + static_cast<long>(end));
-    if (file.lines.empty()) file.ends_with_eol = true;
   } else if (!value) {
     // Remove the key; later lines of the same name in the section would
     // otherwise come to light, so they go as well.
@@ -269,13 +292,12 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
     }
     if (!changed) return true;
   } else {
-    IniLine line = classify(std::string(key) + "=" + value);
+    IniLine line = new_line(file, std::string(key) + "=" + value);
     if (head < 0) {
       // A new section goes at the end of the file, after a blank line.
-      if (!file.lines.empty() && !file.lines.back().raw.empty()) file.lines.push_back(classify(""));
-      file.lines.push_back(classify("[" + std::string(section) + "]"));
+      if (!file.lines.empty() && !file.lines.back().raw.empty()) file.lines.push_back(new_line(file, ""));
+      file.lines.push_back(new_line(file, "[" + std::string(section) + "]"));
       file.lines.push_back(line);
-      file.ends_with_eol = true;
     } else {
       size_t end = section_end(file, static_cast<size_t>(head));
       size_t found = end;
@@ -283,6 +305,7 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
         if (file.lines[i].kind == LINE_KEY && same_name(file.lines[i].name, key)) found = i;
       }
       if (found < end) {
+        line.eol = file.lines[found].eol;
         file.lines[found] = line;
       } else {
         // A new key goes after the last key of the section, so that blank
@@ -290,7 +313,6 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
         size_t at = end;
         while (at > static_cast<size_t>(head) + 1 && file.lines[at - 1].kind != LINE_KEY) --at;
         file.lines.insert(file.lines.begin() + static_cast<long>(at), line);
-        if (at == file.lines.size() - 1) file.ends_with_eol = true;
       }
     }
   }

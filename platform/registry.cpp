@@ -46,12 +46,13 @@ struct StoreLine {
   ValueType type;      // value: string or dword
   std::string text;    // value: the string, exactly as after "sz:"
   uint32_t dword;      // value: the number
+  std::string eol;     // the line's own line end: "\r\n" or "\n"; for a last line
+                       // without LF, "\r" (a CR taken off its end) or ""
 };
 
 // A whole store file.
 struct Store {
   std::vector<StoreLine> lines;  // in file order
-  bool ends_with_eol;            // the last line has a line end
 };
 
 constexpr char kStoreFile[] = "dravonix/registry.ini";
@@ -112,7 +113,7 @@ bool subkey_before(const std::string& a, const std::string& b) {
 }
 
 StoreLine classify(const std::string& raw) {
-  StoreLine line{STORE_OTHER, raw, "", "", TYPE_SZ, "", 0};
+  StoreLine line{STORE_OTHER, raw, "", "", TYPE_SZ, "", 0, ""};
   size_t b = 0;
   while (b < raw.size() && is_blank(raw[b])) ++b;
   if (b >= raw.size() || raw[b] == ';' || raw[b] == '#') return line;
@@ -148,17 +149,21 @@ StoreLine classify(const std::string& raw) {
 }
 
 Store parse(const std::string& content) {
-  Store store{{}, true};
+  Store store{{}};
   size_t pos = 0;
   while (pos < content.size()) {
     size_t nl = content.find('\n', pos);
     size_t end = nl == std::string::npos ? content.size() : nl;
     size_t stop = end > pos && content[end - 1] == '\r' ? end - 1 : end;
     store.lines.push_back(classify(content.substr(pos, stop - pos)));
+    // Each line keeps its own line end, so that a rewrite leaves the other
+    // lines byte for byte: a CR in front of the CR LF stays in the value, a
+    // last line without LF keeps the CR taken off its end.
     if (nl == std::string::npos) {
-      store.ends_with_eol = false;
+      store.lines.back().eol = stop < end ? "\r" : "";
       break;
     }
+    store.lines.back().eol = stop < end ? "\r\n" : "\n";
     pos = nl + 1;
   }
   return store;
@@ -207,11 +212,25 @@ int lookup(RegRoot root, const char* key, const char* name, Store* store, const 
   return *found ? REG_OK : REG_NO_VALUE;
 }
 
+// A line a writer adds, ending in LF.
+StoreLine new_line(const std::string& raw) {
+  StoreLine line = classify(raw);
+  line.eol = "\n";
+  return line;
+}
+
 std::string render(const Store& store) {
   std::string out;
   for (size_t i = 0; i < store.lines.size(); ++i) {
-    out += store.lines[i].raw;
-    if (i + 1 < store.lines.size() || store.ends_with_eol) out += '\n';
+    const StoreLine& line = store.lines[i];
+    out += line.raw;
+    if (i + 1 == store.lines.size()) {
+      out += line.eol;
+    } else if (line.eol.empty()) {
+      out += '\n';  // a former last line, now followed by an added one
+    } else {
+      out += line.eol == "\r" ? "\r\n" : line.eol;
+    }
   }
   return out;
 }
@@ -234,7 +253,7 @@ bool load_for_change(RegRoot root, Store* store) {
   std::string content;
   if (file_read_contents(reg_store_path(root).c_str(), &content) != 0) {
     if (errno != ENOENT) return false;
-    *store = Store{{}, true};
+    *store = Store{{}};
     return true;
   }
   *store = parse(content);
@@ -261,7 +280,7 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
   }
   Store store;
   if (!load_for_change(root, &store)) return REG_WRITE_FAILED;
-  StoreLine line = classify(n + "=" + typed);
+  StoreLine line = new_line(n + "=" + typed);
 
   size_t head = store.lines.size();
   for (size_t i = 0; i < store.lines.size(); ++i) {
@@ -271,16 +290,16 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
     }
   }
   if (head == store.lines.size()) {
-    if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(classify(""));
-    store.lines.push_back(classify("[" + k + "]"));
+    if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
+    store.lines.push_back(new_line("[" + k + "]"));
     store.lines.push_back(line);
-    store.ends_with_eol = true;
     return save(root, store);
   }
   size_t end = head + 1;
   while (end < store.lines.size() && store.lines[end].kind != STORE_SECTION) ++end;
   for (size_t i = head + 1; i < end; ++i) {
     if (store.lines[i].kind == STORE_VALUE && same_text(store.lines[i].name, n)) {
+      line.eol = store.lines[i].eol;
       store.lines[i] = line;
       return save(root, store);
     }
@@ -290,7 +309,6 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
   size_t at = end;
   while (at > head + 1 && store.lines[at - 1].kind != STORE_VALUE) --at;
   store.lines.insert(store.lines.begin() + static_cast<long>(at), line);
-  if (at == store.lines.size() - 1) store.ends_with_eol = true;
   return save(root, store);
 }
 

@@ -34,7 +34,7 @@ int workfile_create(const char* folder, const char* prefix, const char* suffix, 
 
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
-  int fd = file_ops()->mkstemps(name.data(), static_cast<int>(tail.size()));
+  int fd = file_mkstemps(name.data(), static_cast<int>(tail.size()));
   if (fd < 0) return -1;
   if (path) *path = name.data();
   return fd;

@@ -7,8 +7,14 @@
 constexpr uint8_t kOptKeepInputOrder = 0x01;   // -f: equal keys keep their input order
 constexpr uint8_t kOptSuppress = 0x02;         // -u: records with equal keys suppressed
 constexpr uint8_t kOptSummation = 0x04;        // -g: summation fields
+constexpr uint8_t kOptSelection = 0x08;        // -p: selection conditions
+constexpr uint8_t kOptReconstruction = 0x10;   // -e: reconstruction items
 constexpr uint8_t kOptReverse = 0x40;          // -r: reverse order
 constexpr uint8_t kOptMessagesToStderr = 0x80; // engine messages to the standard error stream
+
+// KeyEntry.options bit of a kanji key (key letter m); -M gives it its
+// definition.
+constexpr uint8_t kKeyOptionKanji = 0x20;
 
 // DRVOPRIM.fileoprat bits.
 constexpr uint8_t kFileOutputMayBeInput = 0x13;  // -v

@@ -91,7 +91,7 @@ struct CommandContext {
   uint8_t file_systems_given;      // -F seen (a second -F is refused)
   uint32_t configured_memsize;     // bytes -y asked for; DRVOPRIM.memsize is set to it before drvoopen
   int32_t last_file_error;         // system error number of the command's last failed file operation; 0 none
-  uint32_t _pad164;                // alignment
+  uint32_t word_count;             // words pass 2 reads (after argument files); -P allows at most two
   OutputListEntry* owner_block;    // Btrieve owner block handed in output-list slot 0; nullptr none
   CommandList lists[LIST_KIND_COUNT];  // the growing lists, by CommandListKind
 };

@@ -5,6 +5,7 @@
 //                         list (double the room) when it is full.
 //   list_commit           counts that slot.
 //   list_reserve          room for a given number of entries.
+//   list_replace          a new empty block in place of the list.
 //   add_input_file        appends an input name (the word itself).
 //   add_output_file       appends an output entry for a -o operand.
 //
@@ -92,6 +93,15 @@ uint32_t list_count(const CommandContext* ctx, CommandListKind kind) {
 int list_reserve(CommandContext* ctx, CommandListKind kind, uint32_t room) {
   if (ctx->lists[kind].room >= room) return 0;
   return move_list(ctx, kind, room);
+}
+
+int list_replace(CommandContext* ctx, CommandListKind kind, uint32_t room) {
+  CommandList& list = ctx->lists[kind];
+  void* old = list.block;
+  list.block = nullptr;   // nothing of the old block is copied
+  if (move_list(ctx, kind, room == 0 ? 1 : room) == 0) return 0;   // a list grows by doubling its room
+  list.block = old;       // memory ran out: the records keep the old list
+  return -1;
 }
 
 void* list_next_slot(CommandContext* ctx, CommandListKind kind) {

@@ -31,6 +31,11 @@ uint32_t list_count(const CommandContext* ctx, CommandListKind kind);
 // entries zero). 0, or -1 when memory ran out (reported).
 int list_reserve(CommandContext* ctx, CommandListKind kind, uint32_t room);
 
+// Replaces the list by a new zero-filled block with room for `room`
+// entries and the count 0 (what was in the old block is dropped). 0, or -1
+// when memory ran out (reported).
+int list_replace(CommandContext* ctx, CommandListKind kind, uint32_t room);
+
 // The lists by their record types.
 inline NameList* input_names(CommandContext* ctx) {
   return static_cast<NameList*>(ctx->lists[LIST_INPUT_NAMES].block);

@@ -15,6 +15,7 @@ enum CommandMessage {
   MSG_SYNTAX = 6,               // "Syntax error (%s)."
   MSG_KEY_FIELD = 7,            // "The mistake is found in the key-field(%d) specification."
   MSG_SUMMATION_FIELD = 8,      // "The mistake is found in the summation-field(%d) specification."
+  MSG_RECONSTRUCTION_FIELD = 9, // "The mistake is found in the reconstruction-field(%d) specification."
   MSG_SELECTION_FIELD = 10,     // "The mistake is found in the selection-field(%d) specification."
   MSG_BAD_ENVIRONMENT = 11,     // "Invalid environment variable is specified."
   MSG_DRVOPRIM = 14,            // "The mistake is found in DRVOPRIM(%s) specified by the drvoopen function."

@@ -1,21 +1,23 @@
-// The options parsed after pass 2 (-e, -p, -M).
+// The options parsed after pass 2 (-e, -p, -M), and what their parsers
+// share.
 //
-//   option_note_late           pass 2 handler: notes the option; its operand
-//                              has been stepped over.
-//   run_late_parsers           after a pass without error (and without -P):
-//                              the parser of each noted option, -e, then -p,
-//                              then -M.
-//   parse_reconstruction_defs  -e: not built yet.
-//   parse_selection_defs       -p: not built yet.
-//   parse_kanji_defs           -M: not built yet.
-//
-// Until their own work lands, the three parsers refuse their option with
-// message 4 naming it, so a command line that uses one ends with that
-// message, the usage text and exit code 1, after every error of pass 2.
+//   option_note_late   pass 2 handler: notes the option; its operand has
+//                      been stepped over.
+//   run_late_parsers   after a pass without error (and without -P): the
+//                      parser of each noted option, -e, then -p, then -M.
+//   late_operand       the operand of one use behind blanks and tabs.
+//   late_constant_env  cdmode, altmode and text records for the constants.
+//   keep_constant      a built constant copied into its own pool block.
+//   skip_separators    commas, blanks and tabs between definitions.
 #include "commands/dravo/late_parsers.h"
 
+#include <cstring>
+
+#include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_messages.h"
+#include "commands/dravo/option_operands.h"
 #include "commands/dravo/option_table.h"
+#include "common/pool.h"
 
 namespace {
 
@@ -49,14 +51,31 @@ int run_late_parsers(CommandContext* ctx, const CommandLine& line) {
   return STEP_OK;
 }
 
-int parse_reconstruction_defs(CommandContext* ctx, const CommandLine&) {
-  return option_error(ctx, MSG_OPTION_INVALID, "-e");
+const char* late_operand(const OptionUse& use) {
+  if (use.operand == nullptr) return nullptr;
+  const char* text = skip_blanks(use.operand);
+  return *text == '\0' ? nullptr : text;
 }
 
-int parse_selection_defs(CommandContext* ctx, const CommandLine&) {
-  return option_error(ctx, MSG_OPTION_INVALID, "-p");
+ConstantEnv late_constant_env(const CommandContext* ctx) {
+  const DRVOPRIM* prim = ctx->prim;
+  ConstantEnv env{};
+  env.cdmode = prim->cdmode;
+  env.altmode = prim->altmode;
+  env.text_records = prim->fieldmode == kFieldModeSplit || prim->fieldmode == kFieldModeFixed;
+  return env;
 }
 
-int parse_kanji_defs(CommandContext* ctx, const CommandLine&) {
-  return option_error(ctx, MSG_OPTION_INVALID, "-M");
+uint8_t* keep_constant(CommandContext* ctx, const ConstantBytes& constant, size_t block_size) {
+  if (block_size < constant.size) block_size = constant.size;
+  auto* block = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, block_size));
+  if (block == nullptr) return nullptr;
+  std::memset(block, 0, block_size);
+  std::memcpy(block, constant.bytes, constant.size);
+  return block;
+}
+
+const char* skip_separators(const char* p) {
+  while (*p == ',' || is_blank_or_tab(*p)) ++p;
+  return p;
 }

@@ -14,6 +14,12 @@
 //                typed, after its operand has been taken.
 //   "-"          alone: message 4 naming it.
 // The first failure ends the pass; later words are not looked at.
+//
+// classify_word and take_operand are this reading of one word;
+// for_each_option_use walks a whole command line with them, so the parsers
+// that run after the pass (-e, -p, -M) see exactly the option uses the pass
+// saw: a word that the pass took as another option's operand ("-o -e") is
+// never a use of its own.
 #include "commands/dravo/option_pass.h"
 
 #include "commands/dravo/command_lists.h"
@@ -42,7 +48,25 @@ int parse_flag_word(CommandContext* ctx, const char* word) {
 int parse_operand_word(CommandContext* ctx, const CommandLine& line, int* index) {
   const char* word = line.words[*index];
   const OptionSpec* spec = find_option(word[1]);
+  const char* operand = take_operand(line, index, spec);
+  if (operand == nullptr) return option_error(ctx, MSG_SYNTAX, word);
+  if (spec == nullptr) return option_error(ctx, MSG_OPTION_INVALID, word);
+  return spec->handler(ctx, *spec, OptionUse{word, operand});
+}
 
+}  // namespace
+
+WordKind classify_word(const char* word) {
+  if (word[0] != '-') return WORD_INPUT_NAME;
+  if (is_digit(word[1])) return WORD_KEY_ITEMS;
+  if (word[1] == '\0') return WORD_LONE_DASH;
+  const OptionSpec* spec = find_option(word[1]);
+  if (spec != nullptr && spec->kind == OPERAND_NONE) return WORD_FLAGS;
+  return WORD_OPTION;
+}
+
+const char* take_operand(const CommandLine& line, int* index, const OptionSpec* spec) {
+  const char* word = line.words[*index];
   const char* operand = nullptr;
   if (spec != nullptr && spec->kind == OPERAND_RAW) {
     operand = word[2] != '\0' ? word + 2 : nullptr;
@@ -50,32 +74,37 @@ int parse_operand_word(CommandContext* ctx, const CommandLine& line, int* index)
     const char* rest = skip_blanks(word + 2);
     operand = *rest != '\0' ? rest : nullptr;
   }
-  if (operand == nullptr) {
-    if (*index + 1 >= line.count) return option_error(ctx, MSG_SYNTAX, word);
-    operand = line.words[++*index];
-  }
-
-  if (spec == nullptr) return option_error(ctx, MSG_OPTION_INVALID, word);
-  return spec->handler(ctx, *spec, OptionUse{word, operand});
+  if (operand != nullptr) return operand;
+  if (*index + 1 >= line.count) return nullptr;
+  return line.words[++*index];
 }
 
-}  // namespace
+int for_each_option_use(CommandContext* ctx, const CommandLine& line, char letter,
+                        OptionVisitor visit, void* state) {
+  for (int i = 0; i < line.count; ++i) {
+    const char* word = line.words[i];
+    if (classify_word(word) != WORD_OPTION) continue;
+    const OptionSpec* spec = find_option(word[1]);
+    const char* operand = take_operand(line, &i, spec);
+    if (word[1] != letter) continue;
+    int status = visit(ctx, OptionUse{word, operand}, state);
+    if (status != STEP_OK) return status;
+  }
+  return STEP_OK;
+}
 
 int parse_options(CommandContext* ctx, const CommandLine& line) {
   ctx->prim->optionfunc = kMessagesToStandardError;
+  ctx->word_count = static_cast<uint32_t>(line.count);
   for (int i = 0; i < line.count; ++i) {
     const char* word = line.words[i];
     int status;
-    if (word[0] != '-') {
-      status = add_input_file(ctx, word);
-    } else if (is_digit(word[1])) {
-      status = parse_key_items(ctx, word + 1);
-    } else if (word[1] == '\0') {
-      status = option_error(ctx, MSG_OPTION_INVALID, word);
-    } else if (const OptionSpec* spec = find_option(word[1]); spec != nullptr && spec->kind == OPERAND_NONE) {
-      status = parse_flag_word(ctx, word);
-    } else {
-      status = parse_operand_word(ctx, line, &i);
+    switch (classify_word(word)) {
+      case WORD_INPUT_NAME: status = add_input_file(ctx, word); break;
+      case WORD_KEY_ITEMS: status = parse_key_items(ctx, word + 1); break;
+      case WORD_LONE_DASH: status = option_error(ctx, MSG_OPTION_INVALID, word); break;
+      case WORD_FLAGS: status = parse_flag_word(ctx, word); break;
+      default: status = parse_operand_word(ctx, line, &i); break;
     }
     if (status != STEP_OK) return status;
   }

@@ -3,8 +3,7 @@
 //   find_option    the entry of a letter.
 //   refuse_option  handler of the letters not built yet (message 4).
 //
-// Every letter of the grammar is built except -P (the procedure-definition
-// file), which is refused with message 4 after its operand has been taken.
+// -P reads its procedure-definition file at once (procdef_reader.cpp).
 // -e, -p and -M are only noted in the pass; their parsers run after it
 // (late_parsers.h). Argument files (-a) are expanded before pass 2
 // (argument_pass.h), so pass 2 only steps over them.
@@ -48,7 +47,7 @@ const OptionSpec kOptions[] = {
     {'e', OPERAND_WORD, "-e", option_note_late},        // reconstruction (parsed after the pass)
     {'p', OPERAND_WORD, "-p", option_note_late},        // selection (parsed after the pass)
     {'M', OPERAND_WORD, "-M", option_note_late},        // kanji keys (parsed after the pass)
-    {'P', OPERAND_WORD, "-P", refuse_option},           // procedure-definition file
+    {'P', OPERAND_WORD, "-P", option_procdef},          // procedure-definition file (procdef_reader.h)
     {'a', OPERAND_WORD, "-a", option_argument_file},    // argument file (expanded before the pass)
 };
 

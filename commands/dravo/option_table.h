@@ -82,3 +82,6 @@ int option_collating(CommandContext* ctx, const OptionSpec& spec, const OptionUs
 
 // -e, -p, -M: noted here, parsed after the pass (late_parsers.h).
 int option_note_late(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);
+
+// -P: the procedure-definition file, read at once (procdef_reader.cpp).
+int option_procdef(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);

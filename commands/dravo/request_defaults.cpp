@@ -14,7 +14,7 @@
 
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
-#include "commands/dravo/text_convert.h"
+#include "commands/shared/text_convert.h"
 #include "common/pool.h"
 
 namespace {

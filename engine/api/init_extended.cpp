@@ -66,6 +66,7 @@
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/run_index.h"
 #include "engine/core/copy_function.h"
 #include "engine/core/output_movers.h"
 #include "engine/core/presorted_merge.h"
@@ -79,7 +80,6 @@ namespace {
 constexpr uint32_t kCurrentDirectoryBytes = 520;
 constexpr uint32_t kSeparatorArea = 8;
 constexpr uint16_t kPivotNotSet = 0xFFFF;
-constexpr uint32_t kIndexEntryExtra = 32;
 constexpr int kMsgNoSupport = 17;          // "Non-support function is specified."
 constexpr int kRcNoSupport = 62;
 constexpr int kMsgWorkingStorage = 1071;   // "Working storage size is %dKB."
@@ -242,7 +242,7 @@ int32_t set_up(SortContext* ctx, uint32_t word, DRVOFUNC* func, DRVOPRIM_EX* pri
   if (ctx->keys_given == 0 && default_record_key(ctx) != 0) return fail(ctx, rec);
   if (build_key_table(ctx) != 0) return fail(ctx, rec);
   if (set_kanji_key_limits(ctx) != 0) return fail(ctx, rec);
-  if (ctx->function == FUNC_SORT) ctx->index_entry_size = ctx->key_image_length + kIndexEntryExtra;
+  if (ctx->function == FUNC_SORT) ctx->index_entry_size = run_index_entry_size(ctx->key_image_length);
 
   if (default_temp_dirs(ctx, rec) != 0) return -1;
   if (size_sort_memory(ctx) != 0) return fail(ctx, rec);

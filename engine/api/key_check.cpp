@@ -33,6 +33,7 @@
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/run_index.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ int kzr5xchk(SortContext* ctx, const DRVOPRIM* prim, const DRVOKEY* key, const D
     ctx->line_length_offset = ctx->sort_record_length;
   }
   if (is_text(ctx) || ctx->attributes.record_form == RECORD_FORM_VARIABLE) ctx->sort_record_length += 4;
-  if (ctx->function == FUNC_SORT) ctx->index_entry_size = ctx->key_image_length + 32;
+  if (ctx->function == FUNC_SORT) ctx->index_entry_size = run_index_entry_size(ctx->key_image_length);
 
   if (ctx->record_length != 0 && ctx->sort_record_length / ctx->record_length > 1) {
     const uint64_t ratio = ctx->sort_record_length / ctx->record_length;

@@ -43,6 +43,8 @@ struct StorageFields {
   SortSlot* sort_area;         // first slot; slots of sort_slot_stride bytes end to end, zeroed;
                                // at the end of input the head of the next-run list
   SortSlot* next_slot;         // next free slot of the input phase
+  uint8_t slots_in_order;      // 1: the chain of the in-memory sort is the slot order; kzr2eodc left
+                               // the link words unwritten (kzr2qsrt computes the addresses)
   SortSlot** slot_pointers;    // after the in-memory sort: the first slots_used entries are the
                                // sorted slot addresses (the same memory as slot_keys)
   SortKeyEntry* slot_keys;     // slot_count entries of 16 bytes (prefix, slot): the in-memory sort's work

@@ -136,15 +136,12 @@ int kzr2eodc(SortContext* ctx) {
   if (!ctx->runs_started) {
     runs_report_phase_time(ctx, 1, ctx->setup_ns);
     msg_put(ctx, 0, 1066, MSGLEVEL_DEBUG);
+    // The slots are chained in slot order. Writing that chain into the link
+    // words would touch every slot once more only to have kzr2qsrt read it
+    // back, so the chain is left implicit: kzr2qsrt takes the slots in
+    // slot order.
     uint64_t used = ctx->slots_used;
-    if (used > 0) {
-      uint64_t stride = sort_slot_stride(ctx);
-      auto* slot = reinterpret_cast<uint8_t*>(ctx->sort_area);
-      for (uint64_t i = 0; i < used; ++i) {
-        auto* at = reinterpret_cast<SortSlot*>(slot + i * stride);
-        at->link.next = i + 1 < used ? reinterpret_cast<SortSlot*>(slot + (i + 1) * stride) : nullptr;
-      }
-    }
+    ctx->slots_in_order = 1;
     if (kzr2qsrt(ctx, used) != 0) return -1;
     msg_put(ctx, 0, 1058, MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
     return runs_prepare_output_buffers(ctx, "kzr2eodc");

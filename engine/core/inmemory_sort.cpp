@@ -3,7 +3,9 @@
 // Routine:
 //   kzr2qsrt - called by the end of input (kzr2eodc) when every record of a
 //              sort stayed in the sort area. It walks the slot chain from
-//              sort_area, sorts the slots by KeyImage and leaves the sorted
+//              sort_area (the slot order itself when slots_in_order is set:
+//              kzr2eodc then writes no link words), sorts the slots by
+//              KeyImage and leaves the sorted
 //              slot addresses in slot_pointers[0..n-1]. Records never move:
 //              only 16-byte entries (prefix, slot) of the pointer array do.
 //              The in-memory sort counts as one run.
@@ -292,10 +294,12 @@ void choose_window(SortContext* ctx, uint64_t n) {
     std::memset(ctx->key_top_first, 0, sizeof(ctx->key_top_first));
     std::memset(ctx->key_top_diff, 0, sizeof(ctx->key_top_diff));
     const KeyTopShape shape = key_top_shape(ctx->key_image_length);
+    const uint64_t stride = sort_slot_stride(ctx);
     SortSlot* slot = ctx->sort_area;
     for (uint64_t k = 0; k < n && slot != nullptr; k++) {
       key_top_track(ctx, slot->record, shape);
-      slot = slot->link.next;
+      slot = ctx->slots_in_order == 1 ? reinterpret_cast<SortSlot*>(reinterpret_cast<uint8_t*>(slot) + stride)
+                                      : slot->link.next;
     }
   }
   key_prefix_window(ctx, key_top_highest_varying(ctx));
@@ -317,13 +321,26 @@ int kzr2qsrt(SortContext* ctx, uint64_t n) {
   // which prefix bytes differ from the first record's.
   // The chain normally runs in slot order; the walk then computes each
   // address instead of waiting for the link word, and follows the links
-  // from the first slot where they go elsewhere.
+  // from the first slot where they go elsewhere. When the end of input
+  // left the chain implicit (slots_in_order), no link word is read at all.
   const uint64_t stride = sort_slot_stride(ctx);
   SortSlot* slot = ctx->sort_area;
   const uint64_t reference = key_prefix_at(slot->record, offset, mask);
   uint64_t varying = 0;
+  const bool implicit = ctx->slots_in_order == 1;
+  ctx->slots_in_order = 0;
+  if (implicit) {
+    auto* at = reinterpret_cast<uint8_t*>(slot);
+    for (uint64_t k = 0; k < n; k++, at += stride) {
+      auto* s = reinterpret_cast<SortSlot*>(at);
+      const uint64_t p = key_prefix_at(s->record, offset, mask);
+      varying |= p ^ reference;
+      entries[k].prefix = p;
+      entries[k].slot = s;
+    }
+  }
   bool in_slot_order = true;
-  for (uint64_t k = 0; k < n; k++) {
+  for (uint64_t k = implicit ? n : 0; k < n; k++) {
     const uint64_t p = key_prefix_at(slot->record, offset, mask);
     varying |= p ^ reference;
     entries[k].prefix = p;

@@ -18,5 +18,7 @@ struct RunBlockDescriptor;
 RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block);
 
 // Sorts the n slots chained from sort_area into slot_pointers (ascending
-// KeyImage). 0, or -1 on cancel or partition-stack overflow (reported).
+// KeyImage); with slots_in_order set the chain is the slot order and the
+// link words are not read (the flag is cleared). 0, or -1 on cancel or
+// partition-stack overflow (reported).
 int kzr2qsrt(SortContext* ctx, uint64_t n);

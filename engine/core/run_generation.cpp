@@ -98,19 +98,23 @@ inline bool candidate_higher(const SortKeyEntry& candidate, const SortKeyEntry& 
   return swap;
 }
 
-// Asks for the first two cache lines of a slot. The candidate that leaves a
-// replay is the winner whose record is copied into the run block at once;
-// asking for each candidate as it takes over lets that copy find its record
-// on the way (asking again for one already asked for costs next to nothing).
-[[gnu::always_inline]] inline void prefetch_slot_head(const SortSlot* slot) {
-  __builtin_prefetch(slot);
-  __builtin_prefetch(reinterpret_cast<const uint8_t*>(slot) + 64);
+// Asks for a slot's cache lines: its first two and the one of its last
+// byte (`last` bytes on; slots of up to 192 bytes are covered whole). The
+// candidate that leaves a replay is the winner whose record is copied into
+// the run block at once; asking for each candidate as it takes over lets
+// that copy find its record on the way (asking again for one already asked
+// for costs next to nothing).
+[[gnu::always_inline]] inline void prefetch_slot(const SortSlot* slot, uint64_t last) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(slot);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(bytes + last);
 }
 
 // Replays the path of `candidate` from node k up; the record that arrives
 // becomes the winner in node 0. At each non-empty node the higher record
 // stays; equal records do not change places; empty nodes are passed by.
-inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint32_t kil) {
+inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint32_t kil, uint64_t last) {
   for (; k >= 1; k >>= 1) {
     const SortKeyEntry node = tree[k];
     const bool swap = candidate_higher(candidate, node, kil);
@@ -118,7 +122,7 @@ inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint3
     tree[k].slot = swap ? candidate.slot : node.slot;
     candidate.prefix = swap ? node.prefix : candidate.prefix;
     candidate.slot = swap ? node.slot : candidate.slot;
-    prefetch_slot_head(candidate.slot);
+    prefetch_slot(candidate.slot, last);
   }
   tree[0] = candidate;
 }
@@ -220,13 +224,14 @@ int rebuild_tree_from_next_run(SortContext* ctx) {
 int64_t drain_replacement_tree(SortContext* ctx, uint64_t m) {
   SortKeyEntry* tree = ctx->slot_keys;
   const uint32_t kil = ctx->key_image_length;
+  const uint64_t last = sort_slot_stride(ctx) - 1;
   for (uint64_t done = 0; done < m; done++) {
     SortSlot* winner = tree[0].slot;
     uint64_t k = winner != nullptr ? first_filled(tree, winner->link.leaf) : 0;
     if (k == 0) return static_cast<int64_t>(m - done);
     SortKeyEntry candidate = tree[k];
     empty_node(tree[k]);
-    replay(tree, k >> 1, candidate, kil);
+    replay(tree, k >> 1, candidate, kil, last);
     if (advance_run_block(ctx) != 0) return -1;
     write_winner(ctx);
   }
@@ -240,6 +245,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
   const PutRecordFn put = ctx->put_record;
   const bool select = ctx->select_on == 1;
   const uint32_t kil = ctx->key_image_length;
+  const uint64_t last = sort_slot_stride(ctx) - 1;
   SortKeyEntry* tree = ctx->slot_keys;
   int32_t status = kStatusDone;
 
@@ -282,7 +288,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
       continue;
     }
     if (order > 0) {
-      replay(tree, slot->link.leaf, SortKeyEntry{prefix, slot}, kil);
+      replay(tree, slot->link.leaf, SortKeyEntry{prefix, slot}, kil, last);
       write_winner(ctx);
       continue;
     }
@@ -302,7 +308,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
       }
       SortKeyEntry candidate = tree[k];
       empty_node(tree[k]);
-      replay(tree, k >> 1, candidate, kil);
+      replay(tree, k >> 1, candidate, kil, last);
       write_winner(ctx);
       continue;
     }

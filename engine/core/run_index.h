@@ -61,7 +61,7 @@ enum IndexEntryWhere : uint8_t {
 };
 
 // On-disk index entry: 32 bytes, then the key image. Its size is
-// SortContext.index_entry_size = 32 + SortContext.key_image_length.
+// SortContext.index_entry_size = run_index_entry_size(SortContext.key_image_length).
 struct RunIndexEntry {
   uint32_t work_file;   // WorkFileEntry.number of the file holding the block; 0: none
   uint32_t reserved0;   // 0
@@ -80,6 +80,13 @@ static_assert(offsetof(RunIndexEntry, position) == 8, "RunIndexEntry.position");
 static_assert(offsetof(RunIndexEntry, kind) == 16, "RunIndexEntry.kind");
 static_assert(offsetof(RunIndexEntry, count) == 20, "RunIndexEntry.count");
 static_assert(offsetof(RunIndexEntry, disk_bytes) == 24, "RunIndexEntry.disk_bytes");
+
+// Size of one index entry (SortContext.index_entry_size): the 32-byte head
+// and the key image, rounded up to 8 so that every entry of an index block
+// keeps its 64-bit position aligned (key images are multiples of 4 only).
+inline uint32_t run_index_entry_size(uint32_t key_image_length) {
+  return (static_cast<uint32_t>(sizeof(RunIndexEntry)) + key_image_length + 7u) & ~7u;
+}
 
 // In-memory entry of the index sort and of the merge: the chain link and
 // the resolved addresses, then the entry itself. Node size =

@@ -7,7 +7,9 @@
 // whole record and the block must say where the rest begins. So
 // divide_on_full_disk:
 //   1. keeps only whole records of what this call wrote: a short write that
-//      ended inside a record is cut back (ftruncate) to the last record end;
+//      ended inside a record is cut back (ftruncate) to the last record end,
+//      and far enough to leave room for the end-of-file mark the close will
+//      add (a write that ended exactly at a record end fills the volume);
 //   2. asks for the free space of the file's volume and writes the whole
 //      records that still fit, keeping room for the end-of-file mark the
 //      close will add; a write of these that fails part-way is cut back to
@@ -95,9 +97,12 @@ int64_t divide_on_full_disk(const WriteJob& job, uint64_t written) {
   FileControlBlock* file = job.file;
   file->disk_full = 1;
 
-  // 1. Only whole records stay.
+  // 1. Only whole records stay, and they leave the room the close's
+  // end-of-file mark needs: the bytes cut off are that room, since the disk
+  // filled up right behind them.
+  const uint64_t reserve = eof_mark_length(job.attr, job.info);
   uint64_t records = 0;
-  const uint64_t kept = whole_records(job, 0, written, &records);
+  const uint64_t kept = whole_records(job, 0, written > reserve ? written - reserve : 0, &records);
   if (kept < written && cut_back(file->handle, written - kept) != 0)
     return report_errno(errno, OP_WRITE, file, job.status);
 
@@ -108,7 +113,6 @@ int64_t divide_on_full_disk(const WriteJob& job, uint64_t written) {
   if (free_bytes < 0) {
     if (job.record_length == 0) return report_errno(errno, OP_WRITE, file, job.status);
   } else {
-    const uint64_t reserve = eof_mark_length(job.attr, job.info);
     const uint64_t room = static_cast<uint64_t>(free_bytes) > reserve ? free_bytes - reserve : 0;
     more = whole_records(job, kept, room, &more_records);
     uint64_t put = 0;

@@ -16,7 +16,11 @@
 //
 // An output that a full disk left without a single byte gets neither mark:
 // it is one file of a divided output that took nothing, and writing into a
-// full volume would only turn a finished division into a failed close.
+// full volume would only turn a finished division into a failed close. For
+// the same reason a full output whose volume has no room left for the
+// end-of-file mark (an earlier block filled it to the last byte; the writer
+// keeps the room whenever the write that found the disk full can give it)
+// closes without the mark, and never with half of one.
 //
 // A close marks a named file closed before it writes anything, so a close
 // whose last writes fail still leaves the file closed and a second close
@@ -74,8 +78,17 @@ int32_t write_final_marks(PluginAttributes* attr, FileControlBlock* file, Plugin
     if (mark_unit == 2 && attr->code_set != CODESET_UCS2_LE) mark[0] = 0x00, mark[1] = 0x1A;
     uint64_t written = 0;
     // The end-of-file mark is not counted in the file's byte total.
-    if (write_fully(file->handle, mark, mark_unit, &written) != 0)
-      return report_errno(errno, OP_WRITE, file, status);
+    if (write_fully(file->handle, mark, mark_unit, &written) != 0) {
+      const int err = errno;
+      // A divided output whose volume an earlier block filled to its last
+      // byte has no room left for the mark. Its records stay as the engine
+      // counted them, and the mark, which cannot go out whole, is left out.
+      if (file->disk_full && os_error_now(err) == ERR_DISK_FULL) {
+        if (written == 0 || cut_back(file->handle, written) == 0) return 0;
+        return report_errno(errno, OP_WRITE, file, status);
+      }
+      return report_errno(err, OP_WRITE, file, status);
+    }
   }
   return 0;
 }

@@ -1,6 +1,8 @@
-// The sort core end to end: the real dravo (and, where dravo has no option
-// for it yet, the real engine through drvoopen) on real files, with the
-// output bytes compared against what they must be.
+// The sort core end to end: the real dravo on real files, and the real
+// engine through drvoopen for what dravo does not reach (variable records,
+// which the native file plug-in refuses and the caller puts and gets, and
+// reconstruction of text with split fields), with the output bytes
+// compared against what they must be.
 //
 //   - text lines of every length, whole-line keys and keys at an offset,
 //     LF and CR LF, through runs, work files and the merge;
@@ -10,10 +12,11 @@
 //   - several work folders taking turns, and DRAVO_TMPOPENMAX as the limit
 //     on the number of work files;
 //   - run-block compression on and off, and its mark;
-//   - work files kept with DVDBG_TMPKEEP, removed otherwise;
+//   - work files kept with DVDBG_TMPKEEP or dravo -D t, removed otherwise;
 //   - the statistics messages of a sort in memory and through work files;
-//   - reconstruction on input (fixed records, text at fixed positions,
-//     split text), in memory and through work files, through the API;
+//   - reconstruction on input with dravo -e (fixed records and text), and
+//     through the API (fixed records, text at fixed positions, split text,
+//     variable records), in memory and through work files;
 //   - variable records put and got through the API, in memory and through
 //     work files, with keys that reach past short records.
 #include <gtest/gtest.h>
@@ -48,6 +51,7 @@ class CoreSpace : public Workspace {
     for (const char* v : kCoreVariables) guards_.emplace_back(std::make_unique<testenv::ScopedEnv>(v, nullptr));
     shell("mkdir work");
     set("DRAVO_TMPDIR", path("work").c_str());
+    set("DRAVONIX_HKCU", path("hkcu.ini").c_str());  // no user store of the machine's
   }
   void set(const char* name, const char* value) {
     guards_.emplace_back(std::make_unique<testenv::ScopedEnv>(name, value));
@@ -259,19 +263,25 @@ TEST(DravoCore, OpenFileLimitHoldsTheNumberOfWorkFiles) {
   }
 }
 
-TEST(DravoCore, WorkFilesAreKeptOnlyWithDvdbgTmpKeep) {
+// Kept by DVDBG_TMPKEEP=ON (the option has no DRAVO_ name) or by dravo -D t
+// (the caller's debug request).
+TEST(DravoCore, WorkFilesAreKeptOnlyWhenAsked) {
   struct Row {
     const char* variable;  // set to ON
+    bool debug_option;     // -D t
     bool kept;
   };
-  for (const Row& row : {Row{"DVDBG_TMPKEEP", true}, Row{"DRAVO_TMPKEEP", false}, Row{nullptr, false}}) {
-    SCOPED_TRACE(row.variable != nullptr ? row.variable : "none");
+  for (const Row& row : {Row{"DVDBG_TMPKEEP", false, true}, Row{nullptr, true, true}, Row{"DRAVO_TMPKEEP", false, false},
+                         Row{nullptr, false, false}}) {
+    SCOPED_TRACE(row.variable != nullptr ? row.variable : (row.debug_option ? "-D t" : "none"));
     CoreSpace ws;
     if (row.variable != nullptr) ws.set(row.variable, "ON");
     std::string data = e2e::make_records(30000, 100, 0, 4);
     ws.write("in.dat", data);
-    RunResult r = ws.run("dravo", {"-s", "-Z", "f", "-z", "100", "-0.8asc", "-y", "512", "-l", "5", "-o", "out.dat",
-                                   "in.dat"});
+    std::vector<std::string> args = {"-s", "-Z", "f", "-z", "100", "-0.8asc", "-y", "512", "-l", "5"};
+    if (row.debug_option) args.insert(args.end(), {"-D", "t"});
+    args.insert(args.end(), {"-o", "out.dat", "in.dat"});
+    RunResult r = ws.run("dravo", args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(ws.read("out.dat") == ws.gnu_sort("in.dat"));
     std::vector<std::string> left = ws.files_in("work");
@@ -416,6 +426,51 @@ TEST(DravoCore, StatisticsOfASortThroughWorkFiles) {
   EXPECT_EQ(figure(r.err, R"(Number of buffer is (\d+) at phase-3\.)"), runs + 1);
   EXPECT_EQ(figure(r.err, R"(Number of writing into temporary file for \S+ is (\d+)\.)"),
             figure(r.err, R"(Number of reading from temporary file for \S+ is (\d+)\.)"));
+}
+
+// ---------------------------------------------------------------------------
+// Reconstruction on input with dravo -e
+
+// Each 100-byte record (key at byte 20) is rebuilt as its key, bytes 0..19
+// and bytes 28..98 and the line feed; the key is then the first 8 bytes of
+// the rebuilt record.
+TEST(DravoCore, DravoRebuildsRecordsOnInput) {
+  struct Row {
+    const char* name;
+    bool text;
+    const char* memory_kb;  // -y operand
+    bool in_memory;         // every record fits into the sort area
+  };
+  const Row rows[] = {{"fixed, in memory", false, "65536", true},
+                      {"fixed, through work files", false, "512", false},
+                      {"text, through work files", true, "512", false}};
+  std::string data = e2e::make_records(30000, 100, 20, 13);
+  std::vector<std::string> rebuilt;
+  for (size_t p = 0; p < data.size(); p += 100) {
+    rebuilt.push_back(data.substr(p + 20, 8) + data.substr(p, 20) + data.substr(p + 28, 72));
+  }
+  std::sort(rebuilt.begin(), rebuilt.end());
+  std::string expected;
+  for (const auto& r : rebuilt) expected += r;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CoreSpace ws;
+    ws.set("DVDBG_TMPKEEP", "ON");  // the work file left behind shows which way the sort went
+    ws.write("in.dat", data);
+    std::vector<std::string> args = {"-s"};
+    if (row.text) {
+      args.insert(args.end(), {"-T", "fix", "-L", "lf", "-z", "100", "-e", "20.8,0.20,28.71"});
+    } else {
+      args.insert(args.end(), {"-Z", "f", "-z", "100", "-e", "20.8,0.20,28.72"});
+    }
+    args.insert(args.end(), {"-0.8asc", "-y", row.memory_kb, "-o", "out.dat", "in.dat"});
+    RunResult r = ws.run("dravo", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string got = ws.read("out.dat");
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "output differs from the rebuilt records in key order";
+    EXPECT_EQ(ws.files_in("work").size(), row.in_memory ? 0u : 1u);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -167,4 +167,43 @@ TEST(IniWrite, CreatesFilesAndRefusesWhatALineCannotHold) {
   EXPECT_EQ(get(path, "Sort", "Keys"), "1.4 asc");
 }
 
+// A file that mixes line ends keeps each line's own: a rewrite must not
+// turn the CR that precedes a CR LF into the line end and so change the
+// value of a line it did not mean (found by the profile fuzz target).
+TEST(IniWrite, EveryOtherLineKeepsItsOwnLineEnd) {
+  TempDir dir;
+  std::string path = dir.file("mixed.ini");
+  const std::string before = "[Section]\nKey=value\n[Other]\r\nA=1\r\nB=\"quote\"\r\r\nC=3";
+  write_file(path, before);
+  const std::string b_before = get(path, "Other", "B");
+  EXPECT_EQ(b_before, "\"quote\"\r");
+  ASSERT_TRUE(ini_write_string(path.c_str(), "Section", "Key", "new"));
+  ASSERT_TRUE(ini_write_string(path.c_str(), "Other", "A", "2"));
+  EXPECT_EQ(read_file(path), "[Section]\nKey=new\n[Other]\r\nA=2\r\nB=\"quote\"\r\r\nC=3");
+  EXPECT_EQ(get(path, "Other", "B"), b_before);
+  ASSERT_TRUE(ini_write_string(path.c_str(), "Other", "D", "4"));
+  EXPECT_EQ(read_file(path), "[Section]\nKey=new\n[Other]\r\nA=2\r\nB=\"quote\"\r\r\nC=3\nD=4\n");
+
+  // A last line without LF: the CR at its end is no part of its value, and
+  // stays a CR when a line is written behind it.
+  write_file(path, "[S]\nB=\"q\"\r\r");
+  EXPECT_EQ(get(path, "S", "B"), "\"q\"\r");
+  ASSERT_TRUE(ini_write_string(path.c_str(), "T", "k", "v"));
+  EXPECT_EQ(get(path, "S", "B"), "\"q\"\r");
+  EXPECT_EQ(read_file(path), "[S]\nB=\"q\"\r\r\n\n[T]\nk=v\n");
+  ASSERT_TRUE(ini_write_string(path.c_str(), "T", nullptr, nullptr));
+  EXPECT_EQ(get(path, "S", "B"), "\"q\"\r");
+}
+
+// Names are compared whole: a section whose name holds a NUL byte is not
+// the section named by the part before it (found by the profile fuzz
+// target, where one hid the other in the list of names).
+TEST(IniRead, NamesWithANulByteAreTheirOwn) {
+  TempDir dir;
+  std::string path = dir.file("nul.ini");
+  write_file(path, std::string("[a]\nx=1\n[A\0b]\ny=2\n[A\0c]\n", 24));
+  EXPECT_EQ(ini_section_names(path.c_str()),
+            (std::vector<std::string>{"a", std::string("A\0b", 3), std::string("A\0c", 3)}));
+}
+
 }  // namespace

@@ -226,6 +226,28 @@ TEST_F(RegistryTest, WritesKeepEveryOtherLineAndLeaveNoTemporaryFile) {
   EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"machine.ini"});
 }
 
+// A store with CR LF lines (or a stray CR before one) keeps each line's
+// own line end through a rewrite, so no other value changes (found by the
+// registry fuzz target).
+TEST_F(RegistryTest, WritesKeepEachLinesOwnLineEnd) {
+  write_file(machine_, "[K]\r\nx=sz:a\r\r\ny=sz:b\ncomment\r\n");
+  int status = 0;
+  EXPECT_EQ(read_sz(REG_MACHINE, "K", "x", &status), "a\r");
+  ASSERT_EQ(reg_write_string(REG_MACHINE, "K", "y", "c"), REG_OK);
+  EXPECT_EQ(read_file(machine_), "[K]\r\nx=sz:a\r\r\ny=sz:c\ncomment\r\n");
+  EXPECT_EQ(read_sz(REG_MACHINE, "K", "x", &status), "a\r");
+  ASSERT_EQ(reg_write_dword(REG_MACHINE, "K", "z", 7), REG_OK);
+  EXPECT_EQ(read_file(machine_), "[K]\r\nx=sz:a\r\r\ny=sz:c\nz=dword:7\ncomment\r\n");
+
+  // A last line without LF keeps the CR at its end out of its value, also
+  // when a value is added behind it.
+  write_file(machine_, "[K]\nx=sz:a\r\r");
+  EXPECT_EQ(read_sz(REG_MACHINE, "K", "x", &status), "a\r");
+  ASSERT_EQ(reg_write_string(REG_MACHINE, "L", "y", "b"), REG_OK);
+  EXPECT_EQ(read_sz(REG_MACHINE, "K", "x", &status), "a\r");
+  EXPECT_EQ(read_file(machine_), "[K]\nx=sz:a\r\r\n\n[L]\ny=sz:b\n");
+}
+
 TEST_F(RegistryTest, AFailedWriteLeavesTheStoreAsItWas) {
   const std::string before = "[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V05.0L10\n";
   write_file(machine_, before);

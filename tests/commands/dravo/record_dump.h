@@ -51,6 +51,60 @@ inline std::string dump_collating(const uint8_t* table) {
   return out.empty() ? "identity" : out;
 }
 
+inline std::string dump_bytes(const uint8_t* bytes, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02x", bytes[i]);
+    out += b;
+  }
+  return out;
+}
+
+// A kanji definition: its four attribute bytes, the form, the reading
+// field's type and position.length, and its passed-on bytes when they are
+// not zero.
+inline std::string dump_kanji(const DVKANJI& k) {
+  std::string s = dump_bytes(k.attribute_codes, 4) + " " + std::to_string(k.Kkey_form) + " " +
+                  dump_hex(k.reading_type) + " " + std::to_string(k.reading_position) + "." +
+                  std::to_string(k.reading_length);
+  if (k.passed_on[0] != 0 || k.passed_on[1] != 0) s += " passed " + dump_bytes(k.passed_on, 2);
+  return s;
+}
+
+// A selection condition: operator, first type, second kind, options, first
+// field, second field (position.length) or constant (x and its bytes),
+// true action/target, false action>target, character form; then the
+// reserved byte when it is not zero and "+col" with a collating table.
+inline std::string dump_condition(const SelectionCondition& c) {
+  std::string s = dump_hex(c.op) + " " + dump_hex(c.operand1_type) + " " + dump_hex(c.operand2_kind) + " " +
+                  dump_hex(c.attributes) + " " + std::to_string(c.operand1_position) + "." +
+                  std::to_string(c.operand1_length) + " ";
+  if (c.operand2_kind == 241) {
+    s += "x" + dump_bytes(c.operand2.constant, c.operand2_length);
+  } else {
+    s += std::to_string(c.operand2.position) + "." + std::to_string(c.operand2_length);
+  }
+  s += " " + dump_hex(c.action_true) + "/" + std::to_string(c.target_true) + " " + dump_hex(c.action_false) + ">" +
+       std::to_string(c.target_false) + " " + dump_hex(c.char_form);
+  if (c.reserved22 != 0) s += " r" + dump_hex(c.reserved22);
+  if (c.collating_table != nullptr) s += " +col(" + dump_collating(c.collating_table) + ")";
+  return s;
+}
+
+// A reconstruction item: kind, then position.length of a field, or x and
+// the bytes of a constant; its reserved bytes when they are not zero.
+inline std::string dump_reconstruction(const ReconstructionItem& r) {
+  std::string s = dump_hex(r.kind) + " ";
+  if (r.kind == 241) {
+    s += "x" + dump_bytes(r.source.constant, r.length);
+  } else {
+    s += std::to_string(r.source.position) + "." + std::to_string(r.length);
+  }
+  if (r.reserved13[0] != 0 || r.reserved13[1] != 0 || r.reserved13[2] != 0) s += " r" + dump_bytes(r.reserved13, 3);
+  return s;
+}
+
 template <typename List, typename F>
 std::string dump_list(const List* list, F item) {
   if (list == nullptr) return "null";
@@ -88,6 +142,8 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
                     "." + dump_hex(k.order) + "." + dump_hex(k.options) + "." + dump_hex(k.options2);
     if (k.type == 202 && k.extra.collating_table != nullptr) {
       s += "+col(" + dump_collating(k.extra.collating_table) + ")";
+    } else if ((k.options & 0x20) != 0 && k.extra.kanji != nullptr) {
+      s += "+kanji(" + dump_kanji(*k.extra.kanji) + ")";
     }
     return s;
   });
@@ -131,8 +187,15 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
     return std::to_string(f.position) + "." + std::to_string(f.length) + "." + std::to_string(f.type) + "." +
            std::to_string(f.format1) + "." + std::to_string(f.format2);
   });
-  d["selection"] = opt.selection == nullptr ? "null" : num(opt.selection->count);
-  d["reconstruction"] = opt.reconstruction == nullptr ? "null" : num(opt.reconstruction->count);
+  // Conditions and items separated by " | " (a constant's bytes are hex).
+  d["selection"] = opt.selection == nullptr ? "null" : "";
+  for (uint32_t i = 0; opt.selection != nullptr && i < opt.selection->count; ++i) {
+    d["selection"] += (i ? " | " : "") + dump_condition(opt.selection->conditions[i]);
+  }
+  d["reconstruction"] = opt.reconstruction == nullptr ? "null" : "";
+  for (uint32_t i = 0; opt.reconstruction != nullptr && i < opt.reconstruction->count; ++i) {
+    d["reconstruction"] += (i ? " | " : "") + dump_reconstruction(opt.reconstruction->items[i]);
+  }
   d["skip"] = dump_list(opt.skip_list, [&opt](uint32_t i) { return std::to_string(opt.skip_list->skip[i]); });
   return d;
 }

@@ -463,28 +463,13 @@ TEST_F(ParseTest, LaterChecksEachReportTheirOwnFault) {
             "Invalid option (-Z) is specified.\r\n");
 }
 
-TEST_F(ParseTest, OperandsParsedLaterAreRefusedByNameForNow) {
-  // -e, -p and -M are noted in the pass and refused by their parsers after
-  // it, in the order -e, -p, -M; errors of the pass come first.
-  for (const char* option : {"-e", "-p", "-M"}) {
-    SCOPED_TRACE(option);
-    EXPECT_EQ(prepare({option, "1.2", "-o", "out", "in"}), 1);
-    EXPECT_EQ(message(), std::string("Invalid option (") + option + ") is specified.\r\n");
-    EXPECT_TRUE(usage_printed());
-  }
-  EXPECT_EQ(prepare({"-M", "x", "-p", "y", "-e", "z", "-o", "out", "in"}), 1);
-  EXPECT_EQ(message(), "Invalid option (-e) is specified.\r\n");
-  EXPECT_EQ(prepare({"-e", "x", "-z", "bad", "-o", "out", "in"}), 1);
-  EXPECT_EQ(message(), "Invalid value (-z) is specified.\r\n");
-  // Their operand is taken like any other: "-e -s" does not set -s.
+TEST_F(ParseTest, LateOptionsTakeTheirOperandInThePass) {
+  // -e, -p and -M are parsed after the pass (test_record_ops.cpp), but
+  // their operand is taken in it like any other: "-e -s" does not set -s.
   EXPECT_EQ(prepare({"-e", "-s", "-m", "-o", "out", "in"}), 1);
-  EXPECT_EQ(message(), "Invalid option (-e) is specified.\r\n");
+  EXPECT_EQ(message(), "The mistake is found in the reconstruction-field(0) specification.\r\n");
   EXPECT_EQ(ctx_->sort_given, 0);
-
-  // -P (procedure-definition file) is refused in the pass.
-  EXPECT_EQ(prepare({"-P", "proc.def"}), 1);
-  EXPECT_EQ(message(), "Invalid option (-P) is specified.\r\n");
-  EXPECT_TRUE(usage_printed());
+  EXPECT_EQ(ctx_->merge_given, 1);
 }
 
 TEST_F(ParseTest, HelpPrintsTheUsageTextAndExitsZero) {

@@ -5,7 +5,9 @@
 // count in the status block as real plug-ins do, and answers stat calls
 // with what the test asks for through fake_plugin_control():
 //   stat_result   the result of kzrfstat (0, -1 with os_error, -2, -3)
-//   form          the record form it records for every file (0 none)
+//   form          the record form it records for every input file (0 none)
+//   output_exists, output_form
+//                 whether an output file is found, and the form it records
 //   lengths       the record length it records for file 0, 1, 2, ...
 //   load_result   the result of kzrfload (0, -1, -2)
 // Every entry point counts its calls. The open/read/write/close entries are
@@ -63,8 +65,10 @@ extern "C" PluginResult kzrfstat(PluginAttributes* /*attr*/, FileControlBlock* f
     set_text(status, "fake stat failed");
     return g_control.stat_result;
   }
-  file->not_found = file->open_mode == OPEN_MODE_WRITE ? 1 : 0;
-  if (g_control.form != 0 && file->open_mode == OPEN_MODE_READ) file->record_form = g_control.form;
+  const bool output = file->open_mode == OPEN_MODE_WRITE;
+  file->not_found = output && g_control.output_exists == 0 ? 1 : 0;
+  if (g_control.form != 0 && !output) file->record_form = g_control.form;
+  if (g_control.output_form != 0 && output) file->record_form = g_control.output_form;
   if (index < FakePluginControl::kLengths) file->file_record_length = g_control.lengths[index];
   return PLUGIN_OK;
 }

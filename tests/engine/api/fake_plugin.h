@@ -14,6 +14,8 @@ struct FakePluginControl {
   int32_t os_error;               // system error left in the file by a failing stat
   uint8_t form;                   // record form recorded for input files (0 none)
   uint32_t lengths[kLengths];     // record length recorded for the n-th stat call
+  uint8_t output_exists;          // 1: output files are found (else they do not exist yet)
+  uint8_t output_form;            // record form recorded for output files (0 none)
   // Counted by the plug-in.
   uint32_t load_calls;            // kzrfload calls
   uint32_t delete_calls;          // kzrfdelete calls

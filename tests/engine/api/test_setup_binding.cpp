@@ -401,9 +401,14 @@ TEST_F(BoundRequest, RecordFormsAndLengthsTheFilesReport) {
     int rc;                      // 56 with message 110: all checks passed
     std::string text;            // "" for the expected message of passing
     uint32_t record_length;      // the record length settled (checked when rc is 56)
+    std::vector<uint8_t> codes = {18};  // input FileSystemTypeCodes (the last one goes on)
+    uint8_t output_exists = 0;   // the output file is found
+    uint8_t output_form = 0;     // the form the plug-in records for it
+    bool sort = false;           // a plain sort: the checks of existing outputs come last
   };
   const std::string a = paths_[0];
   const std::string c = paths_[2];
+  const std::string out = env_.file("out.dat");
   const Row rows[] = {
       {"80, 80, 90 without a length", 'f', 0, 'f', {80, 80, 90}, 16, 207, message(30, c.c_str()), 0},
       {"80, 80, 90 with the length 90", 'f', 90, 'f', {80, 80, 90}, 16, 207, message(30, a.c_str()), 0},
@@ -415,21 +420,31 @@ TEST_F(BoundRequest, RecordFormsAndLengthsTheFilesReport) {
       {"another form than the request's", 'f', 10, 'v', {10, 10, 10}, 16, 206, message(30, a.c_str()), 0},
       {"variable records to a native output", 'v', 10, 'v', {10, 10, 10}, 16, 204,
        message(29, "OUT"), 0},
+      // The native first input is fixed; the next one reports variable records.
+      {"inputs that report two forms", 0, 10, 'v', {10, 10, 10}, 16, 206, message(30, paths_[1].c_str()), 0,
+       {16, 18}},
+      // Inputs first (stat calls 0 to 2), then the output (call 3).
+      {"existing output of another form", 'f', 10, 'f', {10, 10, 10, 10}, 18, 206, message(30, out.c_str()), 0,
+       {18}, 1, 'v', true},
+      {"existing output of another length", 'f', 10, 'f', {10, 10, 10, 5}, 18, 207, message(30, out.c_str()), 0,
+       {18}, 1, 'f', true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     *indexed_.control() = FakePluginControl{};
     indexed_.control()->form = row.reported_form;
+    indexed_.control()->output_exists = row.output_exists;
+    indexed_.control()->output_form = row.output_form;
     for (size_t i = 0; i < row.lengths.size(); ++i) indexed_.control()->lengths[i] = row.lengths[i];
     Request r;
     r.inputs(paths_);
-    r.input_codes({18});  // every input on the COBOL indexed plug-in
+    r.input_codes(row.codes);
     r.output(env_.file("out.dat"));
     r.file.output_fs_code = row.output_code;
     r.prim.recform = row.recform;
     r.prim.reclen = row.reclen;
-    r.prim.function = 'c';
-    r.prim.optionfunc = 0x40;
+    r.prim.function = row.sort ? 's' : 'c';
+    r.prim.optionfunc = row.sort ? 0 : 0x40;
     EXPECT_EQ(r.init(), -1);
     EXPECT_EQ(r.rec.result_code, row.rc);
     std::string expected = row.text;

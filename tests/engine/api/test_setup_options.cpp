@@ -123,6 +123,14 @@ TEST_F(Options, AcceptedValues) {
       {"DRAVO_CHKLEVEL", "2", [](const SortContext* c) { EXPECT_EQ(c->check_level_bit1, 1); }},
       {"DRAVO_CHKLEVEL", "7",
        [](const SortContext* c) { EXPECT_EQ(c->check_api_calls + c->check_level_bit1, 0); }},
+      {"DVDBG_TMPKEEP", "OFF", [](const SortContext* c) { EXPECT_EQ(c->keep_work_files, 0); }},
+      {"DRAVO_UNICODEBOM", "ON", [](const SortContext* c) { EXPECT_EQ(c->unicode_bom, 1); }},
+      {"DRAVO_SUMOVERCONT", "OFF", [](const SortContext* c) { EXPECT_EQ(c->sum_overflow_continue, 0); }},
+      {"DRAVO_MINUSZERO", "OFF", [](const SortContext* c) { EXPECT_EQ(c->minus_zero, 0); }},
+      {"DRAVO_TOPYY", "0", [](const SortContext* c) { EXPECT_EQ(c->year_pivot, 0); }},
+      {"DRAVO_CHKLEVEL", "0", [](const SortContext* c) { EXPECT_EQ(c->check_api_calls + c->check_level_bit1, 0); }},
+      // The classic interface does not read the extended interface's exit code.
+      {"DRAVO_ERRCODE", "256", [](const SortContext*) {}},
       {"DRAVO_ZPFSERVER", "srv",
        [](const SortContext* c) {
          EXPECT_STREQ(c->zpf_server, "srv");
@@ -161,6 +169,17 @@ TEST_F(Options, BadValuesNameTheirVariable) {
       {"DRAVO_TMPDIR", "/w1;;", "DRAVO_TMPDIR/TEMP/TMP"},
       {"DRAVO_TMPDIR", ";/w1", "DRAVO_TMPDIR/TEMP/TMP"},
       {"DVDBG_TMPDIR", "/w1;", "DRAVO_TMPDIR/TEMP/TMP"},
+      {"DRAVO_TMPKEEP", "ON", nullptr},  // not read: TMPKEEP has only its debug name
+      {"DRAVO_TOPYY", "5a", "DRAVO_TOPYY"},
+      {"DRAVO_TOPYY", "AUTO(1x)", "DRAVO_TOPYY"},
+      {"DRAVO_TOPYY", "auto(1)", "DRAVO_TOPYY"},
+      {"DRAVO_COMPRESS", "OFF ", "DRAVO_COMPRESS"},  // keywords match the whole value
+      {"DRAVO_CHKLEVEL", "a", "DRAVO_CHKLEVEL"},
+      {"DRAVO_CHKLEVEL", "12", "DRAVO_CHKLEVEL"},
+      {"DRAVO_UNICODEBOM", "on", "DRAVO_UNICODEBOM"},
+      {"DVDBG_VQL_EMPTY", "continue", "DVDBG_VQL_EMPTY"},
+      {"DRAVO_TMPDIR", ";", "DRAVO_TMPDIR/TEMP/TMP"},
+      {"DRAVO_TMPDIR", "/w1;;/w2", "DRAVO_TMPDIR/TEMP/TMP"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.variable) + "=" + row.value);
@@ -175,6 +194,44 @@ TEST_F(Options, BadValuesNameTheirVariable) {
     EXPECT_EQ(ctx_->header.result_code, 226);
     EXPECT_NE(printed_.find(message(93, row.named)), std::string::npos) << printed_;
   }
+}
+
+// The debug name is looked up first; when it is set, the ordinary name is
+// not read at all, so a bad ordinary value goes unnoticed and a bad debug
+// value is named as such.
+TEST_F(Options, TheDebugNameHidesTheOrdinaryOne) {
+  struct Row {
+    const char* option;     // without its prefix
+    const char* debug;      // DVDBG_ value
+    const char* plain;      // DRAVO_ value
+    const char* named;      // the variable message 93 names; nullptr: accepted
+  };
+  const Row rows[] = {
+      {"COMPRESS", "OFF", "bad", nullptr},
+      {"TOPYY", "7", "100", nullptr},
+      {"MINUSZERO", "bad", "ON", "DVDBG_MINUSZERO"},
+      {"TMPDIR", "/d1", ";", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    TearDown();
+    SetUp();
+    testenv::ScopedEnv debug((std::string("DVDBG_") + row.option).c_str(), row.debug);
+    testenv::ScopedEnv plain((std::string("DRAVO_") + row.option).c_str(), row.plain);
+    if (row.named == nullptr) {
+      EXPECT_EQ(read(), 0) << printed_;
+    } else {
+      EXPECT_EQ(read(), -1);
+      EXPECT_NE(printed_.find(message(93, row.named)), std::string::npos) << printed_;
+    }
+  }
+  // The value kept is the debug one.
+  TearDown();
+  SetUp();
+  testenv::ScopedEnv debug("DVDBG_TOPYY", "7");
+  testenv::ScopedEnv plain("DRAVO_TOPYY", "100");
+  ASSERT_EQ(read(), 0);
+  EXPECT_EQ(ctx_->year_pivot, 7);
 }
 
 TEST_F(Options, CheckLevelSources) {

@@ -228,6 +228,20 @@ TEST_F(RecordOps, ExtendedSelectionChecks) {
   EXPECT_EQ(t->entries[0].operand2.record_number, 1u);
   EXPECT_EQ(t->entries[0].operand2_kind, 242);
   EXPECT_EQ(t->required_length, 0u);
+
+  // A constant longer than every operand before it: its copy holds all of
+  // it, and the operand buffers the selectors fill are long enough for its
+  // image.
+  ExSelection longer(2);
+  longer[0] = ex_condition(0, 4, 161, long_constant, 4);
+  longer[0].action_false = 233;
+  longer[1] = ex_condition(4, 4, 161, long_constant, 300);
+  ASSERT_EQ(quietly([&] { return kzr5ex_sele(ctx_, longer.get()); }), 0) << printed_;
+  const SelectionTable* built = kzr5ex_set_sele(ctx_, longer.get());
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built->entries[1].operand2.constant, long_constant);
+  EXPECT_EQ(std::memcmp(built->entries[1].operand2.constant, long_constant, 300), 0);
+  EXPECT_GE(ctx_->selection_buffer_length, 300u);
 }
 
 TEST_F(RecordOps, ExtendedSummationAndReconstructionChecks) {

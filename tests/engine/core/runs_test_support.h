@@ -15,6 +15,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/run_index.h"
 #include "support/testenv.h"
 
 namespace runs_test {
@@ -52,7 +53,7 @@ class Request {
     ctx->records_per_work_block = shape.records_per_block;
     ctx->work_block_size = shape.record_length * shape.records_per_block;
     ctx->work_block_count = 3;
-    ctx->index_entry_size = 32 + ctx->key_image_length;
+    ctx->index_entry_size = run_index_entry_size(ctx->key_image_length);
     ctx->index_entries_per_block = ctx->work_block_size / ctx->index_entry_size;
     ctx->compress_mark = 0xEEEE;
     // an empty key table: the plain movers' rebuild has nothing to restore

@@ -18,6 +18,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/run_index.h"
 #include "support/testenv.h"
 
 namespace sort_test {
@@ -85,7 +86,7 @@ inline void use_key_records(SortContext* ctx, uint32_t length, uint32_t key) {
   ctx->key_image_length = (key + 3) & ~3u;
   if (ctx->key_image_length == 0) ctx->key_image_length = 4;
   ctx->sort_record_length = (ctx->key_image_length + length + 3) & ~3u;
-  ctx->index_entry_size = ctx->key_image_length + 32;
+  ctx->index_entry_size = run_index_entry_size(ctx->key_image_length);
   ctx->put_record = test_put_record;
 }
 

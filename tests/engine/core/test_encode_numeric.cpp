@@ -263,4 +263,91 @@ TEST(EncodeNumeric, ImagesOrderAsTheNumbersInEveryConvention) {
   });
 }
 
+// A negative zero orders directly below zero: above -1, below +0, in every
+// type that can write one; descending order turns all of it round.
+TEST(EncodeNumeric, NegativeZeroOrdersDirectlyBelowPositiveZero) {
+  keytest::Request r;
+  struct Row {
+    const char* name;
+    EncodeFixedFn encode;
+    std::vector<Bytes> ascending;  // -1, -0, +0, +1
+  };
+  const Row rows[] = {
+      {"float", encode_float,
+       {hex("00 00 80 BF"), hex("00 00 00 80"), hex("00 00 00 00"), hex("00 00 80 3F")}},
+      {"double", encode_float,
+       {hex("00 00 00 00 00 00 F0 BF"), hex("00 00 00 00 00 00 00 80"), hex("00 00 00 00 00 00 00 00"),
+        hex("00 00 00 00 00 00 F0 3F")}},
+      {"pdl", encode_pdl, {hex("00 1D"), hex("00 0D"), hex("00 0C"), hex("00 1C")}},
+      {"pdl, sign B", encode_pdl, {hex("00 1B"), hex("00 0B"), hex("00 0F"), hex("00 1A")}},
+      {"zdl 237", encode_zoned_ascii, {hex("30 51"), hex("30 50"), hex("30 30"), hex("30 31")}},
+      {"zdl 238", encode_zoned_zone7, {hex("30 71"), hex("30 70"), hex("30 30"), hex("30 31")}},
+      {"zdl 236", encode_zoned_ebcdic, {hex("F0 D1"), hex("F0 D0"), hex("F0 C0"), hex("F0 C1")}},
+      {"zdl 236, zone B", encode_zoned_ebcdic, {hex("F0 B1"), hex("F0 B0"), hex("F0 F0"), hex("F0 F1")}},
+      {"zdl 239", encode_zoned_overpunch, {str("0J"), str("0}"), str("0{"), str("0A")}},
+      {"alo 237", encode_alo_ascii, {hex("50 31"), hex("50 30"), hex("30 30"), hex("30 31")}},
+      {"alo 236", encode_alo_ebcdic, {hex("D0 F1"), hex("D0 F0"), hex("C0 F0"), hex("F0 F1")}},
+      {"alo 239", encode_alo_overpunch, {str("}1"), str("}0"), str("{0"), str("01")}},
+      {"als", encode_als, {str("-1"), str("-0"), str("+0"), str("+1")}},
+      {"als 236", encode_als_ebcdic, {hex("60 F1"), hex("60 F0"), hex("4E F0"), hex("4E F1")}},
+      {"ats", encode_ats, {str("1-"), str("0-"), str("0+"), str("1+")}},
+      {"168", encode_digit_sign, {hex("01 0D"), hex("00 0D"), hex("00 0C"), hex("01 0C")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (uint8_t order : {kAsc, kDesc}) {
+      std::vector<Bytes> images;
+      for (const Bytes& field : row.ascending) {
+        Bytes image((field.size() + 3) & ~size_t{3}, 0);
+        row.encode(r.ctx, image.data(), field.data(), static_cast<uint32_t>(field.size()), order, KeyExtra{nullptr});
+        images.push_back(image);
+      }
+      for (size_t i = 0; i + 1 < images.size(); ++i) {
+        const int expected = order == kAsc ? -1 : 1;
+        EXPECT_EQ(compare_key_images(images[i].data(), images[i + 1].data(), static_cast<uint32_t>(images[i].size())),
+                  expected)
+            << show(row.ascending[i]) << " against " << show(row.ascending[i + 1])
+            << (order == kDesc ? " descending" : "");
+      }
+    }
+  }
+}
+
+// Two-digit years order from the pivot: the years pivot .. pivot + 99 take
+// the images 0 .. 99 (complemented when descending), in every year form.
+TEST(EncodeNumeric, YearsOrderFromThePivot) {
+  keytest::Request r;
+  struct Form {
+    const char* name;
+    EncodeFixedFn encode;
+    std::function<Bytes(int tens, int ones)> field;
+  };
+  const Form forms[] = {
+      {"yyc", encode_yyc,
+       [](int t, int o) { return Bytes{static_cast<uint8_t>('0' + t), static_cast<uint8_t>('0' + o)}; }},
+      {"yyc UTF-16 LE", encode_yyc_ucs2le,
+       [](int t, int o) { return Bytes{static_cast<uint8_t>('0' + t), 0, static_cast<uint8_t>('0' + o), 0}; }},
+      {"yyc UTF-16 BE", encode_yyc_ucs2be,
+       [](int t, int o) { return Bytes{0, static_cast<uint8_t>('0' + t), 0, static_cast<uint8_t>('0' + o)}; }},
+      {"yyz", encode_yyz,
+       [](int t, int o) { return Bytes{static_cast<uint8_t>(0xF0 | t), static_cast<uint8_t>(0xC0 | o)}; }},
+      {"yyp (19yy packed with its sign)", encode_yyp,
+       [](int t, int o) { return Bytes{static_cast<uint8_t>(0x10 | t), static_cast<uint8_t>((o << 4) | 0x0C)}; }},
+      {"yyd", encode_yyd, [](int t, int o) { return Bytes{static_cast<uint8_t>((t << 4) | o)}; }},
+  };
+  for (uint16_t pivot : {0, 1, 60, 99}) {
+    r.ctx->year_pivot = pivot;
+    for (const Form& form : forms) {
+      SCOPED_TRACE(std::string(form.name) + " pivot " + std::to_string(pivot));
+      for (int year = 0; year < 100; ++year) {
+        const Bytes field = form.field(year / 10, year % 10);
+        const int rank = (year - pivot + 100) % 100;
+        EXPECT_EQ(show(image_of(r, form.encode, field, kAsc, 1)), show(Bytes{static_cast<uint8_t>(rank)})) << year;
+        EXPECT_EQ(show(image_of(r, form.encode, field, kDesc, 1)), show(Bytes{static_cast<uint8_t>(255 - rank)}))
+            << year;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -129,6 +129,22 @@ TEST(EncodeText, ArithmeticKeysOrderAsNumbers) {
   }
 }
 
+// Characters inside a number other than a leading sign stay as they are
+// and compare by their byte value: a decimal point is no point but the
+// byte 0x2E, so "2.5" orders after "12" and "-1.5" below "-2".
+TEST(EncodeText, ADecimalPointComparesByItsByteValue) {
+  keytest::Request r;
+  const std::vector<std::string> sorted = {"-1.5", "-2", "-0", "0", "3", "12", "2.5", "1.50"};
+  for (uint8_t order : {kAsc, kDesc}) {
+    std::vector<Bytes> images;
+    for (const std::string& s : sorted) images.push_back(text_image(r, encode_text_key, str(s), 8, order, 0x10));
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+      EXPECT_EQ(compare_key_images(images[i].data(), images[i + 1].data(), 8), order == kAsc ? -1 : 1)
+          << sorted[i] << " against " << sorted[i + 1];
+    }
+  }
+}
+
 TEST(EncodeText, TextThenNumberComparesTheTextFirstThenTheValue) {
   keytest::Request r;
   const std::vector<std::string> sorted = {"ab", "ab2", "ab12x", "ab100", "ac1"};

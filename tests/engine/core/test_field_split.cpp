@@ -178,6 +178,19 @@ TEST(FieldSplit, Utf16BufferSearchStopsWhereTheSeparatorNoLongerFits) {
   // a separator that ends exactly at the end is found
   EXPECT_EQ(split_spans_sep_ucs2(r.ctx, memory.data(), t.data(), 1, 6), 0);
   EXPECT_EQ(spans_of(t, 2), (Spans{{0, 2}, {6, 0}}));
+  // The pointer form shares the bound.
+  Bytes buffer = memory;
+  std::vector<FieldPtr> p(3);
+  EXPECT_EQ(split_ptrs_sep_ucs2(r.ctx, buffer.data(), p.data(), 1, 4), -1);
+  EXPECT_EQ(split_ptrs_sep_ucs2(r.ctx, buffer.data(), p.data(), 0, 4), 0);
+  EXPECT_EQ(p[0].pointer, buffer.data());
+  EXPECT_EQ(p[0].length, 4u);
+  // A one-unit separator in the last unit of the buffer still ends a field.
+  r.field_separator(hex("2C 00"));
+  const Bytes tail = hex("61 00 2C 00");
+  EXPECT_EQ(split_spans_sep_ucs2(r.ctx, tail.data(), t.data(), 1, 4), 0);
+  EXPECT_EQ(spans_of(t, 2), (Spans{{0, 2}, {4, 0}}));
+  EXPECT_EQ(split_spans_sep_ucs2(r.ctx, tail.data(), t.data(), 1, 3), -1) << "half a unit is no separator";
 }
 
 TEST(FieldSplit, TheVariantFollowsCodeSetSeparatorAndEncodings) {

@@ -273,4 +273,25 @@ TEST(InMemorySort, PrefixWindowSkipsConstantTopBytes) {
   expect_sorted(area, images, 12);
 }
 
+// The end of input leaves the chain in slot order implicit
+// (slots_in_order): the link words are never read, whether or not the
+// input phase tracked the images, and the flag is cleared.
+TEST(InMemorySort, ImplicitChainReadsNoLinkWords) {
+  for (bool tracked : {true, false}) {
+    SCOPED_TRACE(tracked ? "tracked" : "not tracked");
+    const auto images = make_images("random", 5000, 12, 23);
+    Request r;
+    Area area(r, 12, images, tracked);
+    const uint64_t stride = sort_slot_stride(r.ctx);
+    auto* base = reinterpret_cast<uint8_t*>(r.ctx->sort_area);
+    for (uint64_t i = 0; i < images.size(); i++) {
+      reinterpret_cast<SortSlot*>(base + i * stride)->link.next = nullptr;  // a chain that ends at once
+    }
+    r.ctx->slots_in_order = 1;
+    ASSERT_EQ(kzr2qsrt(r.ctx, images.size()), 0);
+    EXPECT_EQ(r.ctx->slots_in_order, 0);
+    expect_sorted(area, images, 12);
+  }
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ struct Key {
   uint8_t type;
   uint8_t order;
   uint8_t form = 0;
+  KeyExtra extra = {nullptr};  // bit: the mask; col: the collating table
 };
 
 uint32_t image_length(const Key& k) {
@@ -73,6 +74,7 @@ Layout lay_out(const std::vector<Key>& keys, uint32_t record_length, bool variab
     d.type = keys[i].type;
     d.order = keys[i].order;
     d.form = keys[i].form;
+    d.extra = keys[i].extra;
     t.entries.push_back(d);
     p += image_length(keys[i]);
   }
@@ -198,21 +200,37 @@ TEST(KeyRoundTrip, TheBuildersExampleLayout) {
 }
 
 TEST(KeyRoundTrip, FixedRecordsComeBackWhole) {
+  static const uint8_t kMask = 0x5A;
+  static uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
+  KeyExtra mask{nullptr};
+  mask.mask = &kMask;
+  KeyExtra collating{nullptr};
+  collating.collating_table = table;
+  // Every type of fixed and variable records, each in one order.
   const std::vector<Key> keys = {
       {0, 8, FT_ASC, kAsc},     {10, 5, FT_ZDL, kDesc},   {16, 3, FT_PDL, kAsc},  {20, 4, FT_ALS, kDesc},
       {24, 4, FT_ATS, kAsc},    {28, 3, FT_ALO, kAsc},    {31, 8, FT_IFL, kDesc}, {39, 2, FT_FBL, kAsc},
       {41, 4, FT_FBI, kDesc},   {45, 3, FT_UFL, kAsc},    {48, 2, FT_UFM, kDesc}, {50, 3, FT_PDF, kDesc},
       {53, 4, FT_DIGITS_SIGN, kAsc}, {57, 2, FT_YYC, kAsc}, {59, 4, FT_UC2, kDesc}, {63, 2, FT_ZDL, kAsc},
       {65, 1, FT_PDL, kDesc},   {66, 3, FT_UFB, kDesc},   {69, 4, FT_ASC, kAsc, CHARFORM_CHARS},
+      {73, 3, FT_ATO, kDesc},   {76, 3, FT_ZDU, kAsc},    {79, 2, FT_AZU, kDesc}, {81, 2, FT_FBM, kAsc},
+      {83, 2, FT_PDU, kDesc},   {85, 3, FT_EBC, kAsc},    {88, 2, FT_SJI, kDesc}, {90, 1, FT_BIT, kAsc, 0, mask},
+      {91, 8, FT_MFL, kAsc},    {99, 3, FT_COL, kDesc, 0, collating},             {102, 2, FT_YYZ, kAsc},
+      {104, 2, FT_YYP, kDesc},  {106, 1, FT_YYD, kAsc},   {107, 4, FT_UC2_BE, kAsc}, {111, 3, FT_UT8, kDesc},
+      {114, 2, FT_UT8, kAsc, CHARFORM_CHARS},           {116, 2, FT_VOK, kAsc}, {118, 3, FT_DIGITS, kDesc},
+      {121, 4, FT_IFL, kAsc},   {125, 3, FT_ALO, kDesc},  {128, 2, FT_SJI, kAsc, CHARFORM_CHARS},
+      {130, 3, FT_PDF, kAsc},   {133, 2, FT_ATS, kDesc},
   };
-  for (uint8_t code_set : {CODESET_ASCII, CODESET_EBCDIC, CODESET_ASCII_ZONE37, CODESET_ASCII_OVERPUNCH}) {
+  for (uint8_t code_set : {CODESET_ASCII, CODESET_EBCDIC, CODESET_ASCII_ZONE37, CODESET_ASCII_OVERPUNCH,
+                           CODESET_UTF8}) {
     SCOPED_TRACE(int(code_set));
-    RoundTrip rt('f', code_set, 80, keys, true);
+    RoundTrip rt('f', code_set, 140, keys, true);
     std::mt19937 rng(code_set);
     for (int i = 0; i < 300; ++i) {
-      const Bytes record = random_bytes(rng, 80);
+      const Bytes record = random_bytes(rng, 140);
       const Bytes back = rt.rebuild(rt.put(record));
-      ASSERT_EQ(show(back.data(), 80), show(record)) << "record " << i;
+      ASSERT_EQ(show(back.data(), 140), show(record)) << "record " << i;
     }
   }
 }

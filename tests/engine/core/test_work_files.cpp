@@ -284,6 +284,22 @@ TEST_F(WorkFiles, OpenFileLimit) {
   EXPECT_EQ(ctx->header.result_code, 209);
 }
 
+// DRAVO_TMPOPENMAX counts files: an area with room for many short paths
+// still gets only as many files as the option says.
+TEST_F(WorkFiles, OpenFileLimitCountsFiles) {
+  Shape shape;
+  shape.folders = 3;
+  shape.open_max = 20;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->work_open_max = 1;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  EXPECT_EQ(ctx->work_files_created, 1u);
+  EXPECT_EQ(make_work_file(ctx), MAKE_WORK_FILE_FAILED);
+  EXPECT_TRUE(request.reported("There are too many files open in the system or in the process."));
+  EXPECT_EQ(ctx->header.result_code, 209);
+}
+
 TEST_F(WorkFiles, UnusableFolderIsDropped) {
   Shape shape;
   shape.folders = 2;

@@ -142,6 +142,10 @@ TEST(NtfsDivide, EveryRecordReachesExactlyOneFile) {
       {"UTF-8 with marks, whole write refused", T, U8, {40, 0}, true, BOM_UTF8, 1, 0, {}},
       {"records would end at the volume's end: room kept for the end mark", T, U8, {37, 0}, true,
        BOM_UTF8, 1, 0, {28, 178}},
+      {"a short write ends at a record end at the volume's end: room kept for the end mark", T, U8,
+       {37, 0}, false, BOM_UTF8, 1, 0, {28, 178}},
+      {"UTF-16: a short write ends at a record end at the volume's end", T, LE, {32, 0}, false,
+       BOM_UCS2_LE, 1, 0, {}},
       {"no room even for the mark", T, U8, {2, 0}, false, BOM_UTF8, 1, 0, {}},
       {"ANSI text, several volumes", T, CODESET_ASCII, {33, 27, 60, 0}, false, 0, 1, 0, {}},
       {"UTF-16 with marks, odd volume", T, LE, {37, 0}, false, BOM_UCS2_LE, 1, 0, {}},
@@ -310,6 +314,55 @@ TEST(NtfsDivide, FullAtTheMarkLeavesTheFileEmpty) {
   EXPECT_EQ(f->output_bom_kind, BOM_UCS2_BE) << "the mark stays pending";
   EXPECT_EQ(kzrfclose_ucs2(&req.attr, f, &req.status, &req.info()), 0) << req.error();
   EXPECT_EQ(testenv::read_file(path), "") << "no half mark, no mark at the close";
+}
+
+// A block can fill a volume to its last byte without any failure; the disk
+// is found full only by the next block. The records already written stay
+// (the engine has counted them), so the end-of-file mark of that file is
+// written only where it fits, and whole or not at all: its close never
+// fails for want of room.
+TEST(NtfsDivide, AVolumeFilledByAnEarlierBlock) {
+  struct Case {
+    const char* name;
+    uint8_t code_set;
+    uint64_t capacity;  // of the first file's volume
+    bool end_mark;      // the first file ends with its end-of-file mark
+  };
+  // The first block's 7 lines take 60 characters: 63 bytes with the UTF-8
+  // mark, 122 in UTF-16 with its mark.
+  const Case cases[] = {
+      {"UTF-8: the first block fills the volume exactly", CODESET_UTF8, 63, false},
+      {"UTF-8: one byte left for the end mark", CODESET_UTF8, 64, true},
+      {"UTF-16: one byte left, half an end mark is none", CODESET_UCS2_LE, 123, false},
+      {"UTF-16: two bytes left for the end mark", CODESET_UCS2_LE, 124, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir dir;
+    ScopedFakeDisk fake;
+    const std::vector<std::string> paths = {dir.file("out0"), dir.file("out1")};
+    fake.disk.capacity_by_path[paths[0]] = c.capacity;
+    Request req(RECORD_FORM_TEXT, c.code_set);
+    req.given_separator(is_ucs2(c.code_set) ? utf16("\r\n", c.code_set) : Bytes("\r\n"));
+    req.info().record_length = 80;
+    req.info().output_division = 1;
+    req.attr.eof_mark_met = 1;
+    const uint8_t bom = is_ucs2(c.code_set) ? BOM_UCS2_LE : BOM_UTF8;
+    DividedOutput out(req, paths, bom);
+    std::vector<Bytes> blocks;
+    for (int b = 0, n = 0; b < 3; ++b) {
+      Bytes block;
+      for (int i = 0; i < 7; ++i, ++n) block += text_line(n, c.code_set);
+      blocks.push_back(block);
+      ASSERT_EQ(out.write_block(block, 7), 0) << req.error();
+    }
+    ASSERT_EQ(out.finish(), 0) << req.error();
+    const Bytes eof = is_ucs2(c.code_set) ? raw({0x1A, 0}) : raw({0x1A});
+    const Bytes first = testenv::read_file(paths[0]);
+    EXPECT_EQ(first, mark_of(bom) + blocks[0] + (c.end_mark ? eof : Bytes()));
+    EXPECT_LE(first.size(), c.capacity);
+    EXPECT_EQ(testenv::read_file(paths[1]), mark_of(bom) + blocks[1] + blocks[2] + eof);
+  }
 }
 
 }  // namespace

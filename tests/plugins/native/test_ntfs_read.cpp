@@ -282,4 +282,59 @@ TEST(NtfsReadFaults, FailuresAreNamedForTheReadOperation) {
   }
 }
 
+// A broken pipe is the end of the data, not a failure.
+TEST(NtfsReadFaults, BrokenPipeEndsTheInput) {
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("in"), "a\n");
+  ScopedFakeDisk fake;
+  Request req(RECORD_FORM_TEXT);
+  req.given_separator("\n");
+  req.info().record_length = 80;
+  FileControlBlock* f = open_input(req, dir.file("in"), 64);
+  fake.disk.read_errno = EPIPE;
+  req.stale_error();
+  EXPECT_EQ(kzrfreadv(&req.attr, &req.info(), f, &req.status), 0);
+  EXPECT_EQ(req.error(), "stale text") << "no failure to name";
+  fake.disk.read_errno = 0;
+  kzrfclose(&req.attr, f, &req.status, &req.info());
+}
+
+// When the reader judges the separator, it lets a reconstructing request's
+// output record length include it, once per request; a separator the
+// request names is left alone.
+TEST(NtfsReadText, AJudgedSeparatorLengthensTheRebuiltRecordOnce) {
+  struct Case {
+    const char* name;
+    uint8_t code_set;
+    Bytes given;
+    Bytes file;
+    uint32_t grown;  // the output record length after both files (from 20)
+  };
+  const Case cases[] = {
+      {"CR LF judged", CODESET_ASCII, "", "ab\r\ncd\r\n", 22},
+      {"LF judged", CODESET_UTF8, "", "ab\ncd\n", 21},
+      {"UTF-16 CR LF judged", CODESET_UCS2_LE, "", utf16("ab\r\n", CODESET_UCS2_LE), 24},
+      {"named separator", CODESET_ASCII, "\n", "ab\ncd\n", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir dir;
+    testenv::write_file(dir.file("in1"), c.file);
+    testenv::write_file(dir.file("in2"), c.file);
+    Request req(RECORD_FORM_TEXT, c.code_set);
+    if (!c.given.empty()) req.given_separator(c.given);
+    uint32_t output_record_length = 20;
+    req.attr.reconstruct_on = 1;
+    req.attr.output_record_length = &output_record_length;
+    req.info().record_length = 80;
+    const KzrfReadProc read = c.code_set == CODESET_UCS2_LE ? kzrfreadv_ucs2 : kzrfreadv;
+    for (const char* name : {"in1", "in2"}) {
+      FileControlBlock* f = open_input(req, dir.file(name), 64);
+      EXPECT_EQ(read_to_end(req, f, read).joined(), c.file);
+      kzrfclose(&req.attr, f, &req.status, &req.info());
+    }
+    EXPECT_EQ(output_record_length, c.grown);
+  }
+}
+
 }  // namespace

@@ -1,18 +1,22 @@
 // Conversion of command-line text into the code set of the records.
 //
-//   text_to_utf16   command-line text (UTF-8) into UTF-16 code units.
+//   text_to_utf16   command-line text (UTF-8, NUL-ended or of a given
+//                   length) into UTF-16 code units.
 //   utf16_to_utf8   UTF-16 code units into UTF-8 bytes.
 //
 // Text for a UTF-8 code set goes through both, so a well-formed text comes
 // out as it went in and an ill-formed byte comes out as U+FFFD (EF BF BD).
-#include "commands/dravo/text_convert.h"
+#include "commands/shared/text_convert.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-// Decodes the character at text[i]; moves i behind it.
-uint32_t decode_utf8(const unsigned char* text, size_t* i) {
+// Decodes the character at text[i] of the n bytes at text; moves i behind
+// it.
+uint32_t decode_utf8(const unsigned char* text, size_t n, size_t* i) {
   const unsigned char lead = text[*i];
   int extra;
   uint32_t code;
@@ -31,12 +35,12 @@ uint32_t decode_utf8(const unsigned char* text, size_t* i) {
     return kReplacement;
   }
   for (int k = 1; k <= extra; ++k) {
-    const unsigned char next = text[*i + static_cast<size_t>(k)];
-    if ((next & 0xC0) != 0x80) {   // also stops at the terminating NUL
+    const size_t at = *i + static_cast<size_t>(k);
+    if (at >= n || (text[at] & 0xC0) != 0x80) {
       ++*i;
       return kReplacement;
     }
-    code = (code << 6) | (next & 0x3F);
+    code = (code << 6) | (text[at] & 0x3F);
   }
   if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     ++*i;
@@ -49,11 +53,14 @@ uint32_t decode_utf8(const unsigned char* text, size_t* i) {
 }  // namespace
 
 std::vector<uint16_t> text_to_utf16(const char* text) {
+  return text_to_utf16(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+}
+
+std::vector<uint16_t> text_to_utf16(const uint8_t* bytes, size_t n) {
   std::vector<uint16_t> units;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
-  while (bytes[i] != 0) {
-    uint32_t code = decode_utf8(bytes, &i);
+  while (i < n) {
+    uint32_t code = decode_utf8(bytes, n, &i);
     if (code >= 0x10000) {
       code -= 0x10000;
       units.push_back(static_cast<uint16_t>(0xD800 | (code >> 10)));

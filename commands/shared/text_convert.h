@@ -12,6 +12,9 @@
 // The UTF-16 code units of text, without a terminator.
 std::vector<uint16_t> text_to_utf16(const char* text);
 
+// The same for the n bytes at text (a NUL among them stands for U+0000).
+std::vector<uint16_t> text_to_utf16(const uint8_t* text, size_t n);
+
 // UTF-8 bytes of UTF-16 units (an unpaired surrogate becomes U+FFFD),
 // without a terminator.
 std::vector<uint8_t> utf16_to_utf8(const std::vector<uint16_t>& units);

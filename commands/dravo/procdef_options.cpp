@@ -1,0 +1,148 @@
+// Pass 5 of the procedure-definition reader (read_procdef_options):
+// DRVOOPT from the keys Sum, Reconstruct, Select and SelectCond of the
+// process section, read only when pass 1 found the matching key non-empty.
+//
+//   Sum          summation fields position.length{asc|fbi|ufb|pdl|zdl}
+//                (not for Copy)
+//   Reconstruct  fields position.length and constants (procdef_constant.cpp):
+//                'characters'.length{asc|euc}, x hex.length asc,
+//                d[+|-]digits.length{fbi|ufb|pdl|zdl}
+//   Select       conditions, combined as SelectCond says
+//                (procdef_selection.cpp)
+//
+// Items of Sum and Reconstruct are separated by blanks, tabs or commas
+// (the front end writes one blank; "0.4pdl,10.4zdl" is two fields, not one
+// with the rest dropped). A quoted constant runs to its closing quote, two
+// quotes inside standing for one, so blanks, commas and points inside it
+// do not split the item. A refused constant gives the invalid-value
+// notice; every other break fails the pass without one.
+#include <cstring>
+
+#include "commands/dravo/command_codes.h"
+#include "commands/dravo/command_lists.h"
+#include "commands/dravo/procdef_state.h"
+
+// procdef_constant.cpp: one Reconstruct constant at text into the work
+// area; false when it is refused.
+bool parse_recon_constant(ProcdefReader* r, const char* text, const uint8_t** bytes, uint32_t* length);
+
+namespace {
+
+constexpr uint8_t kKindField = 0xF0;
+constexpr uint8_t kKindConstant = 0xF1;
+constexpr uint32_t kMostPositionDigits = 10;
+constexpr uint32_t kMostDigits = 10;
+
+struct TypeName {
+  const char* name;
+  uint8_t code;   // FieldTypeCode
+};
+constexpr TypeName kSumTypes[] = {
+    {"asc", 0xA1}, {"fbi", 0xC2}, {"ufb", 0xC6}, {"pdl", 0xC5}, {"zdl", 0xA2},
+};
+
+bool is_item_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// Behind the quoted text that starts at p (a quote); the end of the text
+// when it is not closed.
+const char* skip_quoted(const char* p) {
+  for (++p; *p != '\0'; ++p) {
+    if (*p != '\'') continue;
+    if (p[1] != '\'') return p + 1;
+    ++p;
+  }
+  return p;
+}
+
+// Items of a Sum or Reconstruct value.
+uint32_t count_items(const char* value) {
+  uint32_t count = 0;
+  const char* p = value;
+  for (;;) {
+    while (is_item_separator(*p)) ++p;
+    if (*p == '\0') return count;
+    ++count;
+    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? skip_quoted(p) : p + 1;
+  }
+}
+
+// position.length at *p, the length not 0.
+bool read_field(const char** p, uint32_t* position, uint32_t* length) {
+  const char* q = *p;
+  if (!procdef_digits(&q, kMostPositionDigits, position) || *q++ != '.') return false;
+  if (!procdef_digits(&q, kMostDigits, length) || *length == 0) return false;
+  *p = q;
+  return true;
+}
+
+int read_summation(ProcdefReader* r) {
+  if (!procdef_require(r, r->process_section, "Sum")) return kPassFailed;
+  const uint32_t count = count_items(r->value);
+  if (count == 0) return kPassOk;
+  CommandContext* ctx = r->ctx;
+  if (list_replace(ctx, LIST_SUM_FIELDS, count) != 0) return kPassFailed;
+  const char* p = r->value;
+  for (uint32_t i = 0; i < count; ++i) {
+    while (is_item_separator(*p)) ++p;
+    auto* field = static_cast<SummationField*>(list_next_slot(ctx, LIST_SUM_FIELDS));
+    if (field == nullptr || !read_field(&p, &field->position, &field->length)) return kPassFailed;
+    const TypeName* type = nullptr;
+    for (const TypeName& t : kSumTypes) {
+      if (std::strncmp(p, t.name, 3) == 0) type = &t;
+    }
+    if (type == nullptr) return kPassFailed;
+    field->type = type->code;
+    p += 3;
+    list_commit(ctx, LIST_SUM_FIELDS);
+  }
+  return kPassOk;
+}
+
+int read_reconstruction(ProcdefReader* r) {
+  if (!procdef_require(r, r->process_section, "Reconstruct")) return kPassFailed;
+  const uint32_t count = count_items(r->value);
+  if (count == 0) return kPassOk;
+  CommandContext* ctx = r->ctx;
+  if (list_replace(ctx, LIST_RECONSTRUCTIONS, count) != 0) return kPassFailed;
+  const char* p = r->value;
+  for (uint32_t i = 0; i < count; ++i) {
+    while (is_item_separator(*p)) ++p;
+    auto* item = static_cast<ReconstructionItem*>(list_next_slot(ctx, LIST_RECONSTRUCTIONS));
+    if (item == nullptr) return kPassFailed;
+    if (std::strchr("'dDxX", *p) != nullptr && *p != '\0') {
+      if (!parse_recon_constant(r, p, &item->source.constant, &item->length)) return procdef_invalid(r);
+      item->kind = kKindConstant;
+    } else {
+      if (!read_field(&p, &item->source.position, &item->length)) return kPassFailed;
+      item->kind = kKindField;
+    }
+    list_commit(ctx, LIST_RECONSTRUCTIONS);
+    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? skip_quoted(p) : p + 1;
+  }
+  return kPassOk;
+}
+
+int read_selection(ProcdefReader* r) {
+  if (!procdef_require(r, r->process_section, "Select")) return kPassFailed;
+  procdef_get(r, r->process_section, "SelectCond", r->value2, r->file_size);
+  if (r->missing) return kPassFailed;
+  return build_procdef_selection(r, r->value, r->value2);
+}
+
+}  // namespace
+
+int read_procdef_options(ProcdefReader* r) {
+  r->value2 = static_cast<char*>(procdef_alloc(r, r->file_size));
+  if (r->value2 == nullptr) return kPassFailed;
+
+  const uint8_t functions = r->ctx->prim->optionfunc;
+  const bool copy = r->process == PROCESS_COPY;
+  const uint8_t wanted = copy ? (kOptSelection | kOptReconstruction)
+                              : (kOptSummation | kOptSelection | kOptReconstruction);
+  if ((functions & wanted) == 0) return kPassOk;
+
+  if (!copy && read_summation(r) != kPassOk) return kPassFailed;
+  if (read_reconstruction(r) != kPassOk) return kPassFailed;
+  if ((functions & kOptSelection) == 0) return kPassOk;
+  return read_selection(r);
+}

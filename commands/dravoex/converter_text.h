@@ -1,0 +1,43 @@
+// Reading the pieces the operand converters share: digits, separators,
+// the ends of items and operands, the field-type names.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/dravoex/ex_context.h"
+
+constexpr uint32_t kLargest31Bit = 0x7FFFFFFF;   // positions and lengths fit in 31 bits
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1.
+inline int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A blank or the NUL: the end of an operand.
+inline bool ends_operand(char c) { return c == ' ' || c == '\0'; }
+
+// What ends the letters of an item: a comma, blank marker, blank, NUL or
+// digit.
+inline bool ends_letters(char c) { return c == ',' || c == kBlankMarker || ends_operand(c) || is_digit(c); }
+
+// Skips a run of commas and blank markers.
+inline void skip_separators(const char** p) {
+  while (**p == ',' || **p == kBlankMarker) ++*p;
+}
+
+// Reads a run of at least one digit at *p whose value fits in 31 bits;
+// moves *p behind it. false when there is no digit or the value is larger.
+bool read_number31(const char** p, uint32_t* value);
+
+// position.length at *p (both 31-bit, at least one digit each); moves *p
+// behind the length.
+bool read_position_length(const char** p, uint32_t* position, uint32_t* length);
+
+// One of the 30 field-type names of key= and field= at *p; moves *p behind
+// it. uc2 becomes 214 under the BIG_ENDIAN byte order. -1 when none.
+int read_field_type(const ExCommandContext* ctx, const char** p);

@@ -1,0 +1,50 @@
+// How dravoex reports its own failures: one catalogue message at level 2
+// with result code 0 (250 for the logic-error message 43), every piece of
+// the command line shown with its blank markers turned back into blanks.
+#include "commands/dravoex/ex_messages.h"
+
+#include <cstring>
+
+#include "common/msg.h"
+
+std::string shown_text(const char* begin, const char* end) {
+  std::string text(begin, static_cast<size_t>(end - begin));
+  for (char& c : text) {
+    if (c == kBlankMarker) c = ' ';
+  }
+  return text;
+}
+
+std::string shown_text(const char* text) { return shown_text(text, text + std::strlen(text)); }
+
+int ex_fail(ExCommandContext* ctx, ExMessage msg) {
+  msg_put(ctx, 0, msg, kExMessageLevel);
+  return EX_FAILED;
+}
+
+int ex_fail_naming(ExCommandContext* ctx, ExMessage msg, const char* text) {
+  const std::string shown = shown_text(text);
+  msg_put(ctx, 0, msg, kExMessageLevel, shown.c_str());
+  return EX_FAILED;
+}
+
+int ex_fail_piece(ExCommandContext* ctx, ExMessage msg, const char* begin, const char* end) {
+  const std::string shown = shown_text(begin, end);
+  msg_put(ctx, 0, msg, kExMessageLevel, shown.c_str());
+  return EX_FAILED;
+}
+
+int ex_fail_exclusive(ExCommandContext* ctx, const char* first, const char* second) {
+  msg_put(ctx, 0, EXMSG_EXCLUSIVE, kExMessageLevel, first, second);
+  return EX_FAILED;
+}
+
+int ex_fail_index(ExCommandContext* ctx, ExMessage msg, uint32_t index) {
+  msg_put(ctx, 0, msg, kExMessageLevel, static_cast<int>(index));
+  return EX_FAILED;
+}
+
+int ex_fail_logic(ExCommandContext* ctx, const char* routine, int number) {
+  msg_put(ctx, kExResultLogicError, EXMSG_LOGIC, kExMessageLevel, routine, number);
+  return EX_FAILED;
+}

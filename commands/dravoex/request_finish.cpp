@@ -1,0 +1,120 @@
+// The end of dravoex (the last part of kzr8exmain).
+//
+//   complete_ex_records  the defaults of DRVOPRIM_EX and the one rule that
+//                        needs them: an input group must exist.
+//   run_ex_request       drvoopen, the exit code, drvoclse.
+//
+// The request runs inside drvoopen (files on both sides). After a success
+// the exit code follows the completion code in DRVOREC (summation
+// outcomes), or the zero-record setting when the run wrote nothing. After a
+// failure the command speaks only where the engine could not:
+//   no request context   stub code 2: message 85 "dvxsort.dll"; 50, 52, 53:
+//                        message 23; anything else message 43.
+//   a context whose message set-up did not complete: its result code picks
+//                        message 23, 14, 28, 32, 11 or 13 (or none).
+//   a context whose message set-up completed: the engine has reported it.
+// No usage text follows. drvoclse is not called when the stub did not
+// start the request (-2); when it fails the exit code becomes 1.
+//
+// DRVOPRIM_EX's memory words are set right before drvoopen: no caller area,
+// and memsize as memsize= asked. Without an area the engine writes its
+// context address and pool limit back into them; a caller that reused the
+// records would otherwise hand the engine a block that drvoclse has freed.
+#include "commands/dravoex/request_finish.h"
+
+#include <cstdio>
+
+#include "commands/dravoex/ex_messages.h"
+#include "commands/dravoex/name_tables.h"
+#include "commands/shared/exit_policy.h"
+#include "common/msg.h"
+#include "common/pool.h"
+
+namespace {
+
+constexpr uint8_t kMessagesToStderr = 0x80;
+constexpr uint8_t kAscii = 237;
+constexpr uint8_t kFieldModeSplit = 0xF3;
+constexpr uint8_t kFieldModeFixed = 0xF4;
+constexpr int kLogicErrorLine = 140;   // number message 43 carries for an unknown stub status
+
+bool native(uint8_t fs) { return fs == 0 || fs == EX_FS_NATIVE; }
+
+void report_open_failure(ExCommandContext* ctx) {
+  const DRVOREC* rec = ctx->rec;
+  SortContextPublished* request = rec->request_handle;
+  if (request == nullptr) {
+    switch (rec->result_code) {
+      case DRVO_RC_NO_ENGINE: msg_put(ctx, 0, EXMSG_LOAD_FAILED, kExMessageLevel, "dvxsort.dll"); break;
+      case 50:
+      case 52:
+      case 53: msg_put(ctx, 0, EXMSG_NO_MEMORY, kExMessageLevel); break;
+      default: ex_fail_logic(ctx, "kzr8exmain", kLogicErrorLine); break;
+    }
+    return;
+  }
+  if (msg_file_requested(request) != 0) return;
+
+  switch (request->header.result_code) {
+    case 52: msg_put(ctx, 0, EXMSG_NO_MEMORY, kExMessageLevel); break;
+    case 56: msg_put(ctx, 0, EXMSG_DRVOPRIM, kExMessageLevel, "msglevel"); break;
+    case 205: msg_put(ctx, 0, EXMSG_SAME_FILE, kExMessageLevel, "with msgfile"); break;
+    case 208: {
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", ctx->last_file_error);
+      msg_put(ctx, 0, EXMSG_OPEN_FAILED, kExMessageLevel, "with msgfile", number);
+      break;
+    }
+    case 226: msg_put(ctx, 0, EXMSG_BAD_ENVIRONMENT, kExMessageLevel); break;
+    case 228: msg_put(ctx, 0, EXMSG_STARTUP_FILE, kExMessageLevel); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int complete_ex_records(ExCommandContext* ctx) {
+  DRVOPRIM_EX* prim = ctx->prim;
+  const DVINFILE_TBL* inputs = ctx->file->input_table;
+  if (prim->function == 0) prim->function = 's';
+  if (prim->recform == 0 && inputs != nullptr && inputs->entry_no > 0) {
+    bool all_native = true;
+    for (uint32_t i = 0; i < inputs->entry_no; ++i) all_native = all_native && native(inputs->entries[i].attr->fs_code);
+    if (all_native) prim->recform = 'f';
+  }
+  prim->optionfunc |= kMessagesToStderr;
+  if (prim->cdmode == 0) prim->cdmode = kAscii;
+  if (prim->function == 'm') {
+    if (prim->input_string == 0 && inputs != nullptr && inputs->entry_no == 1 &&
+        (inputs->entries[0].names == nullptr || inputs->entries[0].names->count == 0)) {
+      prim->input_string = 1;
+    }
+  } else {
+    prim->input_string = 0;
+  }
+  if (prim->fieldmode != kFieldModeSplit && prim->fieldmode != kFieldModeFixed) prim->fieldmode = 0;
+  if (inputs == nullptr) return ex_fail_naming(ctx, EXMSG_OPTION_MISSING, "-input");
+  return EX_OK;
+}
+
+int run_ex_request(ExCommandContext* ctx) {
+  pool_free(ctx, POOL_TEMP);
+  ctx->arg_tokens = nullptr;
+  ctx->arg_token_count = 0;
+  ctx->prim->memarea = nullptr;
+  ctx->prim->memsize = ctx->configured_memsize;
+
+  const int failure_code = exit_code_for_failure(ctx);
+  const int32_t result = drvoopen(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec, ctx->key, ctx->file, ctx->opt);
+  int exit_code;
+  if (result == 0) {
+    exit_code = exit_code_for_completion(ctx, ctx->rec->result_code);
+    const SortContextPublished* request = ctx->rec->request_handle;
+    if (request != nullptr && request->final_output_count == 0) exit_code = exit_code_for_zero_records(ctx);
+  } else {
+    report_open_failure(ctx);
+    exit_code = failure_code;
+  }
+  if (result != -2 && drvoclse(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) exit_code = failure_code;
+  return exit_code;
+}

@@ -1,0 +1,147 @@
+// The rule sets of the six places that build constants, side by side.
+//
+//   kRulesDravoReconstruction    dravo -e: written lengths, code names checked
+//                                against the code set, shortest binary form
+//   kRulesExReconstruction       dravoex reconst=: as -e, but hexadecimal
+//                                literals pass every code set and a uc2 one
+//                                always needs even lengths
+//   kRulesProcdefReconstruction  Reconstruct of a procedure-definition file:
+//                                asc/euc, asc hex, fbi ufb pdl zdl; what does
+//                                not fit the length is dropped, zoned signs
+//                                are always +0x10 / +0x20
+//   kRulesDravoSelection         dravo -p: sizes from the value, up to 256
+//                                bytes, 4-byte binaries
+//   kRulesExCondition            dravoex include=/omit=/case=: as -p plus the
+//                                two-digit year types
+//   kRulesProcdefSelection       Select of a procedure-definition file: asc
+//                                text and hex, nine decimal types, binaries
+//                                no larger than 2147483647
+#include "commands/shared/constant_encode.h"
+
+namespace {
+
+bool is_ucs2_code_set(int cd) { return cd == CODESET_UCS2_LE || cd == CODESET_UCS2_BE; }
+
+// Unicode and EBCDIC code sets, where single-byte character text is wrong.
+bool is_wide_or_ebcdic(int cd) {
+  return cd == CODESET_EBCDIC || cd == CODESET_UCS2_LE || cd == CODESET_UTF8 ||
+         cd == CODESET_UCS2_BE;
+}
+
+// Character literals of a reconstruction (dravo -e and dravoex reconst=).
+bool character_literal_allowed(uint8_t type, const ConstantEnv& env) {
+  const int cd = env.cdmode;
+  switch (type) {
+    case CT_ASC: return env.text_records ? !is_wide_or_ebcdic(cd) : cd != CODESET_EBCDIC;
+    case CT_SJI: return !is_wide_or_ebcdic(cd);
+    case CT_EBC: return cd == CODESET_EBCDIC;
+    case CT_UC2:
+    case CT_UC2_BE: return env.text_records ? is_ucs2_code_set(cd) : cd != CODESET_EBCDIC;
+    case CT_UT8: return env.text_records ? cd == CODESET_UTF8 : cd != CODESET_EBCDIC;
+    default: return false;
+  }
+}
+
+bool dravo_reconstruction_code_set(ConstantForm form, uint8_t type, const ConstantEnv& env) {
+  const int cd = env.cdmode;
+  if (form == CONST_CHARACTER) return character_literal_allowed(type, env);
+  if (form != CONST_HEX) return true;
+  switch (type) {
+    case CT_ASC: return !is_wide_or_ebcdic(cd);
+    case CT_EBC: return cd == CODESET_EBCDIC;
+    case CT_UC2:
+    case CT_UC2_BE:
+    case CT_UT8: return is_ucs2_code_set(cd) || cd == CODESET_UTF8;
+    default: return false;
+  }
+}
+
+bool ex_reconstruction_code_set(ConstantForm form, uint8_t type, const ConstantEnv& env) {
+  return form == CONST_CHARACTER ? character_literal_allowed(type, env) : true;
+}
+
+// Type lists, 0-ended.
+constexpr uint8_t kReconCharacterTypes[] = {CT_ASC, CT_EBC, CT_SJI, CT_UC2, CT_UC2_BE, CT_UT8, 0};
+constexpr uint8_t kReconHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, 0};
+constexpr uint8_t kReconDecimalTypes[] = {CT_FBI, CT_UFB, CT_PDL, CT_ZDL, CT_ALS, CT_ATS,
+                                          CT_ALO, CT_ATO, CT_FBL, CT_FBM, CT_UFL, CT_UFM,
+                                          CT_ZDU, CT_AZU, CT_PDU, CT_PDF, 0};
+
+constexpr uint8_t kProcdefReconCharacterTypes[] = {CT_ASC, CT_EUC, 0};
+constexpr uint8_t kAscOnly[] = {CT_ASC, 0};
+constexpr uint8_t kProcdefReconDecimalTypes[] = {CT_FBI, CT_UFB, CT_PDL, CT_ZDL, 0};
+
+constexpr uint8_t kSelectCharacterTypes[] = {CT_ASC, CT_EBC, CT_SJI, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
+constexpr uint8_t kSelectHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
+constexpr uint8_t kSelectDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_ZDU, CT_AZU, CT_ALS,
+                                           CT_ATS, CT_PDL, CT_PDF, CT_PDU, CT_FBI, CT_UFB,
+                                           CT_FBL, CT_FBM, CT_UFL, CT_UFM, CT_BIT, 0};
+
+constexpr uint8_t kExCharacterTypes[] = {CT_ASC, CT_SJI, CT_EBC, CT_YYC, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
+constexpr uint8_t kExHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, CT_YYC, CT_COL, 0};
+constexpr uint8_t kExDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_YYZ, CT_ZDU, CT_AZU, CT_ALS,
+                                       CT_ATS, CT_FBM, CT_FBL, CT_UFL, CT_UFM, CT_FBI, CT_UFB,
+                                       CT_PDL, CT_YYP, CT_PDF, CT_PDU, CT_YYD, CT_BIT, CT_YYC, 0};
+
+constexpr uint8_t kProcdefSelectDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_ALS, CT_ATS,
+                                                  CT_PDL, CT_BIT, CT_FBI, CT_UFB, 0};
+
+constexpr uint32_t kInt32Max = 2147483647u;
+constexpr uint32_t kInt32MinMagnitude = 2147483648u;
+constexpr uint32_t kUint32Max = 4294967295u;
+
+}  // namespace
+
+const ConstantRules kRulesDravoReconstruction = {
+    "dravo -e", kReconCharacterTypes, kReconHexTypes, kReconDecimalTypes,
+    dravo_reconstruction_code_set,
+    /*length_written*/ 1, /*truncate*/ 0, /*zoned_by_code_set*/ 1, /*minus_zero_is_plus*/ 1,
+    /*binary_shortest*/ 1, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
+    /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
+    kInt32MinMagnitude, kInt32Max, kUint32Max};
+
+const ConstantRules kRulesExReconstruction = {
+    "dravoex reconst=", kReconCharacterTypes, kReconHexTypes, kReconDecimalTypes,
+    ex_reconstruction_code_set,
+    /*length_written*/ 1, /*truncate*/ 0, /*zoned_by_code_set*/ 1, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 1, /*hex_uc2_even_always*/ 1, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
+    /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
+    kInt32MinMagnitude, kInt32Max, kUint32Max};
+
+const ConstantRules kRulesProcdefReconstruction = {
+    "procedure file Reconstruct", kProcdefReconCharacterTypes, kAscOnly, kProcdefReconDecimalTypes,
+    nullptr,
+    /*length_written*/ 1, /*truncate*/ 1, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
+    /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
+    kInt32Max, kInt32Max, kUint32Max};
+
+const ConstantRules kRulesDravoSelection = {
+    "dravo -p", kSelectCharacterTypes, kSelectHexTypes, kSelectDecimalTypes,
+    nullptr,
+    /*length_written*/ 0, /*truncate*/ 0, /*zoned_by_code_set*/ 1, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 1, /*year_types*/ 0,
+    /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
+    /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
+    kInt32MinMagnitude, kInt32Max, kUint32Max};
+
+const ConstantRules kRulesExCondition = {
+    "dravoex include=", kExCharacterTypes, kExHexTypes, kExDecimalTypes,
+    nullptr,
+    /*length_written*/ 0, /*truncate*/ 0, /*zoned_by_code_set*/ 1, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 1, /*year_types*/ 1,
+    /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 256,
+    /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
+    kInt32MinMagnitude, kInt32Max, kUint32Max};
+
+const ConstantRules kRulesProcdefSelection = {
+    "procedure file Select", kAscOnly, kAscOnly, kProcdefSelectDecimalTypes,
+    nullptr,
+    /*length_written*/ 0, /*truncate*/ 0, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 255, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
+    /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
+    kInt32MinMagnitude, kInt32Max, kInt32Max};

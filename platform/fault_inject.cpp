@@ -1,0 +1,364 @@
+// The file door's fault table (fault_inject.h): parses DVX_FAULT_INJECT
+// into rules and passes every file call to the system, except where a rule
+// says the call fails.
+//
+// The rules' state (bytes carried, opens counted, folder removed) and the
+// descriptors opened under a matching path live in one record guarded by a
+// mutex; a descriptor remembers which rules its path matched when it was
+// opened or made, so reads and writes test a small mask, never a path.
+// Descriptors opened before the rules took effect, and descriptors of
+// 4096 and above, are not watched. Everything is in fixed arrays: each
+// copy of this file inside a plug-in is unloaded with it and must leave no
+// allocation behind.
+//
+// Example: "write:/out1:10:ENOSPC" and a file /tmp/x/out1 opened for
+// writing: a write of 8 bytes passes; a write of 8 more writes 2 and
+// answers 2; the next write fails with ENOSPC; fstatvfs on the file tells
+// 0 bytes free; an ftruncate that cuts 4 bytes off makes room for 4 more.
+#include "platform/fault_inject.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "platform/fileio.h"
+
+namespace {
+
+enum RuleKind { RULE_WRITE, RULE_READ, RULE_OPEN, RULE_VANISH };
+
+constexpr size_t kMaxRules = 32;       // rules of one text
+constexpr size_t kMaxPart = 1024;      // bytes of a rule's path part, its NUL included
+constexpr size_t kMaxText = 8192;      // bytes of the variable's text, its NUL included
+constexpr int kMaxWatched = 4096;      // descriptors from here on are not watched
+
+// One rule of the variable.
+struct Rule {
+  RuleKind kind;          // what it acts on
+  char part[kMaxPart];    // substring of the path (VANISH: the folder), NUL-terminated
+  size_t part_length;     // its bytes
+  uint64_t limit;         // bytes (WRITE, READ, VANISH) or opens (OPEN) that pass
+  int error;              // errno of the failing calls (not VANISH)
+  uint64_t used;          // bytes carried or opens made so far
+  bool done;              // VANISH: the folder has been removed
+};
+
+// The whole state of this copy's fault table. Fixed arrays, no heap: a
+// plug-in's copy lives in a shared object that is unloaded with its
+// request, and must leave nothing behind (nor anything to destroy).
+struct FaultState {
+  std::mutex lock;                  // guards everything below
+  bool seen;                        // the variable was ever set in this copy
+  char text[kMaxText];              // the variable's text the rules came from
+  Rule rules[kMaxRules];            // the rules, in the variable's order
+  size_t rule_count;                // rules in use
+  uint32_t watched[kMaxWatched];    // per open descriptor: mask of the rules its path matched
+};
+
+FaultState g_state;
+
+FaultState& state() { return g_state; }
+
+int error_by_name(const std::string& name) {
+  static const struct {
+    const char* name;
+    int value;
+  } kNames[] = {{"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},       {"EFBIG", EFBIG},
+                {"ENOENT", ENOENT}, {"EACCES", EACCES}, {"EMFILE", EMFILE}, {"EROFS", EROFS},
+                {"EINTR", EINTR}};
+  for (const auto& n : kNames) {
+    if (name == n.name) return n.value;
+  }
+  char* end = nullptr;
+  long v = std::strtol(name.c_str(), &end, 10);
+  return (!name.empty() && *end == '\0' && v > 0 && v < 4096) ? static_cast<int>(v) : 0;
+}
+
+std::vector<std::string> split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    size_t to = text.find(at, from);
+    parts.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    if (to == std::string::npos) return parts;
+    from = to + 1;
+  }
+}
+
+void complain(const std::string& rule) {
+  std::string line = std::string(kFaultInjectVariable) + ": rule not understood: " + rule + "\n";
+  (void)!::write(2, line.data(), line.size());
+}
+
+// Reads the rules of text into s (the counts start at 0).
+void parse(FaultState& s, const std::string& text) {
+  s.rule_count = 0;
+  for (const std::string& item : split(text, ';')) {
+    if (item.empty() || item[0] == '#') continue;  // a tag, read by no one
+    std::vector<std::string> f = split(item, ':');
+    Rule r{};
+    bool ok = f.size() >= 3 && !f[1].empty() && f[1].size() < kMaxPart;
+    if (ok) {
+      if (f[0] == "write") r.kind = RULE_WRITE;
+      else if (f[0] == "read") r.kind = RULE_READ;
+      else if (f[0] == "open") r.kind = RULE_OPEN;
+      else if (f[0] == "vanish") r.kind = RULE_VANISH;
+      else ok = false;
+    }
+    if (ok) {
+      std::memcpy(r.part, f[1].c_str(), f[1].size() + 1);
+      r.part_length = f[1].size();
+      char* end = nullptr;
+      r.limit = std::strtoull(f[2].c_str(), &end, 10);
+      ok = !f[2].empty() && *end == '\0';
+    }
+    if (ok && r.kind == RULE_VANISH) {
+      ok = f.size() == 3;
+    } else if (ok) {
+      ok = f.size() == 4 && (r.error = error_by_name(f[3])) != 0;
+    }
+    if (!ok || s.rule_count == kMaxRules) {
+      complain(item);
+      continue;
+    }
+    s.rules[s.rule_count++] = r;
+  }
+}
+
+// Rules whose part the path contains (VANISH: the path lies under the folder).
+uint32_t rules_for(const FaultState& s, const char* path) {
+  uint32_t mask = 0;
+  if (path == nullptr) return 0;
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    const Rule& r = s.rules[i];
+    bool match = r.kind == RULE_VANISH ? std::strncmp(path, r.part, r.part_length) == 0 &&
+                                             (path[r.part_length] == '/' || path[r.part_length] == '\0')
+                                       : std::strstr(path, r.part) != nullptr;
+    if (match) mask |= 1u << i;
+  }
+  return mask;
+}
+
+uint32_t watched_mask(const FaultState& s, int fd) { return fd >= 0 && fd < kMaxWatched ? s.watched[fd] : 0; }
+
+void unwatch(FaultState& s, int fd) {
+  if (fd >= 0 && fd < kMaxWatched) s.watched[fd] = 0;
+}
+
+// An open or a work-file creation of path: 0 it may go ahead, else the errno.
+int open_refused(FaultState& s, const char* path) {
+  const uint32_t mask = rules_for(s, path);
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    Rule& r = s.rules[i];
+    if (r.kind != RULE_OPEN || (mask & (1u << i)) == 0) continue;
+    if (r.used >= r.limit) return r.error;
+    ++r.used;
+  }
+  return 0;
+}
+
+void watch(FaultState& s, int fd, const char* path) {
+  if (fd >= 0 && fd < kMaxWatched) s.watched[fd] = rules_for(s, path);
+}
+
+// How many of n bytes a transfer of the kind may move on fd: n, fewer, or
+// 0 with *error set when none may.
+size_t allowed(FaultState& s, int fd, RuleKind kind, size_t n, int* error) {
+  *error = 0;
+  const uint32_t mask = watched_mask(s, fd);
+  if (mask == 0) return n;
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    const Rule& r = s.rules[i];
+    if (r.kind != kind || (mask & (1u << i)) == 0) continue;
+    const uint64_t left = r.used < r.limit ? r.limit - r.used : 0;
+    if (left == 0) {
+      *error = r.error;
+      return 0;
+    }
+    if (n > left) n = static_cast<size_t>(left);
+  }
+  return n;
+}
+
+// Counts a transfer that moved `moved` bytes; removes a folder whose rule
+// is due (after the write, which reached the file).
+void count(FaultState& s, int fd, RuleKind kind, size_t moved) {
+  const uint32_t mask = watched_mask(s, fd);
+  if (mask == 0) return;
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    Rule& r = s.rules[i];
+    if ((mask & (1u << i)) == 0) continue;
+    if (r.kind == kind) r.used += moved;
+    if (r.kind == RULE_VANISH && kind == RULE_WRITE && !r.done) {
+      r.used += moved;
+      if (r.used >= r.limit) {
+        r.done = true;
+        std::error_code ec;
+        std::filesystem::remove_all(std::string(r.part, r.part_length), ec);
+      }
+    }
+  }
+}
+
+int fault_open(const char* path, int flags, mode_t mode) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (int err = open_refused(s, path)) {
+    errno = err;
+    return -1;
+  }
+  const int fd = file_ops_system()->open(path, flags, mode);
+  if (fd >= 0) watch(s, fd, path);
+  return fd;
+}
+
+int fault_mkstemps(char* templ, int suffix_length) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (int err = open_refused(s, templ)) {
+    errno = err;
+    return -1;
+  }
+  const int fd = file_ops_system()->mkstemps(templ, suffix_length);
+  if (fd >= 0) watch(s, fd, templ);
+  return fd;
+}
+
+int fault_close(int fd) {
+  FaultState& s = state();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    unwatch(s, fd);
+  }
+  return file_ops_system()->close(fd);
+}
+
+template <typename Call>
+ssize_t transfer(int fd, RuleKind kind, size_t n, Call call) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  int error = 0;
+  const size_t may = n == 0 ? 0 : allowed(s, fd, kind, n, &error);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  const ssize_t moved = call(may);
+  if (moved > 0) count(s, fd, kind, static_cast<size_t>(moved));
+  return moved;
+}
+
+ssize_t fault_read(int fd, void* buf, size_t n) {
+  return transfer(fd, RULE_READ, n, [&](size_t m) { return file_ops_system()->read(fd, buf, m); });
+}
+
+ssize_t fault_write(int fd, const void* buf, size_t n) {
+  return transfer(fd, RULE_WRITE, n, [&](size_t m) { return file_ops_system()->write(fd, buf, m); });
+}
+
+ssize_t fault_pread(int fd, void* buf, size_t n, off_t offset) {
+  return transfer(fd, RULE_READ, n, [&](size_t m) { return file_ops_system()->pread(fd, buf, m, offset); });
+}
+
+ssize_t fault_pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  return transfer(fd, RULE_WRITE, n, [&](size_t m) { return file_ops_system()->pwrite(fd, buf, m, offset); });
+}
+
+// A cut-back gives the bytes cut off back to the rules that fill a device.
+int fault_ftruncate(int fd, off_t length) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  struct stat st;
+  const bool known = file_ops_system()->fstat(fd, &st) == 0;
+  const int rc = file_ops_system()->ftruncate(fd, length);
+  const uint32_t mask = watched_mask(s, fd);
+  if (rc == 0 && known && st.st_size > length && mask != 0) {
+    const uint64_t freed = static_cast<uint64_t>(st.st_size - length);
+    for (size_t i = 0; i < s.rule_count; ++i) {
+      Rule& r = s.rules[i];
+      if (r.kind == RULE_WRITE && (mask & (1u << i)) != 0 && (r.error == ENOSPC || r.error == EDQUOT)) {
+        r.used = r.used > freed ? r.used - freed : 0;
+      }
+    }
+  }
+  return rc;
+}
+
+// A file on a device that fills: its free space is what the rule has left.
+int fault_fstatvfs(int fd, struct statvfs* st) {
+  const int rc = file_ops_system()->fstatvfs(fd, st);
+  if (rc != 0) return rc;
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const uint32_t mask = watched_mask(s, fd);
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    const Rule& r = s.rules[i];
+    if (r.kind != RULE_WRITE || (mask & (1u << i)) == 0 || (r.error != ENOSPC && r.error != EDQUOT)) continue;
+    const uint64_t left = r.used < r.limit ? r.limit - r.used : 0;
+    const uint64_t unit = st->f_frsize != 0 ? st->f_frsize : 1;
+    if (static_cast<uint64_t>(st->f_bavail) * unit > left) {
+      // Counted in bytes: a device of one-byte blocks with `left` free.
+      st->f_bsize = 1;
+      st->f_frsize = 1;
+      st->f_blocks = static_cast<fsblkcnt_t>(r.limit);
+      st->f_bfree = static_cast<fsblkcnt_t>(left);
+      st->f_bavail = static_cast<fsblkcnt_t>(left);
+    }
+  }
+  return 0;
+}
+
+FileOps make_fault_ops() {
+  FileOps ops = *file_ops_system();
+  ops.open = fault_open;
+  ops.close = fault_close;
+  ops.read = fault_read;
+  ops.write = fault_write;
+  ops.pread = fault_pread;
+  ops.pwrite = fault_pwrite;
+  ops.ftruncate = fault_ftruncate;
+  ops.fstatvfs = fault_fstatvfs;
+  ops.mkstemps = fault_mkstemps;
+  return ops;
+}
+
+const FileOps* fault_ops() {
+  static const FileOps ops = make_fault_ops();
+  return &ops;
+}
+
+}  // namespace
+
+void fault_inject_refresh() {
+  // The common case, a variable never set in this process, costs one
+  // getenv and no lock.
+  static std::atomic<bool> ever_set{false};
+  const char* text = std::getenv(kFaultInjectVariable);
+  if (text == nullptr && !ever_set.load(std::memory_order_acquire)) return;
+  ever_set.store(true, std::memory_order_release);
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const std::string now = text != nullptr ? text : "";
+  if (s.seen && now == s.text) return;
+  s.seen = true;
+  if (now.size() >= kMaxText) {
+    complain(now.substr(0, 40) + "... (longer than " + std::to_string(kMaxText - 1) + " bytes)");
+    s.text[0] = '\0';
+    s.rule_count = 0;
+  } else {
+    std::memcpy(s.text, now.c_str(), now.size() + 1);
+    parse(s, now);
+  }
+  std::memset(s.watched, 0, sizeof s.watched);
+  const FileOps* current = file_ops();
+  if (current != file_ops_system() && current != fault_ops()) return;  // a test's own table
+  file_ops_install(s.rule_count == 0 ? nullptr : fault_ops());
+}

@@ -1,0 +1,50 @@
+// Fault injection through the file door, driven by the environment
+// variable DVX_FAULT_INJECT, for the reliability tests of the suite.
+//
+// Every deliverable carries its own copy of the platform layer (the
+// command, the engine library and each plug-in), so a table installed
+// with file_ops_install reaches only one of them. This variable reaches
+// them all: each copy reads it again whenever a file is opened or a work
+// file made (fileio.h: file_open, file_mkstemps), so a test may set it
+// between two requests of one process, or for a whole command it starts.
+// While it is unset, nothing changes: the table in use stays the plain
+// system calls and reads and writes take no extra step.
+//
+// The value is a list of rules separated by ';'. PART is matched as a
+// substring of the path a file was opened or made with; counts are kept
+// per copy of the platform layer, per rule, from the moment the value
+// took its current text (any change of the text, even a trailing ';',
+// starts them afresh):
+//
+//   write:PART:N:ERR   writes (write, pwrite) to matching files carry N
+//                      bytes in all, then fail with ERR. The write that
+//                      crosses N is short, as on a device that fills up;
+//                      with ENOSPC or EDQUOT the free space of such a file
+//                      (fstatvfs) is what is left of N, and a file cut back
+//                      (ftruncate) gives the bytes back.
+//   read:PART:N:ERR    reads (read, pread) from matching files deliver N
+//                      bytes in all, then fail with ERR.
+//   open:PART:N:ERR    the first N opens or work-file creations of matching
+//                      paths succeed; the later ones fail with ERR.
+//   vanish:FOLDER:N    once writes to files under FOLDER have carried N
+//                      bytes, FOLDER is removed with everything in it, as a
+//                      user's "rm -r" would do: files already open stay
+//                      usable through their descriptors, no new file can be
+//                      made there and removals find nothing.
+//
+// ERR is a name (ENOSPC, EDQUOT, EIO, EFBIG, ENOENT, EACCES, EMFILE,
+// EROFS, EINTR) or a number. An item that starts with '#' is a tag that
+// nothing reads (a test appends one to start the counts afresh). A rule
+// that cannot be read is reported once on standard error and ignored.
+//
+// Example: DVX_FAULT_INJECT='write:/out1:4096:ENOSPC;read:/in:100:EIO'
+#pragma once
+
+// Name of the variable.
+constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
+
+// Reads the variable and, when its text changed, installs the fault table
+// (rules present) or the system table (no rules) in this copy of the
+// file door. A table a test installed itself through file_ops_install is
+// left alone. Called by file_open and file_mkstemps.
+void fault_inject_refresh();

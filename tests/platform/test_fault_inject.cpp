@@ -1,0 +1,165 @@
+// The fault-injection variable DVX_FAULT_INJECT: each rule makes the file
+// door fail the way a real device does (a write that fills the device
+// part-way, a read error after some bytes, opens refused, a folder that
+// disappears), only for the paths it names; the variable takes effect at
+// the next open, a changed text starts the counts afresh, an unset one
+// gives the plain system calls back, and a table a test installed itself
+// is never replaced.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/capture_fd.h"
+#include "platform/fault_inject.h"
+#include "platform/fileio.h"
+#include "platform/workfile.h"
+#include "support/testenv.h"
+
+namespace {
+
+using testenv::ScopedEnv;
+using testenv::TempDir;
+
+// Sets the variable for the test; the table is restored afterwards.
+class FaultTest : public ::testing::Test {
+ protected:
+  void inject(const std::string& rules) {
+    env_.reset();
+    env_ = std::make_unique<ScopedEnv>(kFaultInjectVariable, rules.c_str());
+  }
+  ~FaultTest() override {
+    env_.reset();
+    // The next open sees the variable gone and puts the system table back.
+    int fd = file_open("/dev/null", O_RDONLY);
+    if (fd >= 0) file_close(fd);
+  }
+  int create(const std::string& path) { return file_open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }
+
+  TempDir dir_;
+  std::unique_ptr<ScopedEnv> env_;
+};
+
+TEST_F(FaultTest, AWriteFillsTheDevicePartWayThenFails) {
+  inject("write:/out1:10:ENOSPC");
+  int fd = create(dir_.file("out1"));
+  int other = create(dir_.file("out2"));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_write(fd, "12345678", 8), 8);
+  EXPECT_EQ(file_write(fd, "abcdefgh", 8), 2) << "the write that crosses the limit is short";
+  errno = 0;
+  EXPECT_EQ(file_write(fd, "x", 1), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  size_t written = 0;
+  EXPECT_EQ(file_write_full(fd, "yy", 2, &written), -1);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(file_free_bytes_fd(fd), 0);
+  // A cut-back gives room again; pwrite counts like write.
+  EXPECT_EQ(file_ftruncate(fd, 6), 0);
+  EXPECT_EQ(file_free_bytes_fd(fd), 4);
+  EXPECT_EQ(file_pwrite(fd, "ABCDEF", 6, 6), 4);
+  EXPECT_EQ(testenv::read_file(dir_.file("out1")), "123456ABCD");
+  // Other paths are not touched.
+  EXPECT_EQ(file_write(other, "0123456789abcdef", 16), 16);
+  EXPECT_GT(file_free_bytes_fd(other), 16);
+  file_close(fd);
+  file_close(other);
+}
+
+TEST_F(FaultTest, ReadsFailAfterTheirBytesAndOpensAfterTheirCount) {
+  testenv::write_file(dir_.file("in"), "0123456789");
+  inject("read:/in:4:EIO;open:/locked:1:EACCES");
+  int fd = file_open(dir_.file("in").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buf[16];
+  EXPECT_EQ(file_read(fd, buf, 3), 3);
+  EXPECT_EQ(file_pread(fd, buf, 8, 0), 1);
+  errno = 0;
+  EXPECT_EQ(file_read_full(fd, buf, 8), -1);
+  EXPECT_EQ(errno, EIO);
+  file_close(fd);
+
+  int first = create(dir_.file("locked"));
+  EXPECT_GE(first, 0);
+  file_close(first);
+  errno = 0;
+  EXPECT_EQ(create(dir_.file("locked")), -1);
+  EXPECT_EQ(errno, EACCES);
+  std::string path;
+  errno = 0;
+  EXPECT_EQ(workfile_create(dir_.path().c_str(), "locked", ".tmp", &path), -1) << "work files are made through it too";
+  EXPECT_EQ(errno, EACCES);
+}
+
+TEST_F(FaultTest, AFolderVanishesAfterItsBytes) {
+  const std::string work = dir_.file("work");
+  std::filesystem::create_directory(work);
+  inject("vanish:" + work + ":5");
+  std::string path;
+  int fd = workfile_create(work.c_str(), "DM", ".tmp", &path);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_pwrite(fd, "abc", 3, 0), 3);
+  EXPECT_TRUE(std::filesystem::exists(work));
+  EXPECT_EQ(file_pwrite(fd, "defg", 4, 3), 4);
+  EXPECT_FALSE(std::filesystem::exists(work)) << "removed once 5 bytes were written";
+  // The open file stays usable; nothing new can be made and the removal
+  // finds nothing.
+  char buf[8] = {};
+  EXPECT_EQ(file_pread(fd, buf, 7, 0), 7);
+  EXPECT_EQ(std::string(buf), "abcdefg");
+  std::string second;
+  errno = 0;
+  EXPECT_EQ(workfile_create(work.c_str(), "DM", ".tmp", &second), -1);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(workfile_remove(fd, path), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FaultTest, TheVariableTakesEffectAtTheNextOpenAndANewTextRestartsTheCounts) {
+  const std::string out = dir_.file("out");
+  inject("write:/out:4:EIO");
+  int fd = create(out);
+  EXPECT_EQ(file_write(fd, "abcdef", 6), 4);
+  file_close(fd);
+  // The same text keeps counting: nothing is left.
+  fd = create(out);
+  EXPECT_EQ(file_write(fd, "a", 1), -1);
+  file_close(fd);
+  // Another text starts afresh.
+  inject("write:/out:4:EIO;");
+  fd = create(out);
+  EXPECT_EQ(file_write(fd, "abcdef", 6), 4);
+  file_close(fd);
+  // Unset: the plain system calls again.
+  env_.reset();
+  fd = create(out);
+  EXPECT_EQ(file_ops(), file_ops_system());
+  EXPECT_EQ(file_write(fd, "abcdef", 6), 6);
+  file_close(fd);
+}
+
+TEST_F(FaultTest, ATestsOwnTableIsLeftAloneAndBadRulesAreReported) {
+  FileOps own = *file_ops_system();
+  const FileOps* before = file_ops_install(&own);
+  {
+    testenv::CaptureFd err(2);
+    inject("write:/x:1:NOSUCHERROR;bogus;read::3:EIO;write:/y:2:EIO");
+    int fd = file_open("/dev/null", O_RDONLY);
+    file_close(fd);
+    EXPECT_EQ(file_ops(), &own);
+    const std::string text = err.text();
+    EXPECT_NE(text.find("rule not understood: write:/x:1:NOSUCHERROR"), std::string::npos) << text;
+    EXPECT_NE(text.find("rule not understood: bogus"), std::string::npos) << text;
+    EXPECT_NE(text.find("rule not understood: read::3:EIO"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/y"), std::string::npos) << text;
+  }
+  file_ops_install(before);
+}
+
+}  // namespace
