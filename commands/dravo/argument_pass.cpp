@@ -18,7 +18,6 @@
 
 #include "commands/dravo/command_messages.h"
 #include "commands/shared/argument_file.h"
-#include "common/pool.h"
 
 namespace {
 
@@ -56,16 +55,13 @@ int expand_argument_files(CommandContext* ctx, CommandLine* line, ArgumentFileRe
     }
 
     const int tokens = static_cast<int>(ctx->arg_token_count);
-    const int count = line->count - taken + tokens;
-    auto* words = static_cast<char**>(pool_alloc(ctx, POOL_TEMP, sizeof(char*) * static_cast<size_t>(count)));
+    char** words = splice_argument_tokens(ctx, line->words, static_cast<uint32_t>(line->count),
+                                          static_cast<uint32_t>(i), static_cast<uint32_t>(taken), ctx->arg_tokens,
+                                          ctx->arg_token_count);
     if (words == nullptr) return STEP_FATAL;
-    char** out = words;
-    for (int k = 0; k < i; ++k) *out++ = line->words[k];
-    for (int k = 0; k < tokens; ++k) *out++ = ctx->arg_tokens[k];
-    for (int k = i + taken; k < line->count; ++k) *out++ = line->words[k];
 
     line->words = words;
-    line->count = count;
+    line->count = line->count - taken + tokens;
     ctx->argument_file_used = 1;
     i += tokens - 1;   // go on with the first word behind the tokens
   }

@@ -43,17 +43,6 @@ constexpr TypeName kSumTypes[] = {
 
 bool is_item_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// Behind the quoted text that starts at p (a quote); the end of the text
-// when it is not closed.
-const char* skip_quoted(const char* p) {
-  for (++p; *p != '\0'; ++p) {
-    if (*p != '\'') continue;
-    if (p[1] != '\'') return p + 1;
-    ++p;
-  }
-  return p;
-}
-
 // Items of a Sum or Reconstruct value.
 uint32_t count_items(const char* value) {
   uint32_t count = 0;
@@ -62,7 +51,7 @@ uint32_t count_items(const char* value) {
     while (is_item_separator(*p)) ++p;
     if (*p == '\0') return count;
     ++count;
-    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? skip_quoted(p) : p + 1;
+    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? procdef_skip_quoted(p) : p + 1;
   }
 }
 
@@ -117,7 +106,7 @@ int read_reconstruction(ProcdefReader* r) {
       item->kind = kKindField;
     }
     list_commit(ctx, LIST_RECONSTRUCTIONS);
-    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? skip_quoted(p) : p + 1;
+    while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? procdef_skip_quoted(p) : p + 1;
   }
   return kPassOk;
 }

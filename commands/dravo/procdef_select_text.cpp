@@ -33,16 +33,6 @@ namespace {
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
 
-// Behind the quoted constant that starts at p; the end when it is not closed.
-const char* skip_quoted(const char* p) {
-  for (++p; *p != '\0'; ++p) {
-    if (*p != '\'') continue;
-    if (p[1] != '\'') return p + 1;
-    ++p;
-  }
-  return p;
-}
-
 // The conditions of a Select value, as texts.
 std::vector<std::string> split_items(const char* select) {
   std::vector<std::string> items;
@@ -51,7 +41,7 @@ std::vector<std::string> split_items(const char* select) {
     while (is_separator(*p)) ++p;
     if (*p == '\0') return items;
     const char* start = p;
-    while (*p != '\0' && !is_separator(*p)) p = *p == '\'' ? skip_quoted(p) : p + 1;
+    while (*p != '\0' && !is_separator(*p)) p = *p == '\'' ? procdef_skip_quoted(p) : p + 1;
     items.emplace_back(start, static_cast<size_t>(p - start));
   }
 }

@@ -7,6 +7,9 @@
 //   procdef_optional  a key that may be absent.
 //   same_text_any_case, begins_with, procdef_decimal, procdef_digits
 //                     the comparisons and numbers of the passes.
+//   procdef_skip_quoted
+//                     steps over a quoted text of a Sum, Reconstruct or
+//                     Select value.
 //
 // The work area hands out blocks rounded to 8 bytes (not 4) so that records
 // with pointers (kanji definitions) are aligned on this platform.
@@ -102,4 +105,13 @@ bool procdef_digits(const char** p, uint32_t max_digits, uint32_t* out) {
   *out = static_cast<uint32_t>(value);
   *p = q;
   return true;
+}
+
+const char* procdef_skip_quoted(const char* p) {
+  for (++p; *p != '\0'; ++p) {
+    if (*p != '\'') continue;
+    if (p[1] != '\'') return p + 1;
+    ++p;
+  }
+  return p;
 }

@@ -94,6 +94,10 @@ int64_t procdef_decimal(const char* text);
 // no digit or the number is above 2147483647.
 bool procdef_digits(const char** p, uint32_t max_digits, uint32_t* out);
 
+// Behind the quoted text that starts at p (a quote; two quotes inside
+// stand for one); the end of the text when it is not closed.
+const char* procdef_skip_quoted(const char* p);
+
 // Names of the passes (procdef_*.cpp), in the order the reader runs them.
 int read_procdef_prim(ProcdefReader* r);      // DRVOPRIM
 int read_procdef_keys(ProcdefReader* r);      // DRVOKEY

@@ -48,15 +48,10 @@ int expand_ex_argument_files(ExCommandContext* ctx, TextList* words) {
     ctx->arg_tokens = tokens.tokens;
     if (tokens.count == 0) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, kArgumentFileOption);
 
-    const uint32_t count = words->count - taken + tokens.count;
-    auto* list = static_cast<char**>(pool_alloc(ctx, POOL_TEMP, sizeof(char*) * static_cast<uint64_t>(count)));
+    char** list = splice_argument_tokens(ctx, words->texts, words->count, i, taken, tokens.tokens, tokens.count);
     if (list == nullptr) return EX_FAILED;
-    char** out = list;
-    for (uint32_t k = 0; k < i; ++k) *out++ = words->texts[k];
-    for (uint32_t k = 0; k < tokens.count; ++k) *out++ = tokens.tokens[k];
-    for (uint32_t k = i + taken; k < words->count; ++k) *out++ = words->texts[k];
     words->texts = list;
-    words->count = count;
+    words->count = words->count - taken + tokens.count;
     i += tokens.count - 1;   // go on with the first word behind the tokens
   }
   return EX_OK;

@@ -6,6 +6,8 @@
 //                          "-a".
 //   split_argument_tokens  the token rules, shared by the counting walk and
 //                          the cutting walk so that both agree.
+//   splice_argument_tokens puts a file's tokens in the place of the words
+//                          that named it.
 //
 // Token rules (those of a command line):
 //   - blanks, tabs, CR and LF outside quotes separate tokens;
@@ -252,4 +254,16 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
   out->count = count;
   out->tokens = tokens;
   return 0;
+}
+
+char** splice_argument_tokens(void* context, char* const* words, uint32_t count, uint32_t at, uint32_t taken,
+                              char* const* tokens, uint32_t token_count) {
+  const uint64_t total = static_cast<uint64_t>(count) - taken + token_count;
+  auto* list = static_cast<char**>(pool_alloc(context, POOL_TEMP, sizeof(char*) * total));
+  if (list == nullptr) return nullptr;
+  char** out = list;
+  for (uint32_t k = 0; k < at; ++k) *out++ = words[k];
+  for (uint32_t k = 0; k < token_count; ++k) *out++ = tokens[k];
+  for (uint32_t k = at + taken; k < count; ++k) *out++ = words[k];
+  return list;
 }

@@ -22,6 +22,14 @@ struct ArgumentTokens {
 // argument files do not nest.
 int expand_argument_file(void* context, const char* file_name, ArgumentTokens* out);
 
+// The word list with the words [at, at + taken) replaced by the tokens:
+// words [0, at), then tokens [0, token_count), then words [at + taken,
+// count). The new pointer array is taken from pool kind 5 of context (it
+// begins with the CommonContextHeader); nullptr after message 23 when it
+// cannot be. The texts themselves are not copied.
+char** splice_argument_tokens(void* context, char* const* words, uint32_t count, uint32_t at, uint32_t taken,
+                              char* const* tokens, uint32_t token_count);
+
 // The token rules alone, on a NUL-terminated text that they cut up in
 // place: returns the number of tokens and, when tokens is not nullptr,
 // stores their addresses there (room for the count a first call without

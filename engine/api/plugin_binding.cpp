@@ -15,6 +15,9 @@
 //                            loads its library and resolves kzrfload,
 //                            kzrfdelete and kzrfstat; every group then
 //                            calls kzrfload once per file.
+//   bind_request_groups      set-up (kzr5init, kzr5ex_init): kzr5aces for
+//                            every group the engine reads or writes itself,
+//                            counted for the request end.
 //   kzr5fscl                 after the cross-checks know the record form:
 //                            resolves the group's open, close, read and
 //                            write entries by the type code the plug-in
@@ -297,6 +300,26 @@ int kzr5acesdt(SortContext* ctx, FileGroup* group) {
     table->kzrfread = nullptr;
     table->kzrfwrite = nullptr;
     table->kzrfstat = nullptr;
+  }
+  return 0;
+}
+
+int bind_request_groups(SortContext* ctx) {
+  if (!ctx->input_by_caller) {
+    // input_group_count counts files in the extended interface (at least
+    // one per group), groups in the classic one: it never stops the walk
+    // before the chain ends, but keeps it inside the classic count.
+    FileGroup* group = ctx->input_groups;
+    for (uint32_t g = 0; g < ctx->input_group_count && group != nullptr; ++g, group = group->next) {
+      ctx->input_groups_bound += 1;
+      if (kzr5aces(ctx, group) != 0) return -1;
+    }
+  }
+  if (!ctx->output_by_caller) {
+    for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
+      ctx->output_groups_bound += 1;
+      if (kzr5aces(ctx, group) != 0) return -1;
+    }
   }
   return 0;
 }

@@ -19,6 +19,12 @@ int fs_slots_for_code(const SortContext* ctx, uint8_t code, uint32_t* table_slot
 // calls kzrfload for each of its files. 0, or -1 after a reported failure.
 int kzr5aces(SortContext* ctx, FileGroup* group);
 
+// Binds every input group (unless the caller puts the records) and every
+// output group (unless the caller takes them), counting them in
+// input_groups_bound and output_groups_bound so the request end knows which
+// groups to release. 0, or -1 after the first failure was reported.
+int bind_request_groups(SortContext* ctx);
+
 // Chooses the group's open, close, read and write entry points by the type
 // code the plug-in reported and the record form of its first file. 0, or -1.
 int kzr5fscl(SortContext* ctx, FileGroup* group);

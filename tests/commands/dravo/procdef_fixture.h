@@ -54,7 +54,7 @@ class ProcdefTest : public DravoTest {
   std::string notice_;
 };
 
-inline std::string hex_bytes(const uint8_t* bytes, size_t n) {
+inline std::string spaced_hex(const uint8_t* bytes, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     char b[4];

@@ -4,71 +4,33 @@
 // are joined with ','; a null pointer is "null".
 #pragma once
 
-#include <cstdio>
-#include <map>
+#include <cstdint>
 #include <string>
 
 #include "dravonix/drvo.h"
+#include "support/record_dump.h"
 
 namespace dravotest {
 
-using RecordDump = std::map<std::string, std::string>;
-
-inline std::string dump_hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02x", value);
-  return text;
-}
-
-// The field separator's bytes in hex up to its terminator: a 16-bit zero at
-// an even offset for the UCS-2 code sets, else a zero byte.
-inline std::string dump_separator(const DRVOPRIM& prim) {
-  if (prim.fldsep == nullptr) return "null";
-  const auto* bytes = reinterpret_cast<const uint8_t*>(prim.fldsep);
-  const bool wide = prim.cdmode == 240 || prim.cdmode == 242;
-  std::string out;
-  for (size_t i = 0;; i += wide ? 2 : 1) {
-    if (bytes[i] == 0 && (!wide || bytes[i + 1] == 0)) break;
-    for (size_t k = 0; k < (wide ? 2u : 1u); ++k) {
-      char b[4];
-      std::snprintf(b, sizeof b, "%02x", bytes[i + k]);
-      out += b;
-    }
-  }
-  return out;
-}
+using recdump::dump_parse;
+using recdump::dump_separator;
+using recdump::dump_text;
+using recdump::hex2;
+using recdump::hex_bytes;
+using recdump::RecordDump;
 
 // The weights of a collating table that differ from the identity, as
-// "XX>YY" items.
-inline std::string dump_collating(const uint8_t* table) {
-  std::string out;
-  for (int i = 0; i < 256; ++i) {
-    if (table[i] == i) continue;
-    char item[8];
-    std::snprintf(item, sizeof item, "%02x>%02x", i, table[i]);
-    out += (out.empty() ? "" : ",") + std::string(item);
-  }
-  return out.empty() ? "identity" : out;
-}
-
-inline std::string dump_bytes(const uint8_t* bytes, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02x", bytes[i]);
-    out += b;
-  }
-  return out;
-}
+// "XX>YY" items joined by ','.
+inline std::string dump_collating(const uint8_t* table) { return recdump::dump_collating(table, ","); }
 
 // A kanji definition: its four attribute bytes, the form, the reading
 // field's type and position.length, and its passed-on bytes when they are
 // not zero.
 inline std::string dump_kanji(const DVKANJI& k) {
-  std::string s = dump_bytes(k.attribute_codes, 4) + " " + std::to_string(k.Kkey_form) + " " +
-                  dump_hex(k.reading_type) + " " + std::to_string(k.reading_position) + "." +
+  std::string s = hex_bytes(k.attribute_codes, 4) + " " + std::to_string(k.Kkey_form) + " " +
+                  hex2(k.reading_type) + " " + std::to_string(k.reading_position) + "." +
                   std::to_string(k.reading_length);
-  if (k.passed_on[0] != 0 || k.passed_on[1] != 0) s += " passed " + dump_bytes(k.passed_on, 2);
+  if (k.passed_on[0] != 0 || k.passed_on[1] != 0) s += " passed " + hex_bytes(k.passed_on, 2);
   return s;
 }
 
@@ -77,17 +39,17 @@ inline std::string dump_kanji(const DVKANJI& k) {
 // true action/target, false action>target, character form; then the
 // reserved byte when it is not zero and "+col" with a collating table.
 inline std::string dump_condition(const SelectionCondition& c) {
-  std::string s = dump_hex(c.op) + " " + dump_hex(c.operand1_type) + " " + dump_hex(c.operand2_kind) + " " +
-                  dump_hex(c.attributes) + " " + std::to_string(c.operand1_position) + "." +
+  std::string s = hex2(c.op) + " " + hex2(c.operand1_type) + " " + hex2(c.operand2_kind) + " " +
+                  hex2(c.attributes) + " " + std::to_string(c.operand1_position) + "." +
                   std::to_string(c.operand1_length) + " ";
   if (c.operand2_kind == 241) {
-    s += "x" + dump_bytes(c.operand2.constant, c.operand2_length);
+    s += "x" + hex_bytes(c.operand2.constant, c.operand2_length);
   } else {
     s += std::to_string(c.operand2.position) + "." + std::to_string(c.operand2_length);
   }
-  s += " " + dump_hex(c.action_true) + "/" + std::to_string(c.target_true) + " " + dump_hex(c.action_false) + ">" +
-       std::to_string(c.target_false) + " " + dump_hex(c.char_form);
-  if (c.reserved22 != 0) s += " r" + dump_hex(c.reserved22);
+  s += " " + hex2(c.action_true) + "/" + std::to_string(c.target_true) + " " + hex2(c.action_false) + ">" +
+       std::to_string(c.target_false) + " " + hex2(c.char_form);
+  if (c.reserved22 != 0) s += " r" + hex2(c.reserved22);
   if (c.collating_table != nullptr) s += " +col(" + dump_collating(c.collating_table) + ")";
   return s;
 }
@@ -95,22 +57,19 @@ inline std::string dump_condition(const SelectionCondition& c) {
 // A reconstruction item: kind, then position.length of a field, or x and
 // the bytes of a constant; its reserved bytes when they are not zero.
 inline std::string dump_reconstruction(const ReconstructionItem& r) {
-  std::string s = dump_hex(r.kind) + " ";
+  std::string s = hex2(r.kind) + " ";
   if (r.kind == 241) {
-    s += "x" + dump_bytes(r.source.constant, r.length);
+    s += "x" + hex_bytes(r.source.constant, r.length);
   } else {
     s += std::to_string(r.source.position) + "." + std::to_string(r.length);
   }
-  if (r.reserved13[0] != 0 || r.reserved13[1] != 0 || r.reserved13[2] != 0) s += " r" + dump_bytes(r.reserved13, 3);
+  if (r.reserved13[0] != 0 || r.reserved13[1] != 0 || r.reserved13[2] != 0) s += " r" + hex_bytes(r.reserved13, 3);
   return s;
 }
 
 template <typename List, typename F>
 std::string dump_list(const List* list, F item) {
-  if (list == nullptr) return "null";
-  std::string out;
-  for (uint32_t i = 0; i < list->count; ++i) out += (i ? "," : "") + item(i);
-  return out;
+  return list == nullptr ? "null" : recdump::joined(list->count, item);
 }
 
 inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const DRVOFILE& file, const DRVOOPT& opt) {
@@ -118,8 +77,8 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
   auto num = [](unsigned v) { return std::to_string(v); };
   d["function"] = prim.function == 0 ? "0" : std::string(1, static_cast<char>(prim.function));
   d["recform"] = prim.recform == 0 ? "0" : std::string(1, static_cast<char>(prim.recform));
-  d["optionfunc"] = dump_hex(prim.optionfunc);
-  d["fileoprat"] = dump_hex(prim.fileoprat);
+  d["optionfunc"] = hex2(prim.optionfunc);
+  d["fileoprat"] = hex2(prim.fileoprat);
   d["msglevel"] = num(prim.msglevel);
   d["cdmode"] = num(prim.cdmode);
   d["chklevel"] = num(prim.chklevel);
@@ -129,8 +88,8 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
   d["fldsep"] = dump_separator(prim);
   d["debuginfo"] = num(prim.debuginfo);
   d["fieldmode"] = num(prim.fieldmode);
-  d["keyoption"] = dump_hex(prim.keyoption);
-  d["keyoption2"] = dump_hex(prim.keyoption2);
+  d["keyoption"] = hex2(prim.keyoption);
+  d["keyoption2"] = hex2(prim.keyoption2);
   d["linedlmt"] = num(prim.linedlmt);
   d["altmode"] = num(prim.altmode);
 
@@ -138,8 +97,7 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
   // that carries a collating table.
   d["keys"] = dump_list(key, [key](uint32_t i) {
     const KeyEntry& k = key->keys[i];
-    std::string s = std::to_string(k.position) + "." + std::to_string(k.length) + "." + std::to_string(k.type) +
-                    "." + dump_hex(k.order) + "." + dump_hex(k.options) + "." + dump_hex(k.options2);
+    std::string s = recdump::dump_key_head(k);
     if (k.type == 202 && k.extra.collating_table != nullptr) {
       s += "+col(" + dump_collating(k.extra.collating_table) + ")";
     } else if ((k.options & 0x20) != 0 && k.extra.kanji != nullptr) {
@@ -176,17 +134,14 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
   }
 
   const IndexDescription* index = file.index_description;
-  d["index"] = index == nullptr ? "null" : dump_hex(index->idx_flag) + ":" + dump_list(index, [index](uint32_t i) {
+  d["index"] = index == nullptr ? "null" : hex2(index->idx_flag) + ":" + dump_list(index, [index](uint32_t i) {
     const IndexKeyItem& it = index->items[i];
     return std::to_string(it.position) + "." + std::to_string(it.length) + "." + std::to_string(it.type) + "." +
-           dump_hex(it.order) + "." + dump_hex(it.flags) + "." + dump_hex(it.flags2);
+           hex2(it.order) + "." + hex2(it.flags) + "." + hex2(it.flags2);
   });
 
-  d["summation"] = dump_list(opt.summation, [&opt](uint32_t i) {
-    const SummationField& f = opt.summation->fields[i];
-    return std::to_string(f.position) + "." + std::to_string(f.length) + "." + std::to_string(f.type) + "." +
-           std::to_string(f.format1) + "." + std::to_string(f.format2);
-  });
+  d["summation"] = dump_list(opt.summation,
+                            [&opt](uint32_t i) { return recdump::dump_summation_field(opt.summation->fields[i]); });
   // Conditions and items separated by " | " (a constant's bytes are hex).
   d["selection"] = opt.selection == nullptr ? "null" : "";
   for (uint32_t i = 0; opt.selection != nullptr && i < opt.selection->count; ++i) {
@@ -197,28 +152,6 @@ inline RecordDump dump_records(const DRVOPRIM& prim, const DRVOKEY* key, const D
     d["reconstruction"] += (i ? " | " : "") + dump_reconstruction(opt.reconstruction->items[i]);
   }
   d["skip"] = dump_list(opt.skip_list, [&opt](uint32_t i) { return std::to_string(opt.skip_list->skip[i]); });
-  return d;
-}
-
-// The pairs as lines, in name order.
-inline std::string dump_text(const RecordDump& d) {
-  std::string out;
-  for (const auto& [name, value] : d) out += name + "=" + value + "\n";
-  return out;
-}
-
-// Lines "name=value" back into pairs (other lines are left out).
-inline RecordDump dump_parse(const std::string& text) {
-  RecordDump d;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) d[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
-  }
   return d;
 }
 

@@ -4,11 +4,6 @@
 // answers as each test says.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,83 +11,19 @@
 
 #include "commands/shared/usage_text.h"
 #include "record_dump.h"
+#include "support/stand_in_program.h"
 #include "support/testenv.h"
-
-extern char** environ;
 
 namespace {
 
 using dravotest::dump_parse;
 using dravotest::RecordDump;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;   // standard output
-  std::string err;   // standard error
-};
+using Outcome = testenv::ProgramOutcome;
 
-class DravoProgram : public testing::Test {
+class DravoProgram : public testenv::StandInProgramTest {
  protected:
-  DravoProgram() { store({"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVO_ENGINE}); }
-
-  std::string store_path() const { return dir_.file("registry.ini"); }
-  std::string dump_path() const { return dir_.file("engine.txt"); }
-
-  // The machine store: the product key with these value lines.
-  void store(const std::vector<std::string>& lines) {
-    std::string text = "[SOFTWARE\\Talvera\\Dravomat]\n";
-    for (const std::string& line : lines) text += line + "\n";
-    testenv::write_file(store_path(), text);
-  }
-
-  // Runs dravo with the words, in an environment of its own.
-  Outcome run(const std::vector<std::string>& words, std::map<std::string, std::string> env = {}) {
-    env.emplace("LANG", "C");
-    env.emplace("PATH", "/usr/bin:/bin");
-    env.emplace("DRAVONIX_HKLM", store_path());
-    env.emplace("DRAVONIX_HKCU", dir_.file("user.ini"));
-    env.emplace("DVXTEST_ENGINE_DUMP", dump_path());
-    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(keep)) env.emplace(keep, value);
-    }
-    std::vector<std::string> env_text;
-    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
-
-    std::vector<std::string> args = {DVX_TEST_DRAVO};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env_text) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-
-    const std::string out_path = dir_.file("stdout.txt");
-    const std::string err_path = dir_.file("stderr.txt");
-    std::error_code ec;
-    std::filesystem::remove(dump_path(), ec);
-    Outcome outcome;
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    outcome.out = testenv::read_file(out_path);
-    outcome.err = testenv::read_file(err_path);
-    return outcome;
-  }
-
-  // The lines the engine wrote, or "" when it was never called.
-  std::string engine_saw() const { return testenv::read_file(dump_path()); }
-
-  testenv::TempDir dir_;
+  DravoProgram() : StandInProgramTest(DVX_TEST_DRAVO, DVX_TEST_DRAVO_ENGINE) {}
 };
 
 const std::string kUsage = kDravoUsageText;

@@ -12,7 +12,7 @@
 namespace {
 
 using dravotest::good_request;
-using dravotest::hex_bytes;
+using dravotest::spaced_hex;
 using dravotest::ProcFile;
 
 class ProcdefOperationsTest : public dravotest::ProcdefTest {
@@ -36,7 +36,7 @@ class ProcdefOperationsTest : public dravotest::ProcdefTest {
       if (it.kind == 0xF0) {
         out += "F " + std::to_string(it.source.position) + "." + std::to_string(it.length);
       } else {
-        out += "C " + hex_bytes(it.source.constant, it.length);
+        out += "C " + spaced_hex(it.source.constant, it.length);
       }
     }
     return out;
@@ -57,7 +57,7 @@ class ProcdefOperationsTest : public dravotest::ProcdefTest {
       if (i > 0) out += " | ";
       out += head;
       if (c.operand2_kind == 0xF1) {
-        out += "[" + hex_bytes(c.operand2.constant, c.operand2_length) + "]";
+        out += "[" + spaced_hex(c.operand2.constant, c.operand2_length) + "]";
       } else {
         out += std::to_string(c.operand2.position) + "." + std::to_string(c.operand2_length);
       }

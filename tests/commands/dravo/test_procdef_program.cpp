@@ -3,18 +3,13 @@
 // with before any engine is loaded.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/shared/usage_text.h"
 #include "procdef_fixture.h"
 #include "record_dump.h"
+#include "support/stand_in_program.h"
 #include "support/testenv.h"
 
 namespace {
@@ -22,62 +17,19 @@ namespace {
 using dravotest::good_request;
 using dravotest::ProcFile;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;   // standard output
-  std::string err;   // standard error
-};
+using Outcome = testenv::ProgramOutcome;
 
-class ProcdefProgram : public testing::Test {
+class ProcdefProgram : public testenv::StandInProgramTest {
  protected:
-  ProcdefProgram() {
-    testenv::write_file(dir_.file("registry.ini"), std::string("[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V05.0L10\n") +
-                                                      "DLL_Name=sz:" + DVX_TEST_DRAVO_ENGINE + "\n");
-  }
+  ProcdefProgram() : StandInProgramTest(DVX_TEST_DRAVO, DVX_TEST_DRAVO_ENGINE) {}
 
   // Runs dravo -P request.ini (and further words) in an environment of its own.
   Outcome run(const ProcFile& file, const std::vector<std::string>& more = {}) {
     testenv::write_file(dir_.file("request.ini"), file.text());
-    std::vector<std::string> args = {DVX_TEST_DRAVO, "-P", "request.ini"};
-    args.insert(args.end(), more.begin(), more.end());
-    std::vector<std::string> env = {"LANG=C", "PATH=/usr/bin:/bin", "DRAVONIX_HKLM=" + dir_.file("registry.ini"),
-                                    "DRAVONIX_HKCU=" + dir_.file("user.ini"), "DVXTEST_ENGINE_DUMP=" + dump_path()};
-    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
-    }
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-
-    const std::string out_path = dir_.file("stdout.txt");
-    const std::string err_path = dir_.file("stderr.txt");
-    std::error_code ec;
-    std::filesystem::remove(dump_path(), ec);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome o;
-    o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    o.out = testenv::read_file(out_path);
-    o.err = testenv::read_file(err_path);
-    return o;
+    std::vector<std::string> words = {"-P", "request.ini"};
+    words.insert(words.end(), more.begin(), more.end());
+    return StandInProgramTest::run(words);
   }
-
-  std::string dump_path() const { return dir_.file("engine.txt"); }
-  std::string engine_saw() const { return testenv::read_file(dump_path()); }
-
-  testenv::TempDir dir_;
 };
 
 TEST_F(ProcdefProgram, AStoredRequestReachesTheEngineWhole) {

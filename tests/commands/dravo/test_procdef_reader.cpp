@@ -352,7 +352,7 @@ TEST_F(ProcdefReaderTest, KanjiKeysGetADefinitionOfTheirOwnFromTheKanjiGroup) {
   ASSERT_NE(third.extra.kanji, nullptr);
   EXPECT_NE(first.extra.kanji, third.extra.kanji);
   for (const DVKANJI* k : {first.extra.kanji, third.extra.kanji}) {
-    EXPECT_EQ(dravotest::hex_bytes(k->attribute_codes, 4), "01 02 00 00");
+    EXPECT_EQ(dravotest::spaced_hex(k->attribute_codes, 4), "01 02 00 00");
     EXPECT_EQ(k->Kkey_form, 2);
     EXPECT_EQ(k->reading_type, 0xA1);
     EXPECT_EQ(k->reading_position, 20u);
@@ -362,7 +362,7 @@ TEST_F(ProcdefReaderTest, KanjiKeysGetADefinitionOfTheirOwnFromTheKanjiGroup) {
   accept(edited({{"Sort", "Keys", "0.4ebcm,M,stdBSOK"}}));
   const DVKANJI* k = ctx_->key->keys[0].extra.kanji;
   ASSERT_NE(k, nullptr);
-  EXPECT_EQ(dravotest::hex_bytes(k->attribute_codes, 4), "01 02 04 08");
+  EXPECT_EQ(dravotest::spaced_hex(k->attribute_codes, 4), "01 02 04 08");
   EXPECT_EQ(k->Kkey_form, 1);
   EXPECT_EQ(k->reading_type, 0);
   EXPECT_EQ(k->reading_length, 0u);
@@ -370,7 +370,7 @@ TEST_F(ProcdefReaderTest, KanjiKeysGetADefinitionOfTheirOwnFromTheKanjiGroup) {
   accept(edited({{"Sort", "Keys", "0.4ascm M dicC3.2ebc"}}));
   k = ctx_->key->keys[0].extra.kanji;
   ASSERT_NE(k, nullptr);
-  EXPECT_EQ(dravotest::hex_bytes(k->attribute_codes, 4), "10 00 00 00");
+  EXPECT_EQ(dravotest::spaced_hex(k->attribute_codes, 4), "10 00 00 00");
   EXPECT_EQ(k->reading_type, 0xB1);
   EXPECT_EQ(k->reading_position, 3u);
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,10 @@
 #include "commands/dravoex/ex_start.h"
 #include "common/capture_fd.h"
 #include "ex_record_dump.h"
+#include "support/command_env.h"
 #include "support/testenv.h"
 
 namespace dravoextest {
-
-// The variables that change what the command prints or how it reads.
-inline const char* const kClearedVariables[] = {
-    "LC_ALL",         "LC_MESSAGES",   "DVDBG_MSGLEVEL", "DRAVO_MSGLEVEL", "DVDBG_MSGOUT",
-    "DRAVO_MSGOUT",   "DVDBG_MSGFILE", "DRAVO_MSGFILE",  "DVDBG_UCS2TYPE", "DRAVO_UCS2TYPE",
-    "DRAVO_EVENTLOG", "DRAVONIX_HKCU",
-};
 
 // One command line and what it should give: the exact standard error (the
 // catalogue texts end with CR LF) or, for a line that passes, the dump
@@ -34,31 +27,20 @@ struct Outcome {
 
 class ExTest : public testing::Test {
  protected:
-  ExTest() {
-    env_.push_back(std::make_unique<testenv::ScopedEnv>("LANG", "C"));
-    for (const char* name : kClearedVariables) env_.push_back(std::make_unique<testenv::ScopedEnv>(name, nullptr));
-    env_.push_back(std::make_unique<testenv::ScopedEnv>("DRAVONIX_HKLM", dir_.file("registry.ini").c_str()));
-    testenv::write_file(dir_.file("registry.ini"), "[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V05.0L10\n");
-  }
+  ExTest() : env_(dir_.file("registry.ini")) {}
   ~ExTest() override { ex_command_release(ctx_); }
 
-  void set_env(const char* name, const char* value) {
-    env_.push_back(std::make_unique<testenv::ScopedEnv>(name, value));
-  }
+  void set_env(const char* name, const char* value) { env_.set(name, value); }
 
   // Starts the command and runs the words (after the program name) up to
   // the run.
   Outcome prepare(const std::vector<std::string>& words) {
     ex_command_release(ctx_);
     ctx_ = nullptr;
-    words_ = words;
-    argv_.clear();
-    argv_.push_back(program_.data());
-    for (std::string& w : words_) argv_.push_back(w.data());
-    argv_.push_back(nullptr);
+    args_.set(program_, words);
     testenv::CaptureFd capture(2);
     int result = ex_command_start(&ctx_);
-    if (result == 0) result = prepare_ex_request(ctx_, static_cast<int>(argv_.size()) - 1, argv_.data());
+    if (result == 0) result = prepare_ex_request(ctx_, args_.argc(), args_.argv());
     return Outcome{result, capture.text()};
   }
 
@@ -85,11 +67,10 @@ class ExTest : public testing::Test {
   }
 
   testenv::TempDir dir_;
-  std::vector<std::unique_ptr<testenv::ScopedEnv>> env_;
+  testenv::CommandEnv env_;
   ExCommandContext* ctx_ = nullptr;
   std::string program_ = "dravoex";
-  std::vector<std::string> words_;
-  std::vector<char*> argv_;
+  testenv::CommandLineArgs args_;
 };
 
 // The words of a command line written with blanks between them (no word

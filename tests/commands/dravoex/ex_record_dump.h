@@ -6,49 +6,21 @@
 // "null". Input group i and output i are prefixed "in<i>." and "out<i>.".
 #pragma once
 
-#include <cstdio>
-#include <map>
+#include <cstdint>
 #include <string>
 
 #include "dravonix/drvo.h"
+#include "support/record_dump.h"
 
 namespace dravoextest {
 
-using RecordDump = std::map<std::string, std::string>;
-
-inline std::string hex2(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02x", value);
-  return text;
-}
-
-inline std::string hex_bytes(const uint8_t* bytes, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02x", bytes[i]);
-    out += b;
-  }
-  return out;
-}
-
-// The separator's bytes up to its terminator: a 16-bit zero at an even
-// offset for the UCS-2 code sets, else a zero byte.
-inline std::string dump_separator(const DRVOPRIM_EX& prim) {
-  if (prim.fldsep == nullptr) return "null";
-  const auto* bytes = reinterpret_cast<const uint8_t*>(prim.fldsep);
-  const bool wide = prim.cdmode == 240 || prim.cdmode == 242;
-  size_t n = 0;
-  while (wide ? (bytes[n] != 0 || bytes[n + 1] != 0) : bytes[n] != 0) n += wide ? 2 : 1;
-  return hex_bytes(bytes, n);
-}
-
-template <typename F>
-std::string joined(uint32_t count, F item) {
-  std::string out;
-  for (uint32_t i = 0; i < count; ++i) out += (i ? "," : "") + item(i);
-  return out;
-}
+using recdump::dump_parse;
+using recdump::dump_separator;
+using recdump::dump_text;
+using recdump::hex2;
+using recdump::hex_bytes;
+using recdump::joined;
+using recdump::RecordDump;
 
 inline std::string dump_names(const NameList* list) {
   if (list == nullptr) return "null";
@@ -73,11 +45,7 @@ inline std::string dump_reconstruction(const ExReconstructionBlock* table) {
 
 inline std::string dump_summation(const SummationBlock* table) {
   if (table == nullptr) return "null";
-  return joined(table->count, [table](uint32_t i) {
-    const SummationField& f = table->fields[i];
-    return std::to_string(f.position) + "." + std::to_string(f.length) + "." + std::to_string(f.type) + "." +
-           std::to_string(f.format1) + "." + std::to_string(f.format2);
-  });
+  return joined(table->count, [table](uint32_t i) { return recdump::dump_summation_field(table->fields[i]); });
 }
 
 // One action: 230, 231, 233, or 232>target.
@@ -131,17 +99,9 @@ inline std::string dump_index(const DVFILE_IDX* index) {
 }
 
 inline std::string dump_key(const KeyEntry& k) {
-  std::string s = std::to_string(k.position) + "." + std::to_string(k.length) + "." + std::to_string(k.type) + "." +
-                  hex2(k.order) + "." + hex2(k.options) + "." + hex2(k.options2);
+  std::string s = recdump::dump_key_head(k);
   if (k.type == 202 && k.extra.collating_table != nullptr) {
-    std::string changed;
-    for (int i = 0; i < 256; ++i) {
-      if (k.extra.collating_table[i] == i) continue;
-      char item[8];
-      std::snprintf(item, sizeof item, "%02x>%02x", i, k.extra.collating_table[i]);
-      changed += (changed.empty() ? "" : " ") + std::string(item);
-    }
-    s += "+col(" + (changed.empty() ? std::string("identity") : changed) + ")";
+    s += "+col(" + recdump::dump_collating(k.extra.collating_table, " ") + ")";
   } else if ((k.options & 0x20) != 0 && k.extra.kanji != nullptr) {
     const DVKANJI& d = *k.extra.kanji;
     s += "+vok(" + std::to_string(d.Kkey_form) + ":" + hex_bytes(d.attribute_codes, 4) + ":" +
@@ -205,28 +165,6 @@ inline RecordDump dump_records(const DRVOPRIM_EX& prim, const DRVOKEY* key, cons
   d["reconst"] = dump_reconstruction(opt.reconstruction);
   d["optfunc"] = hex2(opt.optfunc);
   d["outrecpos"] = hex2(opt.outrecpos);
-  return d;
-}
-
-// The pairs as lines, in name order.
-inline std::string dump_text(const RecordDump& d) {
-  std::string out;
-  for (const auto& [name, value] : d) out += name + "=" + value + "\n";
-  return out;
-}
-
-// Lines "name=value" back into pairs (other lines are left out).
-inline RecordDump dump_parse(const std::string& text) {
-  RecordDump d;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) d[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
-  }
   return d;
 }
 
