@@ -12,29 +12,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-10000000}
 build=${2:-$here/build}
-work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-
-if [ ! -x "$build/bin/dravo" ] || [ ! -x "$build/bin/dvx_bench_gen" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j"$(nproc)" >/dev/null
-fi
-dravo=$build/bin/dravo
-export DRAVONIX_HKLM=$build/etc/dravonix/registry.ini
-
-measure() {
-  local label=$1; shift
-  sync
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
-  read -r secs kb < "$work/time.txt"
-  printf '%-40s %8.2f s %9d KB\n' "$label" "$secs" "$kb"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# shellcheck source=bench/bench_common.sh
+. "$here/bench/bench_common.sh"
 status=0
 
 # Merge: 8 sorted inputs of n/8 records each.
-"$build/bin/dvx_bench_gen" "$n" "$work/all.dat"
+"$gen" "$n" "$work/all.dat"
 split -n l/8 -d "$work/all.dat" "$work/part."
 inputs=()
 for p in "$work"/part.0*; do
@@ -63,7 +46,7 @@ cmp -s "$work/copy.text" "$work/all.dat" && echo "text copy identical" || { echo
 rm -f "$work"/copy.* "$work/all.dat"
 
 # Summation: n records, n/10 distinct keys.
-"$build/bin/dvx_bench_gen" "$n" "$work/sum.dat" sum
+"$gen" "$n" "$work/sum.dat" sum
 measure "dravo sort, plain" "$dravo" -s -Z f -z 100 -0.10asc -o "$work/sorted.dat" "$work/sum.dat"
 d=$secs
 measure "dravo sort with summation" "$dravo" -s -Z f -z 100 -0.10asc -g 10.10zdu -o "$work/summed.dat" "$work/sum.dat"

@@ -37,17 +37,9 @@ for arg in "$@"; do
 done
 n=${positional[0]:-10000000}
 build=${positional[1]:-$here/build}
-work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-
-if [ ! -x "$build/bin/dravo" ] || [ ! -x "$build/bin/dvx_bench_gen" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j"$(nproc)" >/dev/null
-fi
-dravo=$build/bin/dravo
-gen=$build/bin/dvx_bench_gen
-export DRAVONIX_HKLM=$build/etc/dravonix/registry.ini
+label_width=34
+# shellcheck source=bench/bench_common.sh
+. "$here/bench/bench_common.sh"
 # dravo's work files go to the same folder as GNU sort's.
 mkdir -p "$work/tmp"
 export DRAVO_TMPDIR=$work/tmp
@@ -57,31 +49,27 @@ in=$work/input.dat
 size=$(stat -c %s "$in")
 echo "input: $n records, $size bytes"
 
-# measure <label> <output> <command...>: runs the command under GNU time and
-# records wall seconds and peak resident kilobytes (in secs and kb).
-measure() {
-  local label=$1 out=$2; shift 2
-  rm -f "$out"
-  sync
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null
-  read -r secs kb < "$work/time.txt"
-  printf '%-34s %8.2f s %9d KB\n' "$label" "$secs" "$kb"
+# measure_to <label> <output> <command...>: measure, the output removed
+# first.
+measure_to() {
+  local label=$1
+  rm -f "$2"
+  shift 2
+  measure "$label" "$@"
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 # run_case <name> <memory KB> <input> <dravo options...>: dravo and GNU sort
 # on the same input with the same memory size; the outputs must agree.
 run_case() {
   local name=$1 mem_kb=$2 input=$3; shift 3
   local dravo_args=("$@")
-  measure "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -y "$mem_kb" -o "$work/out.dravo" "$input"
+  measure_to "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -y "$mem_kb" -o "$work/out.dravo" "$input"
   local d=$secs
   dravo_kb=$kb
   local dravo_sum
   dravo_sum=$(md5sum < "$work/out.dravo")
   rm -f "$work/out.dravo"
-  measure "sort $name" "$work/out.sort" env LC_ALL=C sort -S "${mem_kb}K" -T "$work/tmp" -o "$work/out.sort" "$input"
+  measure_to "sort $name" "$work/out.sort" env LC_ALL=C sort -S "${mem_kb}K" -T "$work/tmp" -o "$work/out.sort" "$input"
   local s=$secs
   local sort_sum
   sort_sum=$(md5sum < "$work/out.sort")
@@ -95,9 +83,9 @@ run_case() {
 # numeric key against dravo with an asc key of the same width.
 key_case() {
   local name=$1 mem_kb=$2 input=$3 numeric=$4 asc=$5
-  measure "dravo $name $asc" "$work/out.asc" "$dravo" -s -Z f -z 100 "$asc" -y "$mem_kb" -o "$work/out.asc" "$input"
+  measure_to "dravo $name $asc" "$work/out.asc" "$dravo" -s -Z f -z 100 "$asc" -y "$mem_kb" -o "$work/out.asc" "$input"
   local a=$secs
-  measure "dravo $name $numeric" "$work/out.num" "$dravo" -s -Z f -z 100 "$numeric" -y "$mem_kb" -o "$work/out.num" "$input"
+  measure_to "dravo $name $numeric" "$work/out.num" "$dravo" -s -Z f -z 100 "$numeric" -y "$mem_kb" -o "$work/out.num" "$input"
   local k=$secs
   if cmp -s "$work/out.asc" "$work/out.num"; then same=identical; else same=DIFFERENT; fi
   rm -f "$work/out.asc" "$work/out.num"

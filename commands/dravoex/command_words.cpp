@@ -36,7 +36,7 @@ int expand_ex_argument_files(ExCommandContext* ctx, TextList* words) {
     const char* name = word + 2;
     if (*name == '\0') {
       if (i + 1 >= words->count) {
-        ex_fail_naming(ctx, EXMSG_SYNTAX, kArgumentFileOption);
+        ex_fail_naming(ctx, MSG_SYNTAX, kArgumentFileOption);
         return EX_OK;   // the bare "-a" stays; the group analysis refuses it
       }
       name = words->texts[i + 1];
@@ -46,7 +46,7 @@ int expand_ex_argument_files(ExCommandContext* ctx, TextList* words) {
     if (expand_argument_file(ctx, name, &tokens) != 0) return EX_FAILED;
     ctx->arg_token_count = tokens.count;
     ctx->arg_tokens = tokens.tokens;
-    if (tokens.count == 0) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, kArgumentFileOption);
+    if (tokens.count == 0) return ex_fail_naming(ctx, MSG_OPTION_INVALID, kArgumentFileOption);
 
     char** list = splice_argument_tokens(ctx, words->texts, words->count, i, taken, tokens.tokens, tokens.count);
     if (list == nullptr) return EX_FAILED;
@@ -73,7 +73,7 @@ int mark_blanks(ExCommandContext* ctx, TextList* words) {
 }
 
 int check_first_word(ExCommandContext* ctx, const TextList& words) {
-  if (words.count > 0 && words.texts[0][0] != '-') return ex_fail_naming(ctx, EXMSG_SYNTAX, words.texts[0]);
+  if (words.count > 0 && words.texts[0][0] != '-') return ex_fail_naming(ctx, MSG_SYNTAX, words.texts[0]);
   return EX_OK;
 }
 

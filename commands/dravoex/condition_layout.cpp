@@ -116,7 +116,7 @@ int chain_case_output(const ExSelectionBlock** table_word, const ExSelectionBloc
   if (own == nullptr) return EX_OK;
   const uint32_t a = *case_chain == nullptr ? 0 : (*case_chain)->count;
   const uint32_t u = own->count;
-  if (uint64_t{a} + u > kMaxSelectionEntries) return ex_fail_naming(ctx, EXMSG_SYNTAX, condition_kind_name(CONDITION_CASE));
+  if (uint64_t{a} + u > kMaxSelectionEntries) return ex_fail_naming(ctx, MSG_SYNTAX, condition_kind_name(CONDITION_CASE));
   ExSelectionBlock* table = new_table(ctx, a + u);
   ExSelectionBlock* chain = new_table(ctx, a + u);
   if (table == nullptr || chain == nullptr) return EX_FAILED;

@@ -313,7 +313,7 @@ bool tokens_in_order(const int32_t* tokens, bool* brackets) {
 }
 
 int fail_syntax(ExCommandContext* ctx, int kind) {
-  return ex_fail_naming(ctx, EXMSG_SYNTAX, condition_kind_name(kind));
+  return ex_fail_naming(ctx, MSG_SYNTAX, condition_kind_name(kind));
 }
 
 }  // namespace
@@ -348,7 +348,7 @@ int kzr8exoprsel(const ExSelectionBlock** table_word, const char* expression, ui
 
   switch (read_expression(r)) {
     case READ_OK: break;
-    case READ_BAD_CONDITION: return ex_fail_index(ctx, EXMSG_SELECTION_FIELD, old_entries + r.count);
+    case READ_BAD_CONDITION: return ex_fail_index(ctx, MSG_SELECTION_FIELD, old_entries + r.count);
     case READ_SYNTAX: return fail_syntax(ctx, kind);
     case READ_NO_MEMORY: return EX_FAILED;
   }

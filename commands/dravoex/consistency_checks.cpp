@@ -65,7 +65,7 @@ uint32_t output_count(const View& v) { return v.outputs == nullptr ? 0 : v.outpu
 
 int check_functions(ExCommandContext* ctx, const View& v) {
   for (uint32_t i = 0; i < input_count(v); ++i) {
-    if (v.inputs->entries[i].attr->record_length == 0) return ex_fail_naming(ctx, EXMSG_OPERAND_MISSING, "reclen");
+    if (v.inputs->entries[i].attr->record_length == 0) return ex_fail_naming(ctx, MSG_OPERAND_MISSING, "reclen");
   }
   if (v.sums && v.fifo) return ex_fail_exclusive(ctx, "field(-summary)", "fifo(-option)");
   if (v.sums && v.suppress) return ex_fail_exclusive(ctx, "field(-summary)", "suppress(-summary)");
@@ -89,7 +89,7 @@ int check_record_form(ExCommandContext* ctx, const View& v) {
   for (uint32_t i = 0; i < output_count(v) && !other; ++i) other = !native(v.outputs->entries[i].attr->fs_code);
   for (uint32_t i = 0; i < input_count(v) && !other; ++i) other = !native(v.inputs->entries[i].attr->fs_code);
   if (!other) return EX_OK;
-  return ex_fail_naming(ctx, v.prim->fieldmode == 0 ? EXMSG_OPTION_MISSING : EXMSG_INVALID_VALUE, "recform(-record)");
+  return ex_fail_naming(ctx, v.prim->fieldmode == 0 ? MSG_OPTION_MISSING : MSG_VALUE_INVALID, "recform(-record)");
 }
 
 // Rule 7 for one selection table: message 10 with the entry's index.
@@ -99,7 +99,7 @@ int attach_collating_table(ExCommandContext* ctx, const ExSelectionBlock* table)
   for (uint32_t i = 0; i < entries->count; ++i) {
     ExSelectionCondition& c = entries->conditions[i];
     if (c.operand1_type != EX_TYPE_COL) continue;
-    if (ctx->collating_table == nullptr) return ex_fail_index(ctx, EXMSG_SELECTION_FIELD, i);
+    if (ctx->collating_table == nullptr) return ex_fail_index(ctx, MSG_SELECTION_FIELD, i);
     c.collating_table = ctx->collating_table;
   }
   return EX_OK;
@@ -109,7 +109,7 @@ int check_collating(ExCommandContext* ctx, const View& v) {
   for (uint32_t i = 0; i < ctx->key->count; ++i) {
     KeyEntry& k = ctx->key->keys[i];
     if (k.type != EX_TYPE_COL) continue;
-    if (ctx->collating_table == nullptr) return ex_fail_index(ctx, EXMSG_KEY_FIELD, i);
+    if (ctx->collating_table == nullptr) return ex_fail_index(ctx, MSG_KEY_FIELD, i);
     k.extra.collating_table = ctx->collating_table;
   }
   for (uint32_t i = 0; i < input_count(v); ++i) {
@@ -136,15 +136,15 @@ int check_key_options(ExCommandContext* ctx, const View& v) {
 
 int check_standard_streams(ExCommandContext* ctx, const View& v) {
   if (output_count(v) == 1 && !has_names(v.outputs->entries[0].names) && !native(v.outputs->entries[0].attr->fs_code)) {
-    return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "filesys(-output)");
+    return ex_fail_naming(ctx, MSG_OPTION_INVALID, "filesys(-output)");
   }
   if (input_count(v) == 1 && !has_names(v.inputs->entries[0].names)) {
-    if (!native(v.inputs->entries[0].attr->fs_code)) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "filesys(-input)");
-    if (v.prim->recform == 'v') return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "recform(-record)");
+    if (!native(v.inputs->entries[0].attr->fs_code)) return ex_fail_naming(ctx, MSG_OPTION_INVALID, "filesys(-input)");
+    if (v.prim->recform == 'v') return ex_fail_naming(ctx, MSG_OPTION_INVALID, "recform(-record)");
   }
   if (output_count(v) > 1) {
     for (uint32_t i = 0; i < output_count(v); ++i) {
-      if (!has_names(v.outputs->entries[i].names)) return ex_fail(ctx, EXMSG_NO_OUTPUT_PATH);
+      if (!has_names(v.outputs->entries[i].names)) return ex_fail(ctx, MSG_NO_OUTPUT_PATH);
     }
   }
   return EX_OK;
@@ -153,10 +153,10 @@ int check_standard_streams(ExCommandContext* ctx, const View& v) {
 int check_variable_records(ExCommandContext* ctx, const View& v) {
   if (v.prim->recform != 'v') return EX_OK;
   for (uint32_t i = 0; i < output_count(v); ++i) {
-    if (native(v.outputs->entries[i].attr->fs_code)) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "recform(-record)");
+    if (native(v.outputs->entries[i].attr->fs_code)) return ex_fail_naming(ctx, MSG_OPTION_INVALID, "recform(-record)");
   }
   for (uint32_t i = 0; i < input_count(v); ++i) {
-    if (native(v.inputs->entries[i].attr->fs_code)) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "recform(-record)");
+    if (native(v.inputs->entries[i].attr->fs_code)) return ex_fail_naming(ctx, MSG_OPTION_INVALID, "recform(-record)");
   }
   return EX_OK;
 }

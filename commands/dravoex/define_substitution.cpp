@@ -120,7 +120,7 @@ int apply_defines(ExCommandContext* ctx, TextList* groups) {
 
   std::vector<Definition> definitions;
   if (!parse_definitions(merged_items(definition_groups), &definitions)) {
-    return ex_fail_naming(ctx, EXMSG_INVALID_VALUE, kDefineWord);
+    return ex_fail_naming(ctx, MSG_VALUE_INVALID, kDefineWord);
   }
   for (char*& text : others) {
     for (const Definition& d : definitions) {

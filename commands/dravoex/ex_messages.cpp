@@ -17,34 +17,34 @@ std::string shown_text(const char* begin, const char* end) {
 
 std::string shown_text(const char* text) { return shown_text(text, text + std::strlen(text)); }
 
-int ex_fail(ExCommandContext* ctx, ExMessage msg) {
-  msg_put(ctx, 0, msg, kExMessageLevel);
+int ex_fail(ExCommandContext* ctx, CommandMessage msg) {
+  msg_put(ctx, 0, msg, kCommandMessageLevel);
   return EX_FAILED;
 }
 
-int ex_fail_naming(ExCommandContext* ctx, ExMessage msg, const char* text) {
+int ex_fail_naming(ExCommandContext* ctx, CommandMessage msg, const char* text) {
   const std::string shown = shown_text(text);
-  msg_put(ctx, 0, msg, kExMessageLevel, shown.c_str());
+  msg_put(ctx, 0, msg, kCommandMessageLevel, shown.c_str());
   return EX_FAILED;
 }
 
-int ex_fail_piece(ExCommandContext* ctx, ExMessage msg, const char* begin, const char* end) {
+int ex_fail_piece(ExCommandContext* ctx, CommandMessage msg, const char* begin, const char* end) {
   const std::string shown = shown_text(begin, end);
-  msg_put(ctx, 0, msg, kExMessageLevel, shown.c_str());
+  msg_put(ctx, 0, msg, kCommandMessageLevel, shown.c_str());
   return EX_FAILED;
 }
 
 int ex_fail_exclusive(ExCommandContext* ctx, const char* first, const char* second) {
-  msg_put(ctx, 0, EXMSG_EXCLUSIVE, kExMessageLevel, first, second);
+  msg_put(ctx, 0, MSG_OPTIONS_EXCLUSIVE, kCommandMessageLevel, first, second);
   return EX_FAILED;
 }
 
-int ex_fail_index(ExCommandContext* ctx, ExMessage msg, uint32_t index) {
-  msg_put(ctx, 0, msg, kExMessageLevel, static_cast<int>(index));
+int ex_fail_index(ExCommandContext* ctx, CommandMessage msg, uint32_t index) {
+  msg_put(ctx, 0, msg, kCommandMessageLevel, static_cast<int>(index));
   return EX_FAILED;
 }
 
 int ex_fail_logic(ExCommandContext* ctx, const char* routine, int number) {
-  msg_put(ctx, kExResultLogicError, EXMSG_LOGIC, kExMessageLevel, routine, number);
+  msg_put(ctx, kResultLogicError, MSG_LOGIC, kCommandMessageLevel, routine, number);
   return EX_FAILED;
 }

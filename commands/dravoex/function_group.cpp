@@ -76,7 +76,7 @@ int first_pass(ExCommandContext* ctx, const char* text, FunctionCounts* c) {
     }
   }
   if (c->whole_record != nullptr && (c->keys > 0 || c->vok_given)) {
-    return ex_fail_naming(ctx, EXMSG_DUPLICATE, "key,vok,ALL");
+    return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "key,vok,ALL");
   }
   return EX_OK;
 }
@@ -93,13 +93,13 @@ int read_whole_record_letters(ExCommandContext* ctx, const FunctionCounts& c, co
     } else if (*p == 'w') {
       prim->keyoption2 |= kWide;
     } else if (*p == 'a' || *p == 'r') {
-      if (order_given) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "ascnd,reverse");
+      if (order_given) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "ascnd,reverse");
       order_given = true;
       if (*p == 'r') prim->optionfunc = kDescendingRecord;
     } else {
       const char* shown = text;
       while (*shown == ' ') ++shown;
-      return ex_fail_naming(ctx, EXMSG_INVALID_OPERAND, shown);
+      return ex_fail_naming(ctx, MSG_OPERAND_INVALID, shown);
     }
   }
   return EX_OK;

@@ -69,7 +69,7 @@ GroupKind kind_of(const char* text, size_t* word_length) {
 // Message 4 naming a group word: the text up to its first blank.
 int refuse_group_word(ExCommandContext* ctx, const char* text) {
   const char* end = std::strchr(text, ' ');
-  return ex_fail_piece(ctx, EXMSG_INVALID_OPTION, text, end != nullptr ? end : text + std::strlen(text));
+  return ex_fail_piece(ctx, MSG_OPTION_INVALID, text, end != nullptr ? end : text + std::strlen(text));
 }
 
 int count_summary(ExCommandContext* ctx, const char* text, GroupCounts* counts) {
@@ -91,9 +91,9 @@ int count_summary(ExCommandContext* ctx, const char* text, GroupCounts* counts) 
     }
   }
   if (first > 1 || last > 1 || (first > 0 && last > 0)) {
-    return ex_fail_naming(ctx, EXMSG_DUPLICATE, "first,last(-summary)");
+    return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "first,last(-summary)");
   }
-  if (suppress > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "suppress(-summary)");
+  if (suppress > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "suppress(-summary)");
   return EX_OK;
 }
 
@@ -104,7 +104,7 @@ int check_reconst_group(ExCommandContext* ctx, const char* text) {
   GroupItem item;
   for (int r; (r = next_group_item(ctx, &cursor, kReconstKeywords, "-reconst", &item)) != 0;) {
     if (r < 0) return EX_FAILED;
-    if (item.id == kUnknownItem || !item.quotes_closed) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "-reconst");
+    if (item.id == kUnknownItem || !item.quotes_closed) return ex_fail_naming(ctx, MSG_OPTION_INVALID, "-reconst");
   }
   return EX_OK;
 }
@@ -123,11 +123,11 @@ int first_pass(ExCommandContext* ctx, const TextList& groups, GroupCounts* count
   }
   const uint32_t* n = counts->of_kind;
   const int functions = (n[GROUP_SORT] > 0) + (n[GROUP_MERGE] > 0) + (n[GROUP_COPY] > 0);
-  if (functions > 1) return ex_fail(ctx, EXMSG_FUNCTIONS_EXCLUSIVE);
-  if (n[GROUP_SORT] > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "-sort");
-  if (n[GROUP_MERGE] > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "-merge");
-  if (n[GROUP_COPY] > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "-copy");
-  if (n[GROUP_INPUT] > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "-input");
+  if (functions > 1) return ex_fail(ctx, MSG_FUNCTIONS_EXCLUSIVE);
+  if (n[GROUP_SORT] > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "-sort");
+  if (n[GROUP_MERGE] > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "-merge");
+  if (n[GROUP_COPY] > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "-copy");
+  if (n[GROUP_INPUT] > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "-input");
   return EX_OK;
 }
 

@@ -52,7 +52,7 @@ int next_group_item(ExCommandContext* ctx, const char** cursor, const KeywordSpe
   const char* p = *cursor;
   if (*p == '\0') return 0;
   if (*p != ' ') {
-    ex_fail_naming(ctx, EXMSG_INVALID_OPTION, group_name);
+    ex_fail_naming(ctx, MSG_OPTION_INVALID, group_name);
     return -1;
   }
   while (*p == ' ') ++p;
@@ -77,7 +77,7 @@ int next_group_item(ExCommandContext* ctx, const char** cursor, const KeywordSpe
 }
 
 int refuse_item(ExCommandContext* ctx, const GroupItem& item) {
-  return ex_fail_piece(ctx, EXMSG_INVALID_OPERAND, item.start, item.end);
+  return ex_fail_piece(ctx, MSG_OPERAND_INVALID, item.start, item.end);
 }
 
 bool value_empty(const GroupItem& item) {

@@ -86,11 +86,11 @@ int first_pass(ExCommandContext* ctx, const char* text, InputCounts* c) {
       default: return refuse_item(ctx, item);
     }
   }
-  if (c->include && c->omit) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "include,omit,(-input)");
-  if (c->reclen > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "reclen(-input)");
-  if (c->overwrite > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "overwrite(-input)");
-  if (c->filesys > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "filesys(-input)");
-  if (c->eof > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "eof(-input)");
+  if (c->include && c->omit) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "include,omit,(-input)");
+  if (c->reclen > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "reclen(-input)");
+  if (c->overwrite > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "overwrite(-input)");
+  if (c->filesys > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "filesys(-input)");
+  if (c->eof > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "eof(-input)");
   return EX_OK;
 }
 
@@ -141,7 +141,7 @@ int second_pass(ExCommandContext* ctx, DVINFILE_ENTRY* entry, DRVOPRIM_EX* prim,
     int status = EX_OK;
     switch (item.id) {
       case IN_FILE:
-        if (item.value == item.end) return ex_fail_naming(ctx, EXMSG_INVALID_OPERAND, "file=");
+        if (item.value == item.end) return ex_fail_naming(ctx, MSG_OPERAND_INVALID, "file=");
         status = kzr8exoprfile(const_cast<NameList*>(entry->names), item.value, ctx);
         break;
       case IN_RECLEN: {

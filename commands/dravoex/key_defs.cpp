@@ -89,7 +89,7 @@ bool read_sum_field(const ExCommandContext* ctx, const char** p, SummationField*
 // The loop both converters share: items until the blank or NUL that ends
 // the operand. read fills entry `index`; free(index) tells a free entry.
 template <typename Table, typename Read>
-int convert_items(ExCommandContext* ctx, Table* table, const char* text, ExMessage msg, const char* name,
+int convert_items(ExCommandContext* ctx, Table* table, const char* text, CommandMessage msg, const char* name,
                   Read read) {
   const char* p = text;
   for (;;) {
@@ -120,12 +120,12 @@ struct SumTableView {
 
 int kzr8exoprkey(DRVOKEY* keys, const char* text, ExCommandContext* ctx) {
   KeyListView table{keys, keys->count};
-  return convert_items(ctx, &table, text, EXMSG_KEY_FIELD, "kzr8exoprkey",
+  return convert_items(ctx, &table, text, MSG_KEY_FIELD, "kzr8exoprkey",
                        [ctx](const char** p, KeyEntry* e) { return read_key(ctx, p, e); });
 }
 
 int kzr8exoprsum(SummationBlock* fields, const char* text, ExCommandContext* ctx) {
   SumTableView table{fields, fields->count};
-  return convert_items(ctx, &table, text, EXMSG_SUM_FIELD, "kzr8exoprsum",
+  return convert_items(ctx, &table, text, MSG_SUMMATION_FIELD, "kzr8exoprsum",
                        [ctx](const char** p, SummationField* f) { return read_sum_field(ctx, p, f); });
 }

@@ -110,7 +110,7 @@ int take_msglevel(ExCommandContext* ctx, const GroupItem& item, GroupState* stat
   if (state->msglevel_seen || ctx->prim->msglevel != 0) {
     ctx->prim->msglevel = kDefaultLevel;
     msg_init(ctx, nullptr, kDefaultLevel, 1, 0);
-    return ex_fail_naming(ctx, EXMSG_DUPLICATE, "msglevel");
+    return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "msglevel");
   }
   state->msglevel_seen = true;
   const int digit = single_digit(item, '5');
@@ -121,7 +121,7 @@ int take_msglevel(ExCommandContext* ctx, const GroupItem& item, GroupState* stat
 }
 
 int take_memsize(ExCommandContext* ctx, const GroupItem& item) {
-  if (ctx->memsize_given) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "memsize");
+  if (ctx->memsize_given) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "memsize");
   uint64_t kilobytes = 0;
   if (item.value != item.end && !parse_decimal(item.value, item.end, kLargestMemsize, &kilobytes)) {
     return refuse_item(ctx, item);
@@ -136,11 +136,11 @@ int take_option(ExCommandContext* ctx, const GroupItem& item, GroupState* state)
   DRVOPRIM_EX* prim = ctx->prim;
   switch (item.id) {
     case OPT_FIFO:
-      if ((ctx->opt->optfunc & kFifo) == kFifo) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "fifo");
+      if ((ctx->opt->optfunc & kFifo) == kFifo) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "fifo");
       ctx->opt->optfunc |= kFifo;
       return EX_OK;
     case OPT_ICODE: {
-      if (prim->cdmode != 0) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "icode");
+      if (prim->cdmode != 0) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "icode");
       int code = name_code_exact(kExCodeSets, item.value, item.end);
       if (code < 0) return refuse_item(ctx, item);
       if (code == kUcs2Little && ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) code = kUcs2Big;
@@ -148,7 +148,7 @@ int take_option(ExCommandContext* ctx, const GroupItem& item, GroupState* state)
       return EX_OK;
     }
     case OPT_ICONV: {
-      if (state->iconv_seen || prim->altmode != 0) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "iconv");
+      if (state->iconv_seen || prim->altmode != 0) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "iconv");
       state->iconv_seen = true;
       const int digit = single_digit(item, '2');
       if (digit < 0) return refuse_item(ctx, item);
@@ -157,7 +157,7 @@ int take_option(ExCommandContext* ctx, const GroupItem& item, GroupState* state)
     }
     case OPT_MSGLEVEL: return take_msglevel(ctx, item, state);
     case OPT_CHKLEVEL: {
-      if (prim->chklevel != 0) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "chklevel");
+      if (prim->chklevel != 0) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "chklevel");
       const int digit = single_digit(item, '7');
       if (digit < 0) return refuse_item(ctx, item);
       prim->chklevel = static_cast<uint8_t>(digit + 1);
@@ -167,7 +167,7 @@ int take_option(ExCommandContext* ctx, const GroupItem& item, GroupState* state)
     case OPT_MSGFILE:
     case OPT_SUPFILE: {
       const char** name = item.id == OPT_MSGFILE ? &ctx->file->message_file : &ctx->file->startup_file;
-      if (*name != nullptr) return ex_fail_naming(ctx, EXMSG_DUPLICATE, item.id == OPT_MSGFILE ? "msgfile" : "supfile");
+      if (*name != nullptr) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, item.id == OPT_MSGFILE ? "msgfile" : "supfile");
       if (item.value == item.end) return refuse_item(ctx, item);
       *name = copy_name(ctx, item);
       return *name == nullptr ? EX_FAILED : EX_OK;

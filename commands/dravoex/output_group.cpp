@@ -110,13 +110,13 @@ int first_pass(ExCommandContext* ctx, const char* text, OutputCounts* c) {
     }
   }
   const int selections = (c->include ? 1 : 0) + (c->omit ? 1 : 0) + (c->case_given ? 1 : 0) + (c->case_other ? 1 : 0);
-  if (selections > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "include,omit,case(-output)");
-  if (c->idxflag > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "idxflag(-output)");
-  if (c->filesys > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "filesys(-output)");
-  if (c->linedlmt > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "linedlmt(-output)");
-  if (c->removeeof > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "removeeof(-output)");
-  if (c->maxrecnum > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "maxrecnum(-output)");
-  if (c->maxfilesize > 1) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "maxfilesize(-output)");
+  if (selections > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "include,omit,case(-output)");
+  if (c->idxflag > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "idxflag(-output)");
+  if (c->filesys > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "filesys(-output)");
+  if (c->linedlmt > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "linedlmt(-output)");
+  if (c->removeeof > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "removeeof(-output)");
+  if (c->maxrecnum > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "maxrecnum(-output)");
+  if (c->maxfilesize > 1) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "maxfilesize(-output)");
   return EX_OK;
 }
 
@@ -166,7 +166,7 @@ int second_pass(ExCommandContext* ctx, DVOUTFILE_ENTRY* entry, DRVOPRIM_EX* prim
     int status = EX_OK;
     switch (item.id) {
       case OUT_FILE:
-        if (item.value == item.end) return ex_fail_naming(ctx, EXMSG_INVALID_OPERAND, "file=");
+        if (item.value == item.end) return ex_fail_naming(ctx, MSG_OPERAND_INVALID, "file=");
         status = kzr8exoprfile(const_cast<NameList*>(entry->names), item.value, ctx);
         break;
       case OUT_FILESYS: {

@@ -151,7 +151,7 @@ int kzr8exoprrcon(ExReconstructionBlock* table, const char* text, uint8_t cdmode
       result = read_literal(reader, &p, item);
     }
     if (result == READ_NO_MEMORY) return EX_FAILED;   // the pool has reported it
-    if (result == READ_BAD || !ends_item(*p)) return ex_fail_index(ctx, EXMSG_RECON_FIELD, index);
+    if (result == READ_BAD || !ends_item(*p)) return ex_fail_index(ctx, MSG_RECONSTRUCTION_FIELD, index);
     if (ends_operand(*p)) return EX_OK;
   }
 }

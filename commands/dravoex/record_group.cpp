@@ -49,7 +49,7 @@ int store_separator(ExCommandContext* ctx, const std::vector<uint8_t>& bytes) {
 }
 
 int take_fldsep(ExCommandContext* ctx, const GroupItem& item) {
-  if (ctx->prim->fldsep != nullptr) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "fldsep(-record)");
+  if (ctx->prim->fldsep != nullptr) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "fldsep(-record)");
   if (item.value == item.end) return refuse_item(ctx, item);
   const std::string typed = shown_text(item.value, item.end);
   std::vector<uint8_t> bytes;
@@ -69,7 +69,7 @@ int take_fldsep(ExCommandContext* ctx, const GroupItem& item) {
 }
 
 int take_fldsepx(ExCommandContext* ctx, const GroupItem& item) {
-  if (ctx->prim->fldsep != nullptr) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "fldsepx(-record)");
+  if (ctx->prim->fldsep != nullptr) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "fldsepx(-record)");
   const size_t digits = static_cast<size_t>(item.end - item.value);
   if (digits == 0 || digits % 2 != 0) return refuse_item(ctx, item);
   std::vector<uint8_t> bytes;
@@ -83,7 +83,7 @@ int take_fldsepx(ExCommandContext* ctx, const GroupItem& item) {
 }
 
 int take_recform(DRVOPRIM_EX* prim, ExCommandContext* ctx, const GroupItem& item) {
-  if (ctx->recform_given) return ex_fail_naming(ctx, EXMSG_DUPLICATE, "recform(-record)");
+  if (ctx->recform_given) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "recform(-record)");
   struct Form {
     const char* name;    // the value of recform=
     uint8_t recform;     // DRVOPRIM recform it sets

@@ -45,10 +45,10 @@ void report_open_failure(ExCommandContext* ctx) {
   SortContextPublished* request = rec->request_handle;
   if (request == nullptr) {
     switch (rec->result_code) {
-      case DRVO_RC_NO_ENGINE: msg_put(ctx, 0, EXMSG_LOAD_FAILED, kExMessageLevel, "dvxsort.dll"); break;
+      case DRVO_RC_NO_ENGINE: msg_put(ctx, 0, MSG_LOAD_FAILED, kCommandMessageLevel, "dvxsort.dll"); break;
       case 50:
       case 52:
-      case 53: msg_put(ctx, 0, EXMSG_NO_MEMORY, kExMessageLevel); break;
+      case 53: msg_put(ctx, 0, MSG_NO_MEMORY, kCommandMessageLevel); break;
       default: ex_fail_logic(ctx, "kzr8exmain", kLogicErrorLine); break;
     }
     return;
@@ -56,17 +56,17 @@ void report_open_failure(ExCommandContext* ctx) {
   if (msg_file_requested(request) != 0) return;
 
   switch (request->header.result_code) {
-    case 52: msg_put(ctx, 0, EXMSG_NO_MEMORY, kExMessageLevel); break;
-    case 56: msg_put(ctx, 0, EXMSG_DRVOPRIM, kExMessageLevel, "msglevel"); break;
-    case 205: msg_put(ctx, 0, EXMSG_SAME_FILE, kExMessageLevel, "with msgfile"); break;
+    case 52: msg_put(ctx, 0, MSG_NO_MEMORY, kCommandMessageLevel); break;
+    case 56: msg_put(ctx, 0, MSG_DRVOPRIM, kCommandMessageLevel, "msglevel"); break;
+    case 205: msg_put(ctx, 0, MSG_SAME_FILE, kCommandMessageLevel, "with msgfile"); break;
     case 208: {
       char number[16];
       std::snprintf(number, sizeof number, "%d", ctx->last_file_error);
-      msg_put(ctx, 0, EXMSG_OPEN_FAILED, kExMessageLevel, "with msgfile", number);
+      msg_put(ctx, 0, MSG_OPEN_FAILED, kCommandMessageLevel, "with msgfile", number);
       break;
     }
-    case 226: msg_put(ctx, 0, EXMSG_BAD_ENVIRONMENT, kExMessageLevel); break;
-    case 228: msg_put(ctx, 0, EXMSG_STARTUP_FILE, kExMessageLevel); break;
+    case 226: msg_put(ctx, 0, MSG_BAD_ENVIRONMENT, kCommandMessageLevel); break;
+    case 228: msg_put(ctx, 0, MSG_STARTUP_FILE, kCommandMessageLevel); break;
     default: break;
   }
 }
@@ -93,7 +93,7 @@ int complete_ex_records(ExCommandContext* ctx) {
     prim->input_string = 0;
   }
   if (prim->fieldmode != kFieldModeSplit && prim->fieldmode != kFieldModeFixed) prim->fieldmode = 0;
-  if (inputs == nullptr) return ex_fail_naming(ctx, EXMSG_OPTION_MISSING, "-input");
+  if (inputs == nullptr) return ex_fail_naming(ctx, MSG_OPTION_MISSING, "-input");
   return EX_OK;
 }
 

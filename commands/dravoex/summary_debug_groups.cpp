@@ -47,7 +47,7 @@ int analyse_summary_group(DRVOOPT_EX* opt, const char* text, ExCommandContext* c
 int analyse_debug_group(ExCommandContext* ctx, const char* text) {
   const char* p = text;
   while (*p == ' ' || *p == kBlankMarker) ++p;
-  if (std::strcmp(p, "tmpkeep") != 0) return ex_fail_naming(ctx, EXMSG_INVALID_OPTION, "-debug");
+  if (std::strcmp(p, "tmpkeep") != 0) return ex_fail_naming(ctx, MSG_OPTION_INVALID, "-debug");
   ctx->prim->debuginfo |= kKeepWorkFiles;
   return EX_OK;
 }

@@ -127,10 +127,10 @@ int kzr8exoprvok(KanjiDefinitions* definitions, const char* text, ExCommandConte
     uint32_t index = 0;
     while (index < definitions->count && definitions->definitions[index].Kkey_form != 0) ++index;
     size_t width = 0;
-    if (name_code_prefix(kExVokDictionaries, p, &width) < 0) return ex_fail_index(ctx, EXMSG_VOK_FIELD, index);
+    if (name_code_prefix(kExVokDictionaries, p, &width) < 0) return ex_fail_index(ctx, MSG_VOK_FIELD, index);
     if (index >= definitions->count) return ex_fail_logic(ctx, "kzr8exoprvok", kExLogicNoRoom);
     if (!read_kanji_definition(&p, &definitions->definitions[index])) {
-      return ex_fail_index(ctx, EXMSG_VOK_FIELD, index);
+      return ex_fail_index(ctx, MSG_VOK_FIELD, index);
     }
     if (ends_operand(*p)) return EX_OK;
   }
@@ -145,9 +145,9 @@ int kzr8exoprindex(DVFILE_IDX* index, const char* text, ExCommandContext* ctx) {
     for (; at < index->count && index->keys[at].length != 0; ++at) {
       if ((index->keys[at].method & kLastOfKey) != 0) main_open = false;
     }
-    if (ends_operand(*p)) return ex_fail_index(ctx, EXMSG_INDEX_FIELD, at);
+    if (ends_operand(*p)) return ex_fail_index(ctx, MSG_INDEX_FIELD, at);
     if (at >= index->count) return ex_fail_logic(ctx, "kzr8exoprindex", kExLogicNoRoom);
-    if (!read_index_key(&p, &index->keys[at], main_open)) return ex_fail_index(ctx, EXMSG_INDEX_FIELD, at);
+    if (!read_index_key(&p, &index->keys[at], main_open)) return ex_fail_index(ctx, MSG_INDEX_FIELD, at);
     if (ends_operand(*p)) return EX_OK;
   }
 }

@@ -16,10 +16,10 @@
 //                            builds the FileSystemTable, splits the work
 //                            folder list, and stores everything.
 //   env_option_value         DVDBG_<option>, else DRAVO_<option>.
-//   env_option_on_off, env_option_keyword, parse_open_max
-//                            the ON/OFF and keyword readers and the
-//                            TMPOPENMAX parser, shared with the extended
-//                            set-up's option steps.
+//   read_debug_tmpkeep, env_option_on_off, env_option_keyword,
+//   parse_open_max           DVDBG_TMPKEEP, the ON/OFF and keyword readers
+//                            and the TMPOPENMAX parser, shared with the
+//                            extended set-up's option steps.
 //   parse_year_pivot         DRAVO_TOPYY: "0".."99" or "AUTO(n)".
 //   parse_compress_mark      DRAVO_CMPMARK: four hexadecimal digits.
 //   parse_work_directories   a ";"-separated folder list.
@@ -40,6 +40,7 @@
 #include "common/env.h"
 #include "common/msg.h"
 #include "common/pool.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/code_set.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/request_codes.h"
@@ -49,9 +50,6 @@
 
 namespace {
 
-constexpr int kMsgBadVariable = 93;  // "Invalid environment variable (%s) is specified."
-constexpr int kRcBadVariable = 226;
-constexpr int kMsgBadPrim = 14;      // "The mistake is found in DRVOPRIM(%s) ..."
 constexpr int kHandOverRounds = 1000;
 constexpr uint16_t kDefaultPivot = 60;
 constexpr uint16_t kDefaultCompressMark = 0xEEEE;
@@ -225,22 +223,10 @@ int read_keyword(SortContext* ctx, const char* option, std::initializer_list<con
 }
 
 int read_options(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, Options* o) {
-  // TMPKEEP (debug name only).
-  char* value = env_get(ctx, "DVDBG_TMPKEEP");
-  if (value == ENV_NO_MEMORY) return -1;
-  if (value != nullptr) {
-    if (std::strcmp(value, "OFF") == 0) {
-      o->keep_work_files = 0;
-    } else if (std::strcmp(value, "ON") == 0) {
-      o->keep_work_files = 1;
-    } else {
-      report_bad(ctx, "DVDBG_TMPKEEP");
-      return -1;
-    }
-  }
+  if (read_debug_tmpkeep(ctx, &o->keep_work_files) != 0) return -1;
 
   EnvOptionName name;
-  value = env_option_value(ctx, "TMPOPENMAX", &name);
+  char* value = env_option_value(ctx, "TMPOPENMAX", &name);
   if (value == ENV_NO_MEMORY) return -1;
   if (value != nullptr) o->work_open_max = open_max_value(value);
 
@@ -444,6 +430,21 @@ int kzr5cati(SortContext* ctx, uint32_t /*word*/, DRVOFUNC* /*func*/, DRVOPRIM* 
 }
 
 // The shared readers, for the extended set-up's own option steps.
+int read_debug_tmpkeep(SortContext* ctx, uint8_t* keep) {
+  char* value = env_get(ctx, "DVDBG_TMPKEEP");
+  if (value == ENV_NO_MEMORY) return -1;
+  if (value == nullptr) return 0;
+  if (std::strcmp(value, "OFF") == 0) {
+    *keep = 0;
+  } else if (std::strcmp(value, "ON") == 0) {
+    *keep = 1;
+  } else {
+    report_bad(ctx, "DVDBG_TMPKEEP");
+    return -1;
+  }
+  return 0;
+}
+
 int env_option_on_off(SortContext* ctx, const char* option) { return read_on_off(ctx, option); }
 
 int env_option_keyword(SortContext* ctx, const char* option, std::initializer_list<const char*> words) {

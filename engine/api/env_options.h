@@ -42,6 +42,11 @@ uint16_t parse_compress_mark(const char* value);
 // (nothing reported), -2 after a reported memory failure.
 int parse_work_directories(SortContext* ctx, const char* list, char*** dirs, uint32_t* count);
 
+// DVDBG_TMPKEEP (a debug name only, no DRAVO_ form): "ON" sets *keep to 1,
+// "OFF" to 0, unset leaves it. 0, or -1 after message 93 or a memory
+// failure (reported by the pool).
+int read_debug_tmpkeep(SortContext* ctx, uint8_t* keep);
+
 // An "ON"/"OFF" option: 1 ON, 0 OFF, -1 unset, -2 after message 93, -3
 // after a memory failure (reported by the pool).
 int env_option_on_off(SortContext* ctx, const char* option);

@@ -44,67 +44,27 @@
 // rebuilt length 120.
 #include "engine/api/extended_cross_check.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/file_check.h"
+#include "engine/api/msg_setup.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
-#include "platform/oserror.h"
 
 namespace {
 
-constexpr int kRcInput = 55;
-constexpr int kRcOutput = 68;
-constexpr int kRcExclusive = 57;
 constexpr int kRcLength = 111;
-constexpr int kRcIndex = 243;
-constexpr int kRcNoSupport = 62;
-constexpr int kMsgNoSupport = 17;           // "Non-support function is specified."
-constexpr int kMsgBadPrim = 14;
-constexpr int kMsgSameFile = 28;            // "Same file(%s) is specified."
-constexpr int kMsgNoRecordLength = 31;      // "Record length is not specified."
-constexpr int kMsgBadRecordLength = 88;     // "Invalid record length is specified."
 constexpr int kMsgRebuiltLength = 96;       // "The mistake is found in record length after the input process."
-constexpr int kMsgFifoSum = 101;            // "Exclusive options, FIFO and summation/suppress are specified."
-constexpr int kMsgBadMethod = 102;
-constexpr int kMsgIndexLength = 106;
-constexpr int kMsgIndexOrder = 107;
-constexpr int kMsgCopyOptions = 110;        // "Exclusive options, copy and summation/suppress/reverse are specified."
-constexpr int kMsgStringNumber = 111;       // "Invalid string number is specified."
 constexpr int kMsgNoTextFields = 114;       // "Text field format is not specified."
-constexpr int kMsgPassing = 123;            // "Invalid method of passing and receiving records is specified."
-constexpr int kMsgSumSuppress = 125;
 constexpr int kMsgOutputMessage = 128;
-constexpr int kMsgSameOutputs = 129;
-constexpr int kMsgBadOutputFs = 130;
 constexpr int kMsgSizeLimit = 133;          // "Invalid max output file size is specified."
 constexpr int kMsgOverwrite = 135;          // "Exclusive options, merge/copy and overwrite are specified."
 constexpr int kMsgInputMessage = 138;
 constexpr int kMsgInputOutput = 139;
-constexpr int kMsgBadInputFs = 140;
-constexpr int kMsgIndexType = 147;
-constexpr int kMsgKeyOptionBinary = 151;    // "Key option is specified for binary file."
-constexpr int kMsgBadRecord = 153;
-constexpr int kMsgKeyField = 7;
-constexpr int kRcKeyField = 59;
 constexpr uint8_t kOptSuppress = 0xB2;
 
-int refuse(SortContext* ctx, int rc, int msg) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR);
-  return -1;
-}
-int refuse(SortContext* ctx, int rc, int msg, const char* text) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, text);
-  return -1;
-}
-int refuse_key(SortContext* ctx, uint32_t index) {
-  msg_put(ctx, kRcKeyField, kMsgKeyField, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
 bool native(const FileGroup* group) { return group->status != nullptr && group->status->type_code == FS_TYPE_NATIVE; }
@@ -202,38 +162,30 @@ int check_index_descriptions(SortContext* ctx, const DRVOFILE_EX* file) {
   return 0;
 }
 
-// Step 6.
-int check_standard_streams(SortContext* ctx, const DRVOFILE_EX* file) {
-  if (file == nullptr) return 0;
-  if (ctx->input_from_stdin && file->input_table != nullptr) {
-    const DVINFILE_TBL* table = file->input_table;
-    if (table->entry_no != 1) {
-      msg_put(ctx, kRcInput, kMsgBadRecord, MSGLEVEL_ERROR, "DVINFILE_TBL", "entry_no");
-      return -1;
-    }
-    const DVINFILE_ATTR* attr = table->entries[0].attr;
-    const uint8_t code = attr != nullptr ? attr->fs_code : 0;
-    if (code != 0 && code != FS_TYPE_NATIVE) return refuse(ctx, kRcInput, kMsgBadInputFs);
+// The table of a standard stream (DVINFILE_TBL or DVOUTFILE_TBL): one
+// entry, on the native file system when its attributes name one.
+template <typename Table>
+int check_stream_table(SortContext* ctx, const Table* table, int rc, const char* record, int msg_bad_fs) {
+  if (table->entry_no != 1) {
+    msg_put(ctx, rc, kMsgBadRecord, MSGLEVEL_ERROR, record, "entry_no");
+    return -1;
   }
-  if (ctx->output_to_stdout && file->output_table != nullptr) {
-    const DVOUTFILE_TBL* table = file->output_table;
-    if (table->entry_no != 1) {
-      msg_put(ctx, kRcOutput, kMsgBadRecord, MSGLEVEL_ERROR, "DVOUTFILE_TBL", "entry_no");
-      return -1;
-    }
-    const DVOUTFILE_ATTR* attr = table->entries[0].attr;
-    const uint8_t code = attr != nullptr ? attr->fs_code : 0;
-    if (code != 0 && code != FS_TYPE_NATIVE) return refuse(ctx, kRcOutput, kMsgBadOutputFs);
-  }
+  const auto* attr = table->entries[0].attr;
+  const uint8_t code = attr != nullptr ? attr->fs_code : 0;
+  if (code != 0 && code != FS_TYPE_NATIVE) return refuse(ctx, rc, msg_bad_fs);
   return 0;
 }
 
-// 1 the same file, 0 not, -1 a name could not be resolved (reported; the
-// request fails).
-int same(SortContext* ctx, const char* a, const char* b) {
-  const int r = same_file_check(ctx, a, b);
-  if (r < 0) return -1;
-  return r == 0 ? 1 : 0;
+// Step 6.
+int check_standard_streams(SortContext* ctx, const DRVOFILE_EX* file) {
+  if (file == nullptr) return 0;
+  if (ctx->input_from_stdin && file->input_table != nullptr &&
+      check_stream_table(ctx, file->input_table, kRcInput, "DVINFILE_TBL", kMsgBadInputFs) != 0)
+    return -1;
+  if (ctx->output_to_stdout && file->output_table != nullptr &&
+      check_stream_table(ctx, file->output_table, kRcOutput, "DVOUTFILE_TBL", kMsgBadOutputFs) != 0)
+    return -1;
+  return 0;
 }
 
 // Step 7.
@@ -247,7 +199,7 @@ int check_files_named_twice(SortContext* ctx) {
         if (outputs) {
           for (FileGroup* out_group = ctx->output_group; out_group != nullptr; out_group = out_group->next) {
             for (FileControlBlock* out = out_group->file_list; out != nullptr; out = out->next) {
-              const int r = same(ctx, in->path, out->path);
+              const int r = is_same_file(ctx, in->path, out->path);
               if (r < 0) return -1;
               if (r == 0) continue;
               if (!in_group->overwrite) return refuse(ctx, kRcInput, kMsgInputOutput, in->path);
@@ -256,7 +208,7 @@ int check_files_named_twice(SortContext* ctx) {
           }
         }
         if (message_file != nullptr) {
-          const int r = same(ctx, in->path, message_file);
+          const int r = is_same_file(ctx, in->path, message_file);
           if (r < 0) return -1;
           if (r == 1) return refuse(ctx, kRcInput, kMsgInputMessage, in->path);
         }
@@ -275,18 +227,18 @@ int check_files_named_twice(SortContext* ctx) {
           later = later_group->file_list;
         }
         if (later == nullptr) break;
-        const int r = same(ctx, out->path, later->path);
+        const int r = is_same_file(ctx, out->path, later->path);
         if (r < 0) return -1;
         if (r == 1) return refuse(ctx, kRcOutput, kMsgSameOutputs, out->path);
         later = later->next;
       }
       if (message_file != nullptr) {
-        const int r = same(ctx, out->path, message_file);
+        const int r = is_same_file(ctx, out->path, message_file);
         if (r < 0) return -1;
         if (r == 1) return refuse(ctx, kRcOutput, kMsgOutputMessage, out->path);
       }
       if (ctx->user_attribute_file != nullptr) {
-        const int r = same(ctx, out->path, ctx->user_attribute_file);
+        const int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
         if (r < 0) return -1;
         if (r == 1) return refuse(ctx, kRcOutput, kMsgSameFile, out->path);
       }
@@ -383,11 +335,7 @@ int settle_final_lengths(SortContext* ctx) {
 int reopen_message_file(SortContext* ctx) {
   const char* name = ctx->message_file_name;
   if (name == nullptr) return 0;
-  if (msg_open_file(ctx) == 0) return 0;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(win_error_from_errno(errno, name)));
-  msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, name, digits);
-  return -1;
+  return open_message_file(ctx, name);
 }
 
 int refuse_unsupported(SortContext* ctx) { return refuse(ctx, kRcNoSupport, kMsgNoSupport); }

@@ -42,6 +42,7 @@
 #include "common/env.h"
 #include "common/msg.h"
 #include "common/pool.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/code_set.h"
 #include "engine/api/env_options.h"
 #include "engine/api/plugin_binding.h"
@@ -52,9 +53,6 @@
 
 namespace {
 
-constexpr int kMsgBadVariable = 93;  // "Invalid environment variable (%s) is specified."
-constexpr int kRcBadVariable = 226;
-constexpr int kMsgBadPrim = 14;      // "The mistake is found in DRVOPRIM(%s) ..."
 constexpr uint16_t kDefaultPivot = 60;
 constexpr uint16_t kPivotNotSet = 0xFFFF;
 constexpr uint16_t kDefaultCompressMark = 0xEEEE;
@@ -194,20 +192,10 @@ int read_cobol_fs_mode(SortContext* ctx) {
 }
 
 int read_environment_options(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOFILE_EX* file) {
-  char* value = env_get(ctx, "DVDBG_TMPKEEP");
-  if (value == ENV_NO_MEMORY) return -1;
-  if (value != nullptr) {
-    if (std::strcmp(value, "OFF") == 0) {
-      ctx->keep_work_files = 0;
-    } else if (std::strcmp(value, "ON") == 0) {
-      ctx->keep_work_files = 1;
-    } else {
-      return report_bad(ctx, "DVDBG_TMPKEEP");
-    }
-  }
+  if (read_debug_tmpkeep(ctx, &ctx->keep_work_files) != 0) return -1;
 
   EnvOptionName name;
-  value = env_option_value(ctx, "TMPOPENMAX", &name);
+  char* value = env_option_value(ctx, "TMPOPENMAX", &name);
   if (value == ENV_NO_MEMORY) return -1;
   if (value != nullptr) ctx->work_open_max = parse_open_max(value);
 

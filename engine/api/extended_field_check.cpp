@@ -35,6 +35,7 @@
 #include <algorithm>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/code_set.h"
 #include "engine/api/extended_cross_check.h"
 #include "engine/api/record_ops_common.h"
@@ -46,21 +47,6 @@ namespace {
 
 using namespace record_ops;
 
-constexpr int kMsgKeyField = 7;
-constexpr int kRcKeyField = 59;
-constexpr int kMsgSumField = 8;
-constexpr int kRcSumField = 60;
-constexpr int kMsgReconField = 9;
-constexpr int kRcReconField = 64;
-constexpr int kMsgSelectField = 10;
-constexpr int kRcSelectField = 63;
-constexpr int kMsgSumOverlap = 16;
-constexpr int kRcSumOverlap = 61;
-
-int refuse(SortContext* ctx, int rc, int msg, uint32_t index) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
 bool either_encoding(const SortContext* ctx, uint8_t encoding) {
@@ -180,7 +166,7 @@ int check_selection_table(SortContext* ctx, const SelectionTable* table, uint64_
   if (table == nullptr) return 0;
   for (uint32_t j = 0; j < table->count; ++j) {
     if (!selection_entry_ok(ctx, table->entries[j], bound, line, output))
-      return refuse(ctx, kRcSelectField, kMsgSelectField, j);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, j);
   }
   return 0;
 }
@@ -207,7 +193,7 @@ bool recon_item_ok(const SortContext* ctx, const ReconstructionEntry& item, uint
 int check_recon_table(SortContext* ctx, const ReconstructionTable* table, uint64_t length, LineEnd line, bool output) {
   if (table == nullptr) return 0;
   for (uint32_t k = 0; k < table->count; ++k) {
-    if (!recon_item_ok(ctx, table->entries[k], length, line, output)) return refuse(ctx, kRcReconField, kMsgReconField, k);
+    if (!recon_item_ok(ctx, table->entries[k], length, line, output)) return refuse_index(ctx, kRcReconField, kMsgReconField, k);
   }
   return 0;
 }
@@ -224,7 +210,7 @@ int check_key_types_ex(SortContext* ctx) {
   const DRVOKEY* keys = ctx->user_keys;
   if (ctx->keys_given == 0 || keys == nullptr) return 0;
   for (uint32_t i = 0; i < keys->count; ++i) {
-    if (key_type_refused(ctx, keys->keys[i])) return refuse(ctx, kRcKeyField, kMsgKeyField, i);
+    if (key_type_refused(ctx, keys->keys[i])) return refuse_key(ctx, i);
   }
   return 0;
 }
@@ -239,19 +225,16 @@ int check_summation_fields_ex(SortContext* ctx) {
   for (uint32_t i = 0; i < table->count; ++i) {
     const SummationField& f = table->entries[i];
     if ((f.type == FT_DIGITS_SIGN || f.type == FT_DIGITS) && cs != CODESET_ASCII_OVERPUNCH)
-      return refuse(ctx, kRcSumField, kMsgSumField, i);
+      return refuse_index(ctx, kRcSumField, kMsgSumField, i);
     if (text) {
       const bool unicode_type = f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8;
-      if (unicode_type != unicode(cs)) return refuse(ctx, kRcSumField, kMsgSumField, i);
+      if (unicode_type != unicode(cs)) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
     } else if (static_cast<uint64_t>(f.position) + f.length - 1 >= ctx->output_record_length) {
-      return refuse(ctx, kRcSumField, kMsgSumField, i);
+      return refuse_index(ctx, kRcSumField, kMsgSumField, i);
     }
     ctx->sum_max_position = std::max<uint32_t>(ctx->sum_max_position, f.position + f.length - 1);
   }
-  if (keys == nullptr) {
-    msg_put(ctx, kRcSumOverlap, kMsgSumOverlap, MSGLEVEL_ERROR);
-    return -1;
-  }
+  if (keys == nullptr) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
   for (uint32_t i = 0; i < table->count; ++i) {
     const SummationField& f = table->entries[i];
     bool clash = false;
@@ -263,10 +246,7 @@ int check_summation_fields_ex(SortContext* ctx) {
       const KeyEntry& key = keys->keys[k];
       clash = split ? f.position == key.position : overlap(f.position, f.length, key.position, key.length);
     }
-    if (clash) {
-      msg_put(ctx, kRcSumOverlap, kMsgSumOverlap, MSGLEVEL_ERROR);
-      return -1;
-    }
+    if (clash) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
   }
   return 0;
 }

@@ -41,7 +41,10 @@
 #include <sys/stat.h>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/extended_read.h"
+#include "engine/api/group_setup.h"
+#include "engine/api/line_end.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/record_ops_extended.h"
 #include "engine/api/request_codes.h"
@@ -54,27 +57,12 @@
 
 namespace {
 
-constexpr int kRcInput = 55;
-constexpr int kRcOutput = 68;
-constexpr int kRcIndex = 243;
-constexpr int kMsgTooLong = 78;             // "File path name(%s) is too long."
-constexpr int kMsgDuplicateUnique = 103;    // "Exclusive index options, duplicate key and unique key are specified."
-constexpr int kMsgBadMethod = 102;          // "Invalid index creation method is specified."
 constexpr int kMsgNoMethod = 105;           // "Index creation method is not specified."
-constexpr int kMsgIndexLength = 106;        // "Invalid index length is specified."
-constexpr int kMsgIndexOrder = 107;         // "Invalid index order is specified."
 constexpr int kMsgBadDelimiter = 119;       // "Invalid output line delimiter is specified."
 constexpr int kMsgIndexWithLimit = 124;     // "Exclusive options, max output file size/... and indexed file are specified."
-constexpr int kMsgSumSuppress = 125;        // "Exclusive options, summation and suppress are specified."
-constexpr int kMsgFirstLastAlone = 126;     // "First/last option is specified without summation/suppress function."
-constexpr int kMsgBadOutputFs = 130;        // "Invalid output file system is specified."
 constexpr int kMsgStdoutLimit = 134;        // "Invalid max output file size or max output record number is specified."
-constexpr int kMsgBadInputFs = 140;         // "Invalid input file system is specified."
 constexpr int kMsgNoInputPlugin = 145;      // "The mistake is found in input file system specification."
 constexpr int kMsgNoOutputPlugin = 146;     // "The mistake is found in output file system specification."
-constexpr int kMsgIndexType = 147;          // "Invalid index data type is specified."
-constexpr int kMsgNativeVariable = 148;     // "Exclusive options, standard file system and variable-length ..."
-constexpr int kMsgBadRecord = 153;          // "The mistake is found in %s(%s) specified by the drvoopen function."
 constexpr int kMsgOneFileDivided = 154;     // "Division of output file cannot be specified for one output file."
 constexpr uint32_t kOutputPathSpare = 9;    // room for "/dravoout" behind an output path
 constexpr uint32_t kDelimiterArea = 8;
@@ -83,10 +71,6 @@ constexpr uint8_t kOptSuppress = 0xB2;
 constexpr uint8_t kPosFirst = 0xA1;
 constexpr uint8_t kPosLast = 0xA2;
 
-int refuse(SortContext* ctx, int rc, int msg) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR);
-  return -1;
-}
 int refuse_record(SortContext* ctx, int rc, const char* record, const char* field) {
   msg_put(ctx, rc, kMsgBadRecord, MSGLEVEL_ERROR, record, field);
   return -1;
@@ -214,17 +198,8 @@ int read_input_table(SortContext* ctx, const DVINFILE_TBL* table) {
   ctx->input_by_caller = 0;
   for (uint32_t e = table->entry_no; e-- > 0;) {
     const DVINFILE_ENTRY& entry = table->entries[e];
-    const uint32_t files = names_given(entry.names) ? entry.names->count : 1;
-    auto* block = static_cast<uint8_t*>(
-        setup_alloc_zeroed(ctx, sizeof(FileGroup) + static_cast<uint64_t>(files) * sizeof(FileControlBlock)));
-    if (block == nullptr) return -1;
-    auto* group = reinterpret_cast<FileGroup*>(block);
-    auto* fcbs = reinterpret_cast<FileControlBlock*>(block + sizeof(FileGroup));
-    for (uint32_t i = 0; i < files; ++i) {
-      fcbs[i].next = i + 1 < files ? &fcbs[i + 1] : nullptr;
-      fcbs[i].group = group;
-    }
-    group->file = fcbs;
+    FileGroup* group = new_file_group(ctx, names_given(entry.names) ? entry.names->count : 1);
+    if (group == nullptr) return -1;
     group->next = ctx->input_groups;
     ctx->input_groups = group;
     if (read_input_entry(ctx, entry, group) != 0) return -1;
@@ -244,44 +219,31 @@ bool index_type_length_ok(const DVFILE_IDX_KEY& k) {
   }
 }
 
-int refuse_index(SortContext* ctx, int msg) { return refuse(ctx, kRcIndex, msg); }
+int refuse_index_description(SortContext* ctx, int msg) { return refuse(ctx, kRcIndex, msg); }
 
 int read_index_description(SortContext* ctx, const DVFILE_IDX* index, FileGroup* group) {
   const uint8_t flag = index->idx_flag;
   if ((flag & ~0x0F) != 0) return refuse_record(ctx, kRcIndex, "DVFILE_IDX", "idx_flag");
   if ((flag & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) == (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE))
-    return refuse_index(ctx, kMsgDuplicateUnique);
+    return refuse_index_description(ctx, kMsgDuplicateUnique);
   if (index->count == 0) return 0;
   for (uint32_t i = 0; i < index->count; ++i) {
     const DVFILE_IDX_KEY& k = index->keys[i];
     if (k.type != FT_ASC && k.type != FT_FBI && k.type != FT_IFL && k.type != FT_UC2)
-      return refuse_index(ctx, kMsgIndexType);
-    if (!index_type_length_ok(k)) return refuse_index(ctx, kMsgIndexLength);
-    if (k.order != INDEX_ORDER_ASCENDING && k.order != INDEX_ORDER_DESCENDING) return refuse_index(ctx, kMsgIndexOrder);
+      return refuse_index_description(ctx, kMsgIndexType);
+    if (!index_type_length_ok(k)) return refuse_index_description(ctx, kMsgIndexLength);
+    if (k.order != INDEX_ORDER_ASCENDING && k.order != INDEX_ORDER_DESCENDING) return refuse_index_description(ctx, kMsgIndexOrder);
     const uint8_t m = k.method;
-    if (m == 0) return refuse_index(ctx, kMsgNoMethod);
+    if (m == 0) return refuse_index_description(ctx, kMsgNoMethod);
     const uint8_t both_kinds = INDEX_KEY_PRIMARY | INDEX_KEY_ALTERNATE;
     const uint8_t both_values = INDEX_KEY_DUPLICATES | INDEX_KEY_UNIQUE;
     if ((m & ~(both_kinds | both_values | INDEX_KEY_LAST_SEGMENT)) != 0 || (m & both_kinds) == both_kinds ||
         (m & both_kinds) == 0 || (m & both_values) == both_values)
-      return refuse_index(ctx, kMsgBadMethod);
-    if ((k.further & ~0x07) != 0) return refuse_index(ctx, kMsgBadMethod);
+      return refuse_index_description(ctx, kMsgBadMethod);
+    if ((k.further & ~0x07) != 0) return refuse_index_description(ctx, kMsgBadMethod);
   }
-  auto* description = static_cast<IndexKeyDescription*>(setup_alloc_zeroed(
-      ctx, sizeof(IndexKeyDescription) + static_cast<uint64_t>(index->count) * sizeof(IndexKeyDescriptionItem)));
+  IndexKeyDescription* description = copy_index_description(ctx, index);
   if (description == nullptr) return -1;
-  description->flags = flag;
-  description->count = index->count;
-  for (uint32_t i = 0; i < index->count; ++i) {
-    const DVFILE_IDX_KEY& from = index->keys[i];
-    IndexKeyDescriptionItem& to = description->items[i];
-    to.position = from.position;
-    to.length = from.length;
-    to.type = from.type;
-    to.order = from.order;
-    to.flags = from.method;
-    to.flags2 = from.further;
-  }
   group->info.index_keys = description;
   return 0;
 }
@@ -289,33 +251,10 @@ int read_index_description(SortContext* ctx, const DVFILE_IDX* index, FileGroup*
 // The output's own line delimiter by linedlmt and code set.
 int store_delimiter(SortContext* ctx, FileGroup* group, uint8_t linedlmt) {
   if (linedlmt == 0) return 0;
-  uint8_t units[2];
-  uint32_t n = 0;
-  if (linedlmt == 1) {
-    units[n++] = 0x0A;
-  } else if (linedlmt == 2) {
-    units[n++] = 0x0D;
-  } else {
-    units[n++] = 0x0D;
-    units[n++] = 0x0A;
-  }
   auto* area = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kDelimiterArea));
   if (area == nullptr) return -1;
-  const uint8_t cs = ctx->attributes.code_set;
-  uint32_t length = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (cs == CODESET_UCS2_LE) {
-      area[length++] = units[i];
-      area[length++] = 0;
-    } else if (cs == CODESET_UCS2_BE) {
-      area[length++] = 0;
-      area[length++] = units[i];
-    } else {
-      area[length++] = units[i];
-    }
-  }
+  group->info.delimiter_length = encode_line_end(linedlmt, ctx->attributes.code_set, area);
   group->info.delimiter = area;
-  group->info.delimiter_length = length;
   return 0;
 }
 
@@ -463,18 +402,9 @@ int read_output_table(SortContext* ctx, const DVOUTFILE_TBL* table) {
   FileGroup** tail = &ctx->output_group;
   for (uint32_t e = 0; e < table->entry_no; ++e) {
     const DVOUTFILE_ENTRY& entry = table->entries[e];
-    const uint32_t files = names_given(entry.names) ? entry.names->count : 1;
-    auto* block = static_cast<uint8_t*>(
-        setup_alloc_zeroed(ctx, sizeof(FileGroup) + static_cast<uint64_t>(files) * sizeof(FileControlBlock)));
-    if (block == nullptr) return -1;
-    auto* group = reinterpret_cast<FileGroup*>(block);
-    auto* fcbs = reinterpret_cast<FileControlBlock*>(block + sizeof(FileGroup));
-    for (uint32_t i = 0; i < files; ++i) {
-      fcbs[i].next = i + 1 < files ? &fcbs[i + 1] : nullptr;
-      fcbs[i].group = group;
-    }
-    group->file = fcbs;
-    group->file_list = fcbs;
+    FileGroup* group = new_file_group(ctx, names_given(entry.names) ? entry.names->count : 1);
+    if (group == nullptr) return -1;
+    group->file_list = group->file;
     *tail = group;
     tail = &group->next;
     if (read_output_entry(ctx, entry, group) != 0) return -1;

@@ -30,50 +30,24 @@
 // above, others 173.
 #include "engine/api/extended_messages.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 
-#include "common/env.h"
 #include "common/msg.h"
-#include "common/pool.h"
 #include "engine/api/file_check.h"
 #include "engine/api/file_system_table.h"
+#include "engine/api/msg_setup.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 #include "platform/fileio.h"
-#include "platform/oserror.h"
 
 namespace {
 
-constexpr int kMsgSameFile = 28;       // "Same file(%s) is specified."
-constexpr int kRcSameFile = 205;
-constexpr int kMsgNoFile = 27;         // "File(%s) does not exist."
-constexpr int kRcNoFile = 215;
-constexpr int kMsgTooLong = 78;        // "File path name(%s) is too long."
-constexpr int kRcTooLong = 233;
-constexpr int kMsgNotFolder = 79;      // "A path prefix component of %s is not a folder."
-constexpr int kRcNotFolder = 234;
-constexpr int kMsgNoAttributes = 173;  // "Attribute acquisition error of file(%s). (%s)"
-constexpr int kRcNoAttributes = 202;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrPathNotFound = 3;
-constexpr int kErrFolder = 5;
-constexpr int kErrNameTooLong = 206;
 constexpr int kLineFolderAgain = 150;
-constexpr const char* kDefaultOutputName = "dravoout";
 
-// 0 different, 1 the same (reported), -1 a name could not be resolved
-// (reported by same_file_check).
+// The extended request names the message file when it is new, the other
+// file when the message file exists.
 int compare(SortContext* ctx, const char* message_file, bool message_file_new, const char* other) {
-  if (other == nullptr) return 0;
-  const int r = same_file_check(ctx, message_file, other);
-  if (r < 0) return -1;
-  if (r == 1) return 0;
-  msg_put(ctx, kRcSameFile, kMsgSameFile, MSGLEVEL_ERROR, message_file_new ? message_file : other);
-  return 1;
+  return same_as_message_file(ctx, message_file, other, message_file_new ? message_file : other);
 }
 
 int compare_names(SortContext* ctx, const char* message_file, bool message_file_new, const NameList* names) {
@@ -100,25 +74,6 @@ int compare_request_files(SortContext* ctx, const char* name, bool is_new, const
   return 0;
 }
 
-// The system error of a failed stat, and the message that names its cause.
-void report_stat(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
-  const char* path = file->path != nullptr ? file->path : "";
-  switch (file->os_error) {
-    case kErrFileNotFound:
-      msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, path);
-      break;
-    case kErrPathNotFound:
-      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, path);
-      break;
-    case kErrNameTooLong:
-      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
-      break;
-    default:
-      msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
-      break;
-  }
-}
-
 PluginResult stat_file(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
   // The status block is shared by every group on the library: it carries
   // this group's own division flag for this call.
@@ -131,24 +86,11 @@ int check_input(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
   if (r == PLUGIN_OK) return 0;
   if (r == PLUGIN_NO_MEMORY) return -1;
   if (r == PLUGIN_LIMIT_TOO_SMALL) {
-    msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, file->path, group->status->error_text);
+    report_attribute_error(ctx, group, file->path);
     return -1;
   }
-  report_stat(ctx, group, file);
+  report_stat_error(ctx, group, file);
   return -1;
-}
-
-// An output that names a folder: the default name inside it, written over
-// a final separator rather than doubling it.
-bool name_default_output(SortContext* ctx, FileControlBlock* file) {
-  std::string folder = file->path;
-  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  const std::string path = folder + "/" + kDefaultOutputName;
-  auto* copy = static_cast<char*>(pool_alloc(ctx, POOL_REQUEST, path.size() + 1));
-  if (copy == nullptr) return false;
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  file->path = copy;
-  return true;
 }
 
 int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
@@ -158,12 +100,12 @@ int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
     msg_put(ctx, RC_NO_WORK_AREA, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);
     return -1;
   }
-  if (r == PLUGIN_ERROR && file->os_error == kErrFileNotFound) {
+  if (r == PLUGIN_ERROR && file->os_error == OSERR_FILE_NOT_FOUND) {
     file->not_found = 1;  // created when it is opened
     return 0;
   }
-  if (r == PLUGIN_LIMIT_TOO_SMALL || file->os_error != kErrFolder || group->info.output_division != 1) {
-    msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  if (r == PLUGIN_LIMIT_TOO_SMALL || file->os_error != OSERR_FOLDER || group->info.output_division != 1) {
+    report_attribute_error(ctx, group, file->path);
     return -1;
   }
   if (!name_default_output(ctx, file)) return -1;
@@ -176,11 +118,8 @@ int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
 }  // namespace
 
 int init_request_messages(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOFILE_EX* file, uint32_t /*word*/) {
-  const int stream = (prim->optionfunc & 0x80) != 0 ? 1 : 0;
-  const char* message_file = file != nullptr ? file->message_file : nullptr;
-  if (msg_init(ctx, message_file, prim->msglevel, stream, 0) != 0) return -1;
-  msg_mark_file_requested(ctx);
-
+  if (begin_request_messages(ctx, file != nullptr ? file->message_file : nullptr, prim->msglevel, prim->optionfunc) != 0)
+    return -1;
   const char* name = msg_file_name(ctx);
   if (name == nullptr) return 0;
 
@@ -190,19 +129,7 @@ int init_request_messages(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOF
   if (probe >= 0) file_close(probe);
 
   if (file != nullptr && compare_request_files(ctx, name, is_new, file) != 0) return -1;
-  char* user_attributes = env_get(ctx, "DRAVO_USERATTR");
-  if (user_attributes == ENV_NO_MEMORY) return -1;
-  if (user_attributes != nullptr && compare(ctx, name, is_new, user_attributes) != 0) return -1;
-
-  // msg_open_file drops the name when it fails: keep it for the message.
-  const char* kept = name;
-  if (msg_open_file(ctx) != 0) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(win_error_from_errno(errno, kept)));
-    msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, kept, digits);
-    return -1;
-  }
-  return 0;
+  return finish_request_messages(ctx, name, is_new);
 }
 
 int check_file_status(SortContext* ctx) {

@@ -32,6 +32,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/record_ops_extended.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
@@ -41,17 +42,10 @@
 
 namespace {
 
-constexpr int kMsgBadPrim = 14;             // "The mistake is found in DRVOPRIM(%s) ..."
-constexpr int kMsgKeyField = 7;             // "The mistake is found in the key-field(%d) specification."
-constexpr int kRcKeyField = 59;
-constexpr int kMsgExclusiveKeyOptions = 108;
 constexpr int kMsgNoFormat = 122;           // "Record format or text field format is not specified."
 constexpr int kMsgNoPrim = 150;             // "DRVOPRIM is not specified by the drvoopen function."
 constexpr int kMsgBadOpt = 95;              // "The mistake is found in DRVOOPT(%s) ..."
-constexpr int kMsgBadRecord = 153;          // "The mistake is found in %s(%s) ..."
-constexpr int kMsgFirstLastAlone = 126;     // "First/last option is specified without summation/suppress function."
 constexpr int kRcOption = 69;
-constexpr uint32_t kCollatingTableSize = 256;
 constexpr uint32_t kFieldMax = 256;
 constexpr uint8_t kOptKeepOrder = 0xB1;
 constexpr uint8_t kOptSuppress = 0xB2;
@@ -60,15 +54,6 @@ constexpr uint8_t kPosLast = 0xA2;
 constexpr uint8_t kKeyOptionBits = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x80;
 constexpr uint8_t kNumberOptions = KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER;
 
-int refuse_prim(SortContext* ctx, const char* field) {
-  msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, field);
-  return -1;
-}
-
-int refuse_key(SortContext* ctx, uint32_t index) {
-  msg_put(ctx, kRcKeyField, kMsgKeyField, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 bool wide(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
@@ -253,10 +238,8 @@ int copy_user_keys(SortContext* ctx, const DRVOKEY* key) {
       to.extra.kanji = block;
       if (split && block->reading_type != 0) field_max = std::max(field_max, block->reading_position);
     } else if (from.extra.collating_table != nullptr) {
-      auto* table = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
-      if (table == nullptr) return -1;
-      std::memcpy(table, from.extra.collating_table, kCollatingTableSize);
-      to.extra.collating_table = table;
+      to.extra.collating_table = setup_copy_collating_table(ctx, from.extra.collating_table);
+      if (to.extra.collating_table == nullptr) return -1;
     }
     if (split) field_max = std::max(field_max, from.position);
   }

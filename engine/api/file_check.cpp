@@ -10,11 +10,15 @@
 //                            output-division flag allows it (message 29
 //                            otherwise, and also when that name is again a
 //                            folder). Then it probes the message file.
+//   report_attribute_error,  the messages of a failed status request,
+//   report_stat_error        shared with the extended checks.
+//   name_default_output      "<folder>/dravoout" for an output folder.
 //   full_path_parent_exists  the full path of a name, refusing a name whose
 //                            folder part exists but is not a folder.
 //   same_file_check          whether two names denote one file: device and
 //                            inode when both exist, else the normalised
-//                            full paths (names are case-sensitive).
+//                            full paths (names are case-sensitive);
+//                            is_same_file answers it as 1 the same, 0 not.
 //
 // same_file_check answers -1 after full_path_parent_exists has reported
 // (and recorded a result code). Every caller then fails the request, so a
@@ -29,6 +33,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 #include "platform/fileio.h"
@@ -39,19 +44,12 @@ namespace {
 
 constexpr int kMsgNoFile = 27;         // "File(%s) does not exist."
 constexpr int kRcNoFile = 215;
-constexpr int kMsgBadFormat = 29;      // "Invalid format of file (%s)."
-constexpr int kRcBadFormat = 204;
-constexpr int kMsgTooLong = 78;        // "File path name(%s) is too long."
 constexpr int kRcTooLong = 233;
 constexpr int kMsgNotFolder = 79;      // "A path prefix component of %s is not a folder."
 constexpr int kRcNotFolder = 234;
 constexpr int kMsgNoAttributes = 173;  // "Attribute acquisition error of file(%s). (%s)"
 constexpr int kRcNoAttributes = 202;
 constexpr int kRcMessageFile = 238;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrPathNotFound = 3;
-constexpr int kErrFolder = 5;
-constexpr int kErrNameTooLong = 206;
 constexpr const char* kDefaultOutputName = "dravoout";
 
 enum StatAnswer { STAT_OK, STAT_FOLDER, STAT_FAILED };
@@ -62,43 +60,14 @@ StatAnswer stat_file(SortContext* ctx, FileGroup* group, FileControlBlock* file,
   group->status->context = ctx;
   PluginResult r = group->entries->kzrfstat(&ctx->attributes, file, group->status);
   if (r == PLUGIN_OK) return STAT_OK;
-  const char* path = file->path != nullptr ? file->path : "";
   if (r == PLUGIN_NO_MEMORY) return STAT_FAILED;
   if (r == PLUGIN_LIMIT_TOO_SMALL) {
-    msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
+    report_attribute_error(ctx, group, file->path != nullptr ? file->path : "");
     return STAT_FAILED;
   }
-  switch (file->os_error) {
-    case kErrFileNotFound:
-      msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, path);
-      break;
-    case kErrPathNotFound:
-      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, path);
-      break;
-    case kErrNameTooLong:
-      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
-      break;
-    case kErrFolder:
-      if (folder_allowed) return STAT_FOLDER;
-      [[fallthrough]];
-    default:
-      msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
-      break;
-  }
+  if (file->os_error == OSERR_FOLDER && folder_allowed) return STAT_FOLDER;
+  report_stat_error(ctx, group, file);
   return STAT_FAILED;
-}
-
-// An output that names a folder gets the default file name inside it,
-// written over a final separator rather than doubling it.
-bool name_default_output(SortContext* ctx, FileControlBlock* file) {
-  std::string folder = file->path;
-  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  std::string path = folder + "/" + kDefaultOutputName;
-  auto* copy = static_cast<char*>(pool_alloc(ctx, POOL_REQUEST, path.size() + 1));
-  if (copy == nullptr) return false;
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  file->path = copy;
-  return true;
 }
 
 int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
@@ -134,13 +103,13 @@ int probe_message_file(SortContext* ctx) {
   }
   int err = win_error_from_errno(errno, name);
   switch (err) {
-    case kErrFileNotFound:
+    case OSERR_FILE_NOT_FOUND:
       ctx->message_file_new = 1;
       return 0;
-    case kErrPathNotFound:
+    case OSERR_PATH_NOT_FOUND:
       msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, name);
       return -1;
-    case kErrNameTooLong:
+    case OSERR_NAME_TOO_LONG:
       msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, name);
       return -1;
     default:
@@ -150,6 +119,39 @@ int probe_message_file(SortContext* ctx) {
 }
 
 }  // namespace
+
+void report_attribute_error(SortContext* ctx, const FileGroup* group, const char* path) {
+  msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
+}
+
+void report_stat_error(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
+  const char* path = file->path != nullptr ? file->path : "";
+  switch (file->os_error) {
+    case OSERR_FILE_NOT_FOUND:
+      msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, path);
+      break;
+    case OSERR_PATH_NOT_FOUND:
+      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, path);
+      break;
+    case OSERR_NAME_TOO_LONG:
+      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
+      break;
+    default:
+      report_attribute_error(ctx, group, path);
+      break;
+  }
+}
+
+bool name_default_output(SortContext* ctx, FileControlBlock* file) {
+  std::string folder = file->path;
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  const std::string path = folder + "/" + kDefaultOutputName;
+  auto* copy = static_cast<char*>(pool_alloc(ctx, POOL_REQUEST, path.size() + 1));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  file->path = copy;
+  return true;
+}
 
 int kzr5fchk(SortContext* ctx) {
   if (!ctx->input_by_caller && !ctx->input_from_stdin) {
@@ -197,4 +199,10 @@ int same_file_check(SortContext* ctx, const char* name1, const char* name2) {
   if (full_path_parent_exists(ctx, name1, full1) != 0) return -1;
   if (full_path_parent_exists(ctx, name2, full2) != 0) return -1;
   return path_same_file(full1, full2) == 1 ? 0 : 1;
+}
+
+int is_same_file(SortContext* ctx, const char* name1, const char* name2) {
+  const int r = same_file_check(ctx, name1, name2);
+  if (r < 0) return -1;
+  return r == 0 ? 1 : 0;
 }

@@ -47,6 +47,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "dravonix/drvo.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/extended_cross_check.h"
 #include "engine/api/extended_env.h"
 #include "engine/api/extended_messages.h"
@@ -67,8 +68,6 @@ namespace {
 
 constexpr uint32_t kSeparatorArea = 8;
 constexpr uint16_t kPivotNotSet = 0xFFFF;
-constexpr int kMsgNoSupport = 17;          // "Non-support function is specified."
-constexpr int kRcNoSupport = 62;
 
 int choose_file_routines(SortContext* ctx) {
   if (!ctx->input_by_caller) {

@@ -26,6 +26,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/file_check.h"
 #include "engine/api/key_table_classic.h"
 #include "engine/api/plugin_binding.h"
@@ -37,41 +38,15 @@
 
 namespace {
 
-constexpr int kMsgKeyField = 7;
-constexpr int kRcKeyField = 59;
-constexpr int kMsgSumField = 8;
-constexpr int kRcSumField = 60;
-constexpr int kMsgReconField = 9;
-constexpr int kRcReconField = 64;
-constexpr int kMsgSelectField = 10;
-constexpr int kRcSelectField = 63;
-constexpr int kMsgSumOverlap = 16;
-constexpr int kRcSumOverlap = 61;
-constexpr int kMsgSameFile = 28;        // "Same file(%s) is specified."
 constexpr int kRcSameInputOutput = 205;
-constexpr int kMsgBadFormat = 29;       // "Invalid format of file (%s)."
-constexpr int kRcBadFormat = 204;
 constexpr int kMsgBadAttribute = 30;    // "Invalid attribute of file (%s)."
 constexpr int kRcBadForm = 206;
 constexpr int kRcBadLength = 207;
-constexpr int kMsgNoRecordLength = 31;
-constexpr int kRcNoRecordLength = 222;
-constexpr int kMsgTooLarge = 82;        // "File(%s) size exceeds ... maximum file size."
-constexpr int kRcTooLarge = 237;
-constexpr int kMsgFifoSum = 101;
-constexpr int kMsgCopyOptions = 110;
-constexpr int kMsgStringNumber = 111;
 constexpr int kMsgNoRecordForm = 121;   // "Record format is not specified."
-constexpr int kMsgPassing = 123;
-constexpr int kMsgSumSuppress = 125;
-constexpr int kMsgSameOutputs = 129;
 constexpr int kRcOutputs = 68;
 constexpr int kMsgCopyOverwrite = 135;
-constexpr int kMsgBadInputFs = 140;
-constexpr int kRcBadFs = 65;
 constexpr int kMsgStdinOverwrite = 142;
 constexpr int kMsgTextEbcdic = 152;
-constexpr int kRcExclusive = 57;
 
 constexpr uint64_t kSizeMax = 0x7FFFFFFFFFFFFFFFull;
 constexpr uint64_t kOpenLimitBytes = 0xA00000000ull;  // 40 GiB of work data
@@ -80,19 +55,6 @@ constexpr uint64_t kMemoryCap = 0x80000000ull;
 constexpr uint64_t kMemoryFloorNative = 0x200000;     // 2 MiB
 constexpr uint64_t kMemoryFloorOther = 0x800000;      // 8 MiB
 constexpr uint64_t kBytesPerMemoryByte = 50;
-
-int refuse(SortContext* ctx, int rc, int msg) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR);
-  return -1;
-}
-int refuse(SortContext* ctx, int rc, int msg, const char* text) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, text);
-  return -1;
-}
-int refuse_index(SortContext* ctx, int rc, int msg, uint32_t index) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 bool native(const FileGroup* group) { return group->status != nullptr && group->status->type_code == FS_TYPE_NATIVE; }
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
@@ -264,14 +226,6 @@ void size_work_memory(SortContext* ctx, const InputFacts& facts) {
   ctx->work_memory_size = std::min(m, left);
 }
 
-// 0 different, 1 the same (nothing reported), -1 a name could not be
-// resolved (reported; the request fails).
-int same(SortContext* ctx, const char* a, const char* b) {
-  int r = same_file_check(ctx, a, b);
-  if (r < 0) return -1;
-  return r == 0 ? 1 : 0;
-}
-
 // Step 9: files named twice.
 int check_same_files(SortContext* ctx) {
   const bool input_files = !ctx->input_by_caller && !ctx->input_from_stdin;
@@ -283,7 +237,7 @@ int check_same_files(SortContext* ctx) {
       for (FileGroup* group = ctx->input_groups; group != nullptr && g < ctx->input_group_count;
            group = group->next, ++g) {
         for (FileControlBlock* in = group->file; in != nullptr; in = in->next) {
-          int r = same(ctx, out->path, in->path);
+          int r = is_same_file(ctx, out->path, in->path);
           if (r < 0) return -1;
           if (r == 1 && !(ctx->overwrite && ctx->function == FUNC_SORT))
             return refuse(ctx, kRcSameInputOutput, kMsgSameFile, in->path);
@@ -298,14 +252,14 @@ int check_same_files(SortContext* ctx) {
   }
   for (FileControlBlock* a = ctx->output_group->file_list; a != nullptr; a = a->next) {
     for (FileControlBlock* b = a->next; b != nullptr; b = b->next) {
-      int r = same(ctx, a->path, b->path);
+      int r = is_same_file(ctx, a->path, b->path);
       if (r < 0) return -1;
       if (r == 1) return refuse(ctx, kRcOutputs, kMsgSameOutputs, a->path);
     }
   }
   if (ctx->user_attribute_file != nullptr) {
     for (FileControlBlock* out = ctx->output_group->file_list; out != nullptr; out = out->next) {
-      int r = same(ctx, out->path, ctx->user_attribute_file);
+      int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
       if (r < 0) return -1;
       if (r == 1) return refuse(ctx, kRcOutputs, kMsgSameFile, out->path);
     }
@@ -478,7 +432,7 @@ int kzr5xchk(SortContext* ctx, const DRVOPRIM* prim, const DRVOKEY* key, const D
     }
     if (keys > 0 && ctx->reconstruct_on && !ctx->recon_to_end && ctx->reconstruction_table != nullptr &&
         ctx->reconstruction_table->count <= ctx->key_field_max)
-      return refuse_index(ctx, kRcKeyField, kMsgKeyField, keys);
+      return refuse_key(ctx, keys);
   }
 
   if (build_classic_key_table(ctx, prim, key, opt) != 0) return -1;

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
@@ -49,21 +50,10 @@
 
 namespace {
 
-constexpr int kMsgKeyField = 7;        // "The mistake is found in the key-field(%d) specification."
-constexpr int kRcKeyField = 59;
-constexpr int kMsgSumField = 8;
-constexpr int kRcSumField = 60;
-constexpr int kMsgSumOverlap = 16;     // "Key field and summation field positions, ... identical."
-constexpr int kRcSumOverlap = 61;
-constexpr int kMsgBadPrim = 14;
-constexpr int kMsgBadRecordLength = 88;  // "Invalid record length is specified."
-constexpr int kMsgKeyOptionBinary = 151; // "Key option is specified for binary file."
-constexpr int kMsgExclusiveKeyOptions = 108;
 constexpr int kMsgKanjiDefinition = 153;  // "The mistake is found in %s(%s) specified by the drvoopen function."
 constexpr int kRcKanjiDefinition = 600;
 constexpr uint32_t kSequenceKeyBytes = 8;
 constexpr uint32_t kFieldMax = 256;
-constexpr uint32_t kCollatingTableSize = 256;
 constexpr uint32_t kMaskBlock = 4;
 
 // The state of one build.
@@ -84,18 +74,6 @@ KeyDescriptor* append(Builder* b) {
   KeyDescriptor* d = &b->table->entries[b->table->count++];
   std::memset(d, 0, sizeof *d);
   return d;
-}
-
-int refuse_key(SortContext* ctx, uint32_t index) {
-  msg_put(ctx, kRcKeyField, kMsgKeyField, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
-
-// A copy of the caller's collating table in the request pool.
-const uint8_t* copy_table(SortContext* ctx, const uint8_t* table) {
-  auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
-  if (copy != nullptr) std::memcpy(copy, table, kCollatingTableSize);
-  return copy;
 }
 
 // The kanji part of a kanji key's entry: the engine's copy of the DVKANJI
@@ -249,7 +227,7 @@ int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
     case FT_SJI: image = form == CHARFORM_CHARS ? 2ull * k.length : k.length; break;
     case FT_COL:
       if (attrs != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
-      d->extra.collating_table = copy_table(ctx, k.extra.collating_table);
+      d->extra.collating_table = setup_copy_collating_table(ctx, k.extra.collating_table);
       if (d->extra.collating_table == nullptr) return -1;
       break;
     case FT_YYC:
@@ -361,7 +339,7 @@ int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
     }
     case FT_COL:
       if (k.options != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
-      d->extra.collating_table = copy_table(ctx, k.extra.collating_table);
+      d->extra.collating_table = setup_copy_collating_table(ctx, k.extra.collating_table);
       if (d->extra.collating_table == nullptr) return -1;
       break;
     case FT_YYC:
@@ -491,10 +469,10 @@ void copy_entries(Builder* b) {
       d->length = static_cast<uint32_t>(s - c);
       d->order = ORDER_ASCENDING;
       b->p += s - c;
-      c = end;
-    } else if (c < end) {
-      c = end;
     }
+    // A one-byte field signed at both ends has s = end + 1: its byte has
+    // just been copied, so the cursor moves past it, never back.
+    c = std::max({c, s, end});
   }
 }
 

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
@@ -58,9 +59,6 @@
 
 namespace {
 
-constexpr int kMsgKeyField = 7;
-constexpr int kRcKeyField = 59;
-constexpr int kMsgBadRecord = 153;
 constexpr int kRcKanjiForm = 600;
 constexpr uint32_t kSequenceKeyBytes = 8;
 
@@ -79,11 +77,6 @@ KeyDescriptor* append(Builder* b) {
 }
 
 uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
-
-int refuse_key(SortContext* ctx, uint32_t index) {
-  msg_put(ctx, kRcKeyField, kMsgKeyField, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 // Image bytes of one non-kanji key.
 uint64_t image_length(const Builder& b, const KeyEntry& k) {
@@ -175,7 +168,9 @@ void copy_entries(Builder* b) {
       d->order = ORDER_ASCENDING;
       b->p += start - cursor;
     }
-    cursor = std::max(cursor, end);
+    // A one-byte field signed at both ends has start = end + 1: its byte has
+    // just been copied, so the cursor moves past it.
+    cursor = std::max({cursor, start, end});
   }
 }
 

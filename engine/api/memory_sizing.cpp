@@ -40,14 +40,13 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/file_system_table.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 
 namespace {
 
-constexpr int kMsgTooLarge = 82;  // "File(%s) size exceeds the process's file size limit or the maximum file size."
-constexpr int kRcTooLarge = 237;
 constexpr uint64_t kByteTotalMax = 0x7FFFFFFFFFFFFFFFull;
 constexpr uint64_t kOpenCountFrom = 0xA00000000ull;  // 40 GiB of work data
 constexpr uint64_t kBytesPerWorkFile = 0x80000000ull;  // 2 GiB

@@ -15,6 +15,13 @@
 // otherwise each entry's path), then the DRAVO_USERATTR file. Files of the
 // zpf file systems (codes 35 to 37) are not the engine's to open and are
 // skipped.
+//
+// The extended initialiser (extended_messages.cpp) takes the same first and
+// last steps: begin_request_messages (level, stream, message file) and
+// finish_request_messages (the DRAVO_USERATTR file, then the opening), with
+// same_as_message_file as the one comparison of a name with the message
+// file. open_message_file also serves the extended cross-checks, which
+// reopen the message file for appending.
 #include "engine/api/msg_setup.h"
 
 #include <cerrno>
@@ -22,6 +29,7 @@
 
 #include "common/env.h"
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/file_check.h"
 #include "engine/api/file_system_table.h"
 #include "engine/api/result_codes.h"
@@ -31,23 +39,14 @@
 
 namespace {
 
-constexpr int kMsgSameFile = 28;  // "Same file(%s) is specified."
 constexpr int kRcSameFile = 205;
 constexpr int kLevelOutputList = 5;
 
 bool zpf_code(uint8_t code) { return code == FS_CODE_ZPF_SEQ || code == FS_CODE_ZPF_REL || code == FS_CODE_ZPF_IDX; }
 
-// 0 different, 1 the same file (reported), -1 a name could not be resolved
-// (reported by same_file_check).
+// The classic request names the data file when it is the message file.
 int compare(SortContext* ctx, const char* message_file, const char* data_file) {
-  if (data_file == nullptr) return 0;
-  int r = same_file_check(ctx, message_file, data_file);
-  if (r < 0) return -1;
-  if (r == 0) {
-    msg_put(ctx, kRcSameFile, kMsgSameFile, MSGLEVEL_ERROR, data_file);
-    return 1;
-  }
-  return 0;
+  return same_as_message_file(ctx, message_file, data_file, data_file);
 }
 
 int compare_data_files(SortContext* ctx, const char* message_file, const DRVOFILE* file, int level) {
@@ -89,27 +88,46 @@ int compare_data_files(SortContext* ctx, const char* message_file, const DRVOFIL
 
 }  // namespace
 
-int kzr5msgini(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, uint32_t word) {
-  const int stream = (prim->optionfunc & 0x80) != 0 ? 1 : 0;
-  const char* message_file = file != nullptr ? file->message_file : nullptr;
-  if (msg_init(ctx, message_file, prim->msglevel, stream, 0) != 0) return -1;
+int begin_request_messages(SortContext* ctx, const char* message_file, uint8_t msglevel, uint8_t optionfunc) {
+  const int stream = (optionfunc & 0x80) != 0 ? 1 : 0;
+  if (msg_init(ctx, message_file, msglevel, stream, 0) != 0) return -1;
   msg_mark_file_requested(ctx);
+  return 0;
+}
 
-  const char* name = msg_file_name(ctx);
-  if (name == nullptr) return 0;
+int same_as_message_file(SortContext* ctx, const char* message_file, const char* other, const char* reported) {
+  if (other == nullptr) return 0;
+  const int r = is_same_file(ctx, message_file, other);
+  if (r <= 0) return r;
+  msg_put(ctx, kRcSameFile, kMsgSameFile, MSGLEVEL_ERROR, reported);
+  return 1;
+}
 
-  if (compare_data_files(ctx, name, file, interface_level_index(word)) != 0) return -1;
+int finish_request_messages(SortContext* ctx, const char* message_file, bool report_message_file) {
   char* user_attributes = env_get(ctx, "DRAVO_USERATTR");
   if (user_attributes == ENV_NO_MEMORY) return -1;
-  if (user_attributes != nullptr && compare(ctx, name, user_attributes) != 0) return -1;
-
-  // msg_open_file drops the name when it fails: keep it for the message.
-  const char* kept = name;
-  if (msg_open_file(ctx) != 0) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(win_error_from_errno(errno, kept)));
-    msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, kept, digits);
+  if (user_attributes != nullptr &&
+      same_as_message_file(ctx, message_file, user_attributes, report_message_file ? message_file : user_attributes) != 0)
     return -1;
-  }
-  return 0;
+
+  return open_message_file(ctx, message_file);
+}
+
+int open_message_file(SortContext* ctx, const char* name) {
+  // msg_open_file drops the name when it fails: the caller's copy of the
+  // pointer names it in the message.
+  if (msg_open_file(ctx) == 0) return 0;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(win_error_from_errno(errno, name)));
+  msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, name, digits);
+  return -1;
+}
+
+int kzr5msgini(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, uint32_t word) {
+  if (begin_request_messages(ctx, file != nullptr ? file->message_file : nullptr, prim->msglevel, prim->optionfunc) != 0)
+    return -1;
+  const char* name = msg_file_name(ctx);
+  if (name == nullptr) return 0;
+  if (compare_data_files(ctx, name, file, interface_level_index(word)) != 0) return -1;
+  return finish_request_messages(ctx, name, false);
 }

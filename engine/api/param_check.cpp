@@ -33,6 +33,9 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
+#include "engine/api/group_setup.h"
+#include "engine/api/line_end.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/record_ops_classic.h"
 #include "engine/api/request_codes.h"
@@ -44,40 +47,38 @@
 
 namespace {
 
-constexpr int kMsgBadPrim = 14;           // "The mistake is found in DRVOPRIM(%s) ..."
 constexpr int kMsgBadFile = 15;           // "The mistake is found in DRVOFILE(%s) ..."
 constexpr int kRcBtrieveDescription = 243;
-constexpr int kMsgNoSupport = 17;         // "Non-support function is specified."
-constexpr int kRcNoSupport = 62;
 constexpr int kMsgBadStartup = 12;        // "Invalid startup file is specified."
 constexpr int kRcBadStartup = 227;
-constexpr int kMsgDuplicateUnique = 103;
 constexpr int kMsgFieldSeparator = 113;
-constexpr int kMsgBadOutputFs = 130;      // "Invalid output file system is specified."
-constexpr int kMsgBadInputFs = 140;       // "Invalid input file system is specified."
-constexpr int kRcBadFs = 65;
 constexpr int kMsgNoInputName = 143;      // "Input file path name is not specified."
 constexpr int kRcNoInputName = 55;
 constexpr int kMsgNoOutputName = 144;     // "Output file path name is not specified."
 constexpr int kRcNoOutputName = 68;
-constexpr int kMsgNativeVariable = 148;
 constexpr uint32_t kOutputPathSpare = 9;  // room for "/dravoout" behind an output path
 constexpr uint32_t kSeparatorArea = 8;
 
-int refuse_prim(SortContext* ctx, const char* field) {
-  msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, field);
-  return -1;
-}
-
-int refuse(SortContext* ctx, int rc, int msg) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR);
-  return -1;
-}
 
 bool list_given(const NameList* list) { return list != nullptr && list->count > 0; }
 bool list_given(const OutputList* list) { return list != nullptr && list->count > 0; }
 
 bool wide_code_set(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
+
+// One side's way of passing records from the recoprat bits: its record bit
+// wins over its block bit, and neither means a record per call. The bit
+// taken is cleared from *bits.
+uint8_t take_passing(uint8_t* bits, uint8_t record_bit, uint8_t block_bit) {
+  if ((*bits & record_bit) != 0) {
+    *bits &= static_cast<uint8_t>(~record_bit);
+    return record_bit;
+  }
+  if ((*bits & block_bit) != 0) {
+    *bits &= static_cast<uint8_t>(~block_bit);
+    return block_bit;
+  }
+  return record_bit;
+}
 
 // Steps 3 and 4: file-operation and record-passing bits.
 int check_operation_bits(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, int level) {
@@ -103,20 +104,8 @@ int check_operation_bits(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE*
   if (fo != 0) return refuse_prim(ctx, "fileoprat");
 
   uint8_t ro = prim->recoprat == 225 ? 3 : prim->recoprat;
-  uint8_t put = PASS_PUT_RECORD;
-  if (ro & PASS_PUT_RECORD) {
-    ro &= static_cast<uint8_t>(~PASS_PUT_RECORD);
-  } else if (ro & PASS_PUT_BLOCK) {
-    put = PASS_PUT_BLOCK;
-    ro &= static_cast<uint8_t>(~PASS_PUT_BLOCK);
-  }
-  uint8_t get = PASS_GET_RECORD;
-  if (ro & PASS_GET_RECORD) {
-    ro &= static_cast<uint8_t>(~PASS_GET_RECORD);
-  } else if (ro & PASS_GET_BLOCK) {
-    get = PASS_GET_BLOCK;
-    ro &= static_cast<uint8_t>(~PASS_GET_BLOCK);
-  }
+  const uint8_t put = take_passing(&ro, PASS_PUT_RECORD, PASS_PUT_BLOCK);
+  const uint8_t get = take_passing(&ro, PASS_GET_RECORD, PASS_GET_BLOCK);
   if (ro != 0) return refuse_prim(ctx, "recoprat");
   ctx->record_passing = static_cast<uint8_t>(put | get);
   return 0;
@@ -164,28 +153,8 @@ int set_record_separator(SortContext* ctx, const DRVOPRIM* prim) {
   if (prim->linedlmt > 3) return refuse_prim(ctx, "linedlmt");
   auto* area = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kSeparatorArea));
   if (area == nullptr) return -1;
-  const uint8_t cs = ctx->attributes.code_set;
-  uint8_t units[2];
-  uint32_t n = 0;
-  switch (prim->linedlmt) {
-    case 1: units[n++] = 0x0A; break;
-    case 2: units[n++] = 0x0D; break;
-    default: units[n++] = 0x0D; units[n++] = 0x0A; break;
-  }
-  uint32_t length = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (cs == CODESET_UCS2_LE) {
-      area[length++] = units[i];
-      area[length++] = 0;
-    } else if (cs == CODESET_UCS2_BE) {
-      area[length++] = 0;
-      area[length++] = units[i];
-    } else {
-      area[length++] = units[i];
-    }
-  }
+  ctx->attributes.separator_length = encode_line_end(prim->linedlmt, ctx->attributes.code_set, area);
   ctx->attributes.separator = area;
-  ctx->attributes.separator_length = length;
   return 0;
 }
 
@@ -316,21 +285,8 @@ int build_index_description(SortContext* ctx, FileGroup* group, const IndexDescr
   if ((flag & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) == (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE))
     return refuse(ctx, RC_PARAMETER, kMsgDuplicateUnique);
   if ((flag & ~0x0F) != 0) return refuse_prim(ctx, "idx_flag");
-  auto* description = static_cast<IndexKeyDescription*>(setup_alloc_zeroed(
-      ctx, sizeof(IndexKeyDescription) + static_cast<uint64_t>(index->count) * sizeof(IndexKeyDescriptionItem)));
+  IndexKeyDescription* description = copy_index_description(ctx, index);
   if (description == nullptr) return -1;
-  description->flags = flag;
-  description->count = index->count;
-  for (uint32_t i = 0; i < index->count; ++i) {
-    const IndexKeyItem& from = index->items[i];
-    IndexKeyDescriptionItem& to = description->items[i];
-    to.position = from.position;
-    to.length = from.length;
-    to.type = from.type;
-    to.order = from.order;
-    to.flags = from.flags;
-    to.flags2 = from.flags2;
-  }
   group->info.index_keys = description;
   return 0;
 }

@@ -141,11 +141,8 @@ inline bool giving_records(const SortContext* ctx) {
 
 int32_t record_get(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  auto* ctx = static_cast<SortContext*>(rec->request_handle);
-  if (ctx == nullptr) {
-    rec->result_code = RC_GET_MISUSE;
-    return -1;
-  }
+  SortContext* ctx = passing_request(rec, RC_GET_MISUSE);
+  if (ctx == nullptr) return -1;
   if (!giving_records(ctx)) return misuse(ctx, rec);
   rec->request_status = DRVO_REQUEST_RECORD;
   rec->record_length = 0;
@@ -175,11 +172,8 @@ int32_t record_get(DRVOREC* rec) {
 
 int32_t record_get_checked(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  auto* ctx = static_cast<SortContext*>(rec->request_handle);
-  if (ctx == nullptr) {
-    rec->result_code = RC_GET_MISUSE;
-    return -1;
-  }
+  SortContext* ctx = passing_request(rec, RC_GET_MISUSE);
+  if (ctx == nullptr) return -1;
   rec->request_status = DRVO_REQUEST_RECORD;
   rec->record_length = 0;
   if (ctx->function != FUNC_SORT || ctx->header.result_code != 0 || ctx->output_by_caller != 1 ||

@@ -24,6 +24,7 @@
 #include "engine/api/record_merge.h"
 
 #include "common/msg.h"
+#include "engine/api/record_passing.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
@@ -39,13 +40,6 @@ int32_t merge_refused(SortContext* ctx, DRVOREC* rec) {
   return -1;
 }
 
-// The context of a merge call, or null after storing 103 (no request).
-SortContext* merge_context(DRVOREC* rec) {
-  auto* ctx = static_cast<SortContext*>(rec->request_handle);
-  if (ctx == nullptr) rec->result_code = RC_MERGE_MISUSE;
-  return ctx;
-}
-
 // What the merge wants now, as DRVOREC must show it.
 bool agrees_with_merge(const SortContext* ctx, const DRVOREC* rec) {
   const MergeControl* mc = ctx->merge_slots;
@@ -59,7 +53,7 @@ bool agrees_with_merge(const SortContext* ctx, const DRVOREC* rec) {
 
 int32_t record_merge(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  SortContext* ctx = merge_context(rec);
+  SortContext* ctx = passing_request(rec, RC_MERGE_MISUSE);
   if (ctx == nullptr) return -1;
   if (ctx->merge_proc == nullptr || ctx->function != FUNC_MERGE || (!ctx->input_by_caller && !ctx->output_by_caller))
     return merge_refused(ctx, rec);
@@ -77,7 +71,7 @@ int32_t record_merge(DRVOREC* rec) {
 
 int32_t record_merge_checked(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  SortContext* ctx = merge_context(rec);
+  SortContext* ctx = passing_request(rec, RC_MERGE_MISUSE);
   if (ctx == nullptr) return -1;
   const uint8_t request = rec->request_status;
   const bool gives = ctx->input_by_caller == 1;

@@ -30,6 +30,8 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
+#include "engine/api/group_setup.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
@@ -42,21 +44,7 @@ namespace {
 
 using namespace record_ops;
 
-constexpr int kMsgSumField = 8;      // "The mistake is found in the summation-field(%d) specification."
-constexpr int kRcSumField = 60;
-constexpr int kMsgReconField = 9;    // "... reconstruction-field(%d) ..."
-constexpr int kRcReconField = 64;
-constexpr int kMsgSelectField = 10;  // "... selection-field(%d) ..."
-constexpr int kRcSelectField = 63;
-constexpr int kMsgNoRecordLength = 31;  // "Record length is not specified."
-constexpr int kRcNoRecordLength = 222;
 constexpr uint32_t kOperandMax = 256;
-constexpr uint32_t kCollatingTableSize = 256;
-
-int refuse(SortContext* ctx, int rc, int msg, uint32_t index) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 // ---- Selection ----
 
@@ -165,18 +153,9 @@ bool action_ok(uint8_t action, uint32_t target, uint32_t index, uint32_t count) 
 // The input group that carries the selection of records the caller puts:
 // one group, with the merge inputs as its file records for a merge.
 int build_caller_input_group(SortContext* ctx) {
-  const uint32_t files = ctx->function == FUNC_MERGE ? ctx->merge_input_count : 1;
-  auto* block = static_cast<uint8_t*>(
-      setup_alloc_zeroed(ctx, sizeof(FileGroup) + static_cast<uint64_t>(files) * sizeof(FileControlBlock)));
-  if (block == nullptr) return -1;
-  auto* group = reinterpret_cast<FileGroup*>(block);
-  auto* fcbs = reinterpret_cast<FileControlBlock*>(block + sizeof(FileGroup));
-  for (uint32_t i = 0; i < files; ++i) {
-    fcbs[i].next = i + 1 < files ? &fcbs[i + 1] : nullptr;
-    fcbs[i].group = group;
-    fcbs[i].open_mode = OPEN_MODE_READ;
-  }
-  group->file = files > 0 ? &fcbs[0] : nullptr;
+  FileGroup* group = new_file_group(ctx, ctx->function == FUNC_MERGE ? ctx->merge_input_count : 1);
+  if (group == nullptr) return -1;
+  for (FileControlBlock* fcb = group->file; fcb != nullptr; fcb = fcb->next) fcb->open_mode = OPEN_MODE_READ;
   group->info.record_length = ctx->record_length;
   group->info.given_record_length = ctx->given_record_length;
   ctx->input_groups = group;
@@ -187,13 +166,11 @@ int build_caller_input_group(SortContext* ctx) {
 
 int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DRVOOPT* opt) {
   const SummationBlock* block = opt != nullptr ? opt->summation : nullptr;
-  if (block == nullptr || block->count == 0) return refuse(ctx, kRcSumField, kMsgSumField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcSumField, kMsgSumField, 0);
   const int level = interface_level_index(ctx->interface_version);
 
-  auto* table = static_cast<SummationTable*>(
-      setup_alloc_zeroed(ctx, sizeof(SummationTable) + static_cast<uint64_t>(block->count) * sizeof(SummationField)));
+  auto* table = new_table<SummationTable>(ctx, block->count);
   if (table == nullptr) return -1;
-  table->count = block->count;
 
   for (uint32_t i = block->count; i-- > 0;) {
     const SummationField& f = block->fields[i];
@@ -214,7 +191,7 @@ int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
       }
     }
     if (level < 8 && (f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8)) ok = false;
-    if (!ok) return refuse(ctx, kRcSumField, kMsgSumField, i);
+    if (!ok) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
   }
   ctx->summation_table = table;
   return 0;
@@ -222,13 +199,11 @@ int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
 
 int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const DRVOOPT* opt) {
   const ReconstructionBlock* block = opt != nullptr ? opt->reconstruction : nullptr;
-  if (block == nullptr || block->count == 0) return refuse(ctx, kRcReconField, kMsgReconField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcReconField, kMsgReconField, 0);
   const uint32_t count = block->count;
 
-  auto* table = static_cast<ReconstructionTable*>(setup_alloc_zeroed(
-      ctx, sizeof(ReconstructionTable) + static_cast<uint64_t>(count) * sizeof(ReconstructionEntry)));
+  auto* table = new_table<ReconstructionTable>(ctx, count);
   if (table == nullptr) return -1;
-  table->count = count;
   for (uint32_t i = 0; i < count; ++i) {
     const ReconstructionItem& item = block->items[i];
     ReconstructionEntry& entry = table->entries[i];
@@ -246,14 +221,14 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
     ReconstructionEntry& entry = table->entries[i];
     const uint8_t kind = entry.kind;
     if (kind != RECON_FIELD && kind != RECON_CONSTANT && kind != RECON_TO_END)
-      return refuse(ctx, kRcReconField, kMsgReconField, i);
+      return refuse_index(ctx, kRcReconField, kMsgReconField, i);
     if (kind == RECON_CONSTANT && entry.source.constant == nullptr)
-      return refuse(ctx, kRcReconField, kMsgReconField, i);
-    if ((kind == RECON_TO_END) != (entry.length == 0)) return refuse(ctx, kRcReconField, kMsgReconField, i);
+      return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+    if ((kind == RECON_TO_END) != (entry.length == 0)) return refuse_index(ctx, kRcReconField, kMsgReconField, i);
 
     if (kind == RECON_CONSTANT) {
       if (!constant_fits_text(ctx, entry.source.constant, entry.length))
-        return refuse(ctx, kRcReconField, kMsgReconField, i);
+        return refuse_index(ctx, kRcReconField, kMsgReconField, i);
       const uint8_t* copy = copy_constant(ctx, entry.source.constant, entry.length);
       if (copy == nullptr) return -1;
       entry.source.constant = copy;
@@ -283,13 +258,13 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
       rebuilt += reclen;
       continue;
     }
-    if (reclen <= position) return refuse(ctx, kRcReconField, kMsgReconField, i);
+    if (reclen <= position) return refuse_index(ctx, kRcReconField, kMsgReconField, i);
     if (form == RECORD_FORM_FIXED || form == 0) entry.length = reclen - position;
     rebuilt += reclen - position;
   }
 
   if (split) rebuilt += static_cast<uint64_t>(count - 1) * ctx->field_separator_length;
-  if (rebuilt > 0xFFFFFFFFu) return refuse(ctx, kRcReconField, kMsgReconField, 0);
+  if (rebuilt > 0xFFFFFFFFu) return refuse_index(ctx, kRcReconField, kMsgReconField, 0);
   ctx->reconstruction_table = table;
   ctx->output_record_length = static_cast<uint32_t>(rebuilt);
   ctx->given_record_length = static_cast<uint32_t>(rebuilt);
@@ -298,16 +273,14 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
 
 int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DRVOOPT* opt) {
   const SelectionBlock* block = opt != nullptr ? opt->selection : nullptr;
-  if (block == nullptr || block->count == 0) return refuse(ctx, kRcSelectField, kMsgSelectField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcSelectField, kMsgSelectField, 0);
   const uint32_t count = block->count;
   const int level = interface_level_index(ctx->interface_version);
 
   if (ctx->input_by_caller && build_caller_input_group(ctx) != 0) return -1;
 
-  auto* table = static_cast<SelectionTable*>(
-      setup_alloc_zeroed(ctx, sizeof(SelectionTable) + static_cast<uint64_t>(count) * sizeof(SelectionEntry)));
+  auto* table = new_table<SelectionTable>(ctx, count);
   if (table == nullptr) return -1;
-  table->count = count;
   for (uint32_t i = 0; i < count; ++i) {
     const SelectionCondition& c = block->conditions[i];
     SelectionEntry& e = table->entries[i];
@@ -326,62 +299,48 @@ int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
     e.target_true = c.target_true;
     e.target_false = c.target_false;
     if (level >= 9 && c.operand1_type == FT_COL) {
-      if (c.collating_table == nullptr) return refuse(ctx, kRcSelectField, kMsgSelectField, i);
-      auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
-      if (copy == nullptr) return -1;
-      std::memcpy(copy, c.collating_table, kCollatingTableSize);
-      e.collating_table = copy;
+      if (c.collating_table == nullptr) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      e.collating_table = setup_copy_collating_table(ctx, c.collating_table);
+      if (e.collating_table == nullptr) return -1;
     }
   }
 
   const bool split = is_split(ctx);
-  uint32_t image_max = 0;
-  uint32_t field_max = 0;
-  uint32_t required = 0;  // highest byte a fixed-position field operand reads, + 1
+  SelectionReach reach;
   for (uint32_t i = count; i-- > 0;) {
     SelectionEntry& e = table->entries[i];
     const bool constant = e.operand2_kind == SELKIND_CONSTANT;
-    if (e.op < SELOP_EQ || e.op > SELOP_LE) return refuse(ctx, kRcSelectField, kMsgSelectField, i);
-    if (!types_fit(ctx, level, &e)) return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+    if (e.op < SELOP_EQ || e.op > SELOP_LE) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+    if (!types_fit(ctx, level, &e)) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
     if ((e.attributes & KEYATTR_ARITHMETIC) != 0 && e.form == CHARFORM_CHARS)
-      return refuse(ctx, kRcSelectField, kMsgSelectField, i);
-    if (!code_set_fits(ctx, e.operand1_type)) return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+    if (!code_set_fits(ctx, e.operand1_type)) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
     if (e.operand1_length < 1 || e.operand1_length > kOperandMax || e.operand2_length < 1 ||
         e.operand2_length > kOperandMax)
-      return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
 
-    image_max = std::max(image_max, image_length(e.operand1_type, e.form, e.operand1_length));
-    image_max = std::max(image_max, image_length(e.operand1_type, e.form, e.operand2_length));
-
-    if (split) {
-      field_max = std::max(field_max, e.operand1_position);
-      if (!constant) field_max = std::max(field_max, e.operand2.position);
-    }
+    add_selection_reach(&reach, e, split);
     if (constant) {
       if (e.operand2.constant == nullptr || !constant_fits_text(ctx, e.operand2.constant, e.operand2_length))
-        return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+        return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
       const uint8_t* copy = copy_constant(ctx, e.operand2.constant, e.operand2_length);
       if (copy == nullptr) return -1;
       e.operand2.constant = copy;
     }
-    if (!split) {
-      required = std::max(required, e.operand1_position + e.operand1_length);
-      if (!constant) required = std::max(required, e.operand2.position + e.operand2_length);
-    }
     if (!action_ok(e.action_true, e.target_true, i, count) || !action_ok(e.action_false, e.target_false, i, count))
-      return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
   }
 
   const SelectionEntry& last = table->entries[count - 1];
   auto ends = [](uint8_t action) { return action == SELACT_KEEP || action == SELACT_DROP; };
   if (!ends(last.action_true) || !ends(last.action_false))
-    return refuse(ctx, kRcSelectField, kMsgSelectField, count - 1);
+    return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
 
-  table->required_length = required;
-  if (ctx->input_groups != nullptr) ctx->input_groups->selection_field_max = field_max;
-  ctx->selection_field_max = std::max(ctx->selection_field_max, field_max);
-  ctx->selection_max_position = std::max(ctx->selection_max_position, required);
-  ctx->selection_buffer_length = round_up4(image_max);
+  table->required_length = reach.required;
+  if (ctx->input_groups != nullptr) ctx->input_groups->selection_field_max = reach.field_max;
+  ctx->selection_field_max = std::max(ctx->selection_field_max, reach.field_max);
+  ctx->selection_max_position = std::max(ctx->selection_max_position, reach.required);
+  ctx->selection_buffer_length = round_up4(reach.image_max);
   ctx->selection_table = table;
   return 0;
 }

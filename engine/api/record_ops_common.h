@@ -1,12 +1,16 @@
 // Helpers shared by the checks and builders of the record-operation tables
 // (classic and extended): record-form tests, the text rules for constants,
-// the engine's copies of constants, and the image length of an operand.
+// the tables and the engine's copies of constants, the image length of an
+// operand and the reach of a selection table's entries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/api/request_codes.h"
+#include "engine/api/selection_table.h"
 #include "engine/api/setup_alloc.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
@@ -57,6 +61,17 @@ inline bool constant_fits_text(const SortContext* ctx, const uint8_t* bytes, uin
   return true;
 }
 
+// A zeroed table (SelectionTable, SummationTable or ReconstructionTable)
+// with room for count entries behind its head and its count set; nullptr
+// after the pool has reported a shortage.
+template <typename Table>
+Table* new_table(SortContext* ctx, uint32_t count) {
+  using Entry = std::remove_extent_t<decltype(Table::entries)>;
+  auto* table = static_cast<Table*>(setup_alloc_zeroed(ctx, sizeof(Table) + static_cast<uint64_t>(count) * sizeof(Entry)));
+  if (table != nullptr) table->count = count;
+  return table;
+}
+
 // The engine's copy of a constant, its length rounded up to 4.
 inline const uint8_t* copy_constant(SortContext* ctx, const uint8_t* bytes, uint32_t length) {
   auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, round_up4(length)));
@@ -80,6 +95,28 @@ inline uint32_t image_length(uint8_t type, uint8_t form, uint32_t length) {
       return 1;
     default:
       return length;
+  }
+}
+
+// How far a selection table's entries reach, gathered entry by entry.
+struct SelectionReach {
+  uint32_t image_max = 0;  // the widest operand image, bytes
+  uint32_t field_max = 0;  // split text: the highest field number an operand names
+  uint32_t required = 0;   // fixed positions: the byte after the furthest field operand
+};
+
+// Adds one entry (its operand-2 kind, lengths, positions and form set) to
+// the reach; a constant operand 2 names no field.
+inline void add_selection_reach(SelectionReach* reach, const SelectionEntry& e, bool split) {
+  const bool constant = e.operand2_kind == SELKIND_CONSTANT;
+  reach->image_max = std::max(reach->image_max, image_length(e.operand1_type, e.form, e.operand1_length));
+  reach->image_max = std::max(reach->image_max, image_length(e.operand1_type, e.form, e.operand2_length));
+  if (split) {
+    reach->field_max = std::max(reach->field_max, e.operand1_position);
+    if (!constant) reach->field_max = std::max(reach->field_max, e.operand2.position);
+  } else {
+    reach->required = std::max(reach->required, e.operand1_position + e.operand1_length);
+    if (!constant) reach->required = std::max(reach->required, e.operand2.position + e.operand2_length);
   }
 }
 

@@ -33,6 +33,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "engine/api/check_refusal.h"
 #include "engine/api/record_ops_classic.h"
 #include "engine/api/record_ops_common.h"
 #include "engine/api/result_codes.h"
@@ -42,21 +43,9 @@ namespace {
 
 using namespace record_ops;
 
-constexpr int kMsgSumField = 8;
-constexpr int kRcSumField = 60;
-constexpr int kMsgReconField = 9;
-constexpr int kRcReconField = 64;
-constexpr int kMsgSelectField = 10;
-constexpr int kRcSelectField = 63;
 constexpr uint32_t kOperandMax = 256;
-constexpr uint32_t kCollatingTableSize = 256;
 constexpr uint32_t kCollectingOutputFields = 0xFFFFFFFFu;
 constexpr int kLevelCollatingTables = 102;
-
-int refuse(SortContext* ctx, int rc, int msg, uint32_t index) {
-  msg_put(ctx, rc, msg, MSGLEVEL_ERROR, static_cast<int>(index));
-  return -1;
-}
 
 bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
 
@@ -243,27 +232,23 @@ int kzr5ex_sele(SortContext* ctx, const ExSelectionBlock* block) {
   const int level = interface_level_index(ctx->interface_version);
   for (uint32_t i = 0; i < count; ++i) {
     if (!condition_ok(ctx, level, block->conditions[i], i, count))
-      return refuse(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
   }
   if (count > 0) {
     const ExSelectionCondition& last = block->conditions[count - 1];
     auto ends = [](uint8_t a) { return a == SELACT_KEEP || a == SELACT_DROP; };
     if (!ends(last.action_true) || !ends(last.action_false))
-      return refuse(ctx, kRcSelectField, kMsgSelectField, count - 1);
+      return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
   }
   return 0;
 }
 
 SelectionTable* kzr5ex_set_sele(SortContext* ctx, const ExSelectionBlock* block) {
   const uint32_t count = block->count;
-  auto* table = static_cast<SelectionTable*>(
-      setup_alloc_zeroed(ctx, sizeof(SelectionTable) + static_cast<uint64_t>(count) * sizeof(SelectionEntry)));
+  auto* table = new_table<SelectionTable>(ctx, count);
   if (table == nullptr) return nullptr;
-  table->count = count;
   const bool split = is_split(ctx);
-  uint32_t image_max = 0;
-  uint32_t field_max = 0;
-  uint32_t required = 0;
+  SelectionReach reach;
   for (uint32_t i = 0; i < count; ++i) {
     const ExSelectionCondition& c = block->conditions[i];
     SelectionEntry& e = table->entries[i];
@@ -290,50 +275,38 @@ SelectionTable* kzr5ex_set_sele(SortContext* ctx, const ExSelectionBlock* block)
       e.operand1_length = 1;
       if (c.operand2_kind == FT_BIT) e.operand2_length = 1;
     }
-    image_max = std::max(image_max, image_length(e.operand1_type, e.form, e.operand1_length));
-    image_max = std::max(image_max, image_length(e.operand1_type, e.form, e.operand2_length));
+    add_selection_reach(&reach, e, split);
     if (constant) {
       // The constant is kept in a buffer as long as the widest operand
       // image so far, zero-filled behind its bytes.
-      const uint32_t size = std::max(round_up4(image_max), round_up4(c.operand2_length));
+      const uint32_t size = std::max(round_up4(reach.image_max), round_up4(c.operand2_length));
       auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, size));
       if (copy == nullptr) return nullptr;
       std::memcpy(copy, c.operand2.constant, c.operand2_length);
       e.operand2.constant = copy;
     }
-    if (split) {
-      field_max = std::max(field_max, e.operand1_position);
-      if (!constant) field_max = std::max(field_max, e.operand2.position);
-    } else {
-      required = std::max(required, e.operand1_position + e.operand1_length);
-      if (!constant) required = std::max(required, e.operand2.position + e.operand2_length);
-    }
     if (c.operand1_type == FT_COL) {
-      auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kCollatingTableSize));
-      if (copy == nullptr) return nullptr;
-      std::memcpy(copy, c.collating_table, kCollatingTableSize);
-      e.collating_table = copy;
+      e.collating_table = setup_copy_collating_table(ctx, c.collating_table);
+      if (e.collating_table == nullptr) return nullptr;
     }
   }
-  table->required_length = required;
-  ctx->selection_max_position = std::max(ctx->selection_max_position, required);
-  ctx->selection_buffer_length = std::max(ctx->selection_buffer_length, round_up4(image_max));
-  ctx->selection_field_max = std::max(ctx->selection_field_max, field_max);
+  table->required_length = reach.required;
+  ctx->selection_max_position = std::max(ctx->selection_max_position, reach.required);
+  ctx->selection_buffer_length = std::max(ctx->selection_buffer_length, round_up4(reach.image_max));
+  ctx->selection_field_max = std::max(ctx->selection_field_max, reach.field_max);
   return table;
 }
 
 int kzr5ex_sum(SortContext* ctx, const SummationBlock* block) {
   for (uint32_t i = 0; i < block->count; ++i) {
-    if (!summation_field_ok(ctx, block->fields[i])) return refuse(ctx, kRcSumField, kMsgSumField, i);
+    if (!summation_field_ok(ctx, block->fields[i])) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
   }
   return 0;
 }
 
 SummationTable* kzr5ex_set_sum(SortContext* ctx, const SummationBlock* block) {
-  auto* table = static_cast<SummationTable*>(
-      setup_alloc_zeroed(ctx, sizeof(SummationTable) + static_cast<uint64_t>(block->count) * sizeof(SummationField)));
+  auto* table = new_table<SummationTable>(ctx, block->count);
   if (table == nullptr) return nullptr;
-  table->count = block->count;
   ctx->sum_field_max = 0;
   const bool text = is_text(ctx);
   for (uint32_t i = 0; i < block->count; ++i) {
@@ -388,13 +361,13 @@ uint32_t kzr5ex_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint3
     }
     if (ok) ok = item.converted_length == 0;
     if (!ok) {
-      refuse(ctx, kRcReconField, kMsgReconField, i);
+      refuse_index(ctx, kRcReconField, kMsgReconField, i);
       return 0;
     }
   }
   if (split) rebuilt += static_cast<uint64_t>(count - 1) * ctx->field_separator_length;
   if (rebuilt > 0xFFFFFFFFu) {
-    refuse(ctx, kRcReconField, kMsgReconField, 0);
+    refuse_index(ctx, kRcReconField, kMsgReconField, 0);
     return 0;
   }
   return static_cast<uint32_t>(rebuilt);
@@ -402,10 +375,8 @@ uint32_t kzr5ex_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint3
 
 ReconstructionTable* kzr5ex_set_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint32_t record_length) {
   const uint32_t count = block->count;
-  auto* table = static_cast<ReconstructionTable*>(setup_alloc_zeroed(
-      ctx, sizeof(ReconstructionTable) + static_cast<uint64_t>(count) * sizeof(ReconstructionEntry)));
+  auto* table = new_table<ReconstructionTable>(ctx, count);
   if (table == nullptr) return nullptr;
-  table->count = count;
   uint32_t* field_count = &ctx->reconstruction_field_count;
   if (ctx->output_recon_field_count == kCollectingOutputFields) field_count = &ctx->output_recon_field_count;
   *field_count = 0;

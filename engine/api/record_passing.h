@@ -10,6 +10,17 @@
 #include <cstdint>
 
 #include "dravonix/drvo.h"
+#include "engine/api/sort_context.h"
+
+// The request a passing call names (drvoput, drvoget, drvomrge and their
+// checked forms): rec's request handle, or nullptr after storing
+// misuse_rc in rec when it names none (no message: there is no request to
+// report through).
+inline SortContext* passing_request(DRVOREC* rec, int32_t misuse_rc) {
+  auto* ctx = static_cast<SortContext*>(rec->request_handle);
+  if (ctx == nullptr) rec->result_code = misuse_rc;
+  return ctx;
+}
 
 // drvoput: one record or block of records into the sort (request byte 16),
 // or the end of the input (17). 0 accepted; 1 end of data processed; -1

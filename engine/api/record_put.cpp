@@ -144,6 +144,18 @@ inline void count_records(SortContext* ctx, DRVOREC* rec, RunBlockDescriptor* bl
 
 inline const uint8_t* record_of(const DRVOREC* rec) { return static_cast<const uint8_t*>(rec->record); }
 
+// One record into the input buffer, handing a full one over first: the
+// copy bytes at data, the buffer advanced by step (copy, or the copy padded
+// to 4). 0, or -1 after a reported failure.
+inline int32_t store_record(SortContext* ctx, DRVOREC* rec, const uint8_t* data, uint64_t copy, uint64_t step) {
+  RunBlockDescriptor* block = buffer_with_room(ctx, step);
+  if (block == nullptr) return failed(ctx, rec);
+  std::memcpy(block->current, data, copy);
+  block->current += step;
+  count_records(ctx, rec, block, 1);
+  return 0;
+}
+
 // Whether the last separator-length bytes of data[0 .. length) are the
 // record separator.
 inline bool ends_with_separator(const PluginAttributes* attr, const uint8_t* data, uint64_t length) {
@@ -157,12 +169,7 @@ inline bool ends_with_separator(const PluginAttributes* attr, const uint8_t* dat
 int32_t put_fixed_record(SortContext* ctx, DRVOREC* rec) {
   const uint32_t length = rec->record_length;
   if (length != ctx->record_length || length == 0) return bad_length(ctx, rec);
-  RunBlockDescriptor* block = buffer_with_room(ctx, length);
-  if (block == nullptr) return failed(ctx, rec);
-  std::memcpy(block->current, record_of(rec), length);
-  block->current += length;
-  count_records(ctx, rec, block, 1);
-  return 0;
+  return store_record(ctx, rec, record_of(rec), length, length);
 }
 
 int32_t put_variable_record(SortContext* ctx, DRVOREC* rec) {
@@ -182,12 +189,7 @@ int32_t put_text_record(SortContext* ctx, DRVOREC* rec) {
   const uint32_t length = rec->record_length;
   if (length > ctx->record_length) return bad_length(ctx, rec);
   if (!ends_with_separator(&ctx->attributes, record_of(rec), length)) return no_separator(ctx, rec);
-  RunBlockDescriptor* block = buffer_with_room(ctx, length);
-  if (block == nullptr) return failed(ctx, rec);
-  std::memcpy(block->current, record_of(rec), length);
-  block->current += length;
-  count_records(ctx, rec, block, 1);
-  return 0;
+  return store_record(ctx, rec, record_of(rec), length, length);
 }
 
 // --- A block of records per call ------------------------------------------------
@@ -223,12 +225,7 @@ int32_t put_variable_block(SortContext* ctx, DRVOREC* rec) {
     if (left < 4) return bad_length(ctx, rec);
     const uint32_t length = load_u32(p);
     if (length > ctx->record_length || left - 4 < length) return bad_length(ctx, rec);
-    const uint64_t step = pad4(length) + 4;
-    RunBlockDescriptor* block = buffer_with_room(ctx, step);
-    if (block == nullptr) return failed(ctx, rec);
-    std::memcpy(block->current, p, 4 + static_cast<size_t>(length));
-    block->current += step;
-    count_records(ctx, rec, block, 1);
+    if (store_record(ctx, rec, p, 4 + static_cast<uint64_t>(length), pad4(length) + 4) != 0) return -1;
     p += 4 + static_cast<uint64_t>(length);
   }
   return 0;
@@ -246,11 +243,7 @@ int32_t put_text_block(SortContext* ctx, DRVOREC* rec) {
     if (hit == nullptr) return no_separator(ctx, rec);  // UTF-16: the last separator is not on a unit boundary
     const uint64_t length = static_cast<uint64_t>(hit - p) + sl;
     if (length > ctx->record_length) return bad_length(ctx, rec);
-    RunBlockDescriptor* block = buffer_with_room(ctx, length);
-    if (block == nullptr) return failed(ctx, rec);
-    std::memcpy(block->current, p, length);
-    block->current += length;
-    count_records(ctx, rec, block, 1);
+    if (store_record(ctx, rec, p, length, length) != 0) return -1;
     p += length;
   }
   return 0;
@@ -339,11 +332,8 @@ int32_t check_text_record(SortContext* ctx, DRVOREC* rec) {
 
 int32_t record_put(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  auto* ctx = static_cast<SortContext*>(rec->request_handle);
-  if (ctx == nullptr) {
-    rec->result_code = RC_PUT_MISUSE;
-    return -1;
-  }
+  SortContext* ctx = passing_request(rec, RC_PUT_MISUSE);
+  if (ctx == nullptr) return -1;
   if (!accepting_puts(ctx)) return misuse(ctx, rec);
   if (rec->request_status == DRVO_REQUEST_END) return end_of_input(ctx, rec);
   if (rec->request_status != DRVO_REQUEST_RECORD) return misuse(ctx, rec);
@@ -355,11 +345,8 @@ int32_t record_put(DRVOREC* rec) {
 
 int32_t record_put_checked(DRVOREC* rec) {
   if (rec == nullptr) return -1;
-  auto* ctx = static_cast<SortContext*>(rec->request_handle);
-  if (ctx == nullptr) {
-    rec->result_code = RC_PUT_MISUSE;
-    return -1;
-  }
+  SortContext* ctx = passing_request(rec, RC_PUT_MISUSE);
+  if (ctx == nullptr) return -1;
   const uint8_t request = rec->request_status;
   if ((request != DRVO_REQUEST_RECORD && request != DRVO_REQUEST_END) || ctx->function != FUNC_SORT ||
       ctx->header.result_code != 0 || ctx->input_by_caller != 1 ||

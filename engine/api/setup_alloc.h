@@ -1,5 +1,5 @@
-// Small pool helpers of the request set-up: zeroed blocks and name copies
-// in the request pool (kind 3). Blocks carved from a caller's memory area
+// Small pool helpers of the request set-up: zeroed blocks, name copies and
+// collating-table copies in the request pool (kind 3). Blocks carved from a caller's memory area
 // are not cleared by the pool, so the set-up clears what it takes.
 #pragma once
 
@@ -25,6 +25,16 @@ inline char* setup_copy_name(void* ctx, const char* name, uint64_t spare) {
   if (size < length + 1 + spare) size = length + 1 + spare;
   auto* copy = static_cast<char*>(setup_alloc_zeroed(ctx, size));
   if (copy != nullptr) std::memcpy(copy, name, length);
+  return copy;
+}
+
+// The request's own copy of a caller's 256-byte collating table (the table
+// of a "col" key or selection operand, which the caller need not keep);
+// nullptr after a reported shortage.
+inline const uint8_t* setup_copy_collating_table(void* ctx, const uint8_t* table) {
+  constexpr uint64_t kTableBytes = 256;
+  auto* copy = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kTableBytes));
+  if (copy != nullptr) std::memcpy(copy, table, kTableBytes);
   return copy;
 }
 

@@ -68,14 +68,14 @@
 #include "engine/api/sort_context.h"
 #include "engine/api/text_field_check.h"
 #include "engine/core/copy_function.h"
+#include "engine/core/input_skip.h"
 #include "engine/core/line_search.h"
-#include "platform/fileio.h"
+#include "engine/core/output_files.h"
 #include "platform/msgpump.h"
 
 namespace {
 
 constexpr int32_t kStdinHandle = 0;
-constexpr int32_t kStdoutHandle = 1;
 constexpr int kLineVariablePastData = 117;  // message 43: a variable record that runs past the buffer's data
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
@@ -86,80 +86,12 @@ inline uint32_t load_u32(const uint8_t* p) {
   return v;
 }
 
-const char* path_of(const FileControlBlock* file, const char* standard) {
-  if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
-  return file->path;
-}
-
-void report_plugin(SortContext* ctx, int result, int msgno, const char* path, const FileGroup* group,
-                   bool keep_detail) {
-  const PluginStatusBlock* status = group->status;
-  if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
-  msg_put(ctx, result, msgno, MSGLEVEL_ERROR, path, status != nullptr ? status->error_text : "");
-}
-
-uint8_t bom_kind_for(uint8_t code_set) {
-  switch (code_set) {
-    case CODESET_UCS2_LE: return BOM_UCS2_LE;
-    case CODESET_UCS2_BE: return BOM_UCS2_BE;
-    case CODESET_UTF8: return BOM_UTF8;
-    default: return BOM_NONE;
-  }
-}
-
-// The first read decides whether the outputs get a byte-order mark.
-// Standard output got its mark when it was taken, so it gets no second.
-void decide_output_bom(SortContext* ctx, const FileControlBlock* file) {
-  if (ctx->unicode_bom != UBOM_PENDING) return;
-  if (file->input_bom_found != 1) {
-    ctx->unicode_bom = UBOM_OUTPUTS_NONE;
-    return;
-  }
-  ctx->unicode_bom = UBOM_OUTPUTS_GET;
-  const uint8_t kind = bom_kind_for(ctx->attributes.code_set);
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    FileControlBlock* f = g->file_list != nullptr ? g->file_list : g->file;
-    for (; f != nullptr; f = f->next) {
-      if (f->std_stream != STD_STREAM_OUTPUT) f->output_bom_kind = kind;
-    }
-  }
-}
-
-// Standard output as the output; text in a Unicode code set starts with
-// the code set's byte-order mark. 0 or -1.
-int take_stdout(SortContext* ctx) {
-  FileControlBlock* file = ctx->output_group->file;
-  file->handle = kStdoutHandle;
-  file->std_stream = STD_STREAM_OUTPUT;
-  if (ctx->attributes.record_form != RECORD_FORM_TEXT) return 0;
-  static const uint8_t kLe[] = {0xFF, 0xFE};
-  static const uint8_t kBe[] = {0xFE, 0xFF};
-  static const uint8_t kUtf8[] = {0xEF, 0xBB, 0xBF};
-  const uint8_t* mark;
-  size_t length;
-  switch (ctx->attributes.code_set) {
-    case CODESET_UCS2_LE: mark = kLe, length = 2; break;
-    case CODESET_UCS2_BE: mark = kBe, length = 2; break;
-    case CODESET_UTF8: mark = kUtf8, length = 3; break;
-    default: return 0;
-  }
-  if (file_write_full(kStdoutHandle, mark, length, nullptr) != static_cast<ssize_t>(length)) {
-    msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout",
-            length == 2 ? "writing UCS2 control code" : "writing UTF8 control code");
-    return -1;
-  }
-  return 0;
-}
-
 int open_outputs(SortContext* ctx) {
-  if (ctx->output_to_stdout == 1) return take_stdout(ctx);
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    if (g->entries->kzrfopen(&ctx->attributes, g, g->file, g->status) < 0) {
-      report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(g->file, "stdout"), g, true);
-      return -1;
-    }
+  if (ctx->output_to_stdout == 1) {
+    take_stdout_output(ctx);
+    return write_stdout_mark(ctx) < 0 ? -1 : 0;
   }
-  return 0;
+  return open_output_files(ctx);
 }
 
 // The buffer (data start to end of data, `records` records) to every
@@ -167,43 +99,7 @@ int open_outputs(SortContext* ctx) {
 int write_to_outputs(SortContext* ctx, RunBlockDescriptor* block, uint32_t records) {
   const uint64_t bytes = static_cast<uint64_t>(block->data_end - block->data_start);
   if (records == 0 || bytes == 0) return 0;
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    block->record_count = records;
-    block->output_group = g;
-    if (g->write_block(ctx, &ctx->attributes, g, block, static_cast<uint32_t>(bytes)) == -1) return -1;
-  }
-  return 0;
-}
-
-int close_outputs(SortContext* ctx) {
-  PluginAttributes* attr = &ctx->attributes;
-  if (ctx->output_to_stdout == 1) {
-    FileGroup* g = ctx->output_group;
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, "stdout", g, false);
-      return -1;
-    }
-    return 0;
-  }
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, path_of(g->file, "stdout"), g, false);
-      return -1;
-    }
-  }
-  // Listed output files the copy never reached: those that exist are
-  // emptied by opening and closing them; missing ones are not created.
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    for (FileControlBlock* f = g->file->next; f != nullptr; f = f->next) {
-      if (f->not_found != 0) continue;
-      if (g->entries->kzrfopen(attr, g, f, g->status) < 0) {
-        report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(f, "stdout"), g, false);
-        return -1;
-      }
-      g->entries->kzrfclose(attr, f, g->status, &g->info);
-    }
-  }
-  return 0;
+  return write_to_output_groups(ctx, block, records, bytes);
 }
 
 // What one read left in the input buffer, once counted and skipped.
@@ -222,37 +118,12 @@ struct CopyRun {
 // Counts the records of a buffer just read and steps over those still to
 // skip. false when the whole buffer was skipped.
 bool count_and_skip(SortContext* ctx, FileControlBlock* file, RunBlockDescriptor* block, ReadBuffer* read) {
-  const PluginAttributes* attr = &ctx->attributes;
-  const uint8_t form = attr->record_form;
-  const uint32_t sl = attr->separator_length;
-  const uint32_t unit = line_search::unit_of(attr);
-  uint64_t records = form == RECORD_FORM_TEXT
-                         ? line_search::count(block->data_start, block->data_end, attr->separator, sl, unit)
-                         : block->record_count;
+  const uint32_t unit = line_search::unit_of(&ctx->attributes);
+  uint64_t records = records_in_buffer(ctx, block, unit);
   read->first = block->data_start;
   if (ctx->per_input_values_given == 1 && file->skip_records > 0) {
-    const uint64_t skip = file->skip_records;
-    if (records <= skip) {
-      file->skip_records = static_cast<uint32_t>(skip - records);
-      return false;
-    }
-    file->skip_records = 0;
-    records -= skip;
-    switch (form) {
-      case RECORD_FORM_TEXT:
-        read->first = const_cast<uint8_t*>(
-            line_search::past_lines(block->data_start, block->data_end, skip, attr->separator, sl, unit));
-        break;
-      case RECORD_FORM_VARIABLE: {
-        uint8_t* p = block->data_start;
-        for (uint64_t s = skip; s > 0 && p + 4 <= block->data_end; --s) p += 4 + pad4(load_u32(p));
-        read->first = p;
-        break;
-      }
-      default:
-        read->first = block->data_start + skip * ctx->record_length;
-        break;
-    }
+    records = skip_leading_records(ctx, file, block, records, unit, &read->first);
+    if (records == 0) return false;
   }
   read->records = static_cast<uint32_t>(records);
   return true;
@@ -325,7 +196,7 @@ int copy_file(SortContext* ctx, CopyRun* run, FileGroup* group, FileControlBlock
     file->handle = kStdinHandle;
     file->std_stream = STD_STREAM_INPUT;
   } else if (plugin->kzrfopen(attr, group, file, group->status) < 0) {
-    report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(file, "stdin"), group, true);
+    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
     return -1;
   }
   RunBlockDescriptor* block = ctx->input_block;
@@ -337,12 +208,12 @@ int copy_file(SortContext* ctx, CopyRun* run, FileGroup* group, FileControlBlock
   for (;;) {
     const PluginResult got = plugin->kzrfread(attr, &group->info, file, group->status);
     if (got < 0) {
-      report_plugin(ctx, RC_READ_FAILED, MSG_FILE_READ, path_of(file, "stdin"), group, true);
+      report_plugin_failure(ctx, RC_READ_FAILED, MSG_FILE_READ, plugin_file_name(file, "stdin"), group, true);
       return -1;
     }
     msgpump_once();
     if (ctx->cancel_requested == 1) return -1;
-    decide_output_bom(ctx, file);
+    decide_output_bom(ctx, file, true);
     if (got == 0) break;
 
     file->blocks++;
@@ -364,7 +235,7 @@ int copy_file(SortContext* ctx, CopyRun* run, FileGroup* group, FileControlBlock
   }
 
   if (plugin->kzrfclose(attr, file, group->status, &group->info) < 0) {
-    report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, path_of(file, "stdin"), group, false);
+    report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(file, "stdin"), group, false);
     return -1;
   }
   return 0;
@@ -397,5 +268,5 @@ int kzr5cpcl(SortContext* ctx) {
   for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
     if (g->write_block(ctx, &ctx->attributes, g, ctx->output_block, 0) == -1) return -1;
   }
-  return close_outputs(ctx);
+  return close_output_files(ctx);
 }

@@ -59,6 +59,20 @@ int logic_error(SortContext* ctx, int line) {
   return COPY_FAILED;
 }
 
+// Bytes a rebuilding put routine wrote for a record of form F at `record`:
+// the line and its separator (SortContext.copy_line_length), the length
+// word and data, or the output record length.
+template <uint8_t F>
+inline uint64_t rebuilt_length(const SortContext* ctx, const uint8_t* record) {
+  if constexpr (F == RECORD_FORM_TEXT) {
+    return ctx->copy_line_length;
+  } else if constexpr (F == RECORD_FORM_VARIABLE) {
+    return 4 + uint64_t{load_u32(record)};
+  } else {
+    return ctx->output_record_length;
+  }
+}
+
 // One loop per record form (F), input-side selection (Select) and
 // reconstruction (Rebuild).
 template <uint8_t F, bool Select, bool Rebuild>
@@ -92,62 +106,41 @@ int copy_loop(SortContext* ctx, RunBlockDescriptor* in, RunBlockDescriptor* out)
       }
     }
 
-    if constexpr (F == RECORD_FORM_TEXT) {
-      if constexpr (Rebuild) {
-        const int64_t step = ctx->put_record(ctx, cur, dst);
-        if (step < 0) {
-          result = COPY_FAILED;
-          break;
-        }
-        cur += step;
-        dst += ctx->copy_line_length;
-      } else {
-        const uint8_t* end = line_search::find(cur, in_end, attr->separator, attr->separator_length, unit);
-        if (end == nullptr) {
-          result = logic_error(ctx, kLineNoLineEnd);
-          break;
-        }
-        const uint64_t length = static_cast<uint64_t>(end - cur) + attr->separator_length;
-        if (length > static_cast<uint64_t>(out_end - dst)) {
-          result = logic_error(ctx, kLineNoRoom);
-          break;
-        }
-        std::memcpy(dst, cur, length);
-        ctx->copy_line_length = static_cast<uint32_t>(length);
-        cur += length;
-        dst += length;
+    if constexpr (Rebuild) {
+      const int64_t step = ctx->put_record(ctx, cur, dst);
+      if (step < 0) {
+        result = COPY_FAILED;
+        break;
       }
+      cur += step;
+      dst += rebuilt_length<F>(ctx, dst);
+    } else if constexpr (F == RECORD_FORM_TEXT) {
+      const uint8_t* end = line_search::find(cur, in_end, attr->separator, attr->separator_length, unit);
+      if (end == nullptr) {
+        result = logic_error(ctx, kLineNoLineEnd);
+        break;
+      }
+      const uint64_t length = static_cast<uint64_t>(end - cur) + attr->separator_length;
+      if (length > static_cast<uint64_t>(out_end - dst)) {
+        result = logic_error(ctx, kLineNoRoom);
+        break;
+      }
+      std::memcpy(dst, cur, length);
+      ctx->copy_line_length = static_cast<uint32_t>(length);
+      cur += length;
+      dst += length;
     } else if constexpr (F == RECORD_FORM_VARIABLE) {
-      if constexpr (Rebuild) {
-        const int64_t step = ctx->put_record(ctx, cur, dst);
-        if (step < 0) {
-          result = COPY_FAILED;
-          break;
-        }
-        cur += step;
-        dst += 4 + uint64_t{load_u32(dst)};
-      } else {
-        const uint64_t length = load_u32(cur);
-        if (4 + length > static_cast<uint64_t>(out_end - dst)) {
-          result = logic_error(ctx, kLineNoRoom);
-          break;
-        }
-        std::memcpy(dst, cur, 4 + length);
-        cur += 4 + pad4(length);
-        dst += 4 + length;
+      const uint64_t length = load_u32(cur);
+      if (4 + length > static_cast<uint64_t>(out_end - dst)) {
+        result = logic_error(ctx, kLineNoRoom);
+        break;
       }
+      std::memcpy(dst, cur, 4 + length);
+      cur += 4 + pad4(length);
+      dst += 4 + length;
     } else {
-      if constexpr (Rebuild) {
-        const int64_t step = ctx->put_record(ctx, cur, dst);
-        if (step < 0) {
-          result = COPY_FAILED;
-          break;
-        }
-        cur += step;
-      } else {
-        std::memcpy(dst, cur, record_length);
-        cur += record_length;
-      }
+      std::memcpy(dst, cur, record_length);
+      cur += record_length;
       dst += ctx->output_record_length;
     }
 

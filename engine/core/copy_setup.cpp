@@ -46,10 +46,10 @@
 #include "engine/core/copy_function.h"
 #include "engine/core/field_split.h"
 #include "engine/core/output_write.h"
+#include "engine/core/phase_time.h"
 #include "engine/core/put_record.h"
 #include "engine/core/storage_prep.h"
 #include "engine/records/select.h"
-#include "platform/sysinfo.h"
 
 namespace {
 
@@ -67,35 +67,6 @@ T* take(SortContext* ctx, uint64_t bytes) {
 
 inline bool split_text(const SortContext* ctx) {
   return ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->text_field_mode == FIELDMODE_SPLIT;
-}
-
-void report_phase0_time(SortContext* ctx) {
-  ctx->copy_merge_setup_ns = clock_monotonic_ns();
-  const uint64_t seconds =
-      ctx->copy_merge_setup_ns > ctx->start_ns ? (ctx->copy_merge_setup_ns - ctx->start_ns) / 1000000000ull : 0;
-  const uint64_t minutes = seconds / 60;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, 0, static_cast<int>(minutes),
-          static_cast<int>(seconds - 60 * minutes));
-}
-
-// The selectors of the input and output sides, by record form and field
-// mode (text lines without numbered fields count as fields at byte
-// positions).
-void choose_selectors(SortContext* ctx) {
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_FIXED:
-      ctx->select_input = kzr0self;
-      ctx->select_output = kzr0self_out;
-      break;
-    case RECORD_FORM_VARIABLE:
-      ctx->select_input = kzr0selv;
-      ctx->select_output = kzr0selv_out;
-      break;
-    default:
-      ctx->select_input = split_text(ctx) ? kzr0sevt : kzr0seft;
-      ctx->select_output = ctx->select_input;
-      break;
-  }
 }
 
 // Selection work areas (with a selection on either side): the two operand
@@ -205,7 +176,7 @@ int hand_out_output_buffers(SortContext* ctx, uint64_t size) {
 
 int kzr1cprg(SortContext* ctx) {
   if (alloc_mf_work_area(ctx) != 0) return -1;
-  report_phase0_time(ctx);
+  ctx->copy_merge_setup_ns = report_phase_time(ctx, 0, ctx->start_ns);
   ctx->line_offset = 0;  // rebuilt lines go to the output position itself
 
   if (prepare_selection(ctx) != 0) return -1;

@@ -78,24 +78,59 @@ inline bool output_already_ended(SortContext* ctx, RunBlockDescriptor* block) {
   return true;
 }
 
-inline RunBlockDescriptor* finish(SortContext* ctx, RunBlockDescriptor* block, uint8_t* at, uint64_t next,
-                                  uint32_t placed) {
-  block->record_count = placed;
-  block->current = at;
-  block->data_end = at;
-  ctx->output_position = next;
-  if (next >= ctx->record_sequence) ctx->output_ended = 1;
+// Where a filler stands: the slots still to place and the block it fills.
+struct FillWalk {
+  SortSlot* const* slots;  // the sorted slot pointers (SortContext.slot_pointers)
+  uint64_t count;          // records in the sort area (SortContext.record_sequence)
+  uint64_t record_bytes;   // bytes of one SortRecord, as far as it is prefetched
+  uint64_t i;              // the next slot to place
+  uint8_t* at;             // where its record goes in the block
+  uint8_t* end;            // end of the block's buffer
+  uint32_t placed;         // records placed in this block
+};
+
+// The walk from SortContext.output_position at the block's data start, with
+// the first kPrefetchAhead records already asked for.
+inline FillWalk start_walk(const SortContext* ctx, const RunBlockDescriptor* block) {
+  FillWalk w{ctx->slot_pointers, ctx->record_sequence, ctx->sort_record_length, ctx->output_position,
+             block->data_start, block->buffer_end, 0};
+  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(w.slots, w.i + k, w.count, w.record_bytes);
+  return w;
+}
+
+// The record of slot w.i, with the one kPrefetchAhead places on asked for.
+[[gnu::always_inline]] inline const uint8_t* next_record(const FillWalk& w) {
+  prefetch_slot(w.slots, w.i + kPrefetchAhead, w.count, w.record_bytes);
+  return w.slots[w.i]->record;
+}
+
+// A record of `bytes` bytes placed.
+inline void step(FillWalk& w, uint64_t bytes) {
+  w.at += bytes;
+  w.i++;
+  w.placed++;
+}
+
+// The block holds what was placed up to `w.at`; the next call goes on at
+// slot w.i.
+inline RunBlockDescriptor* close_block(SortContext* ctx, RunBlockDescriptor* block, const FillWalk& w) {
+  block->record_count = w.placed;
+  block->current = w.at;
+  block->data_end = w.at;
+  ctx->output_position = w.i;
   return block;
 }
 
-inline RunBlockDescriptor* failed(SortContext* ctx, RunBlockDescriptor* block, uint8_t* at, uint64_t next,
-                                  uint32_t placed) {
-  block->record_count = placed;
-  block->current = at;
-  block->data_end = at;
-  block->status = BLOCKSTAT_FAILED;
-  ctx->output_position = next;
+inline RunBlockDescriptor* finish(SortContext* ctx, RunBlockDescriptor* block, const FillWalk& w) {
+  close_block(ctx, block, w);
+  if (w.i >= ctx->record_sequence) ctx->output_ended = 1;
   return block;
+}
+
+// A restore routine failed on slot w.i: the block holds the records before it.
+inline RunBlockDescriptor* failed(SortContext* ctx, RunBlockDescriptor* block, const FillWalk& w) {
+  block->status = BLOCKSTAT_FAILED;
+  return close_block(ctx, block, w);
 }
 
 }  // namespace
@@ -104,22 +139,12 @@ RunBlockDescriptor* fill_output_block_fixed(SortContext* ctx, RunBlockDescriptor
   if (output_already_ended(ctx, block)) return block;
   const KeyTable* table = ctx->key_table;
   const uint64_t length = ctx->output_record_length;
-  const uint64_t count = ctx->record_sequence;
-  SortSlot* const* slots = ctx->slot_pointers;
-  uint8_t* at = block->data_start;
-  uint8_t* const end = block->buffer_end;
-  const uint64_t record_bytes = ctx->sort_record_length;
-  uint64_t i = ctx->output_position;
-  uint32_t placed = 0;
-  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
-  while (i < count && static_cast<uint64_t>(end - at) >= length) {
-    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
-    if (!restore_all(ctx, table, at, slots[i]->record)) return failed(ctx, block, at, i, placed);
-    at += length;
-    i++;
-    placed++;
+  FillWalk w = start_walk(ctx, block);
+  while (w.i < w.count && static_cast<uint64_t>(w.end - w.at) >= length) {
+    if (!restore_all(ctx, table, w.at, next_record(w))) return failed(ctx, block, w);
+    step(w, length);
   }
-  return finish(ctx, block, at, i, placed);
+  return finish(ctx, block, w);
 }
 
 RunBlockDescriptor* fill_output_block_variable(SortContext* ctx, RunBlockDescriptor* block) {
@@ -127,25 +152,15 @@ RunBlockDescriptor* fill_output_block_variable(SortContext* ctx, RunBlockDescrip
   const KeyTable* table = ctx->key_table;
   const uint64_t room = uint64_t{ctx->output_record_length} + 4;
   const uint32_t word_at = ctx->line_offset;
-  const uint64_t count = ctx->record_sequence;
-  SortSlot* const* slots = ctx->slot_pointers;
-  uint8_t* at = block->data_start;
-  uint8_t* const end = block->buffer_end;
-  const uint64_t record_bytes = ctx->sort_record_length;
-  uint64_t i = ctx->output_position;
-  uint32_t placed = 0;
-  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
-  while (i < count && static_cast<uint64_t>(end - at) >= room) {
-    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
-    const uint8_t* record = slots[i]->record;
+  FillWalk w = start_walk(ctx, block);
+  while (w.i < w.count && static_cast<uint64_t>(w.end - w.at) >= room) {
+    const uint8_t* record = next_record(w);
     uint32_t length;
     std::memcpy(&length, record + word_at, 4);
-    if (!restore_all(ctx, table, at, record)) return failed(ctx, block, at, i, placed);
-    at += uint64_t{length} + 4;
-    i++;
-    placed++;
+    if (!restore_all(ctx, table, w.at, record)) return failed(ctx, block, w);
+    step(w, uint64_t{length} + 4);
   }
-  return finish(ctx, block, at, i, placed);
+  return finish(ctx, block, w);
 }
 
 RunBlockDescriptor* fill_output_block_other(SortContext* ctx, RunBlockDescriptor* block) {
@@ -157,29 +172,19 @@ RunBlockDescriptor* fill_output_block_other(SortContext* ctx, RunBlockDescriptor
   const bool whole_line = ctx->whole_record_key == 1;
   const KeyDescriptor* key = ctx->key_table != nullptr && ctx->key_table->count != 0 ? &ctx->key_table->entries[0]
                                                                                    : nullptr;
-  const uint64_t count = ctx->record_sequence;
-  SortSlot* const* slots = ctx->slot_pointers;
-  uint8_t* at = block->data_start;
-  uint8_t* const end = block->buffer_end;
-  const uint64_t record_bytes = ctx->sort_record_length;
-  uint64_t i = ctx->output_position;
-  uint32_t placed = 0;
-  for (uint64_t k = 0; k < kPrefetchAhead; k++) prefetch_slot(slots, i + k, count, record_bytes);
-  while (i < count) {
-    prefetch_slot(slots, i + kPrefetchAhead, count, record_bytes);
-    const uint8_t* record = slots[i]->record;
+  FillWalk w = start_walk(ctx, block);
+  while (w.i < w.count) {
+    const uint8_t* record = next_record(w);
     uint32_t length;
     std::memcpy(&length, record + length_at, 4);
-    if (static_cast<uint64_t>(end - at) < length + separator_length) break;
+    if (static_cast<uint64_t>(w.end - w.at) < length + separator_length) break;
     if (whole_line && key != nullptr && key->restore != nullptr) {
-      if (key->restore(ctx, at, record, length, key->order, key->extra) == -1) return failed(ctx, block, at, i, placed);
+      if (key->restore(ctx, w.at, record, length, key->order, key->extra) == -1) return failed(ctx, block, w);
     } else {
-      std::memcpy(at, record + line_at, length);
+      std::memcpy(w.at, record + line_at, length);
     }
-    if (separator_length != 0) std::memcpy(at + length, separator, separator_length);
-    at += length + separator_length;
-    i++;
-    placed++;
+    if (separator_length != 0) std::memcpy(w.at + length, separator, separator_length);
+    step(w, length + separator_length);
   }
-  return finish(ctx, block, at, i, placed);
+  return finish(ctx, block, w);
 }

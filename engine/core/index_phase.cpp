@@ -134,7 +134,7 @@ int kzr2eodc(SortContext* ctx) {
   // output side's operand end never replaces the input side's.
 
   if (!ctx->runs_started) {
-    runs_report_phase_time(ctx, 1, ctx->setup_ns);
+    report_phase_time(ctx, 1, ctx->setup_ns);
     msg_put(ctx, 0, 1066, MSGLEVEL_DEBUG);
     // The slots are chained in slot order. Writing that chain into the link
     // words would touch every slot once more only to have kzr2qsrt read it
@@ -150,7 +150,7 @@ int kzr2eodc(SortContext* ctx) {
   ++ctx->run_count;
   if (kzr2teod(ctx) != 0) return -1;
   msg_put(ctx, 0, 1058, MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
-  ctx->phase1_end_ns = runs_report_phase_time(ctx, 1, ctx->setup_ns);
+  ctx->phase1_end_ns = report_phase_time(ctx, 1, ctx->setup_ns);
 
   // Everything of run generation goes; a fresh pool of work blocks serves
   // the index sort.
@@ -160,7 +160,7 @@ int kzr2eodc(SortContext* ctx) {
   if (kzr2idx1(ctx) != 0) return -1;
   if (ctx->index_overflowed && kzr2idx2(ctx) != 0) return -1;
   msg_put(ctx, 0, 1063, MSGLEVEL_DEBUG, runs_int_figure(ctx->index_overflow_writes + ctx->index_overflow_rewrites));
-  ctx->phase2_end_ns = runs_report_phase_time(ctx, 2, ctx->phase1_end_ns);
+  ctx->phase2_end_ns = report_phase_time(ctx, 2, ctx->phase1_end_ns);
 
   runs_release_sort_work(ctx);
   ctx->output_block_proc = merge_get_record;

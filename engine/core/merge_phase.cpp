@@ -175,7 +175,7 @@ void finish_merge(SortContext* ctx, RunBlockDescriptor* block) {
   msg_put(ctx, 0, 1064, MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_index_spills));
   if (remove_work_files(ctx) != 0) block->status = BLOCKSTAT_FAILED;
   ctx->work_files_in_use = 0;
-  runs_report_phase_time(ctx, 3, ctx->phase2_end_ns);
+  report_phase_time(ctx, 3, ctx->phase2_end_ns);
 }
 
 }  // namespace

@@ -199,12 +199,7 @@ int merge_next_record_sel(SortContext* ctx, uint32_t input, MergeNode* node) {
     ctx->dropped_by_select += 1;
     block->current += answer;
   }
-  if (block->current >= block->data_end) return 1;
-  const int64_t step = ctx->put_record(ctx, block->current, node->record);
-  if (step < 0) return -1;
-  node->input = input;
-  block->current += step;
-  return 0;
+  return merge_next_record(ctx, input, node);  // the record kept, as without selection
 }
 
 int kzr4mgpr(SortContext* ctx) {

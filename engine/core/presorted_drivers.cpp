@@ -35,112 +35,22 @@
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/api/text_field_check.h"
+#include "engine/core/input_skip.h"
+#include "engine/core/line_search.h"
+#include "engine/core/output_files.h"
+#include "engine/core/phase_time.h"
 #include "engine/core/presorted_internal.h"
 #include "engine/core/presorted_merge.h"
-#include "platform/fileio.h"
 #include "platform/msgpump.h"
-#include "platform/sysinfo.h"
 
 namespace {
 
-constexpr int32_t kStdoutHandle = 1;
 constexpr int kLineNoFreeBlock = 61;  // message 43 line: no free block left for an input
 constexpr int kLineEmptyTooSoon = 62; // message 43 line: an empty output block while input is wanted
-
-// Byte-order mark kind an output of this code set gets.
-uint8_t bom_kind_for(uint8_t code_set) {
-  switch (code_set) {
-    case CODESET_UCS2_LE: return BOM_UCS2_LE;
-    case CODESET_UCS2_BE: return BOM_UCS2_BE;
-    case CODESET_UTF8: return BOM_UTF8;
-    default: return BOM_NONE;
-  }
-}
-
-// The first read decides whether the output files get a byte-order mark.
-// Standard output with text records had its mark written when it was taken.
-void decide_output_bom(SortContext* ctx, const FileControlBlock* file) {
-  if (ctx->unicode_bom != UBOM_PENDING) return;
-  if (file->input_bom_found != 1) {
-    ctx->unicode_bom = UBOM_OUTPUTS_NONE;
-    return;
-  }
-  ctx->unicode_bom = UBOM_OUTPUTS_GET;
-  const uint8_t kind = bom_kind_for(ctx->attributes.code_set);
-  const bool text = ctx->attributes.record_form == RECORD_FORM_TEXT;
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    for (FileControlBlock* f = g->file_list != nullptr ? g->file_list : g->file; f != nullptr; f = f->next) {
-      if (text && f->std_stream == STD_STREAM_OUTPUT) continue;
-      f->output_bom_kind = kind;
-    }
-  }
-}
-
-// Text records in a block: the record separators from `from` up to `end`,
-// searched in character units (2 bytes for UTF-16, at even offsets).
-uint64_t count_lines(const SortContext* ctx, const uint8_t* from, const uint8_t* end) {
-  const uint8_t* sep = ctx->attributes.separator;
-  const uint64_t len = ctx->attributes.separator_length;
-  if (len == 0 || sep == nullptr) return 0;
-  const uint64_t unit = merge_text_unit(ctx);
-  uint64_t lines = 0;
-  for (const uint8_t* p = from; p + len <= end;) {
-    if (*p == sep[0] && std::memcmp(p, sep, len) == 0) {
-      lines++;
-      p += len;
-    } else {
-      p += unit;
-    }
-  }
-  return lines;
-}
-
-// Position past the first `skip` records of the block.
-uint8_t* past_records(const SortContext* ctx, const RunBlockDescriptor* block, uint64_t skip) {
-  uint8_t* p = block->data_start;
-  const uint8_t* end = block->data_end;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_TEXT: {
-      const uint8_t* sep = ctx->attributes.separator;
-      const uint64_t len = ctx->attributes.separator_length;
-      const uint64_t unit = merge_text_unit(ctx);
-      while (skip > 0 && len != 0 && p + len <= end) {
-        if (*p == sep[0] && std::memcmp(p, sep, len) == 0) {
-          p += len;
-          skip--;
-        } else {
-          p += unit;
-        }
-      }
-      return p;
-    }
-    case RECORD_FORM_VARIABLE:
-      for (; skip > 0 && p + 4 <= end; skip--) {
-        uint32_t length;
-        std::memcpy(&length, p, 4);
-        p += 4 + ((uint64_t{length} + 3) & ~uint64_t{3});
-      }
-      return p;
-    default:
-      return p + skip * ctx->record_length;
-  }
-}
 
 const char* input_name(const SortContext* ctx, const FileControlBlock* file) {
   if (ctx->input_from_stdin == 1 || file->std_stream != STD_STREAM_NONE || file->path == nullptr) return "stdin";
   return file->path;
-}
-
-const char* output_name(const FileControlBlock* file) {
-  if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return "stdout";
-  return file->path;
-}
-
-void report_plugin(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
-                   bool keep_detail) {
-  const PluginStatusBlock* status = group->status;
-  if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
-  msg_put(ctx, result, msgno, MSGLEVEL_ERROR, name, status != nullptr ? status->error_text : "");
 }
 
 // Reads the next block of the input the merge wants into MergeControl's
@@ -166,11 +76,11 @@ int read_input_block(SortContext* ctx, const char* who, bool decide_bom) {
     block->current = block->data_start;
     const PluginResult got = group->entries->kzrfread(attr, &group->info, file, group->status);
     if (got < 0) {
-      report_plugin(ctx, RC_READ_FAILED, MSG_FILE_READ, input_name(ctx, file), group, true);
+      report_plugin_failure(ctx, RC_READ_FAILED, MSG_FILE_READ, input_name(ctx, file), group, true);
       return -1;
     }
     if (msgpump_once() == 1 && ctx->cancel_requested == 1) return -1;
-    if (decide_bom) decide_output_bom(ctx, file);
+    if (decide_bom) decide_output_bom(ctx, file, text);
     if (got == 0) {
       mc->input_block = nullptr;
       return 0;
@@ -178,24 +88,19 @@ int read_input_block(SortContext* ctx, const char* who, bool decide_bom) {
     if (check_text_field_specs(ctx) != 0) return -1;
     mc->input_block = block;
 
-    uint64_t skip = 0;
+    block->current = block->data_start;
     if (ctx->per_input_values_given == 1 && file->skip_records > 0) {
-      const uint64_t left = file->skip_records;
-      const uint64_t records = text ? count_lines(ctx, block->data_start, block->data_end) : block->record_count;
-      if (records <= left) {
-        file->skip_records = static_cast<uint32_t>(left - records);
-        continue;  // the whole block is skipped: read the next one into it
-      }
-      file->skip_records = 0;
-      skip = left;
-      block->record_count = static_cast<uint32_t>(records - left);
+      const uint32_t unit = line_search::unit_of(attr);
+      const uint64_t kept =
+          skip_leading_records(ctx, file, block, records_in_buffer(ctx, block, unit), unit, &block->current);
+      if (kept == 0) continue;  // the whole block is skipped: read the next one into it
+      block->record_count = static_cast<uint32_t>(kept);
     }
     if (!text) {
       ctx->input_count += block->record_count;
       if (ctx->input_slots != nullptr) ctx->input_slots[k] += block->record_count;
     }
     file->blocks += 1;
-    block->current = skip != 0 ? past_records(ctx, block, skip) : block->data_start;
     return 0;
   }
 }
@@ -235,21 +140,11 @@ void hand_out(SortContext* ctx, RunBlockDescriptor* block) {
 
 // --- Shared by the drivers (presorted_internal.h) ----------------------------------
 
-uint64_t merge_text_unit(const SortContext* ctx) {
-  const uint8_t cs = ctx->attributes.code_set;
-  return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE ? 2 : 1;
-}
-
 uint64_t merge_line_length(const SortContext* ctx, const uint8_t* line, const uint8_t* end) {
-  const uint8_t* sep = ctx->attributes.separator;
-  const uint64_t len = ctx->attributes.separator_length;
-  const uint64_t unit = merge_text_unit(ctx);
-  if (len != 0 && sep != nullptr) {
-    for (const uint8_t* p = line; p + len <= end; p += unit) {
-      if (*p == sep[0] && std::memcmp(p, sep, len) == 0) return static_cast<uint64_t>(p - line) + len;
-    }
-  }
-  return static_cast<uint64_t>(end - line);  // no separator before the end: the rest
+  const PluginAttributes* attr = &ctx->attributes;
+  const uint8_t* sep = line_search::find(line, end, attr->separator, attr->separator_length, line_search::unit_of(attr));
+  if (sep == nullptr) return static_cast<uint64_t>(end - line);  // no separator before the end: the rest
+  return static_cast<uint64_t>(sep - line) + attr->separator_length;
 }
 
 RunBlockDescriptor* merge_take_free_block(SortContext* ctx) {
@@ -271,26 +166,12 @@ int merge_write_delivered(SortContext* ctx, RunBlockDescriptor* block) {
   ctx->output_count += records;
   const uint32_t saved = ctx->selection_max_position;
   ctx->selection_max_position = ctx->out_selection_max_position;
-  int result = 0;
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    block->record_count = records;
-    block->output_group = g;
-    if (g->write_block(ctx, &ctx->attributes, g, block, static_cast<uint32_t>(bytes)) == -1) {
-      result = -1;
-      break;
-    }
-  }
+  const int result = write_to_output_groups(ctx, block, records, bytes);
   ctx->selection_max_position = saved;
   return result;
 }
 
-void merge_report_end_time(SortContext* ctx) {
-  const uint64_t now = clock_monotonic_ns();
-  const uint64_t seconds = now > ctx->copy_merge_setup_ns ? (now - ctx->copy_merge_setup_ns) / 1000000000ull : 0;
-  const uint64_t minutes = seconds / 60;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, 4, static_cast<int>(minutes),
-          static_cast<int>(seconds - 60 * minutes));
-}
+void merge_report_end_time(SortContext* ctx) { report_phase_time(ctx, 4, ctx->copy_merge_setup_ns); }
 
 int merge_finish_files(SortContext* ctx, RunBlockDescriptor* last) {
   PluginAttributes* attr = &ctx->attributes;
@@ -301,29 +182,11 @@ int merge_finish_files(SortContext* ctx, RunBlockDescriptor* last) {
   }
   merge_report_end_time(ctx);
 
-  if (ctx->output_to_stdout == 1) {
-    FileGroup* g = ctx->output_group;
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, "stdout", g, false);
-      return -1;
-    }
-    return 1;
-  }
+  if (ctx->output_to_stdout == 1) return close_output_file(ctx, ctx->output_group, "stdout") != 0 ? -1 : 1;
+  // Each group's listed files are emptied right after its own close.
   for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, output_name(g->file), g, false);
-      return -1;
-    }
-    // Listed files the output never reached: those that exist are emptied
-    // by opening and closing them; missing ones are not created.
-    for (FileControlBlock* f = g->file->next; f != nullptr; f = f->next) {
-      if (f->not_found != 0) continue;
-      if (g->entries->kzrfopen(attr, g, f, g->status) < 0) {
-        report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, output_name(f), g, false);
-        return -1;
-      }
-      g->entries->kzrfclose(attr, f, g->status, &g->info);
-    }
+    if (close_output_file(ctx, g, plugin_file_name(g->file, "stdout")) != 0) return -1;
+    if (empty_unreached_outputs(ctx, g) != 0) return -1;
   }
   return 1;
 }
@@ -334,33 +197,12 @@ int merge_open_files(SortContext* ctx) {
   PluginAttributes* attr = &ctx->attributes;
   if (!ctx->output_by_caller) {
     if (ctx->output_to_stdout != 1) {
-      for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-        if (g->entries->kzrfopen(attr, g, g->file, g->status) < 0) {
-          report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, output_name(g->file), g, true);
-          return -1;
-        }
-      }
+      if (open_output_files(ctx) != 0) return -1;
     } else {
-      FileControlBlock* f = ctx->output_group->file;
-      f->handle = kStdoutHandle;
-      f->std_stream = STD_STREAM_OUTPUT;
-      if (attr->record_form == RECORD_FORM_TEXT) {
-        static const uint8_t kLe[] = {0xFF, 0xFE};
-        static const uint8_t kBe[] = {0xFE, 0xFF};
-        static const uint8_t kUtf8[] = {0xEF, 0xBB, 0xBF};
-        const uint8_t* mark = nullptr;
-        size_t length = 0;
-        if (attr->code_set == CODESET_UCS2_LE) mark = kLe, length = 2;
-        if (attr->code_set == CODESET_UCS2_BE) mark = kBe, length = 2;
-        if (attr->code_set == CODESET_UTF8) mark = kUtf8, length = 3;
-        size_t done = 0;
-        if (mark != nullptr && file_write_full(kStdoutHandle, mark, length, &done) < 0) {
-          msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout",
-                  length == 2 ? "writing UCS2 control code" : "writing UTF8 control code");
-          return -1;
-        }
-        f->bytes_written += done;
-      }
+      take_stdout_output(ctx);
+      const int64_t mark = write_stdout_mark(ctx);
+      if (mark < 0) return -1;
+      ctx->output_group->file->bytes_written += static_cast<uint64_t>(mark);
     }
   }
   if (!ctx->input_by_caller) {
@@ -370,7 +212,7 @@ int merge_open_files(SortContext* ctx) {
       for (FileControlBlock* f = group->file; f != nullptr; f = f->next) {
         if (f->std_stream != STD_STREAM_NONE) continue;
         if (group->entries->kzrfopen(attr, group, f, group->status) < 0) {
-          report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, input_name(ctx, f), group, true);
+          report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, input_name(ctx, f), group, true);
           return -1;
         }
       }

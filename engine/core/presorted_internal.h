@@ -8,12 +8,9 @@
 
 struct SortContext;
 
-// Bytes of one character unit of text records: 2 for UTF-16, else 1. Line
-// searches step by it, so a separator is only matched at a unit boundary.
-uint64_t merge_text_unit(const SortContext* ctx);
-
 // Length of the text line at `line` up to and including its record
-// separator, searched no further than `end` (the rest when none is found).
+// separator, searched no further than `end` (the rest when none is found)
+// in the code set's character units (line_search).
 uint64_t merge_line_length(const SortContext* ctx, const uint8_t* line, const uint8_t* end);
 
 // The next free block (state 'i', emptied, input_ended 0), or null.

@@ -47,11 +47,11 @@
 #include "engine/core/field_split.h"
 #include "engine/core/output_record.h"
 #include "engine/core/presorted_merge.h"
+#include "engine/core/phase_time.h"
 #include "engine/core/put_record.h"
 #include "engine/core/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
-#include "platform/sysinfo.h"
 
 namespace {
 
@@ -81,36 +81,9 @@ int refuse_no_room(SortContext* ctx) {
   return -1;
 }
 
-void report_phase0_time(SortContext* ctx) {
-  ctx->copy_merge_setup_ns = clock_monotonic_ns();
-  const uint64_t seconds =
-      ctx->copy_merge_setup_ns > ctx->start_ns ? (ctx->copy_merge_setup_ns - ctx->start_ns) / 1000000000ull : 0;
-  const uint64_t minutes = seconds / 60;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, 0, static_cast<int>(minutes),
-          static_cast<int>(seconds - 60 * minutes));
-}
-
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
 bool is_split_text(const SortContext* ctx) { return is_text(ctx) && ctx->text_field_mode == FIELDMODE_SPLIT; }
 bool any_selection(const SortContext* ctx) { return ctx->select_on == 1 || ctx->output_select_on == 1; }
-
-PutRecordFn choose_put_record(const SortContext* ctx) {
-  const bool rebuilt = ctx->reconstruct_on == 1;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_FIXED:
-      return rebuilt ? put_rebuilt_fixed : put_record_fixed;
-    case RECORD_FORM_VARIABLE:
-      return rebuilt ? put_rebuilt_variable : put_record_variable;
-    case RECORD_FORM_TEXT:
-      if (ctx->text_field_mode == FIELDMODE_SPLIT) {
-        if (rebuilt) return put_rebuilt_text_split;
-        return ctx->keys_given == 1 ? put_record_text_split : put_record_text;
-      }
-      return rebuilt ? put_rebuilt_text : put_record_text;
-    default:
-      return nullptr;
-  }
-}
 
 MoveRecordFn choose_mover(const SortContext* ctx) {
   if (ctx->summation_mode == SUMMODE_SUM || ctx->summation_mode == SUMMODE_SUPPRESS) return kzr4otcp;
@@ -125,31 +98,8 @@ MoveRecordFn choose_mover(const SortContext* ctx) {
 // Steps 9 and 11: the selectors of both sides and the summation routines,
 // by record form and field mode.
 void choose_record_operations(SortContext* ctx) {
-  const uint8_t form = ctx->attributes.record_form;
-  const bool text = form == RECORD_FORM_TEXT;
-  const bool split = is_split_text(ctx);
-  if (any_selection(ctx)) {
-    if (text) {
-      ctx->select_input = ctx->select_output = split ? kzr0sevt : kzr0seft;
-    } else if (form == RECORD_FORM_VARIABLE) {
-      ctx->select_input = kzr0selv;
-      ctx->select_output = kzr0selv_out;
-    } else {
-      ctx->select_input = kzr0self;
-      ctx->select_output = kzr0self_out;
-    }
-  }
-  if (ctx->summation_mode == SUMMODE_SUM) {
-    if (split) {
-      ctx->sum_records = kzr0suvt;
-      ctx->format_sums = format_sums_split;
-    } else if (text) {
-      ctx->sum_records = sum_text_fixed;
-      ctx->format_sums = format_sums_fixed;
-    } else {
-      ctx->sum_records = kzr0sum;
-    }
-  }
+  if (any_selection(ctx)) choose_selectors(ctx);
+  if (ctx->summation_mode == SUMMODE_SUM) choose_sum_routines(ctx);
 }
 
 // The record routines of selection and summation belong to another module
@@ -169,16 +119,8 @@ bool record_slots_missing(const SortContext* ctx) {
 // Steps 3 to 5: summation, selection, record and key buffers (pool 4).
 int allocate_work_buffers(SortContext* ctx) {
   const uint64_t operand = ctx->selection_buffer_length;
-  if (ctx->summation_mode == SUMMODE_SUM) {
-    ctx->sum_work_area = take<uint8_t>(ctx, max64(ctx->sum_work_length, 8));
-    if (ctx->sum_work_area == nullptr) return -1;
-    if (ctx->sum_ucs2_max_length != 0) {
-      auto* narrow = take<uint8_t>(ctx, 2 * uint64_t{ctx->sum_ucs2_max_length});
-      if (narrow == nullptr) return -1;
-      ctx->sum_narrow_kept = narrow;
-      ctx->sum_narrow_other = narrow + ctx->sum_ucs2_max_length;
-    }
-  }
+  if (ctx->summation_mode == SUMMODE_SUM && allocate_sum_buffers(ctx, max64(ctx->sum_work_length, 8)) != 0)
+    return -1;
   if (any_selection(ctx)) {
     ctx->select_key_buffer = take<uint8_t>(ctx, max64(4 * operand, 8));
     if (ctx->select_key_buffer == nullptr) return -1;
@@ -457,7 +399,7 @@ uint64_t merge_node_stride(const SortContext* ctx) {
 
 int kzr1mprg(SortContext* ctx) {
   if (alloc_mf_work_area(ctx) != 0) return -1;
-  report_phase0_time(ctx);
+  ctx->copy_merge_setup_ns = report_phase_time(ctx, 0, ctx->start_ns);
 
   choose_record_operations(ctx);
   const PutRecordFn put = choose_put_record(ctx);

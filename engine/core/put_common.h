@@ -1,5 +1,6 @@
 // Pieces shared by the record put routines (put_record.cpp,
-// put_rebuilt.cpp): the line-end scan of text records and the three key
+// put_rebuilt.cpp): the line-end scan of text records, the placing of a
+// line in its SortRecord, the record-length refusal and the three key
 // loops. Internal to the put routines.
 //
 // The key loops call each KeyDescriptor's encoder through its routine
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/msg.h"
 #include "engine/api/sort_context.h"
 
 namespace putrec {
@@ -104,6 +106,27 @@ inline bool encode_split_keys(SortContext* ctx, const uint8_t* line, uint8_t* de
 inline uint32_t line_area(const SortContext* ctx) {
   const uint32_t end = ctx->line_length_offset;
   return end > ctx->line_offset ? end - ctx->line_offset : 0;
+}
+
+// Message 88 (result 111): a record longer than the record length. -1.
+inline int64_t refuse_length(SortContext* ctx) {
+  msg_put(ctx, 111, 88, 2);  // "Invalid record length is specified."
+  return -1;
+}
+
+// A text line of n bytes (n <= line_area) into the SortRecord's line area,
+// zero-filled behind it, its length in the line-length word; the record is
+// counted and becomes the record the encoders read. Answers the line's
+// place.
+inline const uint8_t* place_line(SortContext* ctx, const uint8_t* record, uint32_t n, uint32_t area,
+                                 uint8_t* destination) {
+  uint8_t* line = destination + ctx->line_offset;
+  std::memcpy(line, record, n);
+  std::memset(line + n, 0, area - n);
+  store_u32(destination + ctx->line_length_offset, n);
+  ++ctx->record_sequence;
+  ctx->current_record = line;
+  return line;
 }
 
 }  // namespace putrec

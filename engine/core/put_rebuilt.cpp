@@ -35,14 +35,10 @@
 #include "engine/core/put_record.h"
 
 using putrec::load_u32;
+using putrec::refuse_length;
 using putrec::store_u32;
 
 namespace {
-
-inline int64_t refuse_length(SortContext* ctx) {
-  msg_put(ctx, 111, 88, 2);  // "Invalid record length is specified."
-  return -1;
-}
 
 inline int64_t refuse_short(SortContext* ctx) {
   msg_put(ctx, 67, 73, 2);  // "Reconstruction field did not exist on the input record."

@@ -20,24 +20,19 @@
 // Each increments SortContext.record_sequence before the keys are encoded
 // (the sequence keys read it) and points SortContext.current_record at the
 // record the encoders read.
+//
+// choose_put_record picks the run's routine among these and the rebuilding
+// ones (put_rebuilt.cpp) once, at the sort's and the merge's set-up.
 #include <cstring>
 
 #include "common/msg.h"
+#include "engine/api/request_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/put_common.h"
 #include "engine/core/put_record.h"
 
 using putrec::load_u32;
-using putrec::store_u32;
-
-namespace {
-
-inline int64_t refuse_length(SortContext* ctx) {
-  msg_put(ctx, 111, 88, 2);  // "Invalid record length is specified."
-  return -1;
-}
-
-}  // namespace
+using putrec::refuse_length;
 
 int64_t put_record_fixed(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
   ++ctx->record_sequence;
@@ -63,12 +58,7 @@ int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destin
   const uint32_t sl = ctx->attributes.separator_length;
   const uint32_t area = putrec::line_area(ctx);
   if (static_cast<uint64_t>(n) + sl > ctx->record_length || n > area) return refuse_length(ctx);
-  uint8_t* line = destination + ctx->line_offset;
-  std::memcpy(line, record, n);
-  std::memset(line + n, 0, area - n);
-  store_u32(destination + ctx->line_length_offset, n);
-  ++ctx->record_sequence;
-  ctx->current_record = line;
+  const uint8_t* line = putrec::place_line(ctx, record, n, area, destination);
   if (!putrec::encode_text_keys(ctx, line, destination)) return -1;
   return static_cast<int64_t>(n) + sl;
 }
@@ -84,12 +74,25 @@ int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* 
   const uint32_t n = static_cast<uint32_t>(t) - sl;
   const uint32_t area = putrec::line_area(ctx);
   if (n > area) return refuse_length(ctx);
-  uint8_t* line = destination + ctx->line_offset;
-  std::memcpy(line, record, n);
-  std::memset(line + n, 0, area - n);
-  store_u32(destination + ctx->line_length_offset, n);
-  ++ctx->record_sequence;
-  ctx->current_record = line;
+  const uint8_t* line = putrec::place_line(ctx, record, n, area, destination);
   if (!putrec::encode_split_keys(ctx, line, destination)) return -1;
   return t;
+}
+
+PutRecordFn choose_put_record(const SortContext* ctx) {
+  const bool rebuilt = ctx->reconstruct_on == 1;
+  switch (ctx->attributes.record_form) {
+    case RECORD_FORM_FIXED:
+      return rebuilt ? put_rebuilt_fixed : put_record_fixed;
+    case RECORD_FORM_VARIABLE:
+      return rebuilt ? put_rebuilt_variable : put_record_variable;
+    case RECORD_FORM_TEXT:
+      if (ctx->text_field_mode == FIELDMODE_SPLIT) {
+        if (rebuilt) return put_rebuilt_text_split;
+        return ctx->keys_given == 1 ? put_record_text_split : put_record_text;
+      }
+      return rebuilt ? put_rebuilt_text : put_record_text;
+    default:
+      return nullptr;
+  }
 }

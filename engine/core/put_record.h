@@ -29,6 +29,8 @@
 
 #include <cstdint>
 
+#include "engine/core/ctx_routines.h"
+
 struct SortContext;
 
 int64_t put_record_fixed(SortContext* ctx, const uint8_t* record, uint8_t* destination);
@@ -41,3 +43,8 @@ int64_t put_rebuilt_fixed(SortContext* ctx, const uint8_t* record, uint8_t* dest
 int64_t put_rebuilt_variable(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 int64_t put_rebuilt_text(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 int64_t put_rebuilt_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination);
+
+// The routine of a sort or merge run: by record form, by the text field
+// mode (split text with keys, else the whole line), and with or without
+// reconstruction; null for an unknown record form.
+PutRecordFn choose_put_record(const SortContext* ctx);

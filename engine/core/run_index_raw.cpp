@@ -32,17 +32,6 @@
 
 namespace {
 
-void append_to_free_list(SortContext* ctx, RunBlockDescriptor* block) {
-  block->next = nullptr;
-  if (ctx->free_work_blocks == nullptr) {
-    ctx->free_work_blocks = block;
-    return;
-  }
-  RunBlockDescriptor* last = ctx->free_work_blocks;
-  while (last->next != nullptr) last = last->next;
-  last->next = block;
-}
-
 // Sets up `block` to read the index block at the place a link entry (or
 // the top of the index) names.
 void aim_at_index_block(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file, uint64_t position,
@@ -98,13 +87,8 @@ int append_index_entry(SortContext* ctx, RunBlockDescriptor* block) {
   index->byte_count = ctx->work_block_size;
   if (assign_block_position(ctx, index) != 0) return -1;
   RunIndexEntry* link = runs_entry_at(ctx, index->data_start, 0);
-  std::memset(link, 0, ctx->index_entry_size);
-  link->work_file = index->work_file->number;
-  link->position = index->position;
-  link->kind = INDEX_LINK;
-  link->where = INDEX_ON_DISK;
-  link->count = written;
-  link->disk_bytes = ctx->work_block_size;
+  std::memset(link, 0, ctx->index_entry_size);  // its key stays zero
+  runs_set_link(ctx, link, index, written);
   index->record_count = 1;
   index->current = index->data_start + ctx->index_entry_size;
   index->state = BLOCK_IN_USE;
@@ -127,7 +111,7 @@ int kzr0tep1(SortContext* ctx) {
       if (spill_to_next_work_file(ctx, block) != 0) return -1;
       take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     }
-    append_to_free_list(ctx, block);
+    append_free_work_block(ctx, block);
   }
 
   RunBlockDescriptor* index = ctx->index_block;
@@ -201,7 +185,7 @@ int kzr0tep2(SortContext* ctx) {
       }
     }
     block->state = BLOCK_FREE;
-    append_to_free_list(ctx, block);
+    append_free_work_block(ctx, block);
   }
   ctx->index_read_block = nullptr;
   return result;

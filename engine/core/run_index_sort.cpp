@@ -248,13 +248,7 @@ struct SortedWriter {
       if (block == nullptr) return -1;
       RunIndexEntry* link = runs_entry_at(ctx, block->data_start, c - 1);
       runs_copy_entry(ctx, link, runs_entry_at(ctx, full->data_start, 0));  // its lowest key
-      std::memset(link, 0, sizeof(RunIndexEntry));
-      link->work_file = full->work_file->number;
-      link->position = full->position;
-      link->kind = INDEX_LINK;
-      link->where = INDEX_ON_DISK;
-      link->count = c;
-      link->disk_bytes = ctx->work_block_size;
+      runs_set_link(ctx, link, full, c);
       free_places = c - 1;
       has_link = true;
     }

@@ -9,6 +9,7 @@
 #include "common/msg.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/phase_time.h"
 #include "engine/core/run_index.h"
 #include "engine/core/work_file.h"
 #include "platform/sysinfo.h"
@@ -40,18 +41,6 @@ inline int runs_int_figure(uint64_t value) {
   return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
-// Message 1056 "ELAPSED TIME of %d phase is %d : %02d." at level 6 for the
-// time since `since_ns` (clock_monotonic_ns); answers the reading of the
-// clock it used.
-inline uint64_t runs_report_phase_time(SortContext* ctx, int phase, uint64_t since_ns) {
-  constexpr uint64_t kNsPerSecond = 1000000000u;
-  uint64_t now = clock_monotonic_ns();
-  uint64_t seconds = now > since_ns ? (now - since_ns) / kNsPerSecond : 0;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, phase, runs_int_figure(seconds / 60),
-          static_cast<int>(seconds % 60));
-  return now;
-}
-
 // Bytes of a data block written whole: records_per_work_block sort records.
 inline uint64_t runs_data_block_bytes(const SortContext* ctx) {
   return static_cast<uint64_t>(ctx->records_per_work_block) * ctx->sort_record_length;
@@ -65,6 +54,20 @@ inline RunIndexEntry* runs_entry_at(const SortContext* ctx, uint8_t* data, uint6
 // Copies one on-disk entry with its key.
 inline void runs_copy_entry(const SortContext* ctx, RunIndexEntry* to, const RunIndexEntry* from) {
   std::memcpy(to, from, ctx->index_entry_size);
+}
+
+// The head of a link entry to an index block of `count` entries that has
+// been placed in a work file (its work file and position set); the head's
+// reserved fields become 0, the key is left to the caller.
+inline void runs_set_link(const SortContext* ctx, RunIndexEntry* link, const RunBlockDescriptor* written,
+                          uint32_t count) {
+  std::memset(link, 0, sizeof(RunIndexEntry));
+  link->work_file = written->work_file->number;
+  link->position = written->position;
+  link->kind = INDEX_LINK;
+  link->where = INDEX_ON_DISK;
+  link->count = count;
+  link->disk_bytes = ctx->work_block_size;
 }
 
 // The work file whose creation number is `number`; null when there is none

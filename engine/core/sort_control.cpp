@@ -32,7 +32,6 @@
 // is read whole.
 #include "engine/core/sort_control.h"
 
-#include <cstring>
 
 #include "common/msg.h"
 #include "engine/api/request_codes.h"
@@ -40,102 +39,14 @@
 #include "engine/api/sort_context.h"
 #include "engine/api/text_field_check.h"
 #include "engine/core/block_handover.h"
+#include "engine/core/input_skip.h"
+#include "engine/core/line_search.h"
+#include "engine/core/output_files.h"
 #include "platform/msgpump.h"
 
 namespace {
 
 constexpr int32_t kStdinHandle = 0;
-constexpr int32_t kStdoutHandle = 1;
-
-const char* path_of(const FileControlBlock* file, const char* standard) {
-  if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
-  return file->path;
-}
-
-void report_plugin(SortContext* ctx, int result, int msgno, const char* path, const FileGroup* group,
-                   bool keep_detail) {
-  const PluginStatusBlock* status = group->status;
-  if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
-  msg_put(ctx, result, msgno, MSGLEVEL_ERROR, path, status != nullptr ? status->error_text : "");
-}
-
-// Byte-order mark kind an output of this code set gets.
-uint8_t bom_kind_for(uint8_t code_set) {
-  switch (code_set) {
-    case CODESET_UCS2_LE:
-      return BOM_UCS2_LE;
-    case CODESET_UCS2_BE:
-      return BOM_UCS2_BE;
-    case CODESET_UTF8:
-      return BOM_UTF8;
-    default:
-      return BOM_NONE;
-  }
-}
-
-// The first read decides whether the outputs get a byte-order mark.
-void decide_output_bom(SortContext* ctx, const FileControlBlock* file) {
-  if (ctx->unicode_bom != UBOM_PENDING) return;
-  if (file->input_bom_found != 1) {
-    ctx->unicode_bom = UBOM_OUTPUTS_NONE;
-    return;
-  }
-  ctx->unicode_bom = UBOM_OUTPUTS_GET;
-  const uint8_t kind = bom_kind_for(ctx->attributes.code_set);
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    FileControlBlock* f = g->file_list != nullptr ? g->file_list : g->file;
-    for (; f != nullptr; f = f->next) f->output_bom_kind = kind;
-  }
-}
-
-// Text records in a buffer: separators from the data start up to the end of
-// data minus the separator length.
-uint64_t count_lines(const SortContext* ctx, const uint8_t* from, const uint8_t* end) {
-  const uint8_t* sep = ctx->attributes.separator;
-  const uint64_t len = ctx->attributes.separator_length;
-  if (len == 0 || sep == nullptr || end - from < static_cast<int64_t>(len)) return 0;
-  uint64_t lines = 0;
-  const uint8_t* last = end - len;
-  for (const uint8_t* p = from; p <= last;) {
-    if (*p == sep[0] && std::memcmp(p, sep, len) == 0) {
-      lines++;
-      p += len;
-    } else {
-      p++;
-    }
-  }
-  return lines;
-}
-
-// Position past the first `skip` records of the buffer.
-uint8_t* past_records(const SortContext* ctx, const RunBlockDescriptor* block, uint64_t skip) {
-  uint8_t* p = block->data_start;
-  const uint8_t* end = block->data_end;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_TEXT: {
-      const uint8_t* sep = ctx->attributes.separator;
-      const uint64_t len = ctx->attributes.separator_length;
-      while (skip > 0 && p + len <= end) {
-        if (*p == sep[0] && std::memcmp(p, sep, len) == 0) {
-          p += len;
-          skip--;
-        } else {
-          p++;
-        }
-      }
-      return p;
-    }
-    case RECORD_FORM_VARIABLE:
-      for (; skip > 0 && p + 4 <= end; skip--) {
-        uint32_t length;
-        std::memcpy(&length, p, 4);
-        p += 4 + ((uint64_t{length} + 3) & ~uint64_t{3});
-      }
-      return p;
-    default:
-      return p + skip * ctx->record_length;
-  }
-}
 
 // Reads one file into the sort. *buffer is the buffer the file reads into;
 // it comes back as the buffer the next file takes over. 0 or -1.
@@ -148,7 +59,7 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
     file->handle = kStdinHandle;
     file->std_stream = STD_STREAM_INPUT;
   } else if (plugin->kzrfopen(attr, group, file, group->status) < 0) {
-    report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(file, "stdin"), group, true);
+    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
     return -1;
   }
   RunBlockDescriptor* block = *buffer;
@@ -160,13 +71,13 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
   for (;;) {
     PluginResult got = plugin->kzrfread(attr, &group->info, file, group->status);
     if (got < 0) {
-      report_plugin(ctx, RC_READ_FAILED, MSG_FILE_READ, path_of(file, "stdin"), group, true);
+      report_plugin_failure(ctx, RC_READ_FAILED, MSG_FILE_READ, plugin_file_name(file, "stdin"), group, true);
       if (!standard) plugin->kzrfclose(attr, file, group->status, &group->info);
       return -1;
     }
     msgpump_once();
     if (ctx->cancel_requested == 1) return -1;
-    decide_output_bom(ctx, file);
+    decide_output_bom(ctx, file, false);
     if (got == 0) break;
 
     file->blocks++;
@@ -174,15 +85,13 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
 
     block->current = block->data_start;
     if (ctx->per_input_values_given == 1 && file->skip_records > 0) {
-      const uint64_t skip = file->skip_records;
-      const uint64_t records = text ? count_lines(ctx, block->data_start, block->data_end) : block->record_count;
-      if (records <= skip) {
-        file->skip_records = static_cast<uint32_t>(skip - records);
-        continue;  // the whole buffer is skipped
-      }
-      file->skip_records = 0;
-      block->current = past_records(ctx, block, skip);
-      if (!text) block->record_count = static_cast<uint32_t>(records - skip);
+      // UTF-16 lines are searched in 2-byte units at even offsets, so a
+      // separator is never matched across two characters.
+      const uint32_t unit = line_search::unit_of(attr);
+      const uint64_t kept =
+          skip_leading_records(ctx, file, block, records_in_buffer(ctx, block, unit), unit, &block->current);
+      if (kept == 0) continue;  // the whole buffer is skipped
+      if (!text) block->record_count = static_cast<uint32_t>(kept);
     }
     if (!text) {
       ctx->input_count += block->record_count;
@@ -200,7 +109,7 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
   }
 
   if (plugin->kzrfclose(attr, file, group->status, &group->info) < 0) {
-    report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, path_of(file, "stdin"), group, false);
+    report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(file, "stdin"), group, false);
     return -1;
   }
   *buffer = block;
@@ -233,19 +142,10 @@ int kzr5ictl(SortContext* ctx) {
 }
 
 int kzr5octl(SortContext* ctx) {
-  PluginAttributes* attr = &ctx->attributes;
-  const bool standard = ctx->output_to_stdout == 1;
-  if (standard) {
-    FileControlBlock* f = ctx->output_group->file;
-    f->handle = kStdoutHandle;
-    f->std_stream = STD_STREAM_OUTPUT;
-  } else {
-    for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-      if (g->entries->kzrfopen(attr, g, g->file, g->status) < 0) {
-        report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(g->file, "stdout"), g, true);
-        return -1;
-      }
-    }
+  if (ctx->output_to_stdout == 1) {
+    take_stdout_output(ctx);
+  } else if (open_output_files(ctx) != 0) {
+    return -1;
   }
 
   RunBlockDescriptor* block = ctx->output_block;
@@ -257,38 +157,7 @@ int kzr5octl(SortContext* ctx) {
     const uint32_t records = block->record_count;
     ctx->output_count += records;
     bytes = records != 0 ? static_cast<uint64_t>(block->data_end - block->data_start) : 0;
-    for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-      block->record_count = records;
-      block->output_group = g;
-      if (g->write_block(ctx, attr, g, block, static_cast<uint32_t>(bytes)) == -1) return -1;
-    }
+    if (write_to_output_groups(ctx, block, records, bytes) != 0) return -1;
   } while (bytes != 0);
-
-  if (standard) {
-    FileGroup* g = ctx->output_group;
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, "stdout", g, false);
-      return -1;
-    }
-    return 0;
-  }
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    if (g->entries->kzrfclose(attr, g->file, g->status, &g->info) < 0) {
-      report_plugin(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, path_of(g->file, "stdout"), g, false);
-      return -1;
-    }
-  }
-  // Listed output files the output never reached: those that exist are
-  // emptied by opening and closing them; missing ones are not created.
-  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
-    for (FileControlBlock* f = g->file->next; f != nullptr; f = f->next) {
-      if (f->not_found != 0) continue;
-      if (g->entries->kzrfopen(attr, g, f, g->status) < 0) {
-        report_plugin(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, path_of(f, "stdout"), g, false);
-        return -1;
-      }
-      g->entries->kzrfclose(attr, f, g->status, &g->info);
-    }
-  }
-  return 0;
+  return close_output_files(ctx);
 }

@@ -31,12 +31,12 @@
 #include "engine/api/sort_context.h"
 #include "engine/core/field_split.h"
 #include "engine/core/input_phase.h"
+#include "engine/core/phase_time.h"
 #include "engine/core/put_record.h"
 #include "engine/core/run_index.h"
 #include "engine/core/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
-#include "platform/sysinfo.h"
 
 namespace {
 
@@ -51,14 +51,6 @@ inline uint64_t max64(uint64_t a, uint64_t b) { return a > b ? a : b; }
 template <typename T>
 T* take(SortContext* ctx, uint64_t bytes) {
   return static_cast<T*>(pool_alloc(ctx, POOL_SORT_WORK, bytes));
-}
-
-void report_phase0_time(SortContext* ctx) {
-  ctx->setup_ns = clock_monotonic_ns();
-  uint64_t seconds = ctx->setup_ns > ctx->start_ns ? (ctx->setup_ns - ctx->start_ns) / 1000000000ull : 0;
-  uint64_t minutes = seconds / 60;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, 0, static_cast<int>(minutes),
-          static_cast<int>(seconds - 60 * minutes));
 }
 
 // Field tables of split text (pool 4).
@@ -91,16 +83,7 @@ int allocate_split_tables(SortContext* ctx) {
 int allocate_record_buffers(SortContext* ctx) {
   const uint64_t s = ctx->sort_record_length;
   const uint64_t operand = ctx->selection_buffer_length;
-  if (ctx->summation_mode == SUMMODE_SUM) {
-    ctx->sum_work_area = take<uint8_t>(ctx, ctx->sum_work_length);
-    if (ctx->sum_work_area == nullptr) return -1;
-    if (ctx->sum_ucs2_max_length != 0) {
-      auto* narrow = take<uint8_t>(ctx, 2 * uint64_t{ctx->sum_ucs2_max_length});
-      if (narrow == nullptr) return -1;
-      ctx->sum_narrow_kept = narrow;
-      ctx->sum_narrow_other = narrow + ctx->sum_ucs2_max_length;
-    }
-  }
+  if (ctx->summation_mode == SUMMODE_SUM && allocate_sum_buffers(ctx, ctx->sum_work_length) != 0) return -1;
   const bool hold = ctx->summation_mode == SUMMODE_SUM || ctx->summation_mode == SUMMODE_SUPPRESS ||
                     ctx->check_level_bit1 == 1;
   if (ctx->select_on != 1) {
@@ -160,57 +143,12 @@ uint64_t slot_count_for(SortContext* ctx) {
   return static_cast<uint64_t>(n);
 }
 
-PutRecordFn choose_put_record(const SortContext* ctx) {
-  const bool rebuilt = ctx->reconstruct_on == 1;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_FIXED:
-      return rebuilt ? put_rebuilt_fixed : put_record_fixed;
-    case RECORD_FORM_VARIABLE:
-      return rebuilt ? put_rebuilt_variable : put_record_variable;
-    case RECORD_FORM_TEXT:
-      if (ctx->text_field_mode == FIELDMODE_SPLIT) {
-        if (rebuilt) return put_rebuilt_text_split;
-        return ctx->keys_given == 1 ? put_record_text_split : put_record_text;
-      }
-      return rebuilt ? put_rebuilt_text : put_record_text;
-    default:
-      return nullptr;
-  }
-}
-
 // The summation and selection routines of the run, by record form and
 // field mode (text lines without numbered fields count as fields at byte
 // positions).
 void choose_record_operations(SortContext* ctx) {
-  const uint8_t form = ctx->attributes.record_form;
-  const bool text = form == RECORD_FORM_TEXT;
-  const bool split = text && ctx->text_field_mode == FIELDMODE_SPLIT;
-  if (ctx->summation_mode == SUMMODE_SUM) {
-    if (split) {
-      ctx->sum_records = kzr0suvt;
-      ctx->format_sums = format_sums_split;
-    } else if (text) {
-      ctx->sum_records = sum_text_fixed;
-      ctx->format_sums = format_sums_fixed;
-    } else {
-      ctx->sum_records = kzr0sum;
-    }
-  }
-  if (ctx->select_on == 1 || ctx->output_select_on == 1) {
-    if (split) {
-      ctx->select_input = kzr0sevt;
-      ctx->select_output = kzr0sevt;
-    } else if (text) {
-      ctx->select_input = kzr0seft;
-      ctx->select_output = kzr0seft;
-    } else if (form == RECORD_FORM_VARIABLE) {
-      ctx->select_input = kzr0selv;
-      ctx->select_output = kzr0selv_out;
-    } else {
-      ctx->select_input = kzr0self;
-      ctx->select_output = kzr0self_out;
-    }
-  }
+  if (ctx->summation_mode == SUMMODE_SUM) choose_sum_routines(ctx);
+  if (ctx->select_on == 1 || ctx->output_select_on == 1) choose_selectors(ctx);
 }
 
 // Memory the merge phase will need for its buffers (step 14 of the set-up).
@@ -245,7 +183,7 @@ uint32_t next_run_limit_for(uint64_t n, uint64_t records_per_block) {
 }
 
 int kzr1sprg(SortContext* ctx) {
-  report_phase0_time(ctx);
+  ctx->setup_ns = report_phase_time(ctx, 0, ctx->start_ns);
 
   const PutRecordFn put = choose_put_record(ctx);
   if (put == nullptr || ctx->sort_record_length == 0 || ctx->key_image_length == 0) {

@@ -22,7 +22,8 @@
 //   kzr0gbf1           the same for run generation: a finished run block found on
 //                      the way is entered into the run index first, and one whose
 //                      write met a full disk is written again elsewhere.
-//   release_work_block put a block back on the free list.
+//   release_work_block put a block back on the free list; append_free_work_block
+//                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
 //                      at the end of the next work file in turn and write it.
 //   assign_block_position  place and write a block and wait for the write,
@@ -110,6 +111,22 @@ void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
   if (file->location_index < location_flag_count(ctx)) ctx->work_location_full[file->location_index] = 1;
 }
 
+constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit behind the file's end
+
+// The block is aimed at the end of `file` (its work file, position and
+// state 'w' set whatever follows); when the file's size limit leaves room
+// for it, the room is taken and the block written and queued: 0 or -1.
+// kFileTooSmall when it does not fit.
+int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
+  block->work_file = file;
+  block->position = file->allocated;
+  block->state = BLOCK_WRITE;
+  const uint64_t room = file->size_limit > file->allocated ? file->size_limit - file->allocated : 0;
+  if (room < block->byte_count) return kFileTooSmall;
+  file->allocated += block->byte_count;
+  return write_block_queued(ctx, block);
+}
+
 }  // namespace
 
 // Steps 3 and 4 of writing a block: the next work file in turn, the block at
@@ -117,15 +134,8 @@ void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
 int runs_place_and_queue(SortContext* ctx, RunBlockDescriptor* block) {
   WorkFileEntry* file = kzr0gfl1(ctx);
   if (file == nullptr) return -1;
-  block->work_file = file;
-  block->position = file->allocated;
-  block->state = BLOCK_WRITE;
-  uint64_t room = file->size_limit > file->allocated ? file->size_limit - file->allocated : 0;
-  if (room >= block->byte_count) {
-    file->allocated += block->byte_count;
-    return write_block_queued(ctx, block);
-  }
-  return spill_to_next_work_file(ctx, block);
+  const int placed = queue_at_end_of(ctx, block, file);
+  return placed != kFileTooSmall ? placed : spill_to_next_work_file(ctx, block);
 }
 
 namespace {
@@ -271,9 +281,13 @@ RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
 }
 
 void release_work_block(SortContext* ctx, RunBlockDescriptor* block) {
-  block->next = nullptr;
   block->state = BLOCK_FREE;
   block->status = BLOCKSTAT_DONE;
+  append_free_work_block(ctx, block);
+}
+
+void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block) {
+  block->next = nullptr;
   if (ctx->free_work_blocks == nullptr) {
     ctx->free_work_blocks = block;
     return;
@@ -323,14 +337,8 @@ int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
     }
     WorkFileEntry* file = kzr0gfl1(ctx);
     if (file == nullptr) return -1;
-    block->work_file = file;
-    block->position = file->allocated;
-    block->state = BLOCK_WRITE;
-    uint64_t room = file->size_limit > file->allocated ? file->size_limit - file->allocated : 0;
-    if (room >= block->byte_count) {
-      file->allocated += block->byte_count;
-      return write_block_queued(ctx, block);
-    }
+    const int placed = queue_at_end_of(ctx, block, file);
+    if (placed != kFileTooSmall) return placed;
     // too small as well: mark it full and go on to a further file
   }
 }

@@ -59,6 +59,9 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx);
 RunBlockDescriptor* kzr0gbf1(SortContext* ctx);
 // Puts a block back at the end of the free list (state 'f').
 void release_work_block(SortContext* ctx, RunBlockDescriptor* block);
+// Puts a block at the end of the free list as it is: its state and status
+// are the caller's.
+void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block);
 // The next usable work file after SortContext.work_file_current, which it
 // becomes; null after message 43 ("kzr0gfl1" 100) when none is usable.
 WorkFileEntry* kzr0gfl1(SortContext* ctx);

@@ -45,3 +45,8 @@ DVX_SELECTOR(kzr0seft);      // text lines, fields at byte positions; both sides
 DVX_SELECTOR(kzr0sevt);      // text lines, numbered fields; both sides
 
 #undef DVX_SELECTOR
+
+// The selectors of both sides for the request's record form and field mode
+// (the table above) into select_input and select_output; once per run, at
+// the set-up.
+void choose_selectors(SortContext* ctx);

@@ -10,6 +10,8 @@
 //                 length word at any alignment): drop = L + 4
 // The variable forms first refuse a record shorter than the table's
 // required_length (message 72, -1); operand positions count from the data.
+// choose_selectors picks the pair of selectors of a run (these, or the
+// text ones of select_text.cpp) once, at the set-up.
 //
 // One condition (an entry) is evaluated so:
 //   - a record-number condition compares the record's number with the
@@ -41,6 +43,7 @@
 // under EBCDIC), both images are 30 12 00 00 00 F0, the condition holds.
 #include <cstring>
 
+#include "engine/api/request_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
 #include "engine/core/select_encode.h"
@@ -242,4 +245,18 @@ int64_t kzr0selv(SortContext* ctx, const uint8_t* record, const SelectionTable* 
 int64_t kzr0selv_out(SortContext* ctx, const uint8_t* record, const SelectionTable* table, uint32_t,
                      uint64_t record_number) {
   return select_record<true, true>(ctx, record, table, record_number, "kzr0selv_out");
+}
+
+void choose_selectors(SortContext* ctx) {
+  const uint8_t form = ctx->attributes.record_form;
+  if (form == RECORD_FORM_TEXT) {
+    ctx->select_input = ctx->text_field_mode == FIELDMODE_SPLIT ? kzr0sevt : kzr0seft;
+    ctx->select_output = ctx->select_input;
+  } else if (form == RECORD_FORM_VARIABLE) {
+    ctx->select_input = kzr0selv;
+    ctx->select_output = kzr0selv_out;
+  } else {
+    ctx->select_input = kzr0self;
+    ctx->select_output = kzr0self_out;
+  }
 }

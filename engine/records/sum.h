@@ -49,6 +49,18 @@ int kzr0suvt(SortContext* ctx, uint8_t* kept, uint8_t* other);        // text, n
 int format_sums_fixed(SortContext* ctx, uint8_t* record);  // fields rewritten in place at their width
 int format_sums_split(SortContext* ctx, uint8_t* record);  // fields may grow, or shrink with fill 179
 
+// The sum_records routine and, for text, the format_sums routine for the
+// request's record form and field mode (the table above); once per run, at
+// the set-up. format_sums is left as it is for fixed and variable records.
+void choose_sum_routines(SortContext* ctx);
+
+// The summation's buffers from the run's work pool (pool 4): the work area
+// of `work_bytes` bytes (sum_work_area) and, when UTF-16 fields are summed,
+// the two single-byte copies of sum_ucs2_max_length bytes each
+// (sum_narrow_kept, sum_narrow_other). 0, or -1 when the pool has no room
+// (the caller reports it).
+int allocate_sum_buffers(SortContext* ctx, uint64_t work_bytes);
+
 // One numeric text field formatted: the source (source_length bytes) into
 // the result place (result_length bytes) with the field's sign byte (0,
 // 161, 162) and fill byte (0, 177, 178, 179). 0 done, 1 no room for the

@@ -10,6 +10,9 @@
 //                   longer than the last summation byte stops it the same
 //                   way; the fields are numeric text ("asc", "ut8") or
 //                   UTF-16 text summed in its single-byte form
+// choose_sum_routines picks a run's summation and formatting routines
+// (these, or the split-text ones) once, at the set-up; allocate_sum_buffers
+// takes the work areas they use from the run's pool.
 //
 // Each field's sum is computed into the work area (SortContext.
 // sum_work_area) by the adder of its type; only when every field has
@@ -23,6 +26,8 @@
 // '0012' and '0030' (code set 237): the kept record's field becomes '0042'.
 #include <cstring>
 
+#include "common/pool.h"
+#include "engine/api/request_codes.h"
 #include "engine/api/sort_context.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_adders.h"
@@ -98,4 +103,28 @@ int sum_text_fixed(SortContext* ctx, uint8_t* kept, uint8_t* other) {
   put_sums(ctx, kept_line);
   if (ctx->first_last_given == 1) put_sums(ctx, other_line);
   return SUM_DONE;
+}
+
+void choose_sum_routines(SortContext* ctx) {
+  if (ctx->attributes.record_form != RECORD_FORM_TEXT) {
+    ctx->sum_records = kzr0sum;
+  } else if (ctx->text_field_mode == FIELDMODE_SPLIT) {
+    ctx->sum_records = kzr0suvt;
+    ctx->format_sums = format_sums_split;
+  } else {
+    ctx->sum_records = sum_text_fixed;
+    ctx->format_sums = format_sums_fixed;
+  }
+}
+
+int allocate_sum_buffers(SortContext* ctx, uint64_t work_bytes) {
+  ctx->sum_work_area = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, work_bytes));
+  if (ctx->sum_work_area == nullptr) return -1;
+  if (ctx->sum_ucs2_max_length != 0) {
+    auto* narrow = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, 2 * uint64_t{ctx->sum_ucs2_max_length}));
+    if (narrow == nullptr) return -1;
+    ctx->sum_narrow_kept = narrow;
+    ctx->sum_narrow_other = narrow + ctx->sum_ucs2_max_length;
+  }
+  return 0;
 }

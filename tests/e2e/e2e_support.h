@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "support/test_lines.h"
 #include "support/testenv.h"
 
 namespace e2e {
@@ -87,7 +88,7 @@ inline std::string make_records(int n, int width, int key_at, unsigned seed = 7)
   std::string out;
   out.reserve(static_cast<size_t>(n) * width);
   for (int i = 0; i < n; i++) {
-    unsigned v = static_cast<unsigned>((static_cast<unsigned long long>(i) * 2654435761u + seed) % 100000000u);
+    const unsigned v = testlines::scrambled_number(i, seed);
     std::string rec(static_cast<size_t>(width), ' ');
     for (int j = 0; j < width - 1; j++) rec[static_cast<size_t>(j)] = static_cast<char>('a' + (i + j) % 26);
     char key[16];

@@ -38,6 +38,7 @@ namespace {
 
 using e2e::RunResult;
 using e2e::Workspace;
+using testlines::lines_of;
 
 // Variables of the sort core that a test sets only when it means to.
 const char* const kCoreVariables[] = {"DRAVO_COMPRESS", "DVDBG_COMPRESS", "DRAVO_CMPMARK", "DVDBG_CMPMARK",
@@ -90,19 +91,6 @@ uint64_t figure(const std::string& messages, const std::string& pattern) {
   return all.empty() ? 0 : all[0];
 }
 
-// Lines split after each line end (kept with the line).
-std::vector<std::string> lines_of(const std::string& text, const std::string& line_end) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t e = text.find(line_end, p);
-    e = e == std::string::npos ? text.size() : e + line_end.size();
-    lines.push_back(text.substr(p, e - p));
-    p = e;
-  }
-  return lines;
-}
-
 // n text lines of 0 to 90 letters from a small alphabet (many share their
 // first bytes, some are equal), each ended by `line_end`.
 std::string varied_lines(int n, const std::string& line_end, unsigned seed) {
@@ -122,8 +110,7 @@ std::string keyed_lines(int n, const std::string& line_end, unsigned seed) {
   std::string out;
   for (int i = 0; i < n; i++) {
     char key[16];
-    std::snprintf(key, sizeof key, "%08u",
-                  static_cast<unsigned>((static_cast<uint64_t>(i) * 2654435761u + seed) % 100000000u));
+    std::snprintf(key, sizeof key, "%08u", testlines::scrambled_number(i, seed));
     std::string line = "<" + std::string(1, static_cast<char>('a' + rng() % 26)) + key;
     int tail = static_cast<int>(rng() % 81);
     for (int j = 0; j < tail; j++) line += static_cast<char>('a' + rng() % 26);

@@ -11,32 +11,17 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/test_lines.h"
 
 namespace {
 
 using e2e::RunResult;
 using e2e::Workspace;
-
-// n lines with a unique 8-digit key first, 10 to 90 bytes, scrambled.
-std::string scrambled_lines(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%08u",
-                  static_cast<unsigned>((static_cast<uint64_t>(i) * 2654435761u + seed) % 100000000u));
-    std::string line = key;
-    const int tail = 2 + static_cast<int>(rng() % 81);
-    for (int j = 0; j < tail; ++j) line += static_cast<char>('a' + rng() % 26);
-    out += line + "\n";
-  }
-  return out;
-}
+using testlines::scrambled_lines;
 
 // A workspace with a work folder of its own and a variable setter.
 class FaultSpace : public Workspace {

@@ -412,4 +412,20 @@ TEST(DravoTextKeys, Utf16LinesOrderByCodeUnits) {
   EXPECT_EQ(ws.read("out.txt"), want);
 }
 
+// Leading UTF-16 lines skipped with -R are counted by whole characters: a
+// character ending in 0A followed by one starting with 00 is not a line end.
+TEST(DravoTextKeys, Utf16SkipCountsWholeCharacters) {
+  auto encode = [](const std::vector<unsigned>& units) {
+    std::string out;
+    for (unsigned u : units) out += static_cast<char>(u & 0xFF), out += static_cast<char>(u >> 8);
+    return out + std::string("\x0A\x00", 2);
+  };
+  Workspace ws;
+  ws.write("in.txt", encode({0x0A41, 0x3000}) + encode({0x0062}) + encode({0x0A41, 0x3000, 0x0043}) + encode({0x0041}));
+  const e2e::RunResult r = ws.run("dravo", {"-q", "u2", "-T", "fix", "-f", "-z", "200", "-L", "lf", "-R", "1", "-o",
+                                            "out.txt", "in.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ws.read("out.txt"), encode({0x0041}) + encode({0x0062}) + encode({0x0A41, 0x3000, 0x0043}));
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ constexpr size_t kWidth = 20;   // "A 317 00970761xxxxx\n"
 std::vector<std::string> make_coded_records(int n, unsigned seed = 11) {
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) {
-    const unsigned v = static_cast<unsigned>((static_cast<unsigned long long>(i) * 2654435761u + seed) % 100000000u);
+    const unsigned v = testlines::scrambled_number(i, seed);
     char rec[kWidth + 1];
     std::snprintf(rec, sizeof rec, "%c %03u %08uxxxxx\n", "ABC"[(v / 7) % 3], (v / 3) % 1000, v);
     out.push_back(std::string(rec, kWidth));

@@ -11,18 +11,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/api/setup_harness.h"
 #include "platform/fault_inject.h"
+#include "support/test_lines.h"
 
 namespace fault_test {
 
 using setup_test::Environment;
 using setup_test::message;
 using setup_test::Request;
+using testlines::lines_of;
+using testlines::scrambled_lines;
 
 // The English text of message n up to its first field: what any report
 // of it starts with, whatever its arguments.
@@ -30,36 +32,6 @@ inline std::string message_head(int n) {
   const char* text = msg_catalogue_text(msg_catalogue_english, n);
   std::string s = text != nullptr ? text : "";
   return s.substr(0, s.find('%'));
-}
-
-// n text lines of 10 to 90 bytes, each with a unique key of 8 digits at
-// its start, in a scrambled order, ending in LF.
-inline std::string scrambled_lines(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%08u",
-                  static_cast<unsigned>((static_cast<uint64_t>(i) * 2654435761u + seed) % 100000000u));
-    std::string line = key;
-    const int tail = 2 + static_cast<int>(rng() % 81);
-    for (int j = 0; j < tail; ++j) line += static_cast<char>('a' + rng() % 26);
-    out += line + "\n";
-  }
-  return out;
-}
-
-// The lines of text, each with its line end.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t e = text.find('\n', p);
-    e = e == std::string::npos ? text.size() : e + 1;
-    lines.push_back(text.substr(p, e - p));
-    p = e;
-  }
-  return lines;
 }
 
 inline std::string sorted(const std::string& text) {

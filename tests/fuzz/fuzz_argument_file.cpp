@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/dravo/argument_pass.h"
-#include "commands/dravo/command_start.h"
-#include "commands/dravo/dravo_main.h"
 #include "commands/shared/argument_file.h"
+#include "dravo_prepare.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -50,20 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   check_token_rules(data, size);
 
-  const std::string path = fuzz::file("args");
-  std::vector<uint8_t> contents(data, data + size);
-  for (uint8_t& c : contents) {
-    if (c == '/') c = '_';
-  }
-  fuzz::write_file(path, contents.data(), contents.size());
-  std::vector<std::string> words = {"-a", path};
-  std::string program = "dravo";
-  std::vector<char*> argv = fuzz::argv_of(program, words);
-  CommandContext* ctx = nullptr;
-  if (command_start(&ctx) == 0) {
-    const int result = prepare_request(ctx, 3, argv.data(), read_argument_file);
-    FUZZ_CHECK(result == kPrepareRun || result == 0 || result == 1);
-  }
-  command_release(ctx);
+  fuzz::prepare_dravo({"-a", fuzz::write_input_file("args", data, size)});
   return 0;
 }

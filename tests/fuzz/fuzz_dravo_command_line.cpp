@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/dravo/argument_pass.h"
-#include "commands/dravo/command_start.h"
-#include "commands/dravo/dravo_main.h"
+#include "dravo_prepare.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -26,16 +24,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  std::vector<std::string> words = fuzz::words_of(data, size, 64);
-  std::string program = "dravo";
-  std::vector<char*> argv = fuzz::argv_of(program, words);
-  const int argc = static_cast<int>(argv.size()) - 1;
-
-  CommandContext* ctx = nullptr;
-  if (command_start(&ctx) == 0) {
-    const int result = prepare_request(ctx, argc, argv.data(), read_argument_file);
-    FUZZ_CHECK(result == kPrepareRun || result == 0 || result == 1);
-  }
-  command_release(ctx);
+  fuzz::prepare_dravo(fuzz::words_of(data, size, 64));
   return 0;
 }

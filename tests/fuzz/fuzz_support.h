@@ -70,6 +70,19 @@ inline void write_file(const std::string& path, const std::string& text) {
   write_file(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// Writes the input as the file `name` in the private folder, with every
+// '/' turned into '_' so that no name in it reaches outside that folder
+// (an argument or procedure file names further files); answers its path.
+inline std::string write_input_file(const std::string& name, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> contents(data, data + size);
+  for (uint8_t& c : contents) {
+    if (c == '/') c = '_';
+  }
+  const std::string path = file(name);
+  write_file(path, contents.data(), contents.size());
+  return path;
+}
+
 // A private environment for the suite's code: registry stores of its own
 // (the machine store names an installed version, as the commands require),
 // English messages, no message or option variables, the private folder as

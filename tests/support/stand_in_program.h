@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/record_dump.h"
 #include "support/testenv.h"
 
 namespace testenv {
@@ -68,12 +69,23 @@ inline ProgramOutcome run_program(const std::string& folder, const std::string& 
   return outcome;
 }
 
+// One engine outcome and what the command makes of it.
+struct ExitCodeRow {
+  const char* what;
+  const char* plan;                  // DVXTEST_ENGINE_PLAN for the stand-in
+  std::vector<std::string> values;   // exit-code values in the store
+  int exit_code;
+  std::string err;                   // everything on standard error
+  bool terminated;                   // kzr5term was called
+};
+
 // A fixture for one command run against one stand-in engine. The store
 // starts with the installed version and the engine's name.
 class StandInProgramTest : public testing::Test {
  protected:
-  StandInProgramTest(std::string program, const std::string& engine) : program_(std::move(program)) {
-    store({"Ver=sz:V05.0L10", "DLL_Name=sz:" + engine});
+  StandInProgramTest(std::string program, std::string engine)
+      : program_(std::move(program)), engine_(std::move(engine)) {
+    store_with({});
   }
 
   std::string store_path() const { return dir_.file("registry.ini"); }
@@ -84,6 +96,12 @@ class StandInProgramTest : public testing::Test {
     std::string text = "[SOFTWARE\\Talvera\\Dravomat]\n";
     for (const std::string& line : lines) text += line + "\n";
     write_file(store_path(), text);
+  }
+  // The starting store (installed version, the stand-in) and these lines.
+  void store_with(const std::vector<std::string>& values) {
+    std::vector<std::string> lines = {"Ver=sz:V05.0L10", "DLL_Name=sz:" + engine_};
+    lines.insert(lines.end(), values.begin(), values.end());
+    store(lines);
   }
 
   // Runs the command with the words, in an environment of its own: LANG=C,
@@ -102,10 +120,48 @@ class StandInProgramTest : public testing::Test {
   // The lines the engine wrote, or "" when it was never called.
   std::string engine_saw() const { return read_file(dump_path()); }
 
+  // Checks a run: its exit code, standard error, nothing on standard
+  // output, and the fields the engine received (none given: the engine
+  // was never called). Answers what the engine wrote.
+  std::string expect_run(const ProgramOutcome& o, int exit_code, const std::string& err,
+                         const std::map<std::string, std::string>& fields) const {
+    EXPECT_EQ(o.exit_code, exit_code);
+    EXPECT_EQ(o.err, err);
+    EXPECT_EQ(o.out, "");
+    const std::string text = engine_saw();
+    if (fields.empty()) {
+      EXPECT_EQ(text, "");
+      return text;
+    }
+    const recdump::RecordDump saw = recdump::dump_parse(text);
+    for (const auto& [name, value] : fields) {
+      EXPECT_EQ(saw.count(name) ? saw.at(name) : "(missing)", value) << name;
+    }
+    return text;
+  }
+
+  // Runs the words once per row, the store holding the row's values and
+  // the stand-in answering as its plan says; the engine must have been
+  // called at the interface word whose dump line is word_line.
+  void expect_exit_codes(const std::vector<std::string>& words, const std::string& word_line,
+                         const std::vector<ExitCodeRow>& rows) {
+    for (const ExitCodeRow& row : rows) {
+      SCOPED_TRACE(row.what);
+      store_with(row.values);
+      ProgramOutcome o = run(words, {{"DVXTEST_ENGINE_PLAN", row.plan}});
+      EXPECT_EQ(o.exit_code, row.exit_code);
+      EXPECT_EQ(o.err, row.err);
+      const std::string saw = engine_saw();
+      EXPECT_NE(saw.find(word_line), std::string::npos);
+      EXPECT_EQ(saw.find("term\n") != std::string::npos, row.terminated);
+    }
+  }
+
   TempDir dir_;
 
  private:
   std::string program_;
+  std::string engine_;   // the stand-in engine library
 };
 
 }  // namespace testenv

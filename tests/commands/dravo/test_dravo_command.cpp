@@ -140,14 +140,7 @@ TEST_F(DravoProgram, TheEngineReceivesTheRecordsOnceAtInterfaceLevel1160) {
 }
 
 TEST_F(DravoProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
-  struct Row {
-    const char* what;
-    const char* plan;
-    std::vector<std::string> values;   // exit-code values in the store
-    int exit_code;
-    std::string err;                   // everything on standard error
-    bool terminated;                   // kzr5term was called
-  } rows[] = {
+  expect_exit_codes({"-o", "out", "in"}, "word=11600000\n", {
       {"plain success", "code=0 count=3", {}, 0, "", true},
       {"summation overflow", "code=115 count=5", {"DRAVO_SUMOVER=sz:5"}, 5, "", true},
       {"short record", "code=116 count=5", {"DRAVO_SUMSHRT=sz:6"}, 6, "", true},
@@ -169,19 +162,7 @@ TEST_F(DravoProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
       {"engine messages not set up: other code", "init=-1 ctxcode=99 ready=0", {}, 1, kUsage, true},
       {"the engine has reported it", "init=-1 ctxcode=99 ready=1", {}, 1, "", true},
       {"cancelled", "init=1", {}, 1, "", true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::vector<std::string> lines = {"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVO_ENGINE};
-    lines.insert(lines.end(), row.values.begin(), row.values.end());
-    store(lines);
-    Outcome o = run({"-o", "out", "in"}, {{"DVXTEST_ENGINE_PLAN", row.plan}});
-    EXPECT_EQ(o.exit_code, row.exit_code);
-    EXPECT_EQ(o.err, row.err);
-    const std::string saw = engine_saw();
-    EXPECT_NE(saw.find("word=11600000\n"), std::string::npos);
-    EXPECT_EQ(saw.find("term\n") != std::string::npos, row.terminated);
-  }
+  });
 }
 
 // Command lines through the program: the messages on standard error (the
@@ -255,23 +236,11 @@ TEST_F(DravoProgram, CommandLinesMessagesRecordsAndExitCodes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::vector<std::string> lines = {"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVO_ENGINE};
-    lines.insert(lines.end(), row.values.begin(), row.values.end());
-    store(lines);
-    Outcome o = run(row.words, row.env);
-    EXPECT_EQ(o.exit_code, row.exit_code);
-    EXPECT_EQ(o.err, row.err);
-    EXPECT_EQ(o.out, "");
-    const std::string text = engine_saw();
-    if (row.saw.empty()) {
-      EXPECT_EQ(text, "");
-      continue;
+    store_with(row.values);
+    const std::string text = expect_run(run(row.words, row.env), row.exit_code, row.err, row.saw);
+    if (!row.saw.empty()) {
+      EXPECT_NE(text.find("term\n"), std::string::npos);
     }
-    const RecordDump saw = dump_parse(text);
-    for (const auto& [name, value] : row.saw) {
-      EXPECT_EQ(saw.count(name) ? saw.at(name) : "(missing)", value) << name;
-    }
-    EXPECT_NE(text.find("term\n"), std::string::npos);
   }
 }
 

@@ -8,72 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/dravo/request_defaults.h"
-#include "dravo_fixture.h"
-#include "record_dump.h"
+#include "parse_fixture.h"
 
 namespace {
 
-using dravotest::DravoTest;
+using dravotest::AcceptedRow;
+using dravotest::BadRow;
 using dravotest::RecordDump;
 
-std::string words_text(const std::vector<std::string>& words) {
-  std::string line;
-  for (const auto& w : words) line += "[" + w + "] ";
-  return line;
-}
-
-struct AcceptedRow {
-  std::vector<std::string> words;
-  std::map<std::string, std::string> changes;   // fields that differ from "-o out in"
-};
-
-struct BadRow {
-  std::vector<std::string> words;
-  std::string message;   // the lines printed before the usage text
-};
-
-class ParseTest : public DravoTest {
- protected:
-  RecordDump records() const {
-    return dravotest::dump_records(*ctx_->prim, keys_for_engine(ctx_), *ctx_->file, *ctx_->opt);
-  }
-
-  // The records of "-o out in" with the given fields changed.
-  RecordDump expected(const std::map<std::string, std::string>& changes) {
-    EXPECT_EQ(prepare({"-o", "out", "in"}), kPrepareRun);
-    RecordDump d = records();
-    for (const auto& [name, value] : changes) {
-      EXPECT_TRUE(d.count(name) != 0 || name == "owners") << "no field " << name;
-      d[name] = value;
-    }
-    return d;
-  }
-
-  // The message lines printed before the usage text.
-  std::string message() const { return errors_.substr(0, errors_.find("Usage:")); }
-
-  // Each row is accepted silently and leaves exactly its records.
-  void expect_accepted(const std::vector<AcceptedRow>& rows) {
-    for (const AcceptedRow& row : rows) {
-      SCOPED_TRACE(words_text(row.words));
-      const RecordDump want = expected(row.changes);
-      ASSERT_EQ(prepare(row.words), kPrepareRun) << errors_;
-      EXPECT_EQ(errors_, "");
-      EXPECT_EQ(dravotest::dump_text(records()), dravotest::dump_text(want));
-    }
-  }
-
-  // Each row ends with its messages, the usage text and exit code 1.
-  void expect_refused(const std::vector<BadRow>& rows) {
-    for (const BadRow& row : rows) {
-      SCOPED_TRACE(words_text(row.words));
-      EXPECT_EQ(prepare(row.words), 1);
-      EXPECT_EQ(message(), row.message);
-      EXPECT_TRUE(usage_printed());
-    }
-  }
-};
+using ParseTest = dravotest::ParseFixture;
 
 TEST_F(ParseTest, FlagLettersSetTheirFieldsAndCombineInOneWord) {
   const std::vector<AcceptedRow> rows = {

@@ -8,70 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/dravo/request_defaults.h"
-#include "dravo_fixture.h"
-#include "record_dump.h"
+#include "parse_fixture.h"
 
 namespace {
 
-using dravotest::DravoTest;
+using dravotest::AcceptedRow;
+using dravotest::BadRow;
 using dravotest::RecordDump;
 
-std::string words_text(const std::vector<std::string>& words) {
-  std::string line;
-  for (const auto& w : words) line += "[" + w + "] ";
-  return line;
-}
-
-struct AcceptedRow {
-  std::vector<std::string> words;
-  std::map<std::string, std::string> changes;   // fields that differ from "-o out in"
-  bool big_endian = false;                      // DRAVO_UCS2TYPE=BIG_ENDIAN
-};
-
-struct BadRow {
-  std::vector<std::string> words;
-  std::string message;   // the lines printed before the usage text
-};
-
-class RecordOpsTest : public DravoTest {
- protected:
-  RecordDump records() const {
-    return dravotest::dump_records(*ctx_->prim, keys_for_engine(ctx_), *ctx_->file, *ctx_->opt);
-  }
-
-  RecordDump expected(const std::map<std::string, std::string>& changes) {
-    EXPECT_EQ(prepare({"-o", "out", "in"}), kPrepareRun);
-    RecordDump d = records();
-    for (const auto& [name, value] : changes) {
-      EXPECT_TRUE(d.count(name) != 0) << "no field " << name;
-      d[name] = value;
-    }
-    return d;
-  }
-
-  std::string message() const { return errors_.substr(0, errors_.find("Usage:")); }
-
-  void expect_accepted(const std::vector<AcceptedRow>& rows) {
-    for (const AcceptedRow& row : rows) {
-      SCOPED_TRACE(words_text(row.words));
-      const RecordDump want = expected(row.changes);
-      testenv::ScopedEnv order("DRAVO_UCS2TYPE", row.big_endian ? "BIG_ENDIAN" : nullptr);
-      ASSERT_EQ(prepare(row.words), kPrepareRun) << errors_;
-      EXPECT_EQ(errors_, "");
-      EXPECT_EQ(dravotest::dump_text(records()), dravotest::dump_text(want));
-    }
-  }
-
-  void expect_refused(const std::vector<BadRow>& rows) {
-    for (const BadRow& row : rows) {
-      SCOPED_TRACE(words_text(row.words));
-      EXPECT_EQ(prepare(row.words), 1);
-      EXPECT_EQ(message(), row.message);
-      EXPECT_TRUE(usage_printed());
-    }
-  }
-};
+using RecordOpsTest = dravotest::ParseFixture;
 
 std::string recon_error(int index) {
   return "The mistake is found in the reconstruction-field(" + std::to_string(index) + ") specification.\r\n";

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "commands/shared/usage_text.h"
-#include "ex_record_dump.h"
 #include "support/stand_in_program.h"
 #include "support/testenv.h"
 
 namespace {
-
-using dravoextest::dump_parse;
-using dravoextest::RecordDump;
 
 using Outcome = testenv::ProgramOutcome;
 
@@ -59,7 +55,7 @@ TEST_F(DravoexProgram, AnotherInstalledVersionOrABrokenSetUpIsRefused) {
   EXPECT_EQ(o.err, "Error occurred during dvxsort.dll loading.\r\n");
   EXPECT_EQ(engine_saw(), "");
 
-  store({"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVOEX_ENGINE});
+  store_with({});
   o = run({"-input", "reclen=8", "file=in"}, {{"DVDBG_MSGLEVEL", "9"}});
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_EQ(o.err, "Invalid environment variable is specified.\r\n");
@@ -137,14 +133,7 @@ TEST_F(DravoexProgram, TheEngineReceivesTheExtendedRecordsOnce) {
 }
 
 TEST_F(DravoexProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
-  struct Row {
-    const char* what;
-    const char* plan;
-    std::vector<std::string> values;   // exit-code values in the store
-    int exit_code;
-    std::string err;                   // everything on standard error
-    bool terminated;                   // kzr5term was called
-  } rows[] = {
+  expect_exit_codes({"-input", "reclen=8", "file=in", "-output", "file=out"}, "word=20200000\n", {
       {"plain success", "code=0 count=3", {}, 0, "", true},
       {"summation overflow", "code=115 count=5", {"DRAVO_SUMOVER=sz:5"}, 5, "", true},
       {"invalid summation data", "code=119 count=5", {"DRAVO_SUMFILD=sz:9x"}, 9, "", true},
@@ -170,19 +159,7 @@ TEST_F(DravoexProgram, ExitCodesFollowTheOutcomeAndThePolicy) {
        "An necessary Dravonix working area cannot be secured.\r\n", true},
       {"engine messages not set up: other code", "init=-1 ctxcode=99 ready=0", {}, 1, "", true},
       {"the engine has reported it", "init=-1 ctxcode=99 ready=1", {}, 1, "", true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::vector<std::string> lines = {"Ver=sz:V05.0L10", std::string("DLL_Name=sz:") + DVX_TEST_DRAVOEX_ENGINE};
-    lines.insert(lines.end(), row.values.begin(), row.values.end());
-    store(lines);
-    Outcome o = run({"-input", "reclen=8", "file=in", "-output", "file=out"}, {{"DVXTEST_ENGINE_PLAN", row.plan}});
-    EXPECT_EQ(o.exit_code, row.exit_code);
-    EXPECT_EQ(o.err, row.err);
-    const std::string saw = engine_saw();
-    EXPECT_NE(saw.find("word=20200000\n"), std::string::npos);
-    EXPECT_EQ(saw.find("term\n") != std::string::npos, row.terminated);
-  }
+  });
 }
 
 TEST_F(DravoexProgram, CommandLinesMessagesRecordsAndExitCodes) {
@@ -219,20 +196,7 @@ TEST_F(DravoexProgram, CommandLinesMessagesRecordsAndExitCodes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Outcome o = run(row.words, row.env);
-    EXPECT_EQ(o.exit_code, row.exit_code);
-    EXPECT_EQ(o.err, row.err);
-    EXPECT_EQ(o.out, "");
-    const std::string text = engine_saw();
-    if (row.saw.empty()) {
-      EXPECT_EQ(text, "");
-      continue;
-    }
-    const RecordDump saw = dump_parse(text);
-    for (const auto& [name, value] : row.saw) {
-      ASSERT_EQ(saw.count(name), 1u) << name;
-      EXPECT_EQ(saw.at(name), value) << name;
-    }
+    expect_run(run(row.words, row.env), row.exit_code, row.err, row.saw);
   }
 }
 

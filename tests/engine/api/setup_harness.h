@@ -19,10 +19,14 @@
 #include "common/msgcat.h"
 #include "dravonix/drvo.h"
 #include "engine/api/sort_context.h"
+#include "support/record_blocks.h"
 #include "support/testenv.h"
 
 namespace setup_test {
 
+using record_blocks::Block;
+using record_blocks::key_entry;
+using record_blocks::sum_field;
 using testenv::ScopedEnv;
 using testenv::TempDir;
 
@@ -78,19 +82,6 @@ class Environment {
   std::vector<std::unique_ptr<ScopedEnv>> guards_;
 };
 
-// 8-byte aligned storage for a record with a trailing array.
-class Block {
- public:
-  explicit Block(size_t bytes) : words_((bytes + 7) / 8 + 1, 0) {}
-  template <typename T>
-  T* as() {
-    return reinterpret_cast<T*>(words_.data());
-  }
-
- private:
-  std::vector<uint64_t> words_;
-};
-
 // A classic request: the four records and everything they point to. Defaults:
 // interface word 0x11600000, a sort of fixed 10-byte records, no files.
 class Request {
@@ -105,11 +96,7 @@ class Request {
 
   void inputs(const std::vector<std::string>& paths) { file.input_list = names(paths, &input_names_); }
   void input_codes(const std::vector<uint8_t>& codes) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(FileSystemCodeList) + codes.size()));
-    auto* list = blocks_.back()->as<FileSystemCodeList>();
-    list->count = static_cast<uint32_t>(codes.size());
-    std::memcpy(list->codes, codes.data(), codes.size());
-    file.input_fs_codes = list;
+    file.input_fs_codes = blocks_.counted<FileSystemCodeList>(codes, [](FileSystemCodeList* l) { return l->codes; });
   }
   void output(const std::string& path) {
     output_name_ = path;
@@ -118,8 +105,7 @@ class Request {
   // Output list entries (paths; an empty path is an entry without a path).
   void output_list(const std::vector<std::string>& paths) {
     list_paths_ = paths;
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(OutputList) + paths.size() * sizeof(OutputListEntry*)));
-    auto* list = blocks_.back()->as<OutputList>();
+    auto* list = blocks_.make<OutputList>(sizeof(OutputList) + paths.size() * sizeof(OutputListEntry*));
     list->count = static_cast<uint32_t>(paths.size());
     list_entries_.assign(paths.size(), OutputListEntry{});
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -134,8 +120,7 @@ class Request {
                            const std::vector<std::string>& paths) {
     owner_names_ = names(owners, &owner_paths_);
     list_paths_ = paths;
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(OutputList) + (paths.size() + 1) * sizeof(OutputListEntry*)));
-    auto* list = blocks_.back()->as<OutputList>();
+    auto* list = blocks_.make<OutputList>(sizeof(OutputList) + (paths.size() + 1) * sizeof(OutputListEntry*));
     list->count = static_cast<uint32_t>(paths.size() + 1);
     list_entries_.assign(paths.size() + 1, OutputListEntry{});
     list_entries_[0].btrieve.owner_names = owner_names_;
@@ -152,40 +137,20 @@ class Request {
     file.message_file = message_file_.c_str();
   }
   void keys(const std::vector<KeyEntry>& list) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(DRVOKEY) + list.size() * sizeof(KeyEntry)));
-    key_ = blocks_.back()->as<DRVOKEY>();
-    key_->count = static_cast<uint32_t>(list.size());
-    for (size_t i = 0; i < list.size(); ++i) key_->keys[i] = list[i];
+    key_ = blocks_.counted<DRVOKEY>(list, [](DRVOKEY* k) { return k->keys; });
   }
   void summation(const std::vector<SummationField>& fields) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(SummationBlock) + fields.size() * sizeof(SummationField)));
-    auto* block = blocks_.back()->as<SummationBlock>();
-    block->count = static_cast<uint32_t>(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) block->fields[i] = fields[i];
-    opt.summation = block;
+    opt.summation = blocks_.counted<SummationBlock>(fields, [](SummationBlock* b) { return b->fields; });
   }
   void selection(const std::vector<SelectionCondition>& conditions) {
-    blocks_.emplace_back(
-        std::make_unique<Block>(sizeof(SelectionBlock) + conditions.size() * sizeof(SelectionCondition)));
-    auto* block = blocks_.back()->as<SelectionBlock>();
-    block->count = static_cast<uint32_t>(conditions.size());
-    for (size_t i = 0; i < conditions.size(); ++i) block->conditions[i] = conditions[i];
-    opt.selection = block;
+    opt.selection = blocks_.counted<SelectionBlock>(conditions, [](SelectionBlock* b) { return b->conditions; });
   }
   void reconstruction(const std::vector<ReconstructionItem>& items) {
-    blocks_.emplace_back(
-        std::make_unique<Block>(sizeof(ReconstructionBlock) + items.size() * sizeof(ReconstructionItem)));
-    auto* block = blocks_.back()->as<ReconstructionBlock>();
-    block->count = static_cast<uint32_t>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) block->items[i] = items[i];
-    opt.reconstruction = block;
+    opt.reconstruction = blocks_.counted<ReconstructionBlock>(items, [](ReconstructionBlock* b) { return b->items; });
   }
   void index(uint8_t flag, const std::vector<IndexKeyItem>& items) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(IndexDescription) + items.size() * sizeof(IndexKeyItem)));
-    auto* description = blocks_.back()->as<IndexDescription>();
+    auto* description = blocks_.counted<IndexDescription>(items, [](IndexDescription* d) { return d->items; });
     description->idx_flag = flag;
-    description->count = static_cast<uint32_t>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) description->items[i] = items[i];
     file.index_description = description;
   }
   // A copy of a text kept for the life of the request (constants, names).
@@ -225,8 +190,7 @@ class Request {
  private:
   const NameList* names(const std::vector<std::string>& paths, std::vector<std::string>* keep_paths) {
     *keep_paths = paths;
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(NameList) + paths.size() * sizeof(char*)));
-    auto* list = blocks_.back()->as<NameList>();
+    auto* list = blocks_.make<NameList>(sizeof(NameList) + paths.size() * sizeof(char*));
     list->count = static_cast<uint32_t>(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
       list->names[i] = (*keep_paths)[i].empty() ? nullptr : (*keep_paths)[i].c_str();
@@ -241,49 +205,16 @@ class Request {
   std::vector<OutputListEntry> list_entries_;
   std::string output_name_;
   std::string message_file_;
-  std::vector<std::unique_ptr<Block>> blocks_;
+  record_blocks::Blocks blocks_;
   std::vector<std::unique_ptr<std::string>> texts_;
   std::string printed_;
 };
-
-// A key entry.
-inline KeyEntry key(uint32_t position, uint32_t length, uint8_t type, uint8_t order = 0x10, uint8_t options = 0,
-                    uint8_t options2 = 0) {
-  KeyEntry k{};
-  k.position = position;
-  k.length = length;
-  k.type = type;
-  k.order = order;
-  k.options = options;
-  k.options2 = options2;
-  return k;
-}
 
 // A selection condition comparing a field with a constant, keep when true,
 // drop when false.
 inline SelectionCondition select_constant(uint32_t position, uint32_t length, uint8_t type, const char* constant,
                                           uint32_t constant_length) {
-  SelectionCondition c{};
-  c.op = 209;
-  c.operand1_type = type;
-  c.operand2_kind = 241;
-  c.operand1_position = position;
-  c.operand1_length = length;
-  c.operand2.constant = reinterpret_cast<const uint8_t*>(constant);
-  c.operand2_length = constant_length;
-  c.action_true = 230;
-  c.action_false = 231;
-  return c;
-}
-
-inline SummationField sum_field(uint32_t position, uint32_t length, uint8_t type, uint8_t f1 = 0, uint8_t f2 = 0) {
-  SummationField f{};
-  f.position = position;
-  f.length = length;
-  f.type = type;
-  f.format1 = f1;
-  f.format2 = f2;
-  return f;
+  return record_blocks::constant_condition<SelectionCondition>(position, length, type, constant, constant_length, 209);
 }
 
 inline ReconstructionItem recon(uint8_t kind, uint32_t position, uint32_t length, const char* constant = nullptr) {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::message;
 using setup_test::recon;
 using setup_test::Request;
@@ -140,7 +140,7 @@ std::vector<Row> rows() {
       {"parameters before the files: a missing input with a bad key",
        [](R& r, E&, const P& p) {
          r.inputs({p.in + ".missing"});
-         r.keys({key(0, 2, 171)});
+         r.keys({key_entry(0, 2, 171)});
        },
        215, [](const P& p) { return message(27, (p.in + ".missing").c_str()); }},
       // ---- file groups ----
@@ -476,7 +476,7 @@ std::vector<Row> rows() {
          r.prim.fieldmode = 243;
          r.prim.optionfunc = 0x10;
          r.reconstruction({recon(240, 0, 4)});
-         r.keys({key(2, 4, 161)});
+         r.keys({key_entry(2, 4, 161)});
        },
        59, [](const P&) { return message(7, 1); }},
       {"merge of blocks put by the caller",
@@ -530,7 +530,7 @@ std::vector<Row> rows() {
        [](R& r, E&, const P&) {
          r.prim.function = 'c';
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
          r.summation({sum_field(4, 2, 172)});
        },
        56, [](const P&) { return m(110); }},
@@ -538,7 +538,7 @@ std::vector<Row> rows() {
        [](R& r, E&, const P&) {
          r.prim.function = 'c';
          r.prim.optionfunc = 0x02;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
        },
        56, [](const P&) { return m(110); }},
       {"copy with overwrite",
@@ -550,14 +550,14 @@ std::vector<Row> rows() {
       {"summation with suppression",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x04 | 0x02;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
          r.summation({sum_field(4, 2, 172)});
        },
        57, [](const P&) { return m(125); }},
       {"input order with suppression",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x01 | 0x02;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
        },
        57, [](const P&) { return m(101); }},
       {"reconstruction field beyond the record",
@@ -569,21 +569,21 @@ std::vector<Row> rows() {
       {"summation field beyond the record",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
          r.summation({sum_field(8, 4, 172)});
        },
        60, [](const P&) { return message(8, 0); }},
       {"summation fields that overlap",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 1, 161)});
+         r.keys({key_entry(0, 1, 161)});
          r.summation({sum_field(1, 4, 172), sum_field(3, 4, 172)});
        },
        61, [](const P&) { return m(16); }},
       {"summation field inside a key",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 4, 161)});
+         r.keys({key_entry(0, 4, 161)});
          r.summation({sum_field(2, 2, 172)});
        },
        61, [](const P&) { return m(16); }},
@@ -592,7 +592,7 @@ std::vector<Row> rows() {
          r.prim.recform = 0;
          r.prim.fieldmode = 243;
          r.prim.optionfunc = 0x04;
-         r.keys({key(1, 2, 161)});
+         r.keys({key_entry(1, 2, 161)});
          r.summation({sum_field(1, 4, 161)});
        },
        61, [](const P&) { return m(16); }},
@@ -601,7 +601,7 @@ std::vector<Row> rows() {
          r.prim.recform = 0;
          r.prim.fieldmode = 243;
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
          r.summation({sum_field(2, 4, 161), sum_field(2, 4, 161)});
        },
        61, [](const P&) { return m(16); }},
@@ -630,23 +630,23 @@ std::vector<Row> rows() {
       {"summation format on fixed records",
        [](R& r, E&, const P&) {
          r.prim.optionfunc = 0x04;
-         r.keys({key(0, 2, 161)});
+         r.keys({key_entry(0, 2, 161)});
          r.summation({sum_field(4, 2, 172, 161, 0)});
        },
        60, [](const P&) { return message(8, 0); }},
-      {"key type 171", [](R& r, E&, const P&) { r.keys({key(0, 2, 171)}); }, 59,
+      {"key type 171", [](R& r, E&, const P&) { r.keys({key_entry(0, 2, 171)}); }, 59,
        [](const P&) { return message(7, 0); }},
-      {"key of length 0", [](R& r, E&, const P&) { r.keys({key(0, 2, 161), key(2, 0, 161)}); }, 59,
+      {"key of length 0", [](R& r, E&, const P&) { r.keys({key_entry(0, 2, 161), key_entry(2, 0, 161)}); }, 59,
        [](const P&) { return message(7, 1); }},
-      {"key order 0x30", [](R& r, E&, const P&) { r.keys({key(0, 2, 161, 0x30)}); }, 59,
+      {"key order 0x30", [](R& r, E&, const P&) { r.keys({key_entry(0, 2, 161, 0x30)}); }, 59,
        [](const P&) { return message(7, 0); }},
-      {"key beyond the record", [](R& r, E&, const P&) { r.keys({key(8, 4, 161)}); }, 59,
+      {"key beyond the record", [](R& r, E&, const P&) { r.keys({key_entry(8, 4, 161)}); }, 59,
        [](const P&) { return message(7, 0); }},
       {"kanji key without a kanji key form",
        [](R& r, E&, const P&) {
          static DVKANJI kanji{};
          r.keys({[] {
-           KeyEntry k = key(0, 4, 179, 0x10, 0x20);
+           KeyEntry k = key_entry(0, 4, 179, 0x10, 0x20);
            k.extra.kanji = &kanji;
            return k;
          }()});

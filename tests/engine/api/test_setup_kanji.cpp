@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::message;
 using setup_test::Request;
 
@@ -64,7 +64,7 @@ DVKANJI definition(std::vector<uint8_t> codes, uint8_t form, uint8_t reading_typ
 }
 
 KeyEntry kanji_key(uint32_t position, uint32_t length, uint8_t type, DVKANJI* def, uint8_t order = 0x10) {
-  KeyEntry k = key(position, length, type, order, 0x20);
+  KeyEntry k = key_entry(position, length, type, order, 0x20);
   k.extra.kanji = def;
   return k;
 }

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::message;
 using setup_test::Request;
 
@@ -51,12 +51,12 @@ TEST(Merge, FilesOnBothSides) {
       {"fixed, whole record", 'f', 0, 0, 2, {}, {"aaccee", "bbddff", ""}, "aabbccddeeff"},
       // Equal keys (byte 0): input 0 before input 1, and the order within an
       // input kept.
-      {"fixed, equal keys across inputs", 'f', 0, 0, 2, {key(0, 1, 161)}, {"a0b0b1", "a2b2", "b3"},
+      {"fixed, equal keys across inputs", 'f', 0, 0, 2, {key_entry(0, 1, 161)}, {"a0b0b1", "a2b2", "b3"},
        "a0a2b0b1b2b3"},
-      {"fixed, descending key", 'f', 0, 0, 2, {key(0, 1, 161, 0x20)}, {"c0a0", "d1b1"}, "d1c0b1a0"},
+      {"fixed, descending key", 'f', 0, 0, 2, {key_entry(0, 1, 161, 0x20)}, {"c0a0", "d1b1"}, "d1c0b1a0"},
       {"text lines with LF", 0, 244, 1, 16, {}, {"apple\nfig\nplum\n", "banana\ncherry\n", "date\n"},
        "apple\nbanana\ncherry\ndate\nfig\nplum\n"},
-      {"text lines with CR LF, key in columns 2..3", 0, 244, 0, 16, {key(2, 2, 161)},
+      {"text lines with CR LF, key in columns 2..3", 0, 244, 0, 16, {key_entry(2, 2, 161)},
        {"xx10\r\nzz30\r\n", "yy20\r\nww40\r\n"}, "xx10\r\nyy20\r\nzz30\r\nww40\r\n"},
   };
   for (const Row& row : rows) {
@@ -110,7 +110,7 @@ TEST(Merge, SuppressionKeepsTheLastOfEachGroup) {
   r.prim.optionfunc = 0x02;
   r.prim.msglevel = 3;
   r.message_file(env.file("messages"));
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.context()->suppressed_by_suppress, 2u);
   EXPECT_EQ(r.term(), 0) << r.printed();
@@ -131,7 +131,7 @@ TEST(Merge, SummationKeepsTheLastOfEachGroupWithTheSums) {
   r.prim.optionfunc = 0x04;
   r.prim.msglevel = 3;
   r.message_file(env.file("messages"));
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   r.summation({setup_test::sum_field(1, 3, 167)});
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.context()->suppressed_by_sum, 2u);
@@ -153,7 +153,7 @@ TEST(Merge, SummedTextLinesAreFormattedOnce) {
   r.prim.linedlmt = 1;
   r.prim.reclen = 8;
   r.prim.optionfunc = 0x04;
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   r.summation({setup_test::sum_field(1, 3, 161, 0, 177)});
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.term(), 0) << r.printed();
@@ -171,7 +171,7 @@ TEST(Merge, InputSelectionDropsRecordsBeforeTheMerge) {
   r.prim.optionfunc = 0x08;
   r.prim.msglevel = 3;
   r.message_file(env.file("messages"));
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   r.selection({setup_test::select_constant(1, 1, 161, "k", 1)});
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.context()->dropped_by_select, 4u);
@@ -352,7 +352,7 @@ TEST(MergeRecords, CallerGivesAndTakesRecords) {
     std::string expected;
   };
   const Row rows[] = {
-      {"variable records, key on data bytes 0..1", 'v', 0, 8, {key(0, 2, 161)},
+      {"variable records, key on data bytes 0..1", 'v', 0, 8, {key_entry(0, 2, 161)},
        {{"aa", "cc12345", "ee"}, {"bb1", "dd"}}, "aa|bb1|cc12345|dd|ee|"},
       {"fixed records", 'f', 0, 3, {}, {{"abc", "xyz"}, {"mno"}, {"aaa"}}, "aaa|abc|mno|xyz|"},
       {"text lines", 0, 244, 8, {}, {{"b\n", "d\n"}, {"a\n", "c\n"}}, "a\n|b\n|c\n|d\n|"},
@@ -511,7 +511,7 @@ TEST(MergeRecords, UncheckedEntryChecksTheGivenRecord) {
     r.prim.fieldmode = row.recform == 0 ? 244 : 0;
     r.prim.linedlmt = 1;
     r.prim.reclen = row.reclen;
-    if (row.recform == 'v') r.keys({key(0, 1, 161)});
+    if (row.recform == 'v') r.keys({key_entry(0, 1, 161)});
     ASSERT_EQ(r.init(), 0) << r.printed();
     EXPECT_EQ(r.func.merge, drvomrge);
     r.rec.request_status = DRVO_REQUEST_RECORD;

@@ -215,6 +215,36 @@ TEST(RecordPassing, PutsAndGetsEveryForm) {
   }
 }
 
+// A one-byte zoned key carries its sign in its only byte, so that byte
+// travels in a copy entry; the key right behind it must not carry it a
+// second time. The copy entries cover every other byte exactly once, and
+// the records come back whole.
+TEST(RecordPassing, OneByteSignedKeyIsCopiedOnce) {
+  Environment env;
+  Request r;
+  prepare(r, 'f', 10, kPutRecord | kGetRecord);
+  r.keys({setup_test::key_entry(5, 1, 162), setup_test::key_entry(6, 1, 161)});
+  ASSERT_EQ(r.init(), 0) << r.printed();
+  const KeyTable* table = r.context()->key_table;
+  std::vector<int> copies(10, 0);
+  for (uint32_t i = 0; i < table->count; ++i) {
+    const KeyDescriptor& d = table->entries[i];
+    if (d.type != 236) continue;
+    for (uint32_t b = d.field_offset; b < d.field_offset + d.length; ++b) copies.at(b)++;
+  }
+  EXPECT_EQ(copies, (std::vector<int>{1, 1, 1, 1, 1, 1, 0, 1, 1, 1}));
+
+  const std::vector<std::string> records = {"abcde2xfgh", "abcde1yfgh", "abcdeqxfgh", "abcde1afgh"};
+  for (const std::string& rec : records) ASSERT_EQ(quick_put(r, rec), 0);
+  ASSERT_EQ(end_of_data(r).result, 1);
+  std::vector<std::string> got = get_all(r, 'f', 10, false);
+  std::vector<std::string> sorted_got = got, sorted_records = records;
+  std::sort(sorted_got.begin(), sorted_got.end());
+  std::sort(sorted_records.begin(), sorted_records.end());
+  EXPECT_EQ(sorted_got, sorted_records);
+  EXPECT_EQ(r.term(), 0) << r.printed();
+}
+
 // At the default check level the slots hold the unchecked entries until
 // the input ends and the data ends; after that a put or get goes to the
 // checked entry and is refused.

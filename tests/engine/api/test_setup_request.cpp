@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::message;
 using setup_test::Request;
 
@@ -34,7 +34,7 @@ TEST(Request, SortsFilesOnBothSides) {
   };
   const Row rows[] = {
       {"fixed records, whole record", 'f', 0, 4, {}, "dddbbbbbcccaaaaa", "aaaabbbbcccadddb"},
-      {"fixed records, descending key on bytes 1..2", 'f', 0, 4, {key(1, 2, 161, 0x20)},
+      {"fixed records, descending key on bytes 1..2", 'f', 0, 4, {key_entry(1, 2, 161, 0x20)},
        "a12xb34xc23x", "b34xc23xa12x"},
       {"text lines, whole line", 0, 244, 8, {}, "pear\napple\nfig\n", "apple\nfig\npear\n"},
   };

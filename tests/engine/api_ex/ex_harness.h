@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "dravonix/drvo.h"
+#include "support/record_blocks.h"
 
 namespace ex_test {
 
-// 8-byte aligned storage for a record with a trailing array.
-class Block {
- public:
-  explicit Block(size_t bytes) : words_((bytes + 7) / 8 + 1, 0) {}
-  template <typename T>
-  T* as() {
-    return reinterpret_cast<T*>(words_.data());
-  }
-
- private:
-  std::vector<uint64_t> words_;
-};
+using record_blocks::key_entry;
+using record_blocks::sum_field;
 
 class ExRequest {
  public:
@@ -63,40 +54,20 @@ class ExRequest {
   void work_files(const std::vector<std::string>& names) { file.temporary_files = name_list(names); }
 
   void keys(const std::vector<KeyEntry>& list) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(DRVOKEY) + list.size() * sizeof(KeyEntry)));
-    key = blocks_.back()->as<DRVOKEY>();
-    key->count = static_cast<uint32_t>(list.size());
-    for (size_t i = 0; i < list.size(); ++i) key->keys[i] = list[i];
+    key = blocks_.counted<DRVOKEY>(list, [](DRVOKEY* k) { return k->keys; });
   }
   const ExSelectionBlock* selection(const std::vector<ExSelectionCondition>& conditions) {
-    blocks_.emplace_back(
-        std::make_unique<Block>(sizeof(ExSelectionBlock) + conditions.size() * sizeof(ExSelectionCondition)));
-    auto* block = blocks_.back()->as<ExSelectionBlock>();
-    block->count = static_cast<uint32_t>(conditions.size());
-    for (size_t i = 0; i < conditions.size(); ++i) block->conditions[i] = conditions[i];
-    return block;
+    return blocks_.counted<ExSelectionBlock>(conditions, [](ExSelectionBlock* b) { return b->conditions; });
   }
   const ExReconstructionBlock* reconstruction(const std::vector<ExReconstructionItem>& items) {
-    blocks_.emplace_back(
-        std::make_unique<Block>(sizeof(ExReconstructionBlock) + items.size() * sizeof(ExReconstructionItem)));
-    auto* block = blocks_.back()->as<ExReconstructionBlock>();
-    block->count = static_cast<uint32_t>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) block->items[i] = items[i];
-    return block;
+    return blocks_.counted<ExReconstructionBlock>(items, [](ExReconstructionBlock* b) { return b->items; });
   }
   const SummationBlock* summation(const std::vector<SummationField>& fields) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(SummationBlock) + fields.size() * sizeof(SummationField)));
-    auto* block = blocks_.back()->as<SummationBlock>();
-    block->count = static_cast<uint32_t>(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) block->fields[i] = fields[i];
-    return block;
+    return blocks_.counted<SummationBlock>(fields, [](SummationBlock* b) { return b->fields; });
   }
   const DVFILE_IDX* index(uint8_t flag, const std::vector<DVFILE_IDX_KEY>& items) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(DVFILE_IDX) + items.size() * sizeof(DVFILE_IDX_KEY)));
-    auto* block = blocks_.back()->as<DVFILE_IDX>();
+    auto* block = blocks_.counted<DVFILE_IDX>(items, [](DVFILE_IDX* b) { return b->keys; });
     block->idx_flag = flag;
-    block->count = static_cast<uint32_t>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) block->keys[i] = items[i];
     return block;
   }
   // A text kept for the life of the request (constants, separators).
@@ -108,8 +79,7 @@ class ExRequest {
   // Links the tables into DRVOFILE_EX (tables only for what was given).
   void finish() {
     if (!inputs_.empty()) {
-      blocks_.emplace_back(std::make_unique<Block>(sizeof(DVINFILE_TBL) + inputs_.size() * sizeof(DVINFILE_ENTRY)));
-      auto* table = blocks_.back()->as<DVINFILE_TBL>();
+      auto* table = blocks_.make<DVINFILE_TBL>(sizeof(DVINFILE_TBL) + inputs_.size() * sizeof(DVINFILE_ENTRY));
       table->entry_no = static_cast<uint32_t>(inputs_.size());
       for (size_t i = 0; i < inputs_.size(); ++i) {
         table->entries[i].names = inputs_[i].names.empty() ? nullptr : name_list(inputs_[i].names);
@@ -118,8 +88,7 @@ class ExRequest {
       file.input_table = table;
     }
     if (!outputs_.empty()) {
-      blocks_.emplace_back(std::make_unique<Block>(sizeof(DVOUTFILE_TBL) + outputs_.size() * sizeof(DVOUTFILE_ENTRY)));
-      auto* table = blocks_.back()->as<DVOUTFILE_TBL>();
+      auto* table = blocks_.make<DVOUTFILE_TBL>(sizeof(DVOUTFILE_TBL) + outputs_.size() * sizeof(DVOUTFILE_ENTRY));
       table->entry_no = static_cast<uint32_t>(outputs_.size());
       for (size_t i = 0; i < outputs_.size(); ++i) {
         table->entries[i].names = outputs_[i].names.empty() ? nullptr : name_list(outputs_[i].names);
@@ -145,8 +114,7 @@ class ExRequest {
   };
 
   const NameList* name_list(const std::vector<std::string>& names) {
-    blocks_.emplace_back(std::make_unique<Block>(sizeof(NameList) + names.size() * sizeof(char*)));
-    auto* list = blocks_.back()->as<NameList>();
+    auto* list = blocks_.make<NameList>(sizeof(NameList) + names.size() * sizeof(char*));
     list->count = static_cast<uint32_t>(names.size());
     for (size_t i = 0; i < names.size(); ++i) list->names[i] = keep(names[i]);
     return list;
@@ -155,38 +123,15 @@ class ExRequest {
   std::deque<Entry<DVINFILE_ATTR>> inputs_;
   std::deque<Entry<DVOUTFILE_ATTR>> outputs_;
   std::string message_file_;
-  std::vector<std::unique_ptr<Block>> blocks_;
+  record_blocks::Blocks blocks_;
   std::vector<std::unique_ptr<std::string>> texts_;
 };
-
-// A key entry.
-inline KeyEntry key_entry(uint32_t position, uint32_t length, uint8_t type, uint8_t order = 0x10, uint8_t options = 0,
-                          uint8_t options2 = 0) {
-  KeyEntry k{};
-  k.position = position;
-  k.length = length;
-  k.type = type;
-  k.order = order;
-  k.options = options;
-  k.options2 = options2;
-  return k;
-}
 
 // A condition comparing a field with a constant: keep when it holds, drop
 // otherwise.
 inline ExSelectionCondition select_constant(uint32_t position, uint32_t length, uint8_t type, const char* constant,
                                             uint32_t constant_length, uint8_t op = 209) {
-  ExSelectionCondition c{};
-  c.op = op;
-  c.operand1_type = type;
-  c.operand2_kind = 241;
-  c.operand1_position = position;
-  c.operand1_length = length;
-  c.operand2.constant = reinterpret_cast<const uint8_t*>(constant);
-  c.operand2_length = constant_length;
-  c.action_true = 230;
-  c.action_false = 231;
-  return c;
+  return record_blocks::constant_condition<ExSelectionCondition>(position, length, type, constant, constant_length, op);
 }
 
 inline ExReconstructionItem recon_field(uint32_t position, uint32_t length) {
@@ -211,14 +156,6 @@ inline ExReconstructionItem recon_to_end(uint32_t position) {
   item.kind = 244;
   item.source.position = position;
   return item;
-}
-
-inline SummationField sum_field(uint32_t position, uint32_t length, uint8_t type) {
-  SummationField f{};
-  f.position = position;
-  f.length = length;
-  f.type = type;
-  return f;
 }
 
 inline DVFILE_IDX_KEY index_key(uint32_t position, uint32_t length, uint8_t type, uint8_t order = 0x10,

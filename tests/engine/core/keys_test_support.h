@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/msg.h"
-#include "common/pool.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
-#include "support/testenv.h"
+#include "engine/core/request_test_support.h"
 
 namespace keytest {
 
@@ -51,36 +49,22 @@ inline std::string show(const uint8_t* p, size_t n) {
 }
 inline std::string show(const Bytes& b) { return show(b.data(), b.size()); }
 
-// One request context with English messages in a temporary file.
-class Request {
+// One request context with English messages in a temporary file, set up
+// for the encoders.
+class Request : public reqtest::PoolRequest {
  public:
-  Request()
-      : env_level_("DVDBG_MSGLEVEL", nullptr), env_file_("DVDBG_MSGFILE", nullptr), env_lang_("LC_ALL", "C") {
-    int status = 0;
-    ctx = static_cast<SortContext*>(pool_create(nullptr, 0, sizeof(SortContext), 0, &status));
-    EXPECT_NE(ctx, nullptr) << status;
-    message_path_ = dir_.file("messages.txt");
-    EXPECT_EQ(msg_init(ctx, message_path_.c_str(), 6, 1, 0), 0);
-    EXPECT_EQ(msg_open_file(ctx), 0);
+  Request() {
     ctx->year_pivot = 60;
     // the encoders' scratch (the run set-ups provide one of this size)
     ctx->key_work_size = 4096;
     ctx->key_work_buffer = alloc<uint8_t>(2 * ctx->key_work_size);
   }
-  ~Request() {
-    msg_close(ctx);
-    pool_free(ctx, POOL_DESTROY);
-  }
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
-
-  std::string messages() const { return testenv::read_file(message_path_); }
-  bool reported(const std::string& text) const { return messages().find(text) != std::string::npos; }
   int result() const { return ctx->header.result_code; }
 
+  // Request-pool memory, zeroed.
   template <class T>
   T* alloc(size_t bytes) {
-    void* p = pool_alloc(ctx, POOL_REQUEST, bytes);
+    void* p = PoolRequest::alloc<void>(bytes);
     std::memset(p, 0, bytes);
     return static_cast<T*>(p);
   }
@@ -101,15 +85,6 @@ class Request {
     ctx->field_separator_length = static_cast<uint32_t>(sep.size());
     ctx->field_separator_given = 1;
   }
-
-  SortContext* ctx = nullptr;
-
- private:
-  testenv::ScopedEnv env_level_;
-  testenv::ScopedEnv env_file_;
-  testenv::ScopedEnv env_lang_;
-  testenv::TempDir dir_;
-  std::string message_path_;
 };
 
 // One key as a test writes it; image_length is the part it takes.

@@ -9,58 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/msg.h"
-#include "common/pool.h"
 #include "engine/api/sort_context.h"
-#include "support/testenv.h"
+#include "engine/core/request_test_support.h"
 
 namespace output_test {
 
 using Bytes = std::string;
 
-// One request context; messages at every level go to a file of its own,
-// in English. reported() looks for a message text there.
-class Request {
- public:
-  Request()
-      : env_level_("DVDBG_MSGLEVEL", nullptr), env_file_("DVDBG_MSGFILE", nullptr), env_lang_("LC_ALL", "C") {
-    int status = 0;
-    ctx = static_cast<SortContext*>(pool_create(nullptr, 0, sizeof(SortContext), 0, &status));
-    EXPECT_NE(ctx, nullptr) << status;
-    message_path_ = dir_.file("messages.txt");
-    EXPECT_EQ(msg_init(ctx, message_path_.c_str(), 6, 1, 0), 0);
-    EXPECT_EQ(msg_open_file(ctx), 0);
-  }
-  ~Request() {
-    msg_close(ctx);
-    pool_free(ctx, POOL_DESTROY);
-  }
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
-
-  // Everything reported so far.
-  std::string messages() const {
-    return testenv::read_file(message_path_);
-  }
-  bool reported(const std::string& prefix) const { return messages().find(prefix) != std::string::npos; }
-
-  template <class T>
-  T* alloc(size_t bytes) {
-    return static_cast<T*>(pool_alloc(ctx, POOL_REQUEST, bytes));
-  }
-
-  const std::string& dir() const { return dir_.path(); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
-
-  SortContext* ctx = nullptr;
-
- private:
-  testenv::ScopedEnv env_level_;
-  testenv::ScopedEnv env_file_;
-  testenv::ScopedEnv env_lang_;  // English texts
-  testenv::TempDir dir_;
-  std::string message_path_;
-};
+// One request context; reported() looks for a message text.
+using Request = reqtest::PoolRequest;
 
 // A block: descriptor, data area and 16 guard bytes behind its end that
 // nothing may touch.

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/msg.h"
-#include "common/pool.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/request_test_support.h"
 #include "engine/core/run_index.h"
-#include "support/testenv.h"
 
 namespace runs_test {
 
@@ -29,24 +27,9 @@ struct Shape {
   uint64_t pool_limit = 0;         // byte limit of the pools; 0: the default
 };
 
-class Request {
+class Request : public reqtest::PoolRequest {
  public:
-  explicit Request(const Shape& shape = Shape())
-      : env_level_("DVDBG_MSGLEVEL", nullptr), env_file_("DVDBG_MSGFILE", nullptr), env_lang_("LC_ALL", "C") {
-    int status = 0;
-    void* area = nullptr;
-    uint64_t size = 0;
-    if (shape.pool_limit != 0) {
-      area_.assign(shape.pool_limit, 0);
-      area = area_.data();
-      size = shape.pool_limit;
-    }
-    ctx = static_cast<SortContext*>(pool_create(area, size, sizeof(SortContext), 0, &status));
-    EXPECT_NE(ctx, nullptr) << status;
-    message_path_ = dir_.file("messages.txt");
-    EXPECT_EQ(msg_init(ctx, message_path_.c_str(), 6, 1, 0), 0);
-    EXPECT_EQ(msg_open_file(ctx), 0);
-
+  explicit Request(const Shape& shape = Shape()) : PoolRequest(shape.pool_limit) {
     ctx->attributes.record_form = 'f';
     ctx->key_image_length = 8;
     ctx->sort_record_length = shape.record_length;
@@ -61,7 +44,7 @@ class Request {
     std::memset(ctx->key_table, 0, sizeof(KeyTable));
 
     for (uint32_t i = 0; i < shape.folders; ++i) {
-      folders_.push_back(dir_.file("work" + std::to_string(i)));
+      folders_.push_back(file("work" + std::to_string(i)));
       std::filesystem::create_directory(folders_.back());
     }
     if (shape.folders > 0) {
@@ -72,32 +55,18 @@ class Request {
     }
     set_open_max(shape.open_max);
   }
-  ~Request() {
-    msg_close(ctx);
-    pool_free(ctx, POOL_DESTROY);
-  }
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
-
   // A work-file area for `files` entries with folder paths.
   void set_open_max(uint32_t files) {
-    uint64_t bytes = static_cast<uint64_t>(files) * (sizeof(WorkFileEntry) + dir_.path().size() + 64);
+    uint64_t bytes = static_cast<uint64_t>(files) * (sizeof(WorkFileEntry) + dir().size() + 64);
     ctx->work_file_area = alloc<uint8_t>(bytes);
     ctx->work_file_area_left = bytes;
   }
 
-  template <class T>
-  T* alloc(size_t bytes) {
-    return static_cast<T*>(pool_alloc(ctx, POOL_REQUEST, bytes));
-  }
   char* copy(const std::string& text) {
     char* out = alloc<char>(text.size() + 1);
     std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
   }
-
-  std::string messages() const { return testenv::read_file(message_path_); }
-  bool reported(const std::string& text) const { return messages().find(text) != std::string::npos; }
 
   // Files now in a work folder.
   std::vector<std::string> files_in(uint32_t folder) const {
@@ -111,18 +80,9 @@ class Request {
     return n;
   }
   const std::string& folder(uint32_t i) const { return folders_.at(i); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
-
-  SortContext* ctx = nullptr;
 
  private:
-  testenv::ScopedEnv env_level_;
-  testenv::ScopedEnv env_file_;
-  testenv::ScopedEnv env_lang_;
-  testenv::TempDir dir_;
-  std::string message_path_;
   std::vector<std::string> folders_;
-  std::vector<uint8_t> area_;
 };
 
 // A sort record of `length` bytes: the key as an 8-byte little-endian

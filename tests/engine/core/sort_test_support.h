@@ -15,51 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "common/msg.h"
-#include "common/pool.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/request_test_support.h"
 #include "engine/core/run_index.h"
-#include "support/testenv.h"
 
 namespace sort_test {
 
-class Request {
- public:
-  Request()
-      : env_level_("DVDBG_MSGLEVEL", nullptr), env_file_("DVDBG_MSGFILE", nullptr), env_lang_("LC_ALL", "C") {
-    int status = 0;
-    ctx = static_cast<SortContext*>(pool_create(nullptr, 0, sizeof(SortContext), 0, &status));
-    EXPECT_NE(ctx, nullptr) << status;
-    message_path_ = dir_.file("messages.txt");
-    EXPECT_EQ(msg_init(ctx, message_path_.c_str(), 6, 1, 0), 0);
-    EXPECT_EQ(msg_open_file(ctx), 0);
-  }
-  ~Request() {
-    msg_close(ctx);
-    pool_free(ctx, POOL_DESTROY);
-  }
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
-
-  std::string messages() const { return testenv::read_file(message_path_); }
-  bool reported(const std::string& text) const { return messages().find(text) != std::string::npos; }
-
-  template <class T>
-  T* alloc(uint64_t bytes) {
-    return static_cast<T*>(pool_alloc(ctx, POOL_REQUEST, bytes));
-  }
-
-  std::string file(const std::string& name) const { return dir_.file(name); }
-
-  SortContext* ctx = nullptr;
-
- private:
-  testenv::ScopedEnv env_level_;
-  testenv::ScopedEnv env_file_;
-  testenv::ScopedEnv env_lang_;
-  testenv::TempDir dir_;
-  std::string message_path_;
-};
+using Request = reqtest::PoolRequest;
 
 // Key bytes of the test record form (set by use_key_records).
 inline uint32_t& key_bytes() {

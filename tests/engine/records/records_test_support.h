@@ -18,6 +18,7 @@
 #include "engine/api/summation_table.h"
 #include "engine/core/field_split.h"
 #include "engine/core/keys_test_support.h"
+#include "support/record_blocks.h"
 
 namespace rectest {
 
@@ -25,6 +26,23 @@ using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
 using keytest::str;
+using record_blocks::sum_field;
+
+// The six comparison operators of a condition.
+constexpr uint8_t kOperators[] = {SELOP_EQ, SELOP_NE, SELOP_GT, SELOP_GE, SELOP_LT, SELOP_LE};
+
+// Whether operator op holds when operand 1 compares with operand 2 as
+// order says (negative: less, 0: equal, positive: greater).
+inline bool holds(uint8_t op, int order) {
+  switch (op) {
+    case SELOP_EQ: return order == 0;
+    case SELOP_NE: return order != 0;
+    case SELOP_GT: return order > 0;
+    case SELOP_GE: return order >= 0;
+    case SELOP_LT: return order < 0;
+    default: return order <= 0;
+  }
+}
 
 // A condition of operand 1 (type, position, length) against a constant,
 // keep when it holds, drop when not.
@@ -137,16 +155,5 @@ class Records {
   SortContext* ctx = req.ctx;
   DRVOREC rec{};
 };
-
-inline SummationField sum_field(uint32_t position, uint32_t length, uint8_t type, uint8_t sign = 0,
-                                uint8_t fill = 0) {
-  SummationField f{};
-  f.position = position;
-  f.length = length;
-  f.type = type;
-  f.format1 = sign;
-  f.format2 = fill;
-  return f;
-}
 
 }  // namespace rectest

@@ -12,7 +12,7 @@
 namespace {
 
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::Request;
 using setup_test::select_constant;
 using setup_test::sum_field;
@@ -29,7 +29,7 @@ TEST(SelectEngine, FixedRecordsKeptByANumericCondition) {
   r.prim.recform = 'f';
   r.prim.reclen = 6;
   r.prim.optionfunc = kSelect;
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   SelectionCondition c = select_constant(1, 4, 167, r.keep("50"), 2);  // zdu field > 50, widened to 0050
   c.op = 211;
   r.selection({c});
@@ -50,7 +50,7 @@ TEST(SelectEngine, NumberedFieldsAndAChainOfConditions) {
   r.prim.linedlmt = 1;
   r.prim.reclen = 16;
   r.prim.optionfunc = kSelect;
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   // field 1 = "x" keeps; otherwise field 1 = "z" keeps; else drop.
   SelectionCondition x = select_constant(1, 1, 161, r.keep("x"), 1);
   x.action_false = 233;
@@ -71,7 +71,7 @@ TEST(SelectEngine, SelectionBeforeSummation) {
   r.prim.recform = 'f';
   r.prim.reclen = 4;
   r.prim.optionfunc = kSelect | kSum;
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   r.summation({sum_field(1, 2, 167)});  // "zdu" digits; byte 3 marks the records to keep
   r.selection({select_constant(3, 1, 161, r.keep("+"), 1)});  // only the positive records
   ASSERT_EQ(r.init(), 0) << r.printed();

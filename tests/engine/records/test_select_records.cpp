@@ -16,21 +16,10 @@ namespace {
 
 using rectest::Bytes;
 using rectest::hex;
+using rectest::holds;
+using rectest::kOperators;
 using rectest::Records;
 using rectest::str;
-
-constexpr uint8_t kOperators[] = {SELOP_EQ, SELOP_NE, SELOP_GT, SELOP_GE, SELOP_LT, SELOP_LE};
-
-bool holds(uint8_t op, int order) {
-  switch (op) {
-    case SELOP_EQ: return order == 0;
-    case SELOP_NE: return order != 0;
-    case SELOP_GT: return order > 0;
-    case SELOP_GE: return order >= 0;
-    case SELOP_LT: return order < 0;
-    default: return order <= 0;
-  }
-}
 
 // Operand 1 (type, position, length) of a record against a constant or a
 // second field; `order` is how operand 1 compares with operand 2.

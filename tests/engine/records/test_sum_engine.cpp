@@ -19,7 +19,7 @@
 namespace {
 
 using setup_test::Environment;
-using setup_test::key;
+using setup_test::key_entry;
 using setup_test::Request;
 using setup_test::sum_field;
 
@@ -60,7 +60,7 @@ struct FixedRun {
     r.prim.recform = 'f';
     r.prim.reclen = record_length;
     r.prim.optionfunc = kSum;
-    r.keys({key(0, 1, 161)});
+    r.keys({key_entry(0, 1, 161)});
     r.summation({sum_field(1, width, 167)});
   }
   std::string output() { return testenv::read_file(env.file("out")); }
@@ -111,7 +111,7 @@ struct TextRun {
     r.prim.linedlmt = 1;
     r.prim.reclen = 16;
     r.prim.optionfunc = kSum;
-    r.keys({key(0, 1, 161)});
+    r.keys({key_entry(0, 1, 161)});
     r.summation({sum_field(2, 2, 161)});
   }
   std::string output() { return testenv::read_file(env.file("out")); }
@@ -151,7 +151,7 @@ TEST(SumEngine, NumberedFieldsGrowAndAreFormatted) {
   r.prim.linedlmt = 1;
   r.prim.reclen = 16;
   r.prim.optionfunc = kSum;
-  r.keys({key(0, 1, 161)});
+  r.keys({key_entry(0, 1, 161)});
   r.summation({sum_field(1, 4, 161, 161, 177)});  // always a sign, zero fill
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.rec.result_code, 0);
@@ -191,7 +191,7 @@ TEST(SumEngine, ManyKeysThroughWorkFiles) {
   r.prim.reclen = 32;
   r.prim.memsize = 1024 * 1024;
   r.prim.optionfunc = kSum;
-  r.keys({key(0, 6, 161)});
+  r.keys({key_entry(0, 6, 161)});
   r.summation({sum_field(6, 10, 162)});  // zdl: sign in the last byte
   ASSERT_EQ(r.init(), 0) << r.printed();
   EXPECT_EQ(r.context()->runs_started, 1);
