@@ -106,9 +106,14 @@ void drop_message_control(void* context) {
 // A KiB count in an environment option: decimal digits only (after blanks
 // and tabs when skip_blanks), no sign or trailing characters, within 32
 // bits. Returns the limit in bytes (2^31 - 1 from 2,097,152 KiB on), or 0
-// when the option is unset or not valid.
+// when the option is unset or not valid. Values of up to 19 characters
+// are read (leading blanks and zeros count); 20 characters or more count as
+// unset. env_get_into takes a value only when it leaves a byte to spare
+// behind its terminator, hence a buffer of 19 + 2 bytes.
+constexpr size_t kMemsizeValueMax = 19;
+
 uint64_t memsize_option(const char* name, bool skip_blanks) {
-  char value[20];
+  char value[kMemsizeValueMax + 2];
   if (env_get_into(nullptr, name, value, sizeof value) == 0) return 0;
   const char* p = value;
   if (skip_blanks) {

@@ -9,7 +9,10 @@
 //   "-z 80"      of the word behind blanks and tabs, or when nothing is left
 //   "-z" "80"    the next word, whatever it holds (-o -s makes -s the
 //                output name); with no next word, message 6 naming the
-//                word. -t keeps its operand exactly as typed.
+//                word. -t keeps its operand exactly as typed. -e, -p and
+//                -M are only noted: their parsers, after the pass, refuse
+//                a missing operand (message 5), so "-M" as the last word
+//                is no syntax error here.
 //   "-j"         a letter that is no option: message 4 naming the word as
 //                typed, after its operand has been taken.
 //   "-"          alone: message 4 naming it.
@@ -49,8 +52,10 @@ int parse_operand_word(CommandContext* ctx, const CommandLine& line, int* index)
   const char* word = line.words[*index];
   const OptionSpec* spec = find_option(word[1]);
   const char* operand = take_operand(line, index, spec);
-  if (operand == nullptr) return option_error(ctx, MSG_SYNTAX, word);
-  if (spec == nullptr) return option_error(ctx, MSG_OPTION_INVALID, word);
+  if (spec == nullptr) {
+    return option_error(ctx, operand == nullptr ? MSG_SYNTAX : MSG_OPTION_INVALID, word);
+  }
+  if (operand == nullptr && spec->kind != OPERAND_LATE) return option_error(ctx, MSG_SYNTAX, word);
   return spec->handler(ctx, *spec, OptionUse{word, operand});
 }
 

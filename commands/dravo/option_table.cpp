@@ -44,9 +44,9 @@ const OptionSpec kOptions[] = {
     {'F', OPERAND_WORD, "-F", option_file_systems},     // file systems
     {'R', OPERAND_WORD, "-R", option_skip_list},        // records to skip per input
     {'x', OPERAND_WORD, "-x", option_collating},        // collating table
-    {'e', OPERAND_WORD, "-e", option_note_late},        // reconstruction (parsed after the pass)
-    {'p', OPERAND_WORD, "-p", option_note_late},        // selection (parsed after the pass)
-    {'M', OPERAND_WORD, "-M", option_note_late},        // kanji keys (parsed after the pass)
+    {'e', OPERAND_LATE, "-e", option_note_late},        // reconstruction (parsed after the pass)
+    {'p', OPERAND_LATE, "-p", option_note_late},        // selection (parsed after the pass)
+    {'M', OPERAND_LATE, "-M", option_note_late},        // kanji keys (parsed after the pass)
     {'P', OPERAND_WORD, "-P", option_procdef},          // procedure-definition file (procdef_reader.h)
     {'a', OPERAND_WORD, "-a", option_argument_file},    // argument file (expanded before the pass)
 };

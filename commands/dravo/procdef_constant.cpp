@@ -8,7 +8,8 @@
 //   x41.3asc      41 20 20         an even number of hexadecimal digits
 //   d-12.4zdl     30 30 31 52      zoned, sign +0x10 / +0x20 in the last byte
 //   d123.2pdl     12 3C            packed, sign nibble C / D; at most 16 bytes
-//   d-1.4fbi      FF FF FF FF      binary big endian, 1 to 8 bytes; ufb no minus
+//   d-1.4fbi      FF FF FF FF      binary big endian, 1 to 8 bytes; ufb no minus;
+//                                  at most ten digits
 //
 // Lengths are 1 to 256. The bytes come from the shared constant builder
 // under the rules of this file (commands/shared/constant_encode.h) and are
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr uint32_t kMostDigits = 10;
+constexpr uint32_t kMostBinaryDigits = 10;   // digits of an fbi or ufb value
 
 // '.', the length and the three-letter word behind it, at *p.
 bool read_length_and_word(const char** p, uint32_t* length, const char** word) {
@@ -83,6 +85,9 @@ bool decimal_constant(const CommandContext* ctx, const char* text, ConstantSourc
   if (!read_length_and_word(&p, &src->length, &word)) return false;
   const int code = name_code(ctx->names->reconstruction_numeric_types, word);
   if (code < 0) return false;
+  // A binary value is written with at most ten digits, leading zeros
+  // included: d00000000001.4fbi is refused although its value fits.
+  if ((code == CT_FBI || code == CT_UFB) && src->decimal.count > kMostBinaryDigits) return false;
   src->form = CONST_DECIMAL;
   src->type = static_cast<uint8_t>(code);   // the builder takes fbi, ufb, pdl and zdl only
   return true;

@@ -19,7 +19,9 @@
 //
 // Two steps over the value: the first counts the key items and moves the
 // kanji group into a buffer of its own (blanking it out in the value); the
-// second fills one KeyEntry per item. Every col key points to one
+// second fills one KeyEntry per counted item. A position at the end with no
+// type behind it ("0.8asc 12") is not counted, so it is no key: it is
+// passed over, not refused. Every col key points to one
 // collating table, the identity changed by the collating items (x and
 // groups of four hexadecimal digits XXYY: byte XX weighs YY), as -x builds
 // it on the command line. Each kanji key gets a definition of its own built
@@ -259,7 +261,10 @@ int read_procdef_keys(ProcdefReader* r) {
       if (!read_collating_item(&p, table)) return kPassFailed;
       continue;
     }
-    if (list_count(ctx, LIST_KEYS) == count) return kPassFailed;
+    // Every counted key is read. What can follow the last one is only a
+    // position without a type ("0.8asc 12"), which the count passed over:
+    // it is no key and is ignored.
+    if (list_count(ctx, LIST_KEYS) == count) break;
     auto* entry = static_cast<KeyEntry*>(list_next_slot(ctx, LIST_KEYS));
     if (entry == nullptr || !read_key_item(r, &p, entry, table, group, has_group)) return kPassFailed;
     list_commit(ctx, LIST_KEYS);

@@ -88,6 +88,10 @@ TEST_F(PoolTest, HeapLimitComesFromOptionsAndCallerInOrder) {
       {"4294967295", nullptr, 0, kDefault, 1},
       {"4294967296", nullptr, 0, kDefault, 0},       // beyond 32 bits: counts as 0
       {"00000000000000000512", nullptr, 0, kDefault, 0},  // 20 characters: unset
+      {"0000000000000000512", nullptr, 0, 524288, 1},     // 19 characters: still read
+      {"                512", nullptr, 0, 524288, 1},     // 19 with leading blanks
+      {nullptr, "0000000000000000512", 0, 524288, 1},
+      {nullptr, "00000000000000000512", 0, kDefault, 0},
       {"0", nullptr, 1000000, 1000000, 1},
       {nullptr, nullptr, 1000000, 1000000, 1},
       {nullptr, "512", 1000000, 1000000, 1},         // the caller's size beats DRAVO_MEMSIZE

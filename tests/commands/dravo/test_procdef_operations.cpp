@@ -120,6 +120,7 @@ TEST_F(ProcdefOperationsTest, ReconstructionFieldsAndConstants) {
            {"d+7.2fbi", "C 00 07"},
            {"d4294967295.4ufb", "C FF FF FF FF"},
            {"d-0.2fbi", "C 00 00"},
+           {"d0000000001.4ufb", "C 00 00 00 01"},
            // Commas separate items as well.
            {"0.2,'-'.1asc,2.3", "F 0.2 | C 2D | F 2.3"},
        }) {
@@ -133,7 +134,7 @@ TEST_F(ProcdefOperationsTest, ReconstructionFieldsAndConstants) {
   // without a notice.
   for (const char* bad : {"'AB'.4eu2", "x4.1asc", "x41.2ebc", "x4g.1asc", "''.3asc", "'AB'.0asc", "'AB'.257asc",
                           "'AB'4asc", "'AB", "d12.3als", "d12.19zdl", "d1.17pdl", "d1.9fbi", "d-1.4ufb",
-                          "d2147483648.4fbi", "d12345678901.8ufb", "d.4zdl", "d12zdl", "0.10 'A'.1sji"}) {
+                          "d2147483648.4fbi", "d12345678901.8ufb", "d00000000001.4fbi", "d-00000000001.8fbi", "d.4zdl", "d12zdl", "0.10 'A'.1sji"}) {
     SCOPED_TRACE(bad);
     refuse(with("Reconstruct", bad), "In the key Reconstruct in the file, value (" + std::string(bad) + ") is incident.\n");
   }
@@ -204,6 +205,7 @@ TEST_F(ProcdefOperationsTest, ExpressionsOverNumberedConditions) {
   const std::string notice = "In the key SelectCond in the file, value (" + abc + ") is incident.\n";
   refuse(selecting(abc, "C1)&(C2"), notice);
   refuse(selecting(abc, ""), notice);
+  refuse(selecting(abc, "   "), notice);   // blanks only: empty, not an expression
   for (const char* bad : {"C1&C2|", "C4", "C0", "&C1", "C1 C2", "()", "C1+C2", "C", "D1"}) {
     SCOPED_TRACE(bad);
     refuse(selecting(abc, bad), "");

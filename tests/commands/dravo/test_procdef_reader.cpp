@@ -316,6 +316,10 @@ TEST_F(ProcdefReaderTest, KeyItemsOfTheKeysValue) {
       {keys(""), {{"keys", "null"}}},
       {keys("  , "), {{"keys", "null"}}},
       {keys("5.2"), {{"keys", "null"}}},
+      // A position without a type behind the last key is not counted and
+      // no key: it is passed over.
+      {keys("0.8ascr 12"), {{"keys", "0.8.161.0x20.0x00.0x00"}}},
+      {keys("0.4asc,5.2zdl 7.3"), {{"keys", "0.4.161.0x10.0x00.0x00,5.2.162.0x10.0x00.0x00"}}},
       {keys("M std"), {{"keys", "null"}}},
   });
   expect_refused({
