@@ -25,7 +25,10 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   # The end-to-end tests start $san/bin/dravo, which loads $san/lib: every
   # one of them must carry the sanitizers, or the tests would prove nothing.
   for f in "$san/bin/dravo" "$san"/lib/*.so; do
-    if ! ldd "$f" | grep -q libasan; then
+    # (ldd's whole output first: grep -q would stop reading early and,
+    # under pipefail, a SIGPIPE in ldd would fail a sound build.)
+    deps=$(ldd "$f")
+    if [[ $deps != *libasan* ]]; then
       echo "not built with AddressSanitizer: $f" >&2
       exit 1
     fi
