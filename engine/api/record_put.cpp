@@ -17,6 +17,9 @@
 //                        (state 3) or the output control writes them to the
 //                        files (kzr5octl, state 5); the put slot then holds
 //                        kzr5chkp again, so a later put is refused.
+//                        A text request whose separator is not known yet
+//                        (the extended records name none) learns it from
+//                        the first record put, through either entry.
 //   record_put_checked   (kzr5chkp) refuses a put that does not fit the
 //                        request (message 18, result 101: wrong request
 //                        byte, not a sort, a failure already recorded, input
@@ -251,6 +254,43 @@ int32_t put_text_block(SortContext* ctx, DRVOREC* rec) {
 
 int32_t put_unknown_form(SortContext* ctx, DRVOREC* rec) { return misuse(ctx, rec); }
 
+// Whether the request's record separator is known: named by the caller, or
+// found in the first data.
+inline bool separator_known(const PluginAttributes* attr) {
+  return attr->separator_length != 0 || (attr->separator != nullptr && attr->separator[0] != 0);
+}
+
+// The first text record a caller puts decides the separator, as the first
+// data of a text file would. 0, or -1 after message 18 (no separator found
+// and no room to add one) or a field definition the separator breaks.
+int32_t judge_separator(SortContext* ctx, DRVOREC* rec) {
+  PluginAttributes* attr = &ctx->attributes;
+  const uint8_t* data = record_of(rec);
+  const uint32_t length = rec->record_length;
+  const uint32_t* capacity =
+      ctx->input_groups != nullptr ? &ctx->input_groups->info.record_length : &ctx->record_length;
+  const int judged = line_search::unit_of(attr) == 2 ? judge_line_separator_ucs2(attr, capacity, data, length)
+                                                     : judge_line_separator(attr, capacity, data, length);
+  if (judged != 0) return misuse(ctx, rec);
+  if (check_text_field_specs(ctx) != 0) return failed(ctx, rec);
+  return 0;
+}
+
+CallerRecordFn choose_put(const SortContext* ctx);
+
+// drvoput's first text put while the separator is still unknown (a request
+// that names none, records put without the checked entry): the record
+// decides it, as kzr5chkp would have made it, and the routine for the form
+// and put bit takes over. Without it every line would be refused for want
+// of a separator, or copied with none to split the lines by. An empty put
+// decides nothing: it has no separator.
+int32_t put_text_judging(SortContext* ctx, DRVOREC* rec) {
+  if (rec->record == nullptr || rec->record_length == 0) return no_separator(ctx, rec);
+  if (judge_separator(ctx, rec) != 0) return -1;
+  ctx->put_caller_record = choose_put(ctx);
+  return ctx->put_caller_record(ctx, rec);
+}
+
 int32_t put_without_bit(SortContext* ctx, DRVOREC* rec) {
   msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, kEntry, kLineNoPutBit);
   return failed(ctx, rec);
@@ -263,7 +303,9 @@ CallerRecordFn choose_put(const SortContext* ctx) {
   switch (ctx->attributes.record_form) {
     case RECORD_FORM_FIXED: return block ? put_fixed_block : put_fixed_record;
     case RECORD_FORM_VARIABLE: return block ? put_variable_block : put_variable_record;
-    case RECORD_FORM_TEXT: return block ? put_text_block : put_text_record;
+    case RECORD_FORM_TEXT:
+      if (!separator_known(&ctx->attributes)) return put_text_judging;
+      return block ? put_text_block : put_text_record;
     default: return put_unknown_form;
   }
 }
@@ -306,16 +348,7 @@ int32_t check_text_record(SortContext* ctx, DRVOREC* rec) {
   const uint8_t* data = record_of(rec);
   const uint32_t length = rec->record_length;
   const uint32_t unit = line_search::unit_of(attr);
-  if (attr->separator_length == 0 && (attr->separator == nullptr || attr->separator[0] == 0)) {
-    // Not known yet: the first record decides, as the first data of a
-    // text file would.
-    const uint32_t* capacity =
-        ctx->input_groups != nullptr ? &ctx->input_groups->info.record_length : &ctx->record_length;
-    const int judged = unit == 2 ? judge_line_separator_ucs2(attr, capacity, data, length)
-                                 : judge_line_separator(attr, capacity, data, length);
-    if (judged != 0) return misuse(ctx, rec);
-    if (check_text_field_specs(ctx) != 0) return failed(ctx, rec);
-  }
+  if (!separator_known(attr) && judge_separator(ctx, rec) != 0) return -1;
   const uint32_t sl = attr->separator_length;
   if ((ctx->record_passing & PASS_PUT_RECORD) != 0 && length > unit) {
     // A separator that starts before the record's last separator.

@@ -477,4 +477,54 @@ TEST(ExApi, Utf16TextWithItsOwnDelimiterPerOutput) {
   EXPECT_EQ(w.read("crlf"), std::string("a\0", 2) + crlf + std::string("b\0", 2) + crlf);
 }
 
+// An extended request names no record separator: the first line the caller
+// puts decides it, whichever entry the put slot holds, and the lines come
+// back sorted with it.
+TEST(ExApi, CallerPutsTextLinesWithoutANamedSeparator) {
+  struct Row {
+    const char* name;
+    uint8_t put_bits;                // 0x01 one line per call, 0x04 blocks
+    const char* check_level;         // DRAVO_CHKLEVEL, or nullptr
+    std::vector<std::string> puts;   // what each put call hands over
+    std::string sorted;              // every line the gets hand out
+  };
+  const Row rows[] = {
+      {"one LF line per call", 0x01, nullptr, {"pear\n", "apple\n", "fig\n"}, "apple\nfig\npear\n"},
+      {"CR LF lines in blocks", 0x04, nullptr, {"pear\r\napple\r\n", "fig\r\n"}, "apple\r\nfig\r\npear\r\n"},
+      {"one line per call through the checked entry", 0x01, "1", {"pear\n", "apple\n", "fig\n"},
+       "apple\nfig\npear\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace w;
+    if (row.check_level != nullptr) w.set("DRAVO_CHKLEVEL", row.check_level);
+    Api r;
+    r.prim.recform = 0;
+    r.prim.fieldmode = 244;
+    r.prim.reclen = 16;
+    r.prim.recoprat = static_cast<uint8_t>(row.put_bits | 0x02);
+    ASSERT_EQ(r.open(), 0) << r.printed();
+    for (const std::string& bytes : row.puts) {
+      r.rec.record = const_cast<char*>(bytes.data());
+      r.rec.record_length = static_cast<uint32_t>(bytes.size());
+      r.rec.request_status = DRVO_REQUEST_RECORD;
+      ASSERT_EQ(r.func.put(&r.rec), 0) << r.printed();
+    }
+    r.rec.request_status = DRVO_REQUEST_END;
+    r.rec.record = nullptr;
+    r.rec.record_length = 0;
+    ASSERT_EQ(r.func.put(&r.rec), 1) << r.printed();
+    std::string got;
+    for (int i = 0; i < 10; ++i) {
+      const int32_t answer = r.func.get(&r.rec);
+      ASSERT_GE(answer, 0) << r.printed();
+      if (answer == 1) break;
+      got.append(static_cast<const char*>(r.rec.record), r.rec.record_length);
+    }
+    EXPECT_EQ(got, row.sorted);
+    EXPECT_EQ(r.rec.put_count, 3u);
+    EXPECT_EQ(r.close(), 0) << r.printed();
+  }
+}
+
 }  // namespace
