@@ -74,6 +74,32 @@ class Api : public ExRequest {
     return r;
   }
   const std::string& printed() const { return printed_; }
+  // One record through the put slot; its answer.
+  int32_t put(const std::string& bytes) {
+    rec.record = const_cast<char*>(bytes.data());
+    rec.record_length = static_cast<uint32_t>(bytes.size());
+    rec.request_status = DRVO_REQUEST_RECORD;
+    return func.put(&rec);
+  }
+  // The end of the input through the put slot; its answer.
+  int32_t end_puts() {
+    rec.request_status = DRVO_REQUEST_END;
+    rec.record = nullptr;
+    rec.record_length = 0;
+    return func.put(&rec);
+  }
+  // Every record the get slot hands out (at most `most` calls), joined;
+  // a negative answer fails the test.
+  std::string get_all(int most = 10) {
+    std::string got;
+    for (int i = 0; i < most; ++i) {
+      const int32_t answer = func.get(&rec);
+      EXPECT_GE(answer, 0) << printed_;
+      if (answer != 0) break;
+      got.append(static_cast<const char*>(rec.record), rec.record_length);
+    }
+    return got;
+  }
   ~Api() {
     if (func.module != nullptr || rec.request_handle != nullptr) close();
   }
@@ -373,24 +399,9 @@ TEST(ExApi, CallerPutsAndGetsRecords) {
   put.reconstruction = r.reconstruction({recon_field(2, 2), recon_field(0, 2)});
   r.rec.put_side_operations = &put;
   ASSERT_EQ(r.open(), 0) << r.printed();
-  for (const char* record : {"d1zz", "xxxx", "b2yy", "c3ww"}) {
-    r.rec.record = const_cast<char*>(record);
-    r.rec.record_length = 4;
-    r.rec.request_status = DRVO_REQUEST_RECORD;
-    ASSERT_EQ(r.func.put(&r.rec), 0) << r.printed();
-  }
-  r.rec.request_status = DRVO_REQUEST_END;
-  r.rec.record = nullptr;
-  r.rec.record_length = 0;
-  ASSERT_GE(r.func.put(&r.rec), 0) << r.printed();
-  std::string got;
-  for (int i = 0; i < 10; ++i) {
-    const int32_t answer = r.func.get(&r.rec);
-    ASSERT_GE(answer, 0) << r.printed();
-    if (answer == 1) break;
-    got.append(static_cast<const char*>(r.rec.record), r.rec.record_length);
-  }
-  EXPECT_EQ(got, "wwc3yyb2zzd1");
+  for (const char* record : {"d1zz", "xxxx", "b2yy", "c3ww"}) ASSERT_EQ(r.put(record), 0) << r.printed();
+  ASSERT_GE(r.end_puts(), 0) << r.printed();
+  EXPECT_EQ(r.get_all(), "wwc3yyb2zzd1");
   EXPECT_EQ(r.close(), 0) << r.printed();
 }
 
@@ -504,24 +515,9 @@ TEST(ExApi, CallerPutsTextLinesWithoutANamedSeparator) {
     r.prim.reclen = 16;
     r.prim.recoprat = static_cast<uint8_t>(row.put_bits | 0x02);
     ASSERT_EQ(r.open(), 0) << r.printed();
-    for (const std::string& bytes : row.puts) {
-      r.rec.record = const_cast<char*>(bytes.data());
-      r.rec.record_length = static_cast<uint32_t>(bytes.size());
-      r.rec.request_status = DRVO_REQUEST_RECORD;
-      ASSERT_EQ(r.func.put(&r.rec), 0) << r.printed();
-    }
-    r.rec.request_status = DRVO_REQUEST_END;
-    r.rec.record = nullptr;
-    r.rec.record_length = 0;
-    ASSERT_EQ(r.func.put(&r.rec), 1) << r.printed();
-    std::string got;
-    for (int i = 0; i < 10; ++i) {
-      const int32_t answer = r.func.get(&r.rec);
-      ASSERT_GE(answer, 0) << r.printed();
-      if (answer == 1) break;
-      got.append(static_cast<const char*>(r.rec.record), r.rec.record_length);
-    }
-    EXPECT_EQ(got, row.sorted);
+    for (const std::string& bytes : row.puts) ASSERT_EQ(r.put(bytes), 0) << r.printed();
+    ASSERT_EQ(r.end_puts(), 1) << r.printed();
+    EXPECT_EQ(r.get_all(), row.sorted);
     EXPECT_EQ(r.rec.put_count, 3u);
     EXPECT_EQ(r.close(), 0) << r.printed();
   }
