@@ -4,12 +4,15 @@
 // allows, and merge_get_record is called for small output blocks until the
 // output ends. The output must hold every record once, in ascending key
 // order, whatever the merge had to do to make room; at the end the work
-// files are gone (or kept when asked).
+// files are gone (or kept when asked). With a buffer per run, records of
+// equal keys must come out exactly as a plain merge of the same blocks
+// gives them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
@@ -221,6 +224,166 @@ TEST_F(MergeRuns, EveryRecordOnceInOrder) {
   // the tiny-memory cases had to write records and index entries back
   EXPECT_GT(data_spills, 0u);
   EXPECT_GT(index_spills, 0u);
+}
+
+// The merge done the plain way, for memory enough for one buffer per run:
+// the blocks in index order (by first key; of equal first keys the block
+// taken first into the index sort, whose raw blocks are taken newest
+// first), the first `order` blocks loaded last-first into the active list,
+// a tournament of losers over it (with an odd order the first buffer alone
+// at node order / 2, then pairs; the second of a pair climbs and passes a
+// stored buffer that is not lower), a record going out while it is not
+// higher than the next block's first key, and an emptied buffer taking the
+// next block at its own leaf. Its output must be the engine's, tag for tag.
+std::vector<std::pair<uint64_t, uint64_t>> plain_merge(const std::vector<Keys>& runs, uint32_t per_block,
+                                                       uint32_t entries_per_index_block) {
+  using Rec = std::pair<uint64_t, uint64_t>;  // (key, tag)
+  std::vector<std::vector<Rec>> written;      // data blocks in the order written
+  uint64_t tag = 0;
+  for (const Keys& run : runs) {
+    for (size_t at = 0; at < run.size(); at += per_block) {
+      written.emplace_back();
+      for (size_t i = at; i < std::min(run.size(), at + per_block); ++i) written.back().push_back({run[i], tag++});
+    }
+  }
+  const size_t d = entries_per_index_block - 1;
+  std::vector<size_t> taken;  // raw index blocks newest first, each in order
+  for (size_t first = (written.size() - 1) / d * d;; first -= d) {
+    for (size_t i = first; i < std::min(written.size(), first + d); ++i) taken.push_back(i);
+    if (first == 0) break;
+  }
+  std::stable_sort(taken.begin(), taken.end(),
+                   [&](size_t a, size_t b) { return written[a][0].first < written[b][0].first; });
+
+  struct Buffer {
+    std::deque<Rec> records;
+    uint32_t leaf = 0;
+  };
+  const uint32_t order = static_cast<uint32_t>(runs.size());
+  std::vector<Buffer> buffers(order);
+  std::vector<int> list;  // the active list, head first
+  size_t next = 0;
+  for (uint32_t i = 0; i < order; ++i) {
+    buffers[i].records.assign(written[taken[next]].begin(), written[taken[next]].end());
+    ++next;
+    list.insert(list.begin(), static_cast<int>(i));
+  }
+  auto lower = [&](int a, int b) { return buffers[a].records.front().first < buffers[b].records.front().first; };
+  std::vector<int> tree(order, -1);
+  auto build = [&] {
+    std::fill(tree.begin(), tree.end(), -1);
+    size_t at = 0;
+    uint32_t leaf = order / 2;
+    if (order % 2 == 1) {
+      buffers[list[0]].leaf = leaf;
+      tree[leaf++] = list[at++];
+    }
+    for (; at + 1 < list.size(); at += 2, ++leaf) {
+      int climber = list[at + 1];
+      buffers[list[at]].leaf = buffers[climber].leaf = leaf;
+      tree[leaf] = list[at];
+      for (uint32_t k = leaf;; k /= 2) {
+        if (tree[k] < 0) {
+          tree[k] = climber;
+          break;
+        }
+        if (lower(tree[k], climber)) std::swap(tree[k], climber);
+        if (k == 0) break;
+      }
+    }
+  };
+  build();
+  auto replay = [&](int candidate, uint32_t k) {
+    for (; k >= 1; k /= 2) {
+      if (tree[k] >= 0 && lower(tree[k], candidate)) std::swap(tree[k], candidate);
+    }
+    tree[0] = candidate;
+  };
+
+  std::vector<Rec> out;
+  uint32_t exhausted = 0;
+  for (;;) {
+    Buffer& winner = buffers[tree[0]];
+    if (next < taken.size() && winner.records.front().first > written[taken[next]][0].first) {
+      // Room: the buffer with the fewest records (the first of equals)
+      // goes into free places of the others, each record into the first
+      // buffer with room, before its first record that is not lower.
+      size_t total = 0;
+      int fewest = list[0];
+      for (int b : list) {
+        total += buffers[b].records.size();
+        if (buffers[b].records.size() < buffers[fewest].records.size()) fewest = b;
+      }
+      if (total > (order - 1) * per_block) {
+        ADD_FAILURE() << "the plain merge would write records back; choose other runs";
+        return out;
+      }
+      list.erase(std::find(list.begin(), list.end(), fewest));
+      for (const Rec& r : buffers[fewest].records) {
+        auto target =
+            std::find_if(list.begin(), list.end(), [&](int b) { return buffers[b].records.size() < per_block; });
+        auto& into = buffers[*target].records;
+        into.insert(std::find_if(into.begin(), into.end(), [&](const Rec& x) { return x.first >= r.first; }), r);
+      }
+      buffers[fewest].records.assign(written[taken[next]].begin(), written[taken[next]].end());
+      ++next;
+      list.insert(list.begin(), fewest);
+      build();
+      continue;
+    }
+    out.push_back(winner.records.front());
+    winner.records.pop_front();
+    if (winner.records.empty() && next < taken.size()) {
+      winner.records.assign(written[taken[next]].begin(), written[taken[next]].end());
+      ++next;
+    }
+    if (!winner.records.empty()) {
+      replay(tree[0], winner.leaf);
+      continue;
+    }
+    if (++exhausted == order) break;
+    uint32_t k = winner.leaf;
+    while (k >= 1 && tree[k] < 0) k /= 2;
+    if (k == 0) {
+      ADD_FAILURE() << "no buffer left on the path";
+      return out;
+    }
+    int up = tree[k];
+    tree[k] = -1;
+    replay(up, buffers[up].leaf);
+  }
+  return out;
+}
+
+TEST_F(MergeRuns, EqualKeysComeOutAsThePlainMergeGivesThem) {
+  struct TieCase {
+    const char* name;
+    std::vector<Keys> runs;
+    uint32_t records_per_block;
+  };
+  const std::vector<TieCase> cases = {
+      {"three runs, keys 0..3", random_runs(3, 40, 4, 31), 5},
+      {"four runs, keys 0..1", random_runs(4, 30, 2, 32), 5},
+      {"five runs, one key", std::vector<Keys>(5, Keys(11, 9)), 5},
+      {"seven runs, keys 0..5", random_runs(7, 50, 6, 33), 8},
+      {"six short runs, keys 0..2", random_runs(6, 12, 3, 34), 5},
+      {"nine runs, keys 0..3", random_runs(9, 25, 4, 35), 5},
+  };
+  for (const TieCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape shape;
+    shape.records_per_block = c.records_per_block;
+    shape.pool_limit = 16 << 20;
+    Request request(shape);
+    SortContext* ctx = request.ctx;
+    const auto expected = plain_merge(c.runs, c.records_per_block, ctx->index_entries_per_block);
+    if (HasFailure()) return;
+    write_runs(ctx, c.runs);
+    if (HasFatalFailure()) return;
+    Outcome out = merge(ctx, 0, 3);
+    ASSERT_EQ(out.order, c.runs.size());
+    EXPECT_EQ(out.records, expected);
+  }
 }
 
 TEST_F(MergeRuns, KeptWorkFilesStay) {

@@ -1,10 +1,13 @@
 // The input phase and run generation: kzr1main filling the sort area and
 // switching to runs, replacement selection (kzr1rton, the tree builds and
 // the drain) with the work-file layer replaced by a recorder of run blocks.
+// The runs are also compared, record for record, with a plain model of the
+// selection, so that every tie between equal keys goes the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <map>
 #include <random>
 #include <string>
@@ -330,6 +333,169 @@ TEST(RunGeneration, TreeLeavesCoverTheUpperHalf) {
     for (uint32_t k = n / 2; k < n; k++) EXPECT_TRUE(leaf_used[k]) << "leaf " << k;
     EXPECT_EQ(key_of(sort_test::record_of(r.ctx, r.ctx->slot_keys[0].slot->record)), lowest);
     EXPECT_EQ(r.ctx->run_block->record_count, 1u);
+  }
+}
+
+// --- the replacement selection, done the plain way --------------------------
+//
+// A plain model over (key, input position) records: the tree of losers as a
+// node array of slot numbers, the link words as leaf numbers, the next-run
+// list as a list whose front is its head. Its runs must equal the engine's
+// record for record, so every tie goes the same way (which of two equal
+// records climbs, where an equal record joins the run).
+class SelectionModel {
+ public:
+  SelectionModel(uint32_t n, uint32_t limit) : n_(n), limit_(limit), node_(n, kEmpty), leaf_(n, 0), rec_(n) {}
+
+  std::vector<std::vector<std::string>> run(const std::vector<std::string>& input) {
+    size_t at = 0;
+    for (uint32_t s = 0; s < n_ && at < input.size(); ++s) rec_[s] = input[at++];
+    if (at < input.size()) {
+      std::vector<uint32_t> all(n_);
+      for (uint32_t s = 0; s < n_; ++s) all[s] = s;
+      build(all);
+    }
+    for (; at < input.size(); ++at) take(input[at]);
+    // End of input: drain the run in progress, then the next-run list.
+    drain(n_ - 1 - static_cast<uint32_t>(waiting_.size()));
+    if (!waiting_.empty()) {
+      std::vector<uint32_t> list(waiting_.begin(), waiting_.end());
+      waiting_.clear();
+      runs_.emplace_back();
+      build(list);
+      drain(static_cast<uint32_t>(list.size()) - 1);
+    }
+    return runs_;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  bool higher(uint32_t a, uint32_t b) const { return key_of(rec_[a]) > key_of(rec_[b]); }
+  void write(uint32_t slot) { runs_.back().push_back(rec_[slot]); }
+
+  void build(const std::vector<uint32_t>& slots) {
+    const uint32_t n = static_cast<uint32_t>(slots.size());
+    for (uint32_t k = 0; k < n / 2; ++k) node_[k] = kEmpty;
+    size_t i = 0;
+    uint32_t leaf = n / 2;
+    if (n % 2 == 1) {
+      leaf_[slots[0]] = leaf;
+      node_[leaf++] = slots[i++];
+    }
+    for (; i < n; i += 2, ++leaf) {
+      uint32_t s = slots[i];
+      uint32_t t = slots[i + 1];
+      leaf_[s] = leaf_[t] = leaf;
+      uint32_t climber = higher(s, t) ? t : s;
+      node_[leaf] = higher(s, t) ? s : t;
+      for (uint32_t k = leaf / 2;; k /= 2) {
+        if (node_[k] == kEmpty) {
+          node_[k] = climber;
+          break;
+        }
+        if (higher(climber, node_[k])) std::swap(climber, node_[k]);
+      }
+    }
+    if (runs_.empty()) runs_.emplace_back();
+    write(node_[0]);
+  }
+
+  uint32_t first_filled(uint32_t k) const {
+    while (k >= 1 && node_[k] == kEmpty) k /= 2;
+    return k;
+  }
+
+  void replay(uint32_t k, uint32_t candidate) {
+    for (k = first_filled(k); k >= 1; k = first_filled(k / 2)) {
+      if (higher(candidate, node_[k])) std::swap(candidate, node_[k]);
+    }
+    node_[0] = candidate;
+  }
+
+  // The winner leaves the tree: the first filled node from its leaf up
+  // gives its record, which replays from that node's parent.
+  bool refill(uint32_t winner) {
+    uint32_t k = first_filled(leaf_[winner]);
+    if (k == 0) return false;
+    uint32_t candidate = node_[k];
+    node_[k] = kEmpty;
+    replay(k / 2, candidate);
+    return true;
+  }
+
+  void take(const std::string& record) {
+    const uint32_t slot = node_[0];
+    const std::string last = runs_.back().back();
+    rec_[slot] = record;
+    if (key_of(record) == key_of(last)) return write(slot);
+    if (key_of(record) > key_of(last)) {
+      replay(leaf_[slot], slot);
+      return write(node_[0]);
+    }
+    waiting_.push_front(slot);
+    node_[0] = kEmpty;
+    if (waiting_.size() < limit_) {
+      ASSERT_TRUE(refill(slot));
+      return write(node_[0]);
+    }
+    waiting_.clear();
+    runs_.emplace_back();
+    std::vector<uint32_t> all(n_);
+    for (uint32_t s = 0; s < n_; ++s) all[s] = s;
+    build(all);
+  }
+
+  void drain(uint32_t m) {
+    for (uint32_t i = 0; i < m; ++i) {
+      ASSERT_TRUE(refill(node_[0]));
+      write(node_[0]);
+    }
+  }
+
+  uint32_t n_;
+  uint32_t limit_;
+  std::vector<uint32_t> node_;  // node -> slot
+  std::vector<uint32_t> leaf_;  // slot -> leaf node (link word)
+  std::vector<std::string> rec_;
+  std::list<uint32_t> waiting_;
+  std::vector<std::vector<std::string>> runs_;
+};
+
+TEST(RunGeneration, RunsEqualThePlainSelectionTieForTie) {
+  struct Case {
+    const char* input;
+    uint32_t n;
+    uint32_t per_block;
+    uint64_t count;
+  };
+  const Case cases[] = {
+      {"fewkeys", 7, 3, 600},  {"fewkeys", 8, 4, 600},     {"fewkeys", 33, 5, 3000},
+      {"random", 16, 4, 2000}, {"descending", 9, 3, 400}, {"fewkeys", 2, 2, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " n=" + std::to_string(c.n));
+    Request r;
+    RunArea s(r, c.n, c.per_block);
+    const auto input = make_input(c.input, c.count, c.n);
+    SelectionModel model(c.n, r.ctx->next_run_limit);
+    const auto expected = model.run(input);
+    if (HasFatalFailure()) return;
+    s.feed(input);
+    s.finish();
+    const auto runs = s.runs();
+    ASSERT_EQ(runs.size(), expected.size());
+    size_t i = 0;
+    for (const auto& [number, records] : runs) {
+      EXPECT_EQ(records, expected[i]) << "run " << number;
+      ++i;
+    }
+    // Every run begins in a block of its own, and only its last block is short.
+    for (size_t b = 0; b + 1 < g_rec.written.size(); ++b) {
+      if (g_rec.written[b].run == g_rec.written[b + 1].run) {
+        EXPECT_EQ(g_rec.written[b].records.size(), c.per_block) << "block " << b;
+      }
+    }
   }
 }
 
