@@ -3,9 +3,14 @@
 # ($BENCH_DIR, else a fresh one removed at the end), the build made when
 # dravo or the record generator is missing, $dravo and $gen, the build's
 # registry store, and the measuring helpers.
-work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+# A folder the caller names is the caller's: only a fresh one is removed.
+if [ -n "${BENCH_DIR:-}" ]; then
+  work=$BENCH_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/dvxbench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
 
 if [ ! -x "$build/bin/dravo" ] || [ ! -x "$build/bin/dvx_bench_gen" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

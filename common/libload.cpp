@@ -64,6 +64,14 @@ std::string loading_module_folder() {
   return dl_module_folder(&anchor);
 }
 
+// Loads the file from the folder of the loading module; nullptr when that
+// folder is unknown.
+void* load_beside_module(const std::string& file) {
+  std::string folder = loading_module_folder();
+  if (folder.empty()) return nullptr;
+  return dl_open_path(dl_join(folder.c_str(), file.c_str()).c_str());
+}
+
 // A string value of the machine root, or "" when the key or the value is
 // missing, has the other type or does not fit max_bytes (NUL included).
 std::string machine_string(const char* key, const char* name, size_t max_bytes) {
@@ -108,9 +116,7 @@ void* load_from_product_folder(const char* key, const char* logical_name) {
     if (!build_configured_path(std::string(value.data(), length), file, path)) return nullptr;
     return dl_open_path(path);
   }
-  std::string folder = loading_module_folder();
-  if (folder.empty()) return nullptr;
-  return dl_open_path(dl_join(folder.c_str(), file.c_str()).c_str());
+  return load_beside_module(file);
 }
 
 bool is_suite_library(const char* name) {
@@ -145,21 +151,11 @@ struct RuntimeChoice {
   std::string path;           // its path
 };
 
-// Probes one candidate of the fixed places: it replaces the choice only
-// with a strictly higher version.
-void consider_fixed(RuntimeChoice* best, const std::string& path) {
-  if (path.empty() || path.size() + 1 > kProbeBufferSize) return;
-  int version = cobol_runtime_version(path.c_str());
-  if (version == -1) return;
-  if (version > best->version) {
-    best->version = version;
-    best->path = path;
-  }
-}
-
-// Probes the candidate of one version subkey: on an equal version the
-// higher subkey version wins.
-void consider_versioned(RuntimeChoice* best, const std::string& path, long folder_version) {
+// Probes one candidate: it replaces the choice with a higher version, or,
+// for candidates of version subkeys (folder_version not 0), with an equal
+// version from a higher subkey version. The fixed places pass 0 and come
+// first, so among them only a higher version counts.
+void consider(RuntimeChoice* best, const std::string& path, long folder_version) {
   if (path.size() + 1 > kProbeBufferSize) return;
   int version = cobol_runtime_version(path.c_str());
   if (version == -1) return;
@@ -183,9 +179,7 @@ void* lib_load(const char* name) {
   if (is_suite_library(name)) return load_from_product_folder(kSuiteKey, name);
   std::string file = dl_file_name(name);
   if (has_folder_part(name)) return dl_open_path(file.c_str());
-  std::string folder = loading_module_folder();
-  if (folder.empty()) return nullptr;
-  return dl_open_path(dl_join(folder.c_str(), file.c_str()).c_str());
+  return load_beside_module(file);
 }
 
 int kzr0sdelt(void* module) {
@@ -218,14 +212,14 @@ int locate_cobol_runtime(char* buf, size_t* size_inout) {
   std::string kmx = dl_file_name(kOrbalisRuntime);
 
   // 1. The run-time beside the loading module.
-  if (!module_folder.empty()) consider_fixed(&best, dl_join(module_folder.c_str(), klx.c_str()));
+  if (!module_folder.empty()) consider(&best, dl_join(module_folder.c_str(), klx.c_str()), 0);
 
   // 2. The COBOL product's own folder.
   std::string rts = machine_string(kCobolKey, kRtsProductDirectory, kProbeBufferSize);
-  if (is_absolute_folder(rts)) consider_fixed(&best, dl_join(rts.c_str(), klx.c_str()));
+  if (is_absolute_folder(rts)) consider(&best, dl_join(rts.c_str(), klx.c_str()), 0);
 
   // 3. The newer run-time's name beside the loading module.
-  if (!module_folder.empty()) consider_fixed(&best, dl_join(module_folder.c_str(), kmx.c_str()));
+  if (!module_folder.empty()) consider(&best, dl_join(module_folder.c_str(), kmx.c_str()), 0);
 
   // 4. One folder per installed version, in the registry's order; the
   // version list ends at the first name that is not a version number.
@@ -247,7 +241,7 @@ int locate_cobol_runtime(char* buf, size_t* size_inout) {
       folder = machine_string(key.c_str(), kProductDirectory, kProbeBufferSize);
     }
     if (!is_absolute_folder(folder)) continue;
-    consider_versioned(&best, dl_join(folder.c_str(), kmx.c_str()), tenths);
+    consider(&best, dl_join(folder.c_str(), kmx.c_str()), tenths);
   }
 
   if (best.version == -1) return 1;

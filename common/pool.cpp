@@ -74,9 +74,6 @@ void report_misuse(void* context, int line) {
 
 // --- the private heap: zero-filled chunks from the platform's memory door ---
 
-inline void* heap_chunk_get(uint64_t bytes) { return mem_chunk_get(bytes); }
-inline void heap_chunk_put(void* chunk, uint64_t bytes) { mem_chunk_put(chunk, bytes); }
-
 uint64_t chunk_size(const PoolChunk* chunk) { return chunk->taken + chunk->free_bytes; }
 
 // Releases every chunk of one heap-mode pool and corrects the counters.
@@ -89,7 +86,7 @@ void release_heap_pool(PoolControl* pc, int kind) {
     pc->used -= chunk->taken;
     pc->remaining += static_cast<int64_t>(chunk->taken);
     pc->held -= whole;
-    heap_chunk_put(chunk, whole);
+    mem_chunk_put(chunk, whole);
     chunk = next;
   }
 }
@@ -150,7 +147,7 @@ void* alloc_heap(void* context, PoolControl* pc, int kind, uint64_t size) {
     return nullptr;
   }
   uint64_t whole = round_up(need, POOL_PAGE);
-  auto* chunk = static_cast<PoolChunk*>(heap_chunk_get(whole));
+  auto* chunk = static_cast<PoolChunk*>(mem_chunk_get(whole));
   if (chunk == nullptr) {
     report_exhausted(context);
     msg_event_report(header_of(context)->result_code);
@@ -258,7 +255,7 @@ void* pool_create(void* area, uint64_t size, size_t context_size, int /*reserved
     context = static_cast<uint8_t*>(area) + skipped;
     std::memset(context, 0, block_size);
   } else {
-    context = static_cast<uint8_t*>(heap_chunk_get(block_size));
+    context = static_cast<uint8_t*>(mem_chunk_get(block_size));
     if (context == nullptr) {
       if (status != nullptr) *status = kResultNoMemory;
       msg_event_report(kResultNoMemory);
@@ -328,7 +325,7 @@ int pool_free(void* context, int kind) {
     if (!heap_mode(pc)) return 0;
     drop_message_control(context);
     for (int k = POOL_REQUEST; k <= POOL_TEMP; ++k) release_heap_pool(pc, k);
-    heap_chunk_put(pc->context_block, pc->held);
+    mem_chunk_put(pc->context_block, pc->held);
     return 0;
   }
   if (!valid_kind(kind)) {

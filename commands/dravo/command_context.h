@@ -65,7 +65,6 @@ struct CommandContext {
   uint8_t main_index_key_complete; // -X: an item with e has closed the main index key
   uint32_t arg_token_count;        // tokens of the argument file read last
   char** arg_tokens;               // those tokens (pool kind 5)
-  void* selection_work;            // work pointer of the -p parser
   uint8_t* collating_table;        // -x: 256 bytes, byte i is the weight of byte value i; nullptr until the first -x
 
   // The request's parameter records.

@@ -46,9 +46,7 @@ bool ends_letters(char c) { return c == '\0' || c == ',' || is_blank_or_tab(c) |
 bool read_index_item(CommandContext* ctx, const char** p, IndexKeyItem* item) {
   const CommandNameTables& names = *ctx->names;
   const char* q = *p;
-  if (!read_digits(&q, kLargestSigned32, &item->position) || *q != '.') return false;
-  ++q;
-  if (!read_digits(&q, kLargestSigned32, &item->length)) return false;
+  if (!read_position_length(&q, &item->position, &item->length)) return false;
   const int type = name_code(names.index_types, q);
   if (type < 0) return false;
   item->type = static_cast<uint8_t>(type);

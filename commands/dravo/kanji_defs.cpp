@@ -63,9 +63,7 @@ bool read_kanji_def(const CommandContext* ctx, const char** p, DVKANJI* def) {
   }
 
   if (is_digit(*q)) {
-    if (!read_digits(&q, kLargestSigned32, &def->reading_position) || *q != '.') return false;
-    ++q;
-    if (!read_digits(&q, kLargestSigned32, &def->reading_length)) return false;
+    if (!read_position_length(&q, &def->reading_position, &def->reading_length)) return false;
     const int type = name_code(names.kanji_dictionary_types, q);
     if (type < 0) return false;
     def->reading_type = static_cast<uint8_t>(type);

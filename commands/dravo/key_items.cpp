@@ -29,9 +29,7 @@ bool ends_letters(char c) { return c == '\0' || c == ',' || is_blank_or_tab(c) |
 bool read_key_item(const CommandContext* ctx, const char** p, KeyEntry* entry) {
   const CommandNameTables& names = *ctx->names;
   const char* q = *p;
-  if (!read_digits(&q, kLargestSigned32, &entry->position) || *q != '.') return false;
-  ++q;
-  if (!read_digits(&q, kLargestSigned32, &entry->length)) return false;
+  if (!read_position_length(&q, &entry->position, &entry->length)) return false;
 
   int type = name_code(names.key_types, q);
   if (type < 0) return false;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-constexpr uint32_t kLargestSigned32 = 0x7FFFFFFF;
+#include "commands/shared/number_text.h"   // read_digits, read_position_length
+
+constexpr uint32_t kLargestSigned32 = kLargestItemNumber;
 constexpr uint32_t kLargestUnsigned32 = 0xFFFFFFFF;
 
 inline bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
@@ -14,11 +16,6 @@ inline const char* skip_blanks(const char* p) {
   while (is_blank_or_tab(*p)) ++p;
   return p;
 }
-
-// Reads the run of digits at *p into *out and moves *p behind it. false
-// (with *p unchanged) when no digit is there or the number exceeds
-// largest.
-bool read_digits(const char** p, uint32_t largest, uint32_t* out);
 
 enum NumberScan {
   NUMBER_OK = 0,       // a number, then nothing but blanks and tabs

@@ -1,15 +1,12 @@
 // The table of dravo's option letters.
 //
 //   find_option    the entry of a letter.
-//   refuse_option  handler of the letters not built yet (message 4).
 //
 // -P reads its procedure-definition file at once (procdef_reader.cpp).
 // -e, -p and -M are only noted in the pass; their parsers run after it
 // (late_parsers.h). Argument files (-a) are expanded before pass 2
 // (argument_pass.h), so pass 2 only steps over them.
 #include "commands/dravo/option_table.h"
-
-#include "commands/dravo/command_messages.h"
 
 namespace {
 
@@ -58,8 +55,4 @@ const OptionSpec* find_option(char letter) {
     if (spec.letter == letter) return &spec;
   }
   return nullptr;
-}
-
-int refuse_option(CommandContext* ctx, const OptionSpec& spec, const OptionUse&) {
-  return option_error(ctx, MSG_OPTION_INVALID, spec.name);
 }

@@ -3,10 +3,7 @@
 //
 // Pass 2 (option_pass.h) finds a word's letter here, takes the operand the
 // way the entry says and calls the handler. Every letter of the grammar has
-// an entry. A letter whose handling belongs to a later piece of work has
-// refuse_option as its handler, which reports "Invalid option (-x) is
-// specified." (message 4) after its operand has been taken; building it
-// means writing its handler and putting it into its entry.
+// an entry.
 #pragma once
 
 #include "commands/dravo/command_context.h"
@@ -40,10 +37,6 @@ struct OptionSpec {
 
 // The entry of an option letter, or nullptr for a letter that is no option.
 const OptionSpec* find_option(char letter);
-
-// The handler of letters whose handling is not built yet: message 4 naming
-// the option.
-int refuse_option(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);
 
 // Flag letters (option_flags.cpp).
 int option_sort(CommandContext* ctx, const OptionSpec& spec, const OptionUse& use);            // -s

@@ -55,9 +55,7 @@ bool read_field(const CommandContext* ctx, const char** p, uint32_t* position, u
                 uint8_t* type) {
   const NameTable& types = ctx->names->selection_types;
   const char* q = *p;
-  if (!read_digits(&q, kLargestSigned32, position) || *q != '.') return false;
-  ++q;
-  if (!read_digits(&q, kLargestSigned32, length)) return false;
+  if (!read_position_length(&q, position, length)) return false;
   int code = name_code(types, q);
   if (code < 0) return false;
   if (code == TYPE_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) code = TYPE_UC2_BIG;
@@ -123,7 +121,6 @@ int read_constant(CommandContext* ctx, const char** p, SelectionCondition* c) {
   const size_t room = src.form == CONST_CHARACTER ? kCharacterBlock : round_up4(bytes.size);
   uint8_t* block = keep_constant(ctx, bytes, room);
   if (block == nullptr) return STEP_FATAL;
-  ctx->selection_work = block;
   c->operand2_kind = kSecondIsConstant;
   c->operand2.constant = block;
   c->operand2_length = bytes.size;

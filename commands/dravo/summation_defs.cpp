@@ -41,9 +41,7 @@ bool ends_letters(char c) { return c == '\0' || c == ' ' || c == ',' || is_digit
 bool read_sum_field(const CommandContext* ctx, const char** p, SummationField* field) {
   const NameTable& types = ctx->names->summation_types;
   const char* q = *p;
-  if (!read_digits(&q, kLargestSigned32, &field->position) || *q != '.') return false;
-  ++q;
-  if (!read_digits(&q, kLargestSigned32, &field->length)) return false;
+  if (!read_position_length(&q, &field->position, &field->length)) return false;
 
   int type = name_code(types, q);
   if (type < 0) return false;

@@ -38,6 +38,7 @@
 #include "commands/dravoex/file_groups.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/shared/constant_encode.h"
+#include "commands/shared/number_text.h"
 #include "common/pool.h"
 
 namespace {
@@ -93,36 +94,13 @@ size_t expression_extent(const char* text, size_t limit) {
   return n;
 }
 
-// A run of at least one digit whose value is at most limit; *p moves
-// behind it. false without a digit or above the limit.
-bool read_unsigned(const char** p, uint64_t limit, uint64_t* value) {
-  const char* s = *p;
-  if (!is_digit(*s)) return false;
-  uint64_t v = 0;
-  for (; is_digit(*s); ++s) {
-    const uint64_t digit = static_cast<uint64_t>(*s - '0');
-    if (v > (limit - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  *value = v;
-  *p = s;
-  return true;
-}
-
-bool read_u32(const char** p, uint32_t* value) {
-  uint64_t v = 0;
-  if (!read_unsigned(p, UINT32_MAX, &v)) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
 // position.length type at *p: the operand-1 form without letters, and the
 // whole of a field operand 2. The type code is 214 for uc2 under the
 // BIG_ENDIAN byte order.
 bool read_field(const Reader& r, const char** p, uint32_t* position, uint32_t* length, uint8_t* type) {
-  if (!read_u32(p, position) || **p != '.') return false;
+  if (!read_digits(p, UINT32_MAX, position) || **p != '.') return false;
   ++*p;
-  if (!read_u32(p, length)) return false;
+  if (!read_digits(p, UINT32_MAX, length)) return false;
   size_t width = 0;
   const int code = name_code_prefix(kExConditionTypes, *p, &width);
   if (code < 0) return false;
@@ -221,7 +199,7 @@ ReadStatus read_field_condition(Reader& r, ExSelectionCondition* c) {
 ReadStatus read_record_number_condition(Reader& r, ExSelectionCondition* c) {
   const char* p = r.p + kRecnumLength;
   uint64_t number = 0;
-  if (!read_operator(&p, &c->op) || !read_unsigned(&p, UINT64_MAX, &number)) return READ_BAD_CONDITION;
+  if (!read_operator(&p, &c->op) || !read_digits_u64(&p, UINT64_MAX, &number)) return READ_BAD_CONDITION;
   if (number == 0 || !ends_constant(*p)) return READ_BAD_CONDITION;
   c->operand2.record_number = number;
   c->operand2_kind = kKindRecordNumber;

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "commands/dravoex/ex_context.h"
+#include "commands/shared/number_text.h"   // read_digits, read_position_length
 
-constexpr uint32_t kLargest31Bit = 0x7FFFFFFF;   // positions and lengths fit in 31 bits
+constexpr uint32_t kLargest31Bit = kLargestItemNumber;   // positions and lengths fit in 31 bits
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,14 +30,6 @@ inline bool ends_letters(char c) { return c == ',' || c == kBlankMarker || ends_
 inline void skip_separators(const char** p) {
   while (**p == ',' || **p == kBlankMarker) ++*p;
 }
-
-// Reads a run of at least one digit at *p whose value fits in 31 bits;
-// moves *p behind it. false when there is no digit or the value is larger.
-bool read_number31(const char** p, uint32_t* value);
-
-// position.length at *p (both 31-bit, at least one digit each); moves *p
-// behind the length.
-bool read_position_length(const char** p, uint32_t* position, uint32_t* length);
 
 // One of the 30 field-type names of key= and field= at *p; moves *p behind
 // it. uc2 becomes 214 under the BIG_ENDIAN byte order. -1 when none.

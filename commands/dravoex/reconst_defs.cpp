@@ -49,7 +49,7 @@ bool read_length_and_type(const char** p, uint32_t* length, int* type) {
   const char* q = *p;
   if (*q != '.') return false;
   ++q;
-  if (!read_number31(&q, length)) return false;
+  if (!read_digits(&q, kLargest31Bit, length)) return false;
   size_t width = 0;
   *type = name_code_prefix(kExFieldTypes, q, &width);
   if (*type < 0) return false;
@@ -110,7 +110,7 @@ ReadResult read_literal(const LiteralReader& r, const char** p, ExReconstruction
 ReadResult read_field(const char** p, ExReconstructionItem* item) {
   const char* q = *p;
   uint32_t position = 0;
-  if (!read_number31(&q, &position)) return READ_BAD;
+  if (!read_digits(&q, kLargest31Bit, &position)) return READ_BAD;
   item->source.position = position;
   if (*q == '.' && std::strncmp(q + 1, "END", 3) == 0 && ends_item(q[4])) {
     q += 4;
@@ -118,7 +118,7 @@ ReadResult read_field(const char** p, ExReconstructionItem* item) {
   } else if (*q == '.') {
     ++q;
     uint32_t length = 0;
-    if (!read_number31(&q, &length) || length == 0) return READ_BAD;
+    if (!read_digits(&q, kLargest31Bit, &length) || length == 0) return READ_BAD;
     item->length = length;
     item->kind = kKindField;
   } else {

@@ -7,13 +7,9 @@
 // The request runs inside drvoopen (files on both sides). After a success
 // the exit code follows the completion code in DRVOREC (summation
 // outcomes), or the zero-record setting when the run wrote nothing. After a
-// failure the command speaks only where the engine could not:
-//   no request context   stub code 2: message 85 "dvxsort.dll"; 50, 52, 53:
-//                        message 23; anything else message 43.
-//   a context whose message set-up did not complete: its result code picks
-//                        message 23, 14, 28, 32, 11 or 13 (or none).
-//   a context whose message set-up completed: the engine has reported it.
-// No usage text follows. drvoclse is not called when the stub did not
+// failure the command speaks only where the engine could not
+// (commands/shared/request_outcome.h, with message 13 for result 228). No
+// usage text follows. drvoclse is not called when the stub did not
 // start the request (-2); when it fails the exit code becomes 1.
 //
 // DRVOPRIM_EX's memory words are set right before drvoopen: no caller area,
@@ -22,12 +18,10 @@
 // records would otherwise hand the engine a block that drvoclse has freed.
 #include "commands/dravoex/request_finish.h"
 
-#include <cstdio>
-
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/shared/exit_policy.h"
-#include "common/msg.h"
+#include "commands/shared/request_outcome.h"
 #include "common/pool.h"
 
 namespace {
@@ -36,40 +30,8 @@ constexpr uint8_t kMessagesToStderr = 0x80;
 constexpr uint8_t kAscii = 237;
 constexpr uint8_t kFieldModeSplit = 0xF3;
 constexpr uint8_t kFieldModeFixed = 0xF4;
-constexpr int kLogicErrorLine = 140;   // number message 43 carries for an unknown stub status
 
 bool native(uint8_t fs) { return fs == 0 || fs == EX_FS_NATIVE; }
-
-void report_open_failure(ExCommandContext* ctx) {
-  const DRVOREC* rec = ctx->rec;
-  SortContextPublished* request = rec->request_handle;
-  if (request == nullptr) {
-    switch (rec->result_code) {
-      case DRVO_RC_NO_ENGINE: msg_put(ctx, 0, MSG_LOAD_FAILED, kCommandMessageLevel, "dvxsort.dll"); break;
-      case 50:
-      case 52:
-      case 53: msg_put(ctx, 0, MSG_NO_MEMORY, kCommandMessageLevel); break;
-      default: ex_fail_logic(ctx, "kzr8exmain", kLogicErrorLine); break;
-    }
-    return;
-  }
-  if (msg_file_requested(request) != 0) return;
-
-  switch (request->header.result_code) {
-    case 52: msg_put(ctx, 0, MSG_NO_MEMORY, kCommandMessageLevel); break;
-    case 56: msg_put(ctx, 0, MSG_DRVOPRIM, kCommandMessageLevel, "msglevel"); break;
-    case 205: msg_put(ctx, 0, MSG_SAME_FILE, kCommandMessageLevel, "with msgfile"); break;
-    case 208: {
-      char number[16];
-      std::snprintf(number, sizeof number, "%d", ctx->last_file_error);
-      msg_put(ctx, 0, MSG_OPEN_FAILED, kCommandMessageLevel, "with msgfile", number);
-      break;
-    }
-    case 226: msg_put(ctx, 0, MSG_BAD_ENVIRONMENT, kCommandMessageLevel); break;
-    case 228: msg_put(ctx, 0, MSG_STARTUP_FILE, kCommandMessageLevel); break;
-    default: break;
-  }
-}
 
 }  // namespace
 
@@ -108,11 +70,9 @@ int run_ex_request(ExCommandContext* ctx) {
   const int32_t result = drvoopen(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec, ctx->key, ctx->file, ctx->opt);
   int exit_code;
   if (result == 0) {
-    exit_code = exit_code_for_completion(ctx, ctx->rec->result_code);
-    const SortContextPublished* request = ctx->rec->request_handle;
-    if (request != nullptr && request->final_output_count == 0) exit_code = exit_code_for_zero_records(ctx);
+    exit_code = exit_code_after_success(ctx, ctx->rec);
   } else {
-    report_open_failure(ctx);
+    report_request_failure(ctx, ctx->rec, RequestFailureSpeech{"kzr8exmain", true, ctx->last_file_error});
     exit_code = failure_code;
   }
   if (result != -2 && drvoclse(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) exit_code = failure_code;

@@ -75,11 +75,11 @@ bool read_kanji_definition(const char** p, DVKANJI* d) {
 bool read_index_key(const char** p, DVFILE_IDX_KEY* k, bool main_open) {
   const char* q = *p;
   uint32_t position = 0;
-  if (is_digit(*q) && !read_number31(&q, &position)) return false;
+  if (is_digit(*q) && !read_digits(&q, kLargest31Bit, &position)) return false;
   if (*q != '.') return false;
   ++q;
   uint32_t length = 0;
-  if (!read_number31(&q, &length) || length == 0) return false;
+  if (!read_digits(&q, kLargest31Bit, &length) || length == 0) return false;
   size_t width = 0;
   const int type = name_code_prefix(kExIndexTypes, q, &width);
   if (type < 0) return false;

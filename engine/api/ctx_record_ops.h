@@ -56,8 +56,7 @@ struct RecordOpsFields {
 
   // --- Reconstruction limits ---
   uint32_t reconstruction_field_count;  // split text: highest field number the input side reads + 1
-  uint32_t output_recon_field_count;    // split text: the same for an output's own table (0xFFFFFFFF while
-                                        // the builder collects it)
+  uint32_t output_recon_field_count;    // split text: the same for the latest output's own table
   uint32_t recon_max_position;          // highest byte offset the input-side items read (fixed positions)
   uint32_t out_recon_max_position;      // the same for an output's own table
   uint8_t recon_to_end;                 // 1: an input-side item copies to the end of the record (kind 244)

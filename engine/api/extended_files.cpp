@@ -66,7 +66,6 @@ constexpr int kMsgNoOutputPlugin = 146;     // "The mistake is found in output f
 constexpr int kMsgOneFileDivided = 154;     // "Division of output file cannot be specified for one output file."
 constexpr uint32_t kOutputPathSpare = 9;    // room for "/dravoout" behind an output path
 constexpr uint32_t kDelimiterArea = 8;
-constexpr uint32_t kCollectingOutputFields = 0xFFFFFFFFu;
 constexpr uint8_t kOptSuppress = 0xB2;
 constexpr uint8_t kPosFirst = 0xA1;
 constexpr uint8_t kPosLast = 0xA2;
@@ -132,7 +131,7 @@ int read_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup
     const uint32_t rebuilt = kzr5ex_rcon(ctx, recon, length);
     if (rebuilt == 0) return -1;
     group->info.given_record_length = rebuilt;
-    group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, length);
+    group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, length, false);
     if (group->reconstruction_table == nullptr) return -1;
     ctx->reconstruction_table = group->reconstruction_table;
   }
@@ -273,21 +272,9 @@ int read_output_reconstruction(SortContext* ctx, const ExReconstructionBlock* re
   group->info.record_length = rebuilt;
   ctx->max_output_record_length = std::max({ctx->max_output_record_length, rebuilt, ctx->output_record_length});
 
-  // The builder collects this table's limits in the input-side fields: lend
-  // them, then hand its values to the output-side fields.
-  const uint8_t reads_input = ctx->recon_reads_input;
-  const uint32_t max_position = ctx->recon_max_position;
-  ctx->recon_reads_input = 0;
-  ctx->recon_max_position = 0;
-  ctx->output_recon_field_count = kCollectingOutputFields;
-  group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, source);
-  const uint32_t fields = ctx->output_recon_field_count == kCollectingOutputFields ? 0 : ctx->output_recon_field_count;
-  ctx->output_recon_field_count = fields;
-  if (ctx->recon_reads_input != 0) ctx->out_recon_reads_input = 1;
-  ctx->out_recon_max_position = std::max(ctx->out_recon_max_position, ctx->recon_max_position);
-  ctx->recon_reads_input = reads_input;
-  ctx->recon_max_position = max_position;
+  group->reconstruction_table = kzr5ex_set_rcon(ctx, recon, source, true);
   if (group->reconstruction_table == nullptr) return -1;
+  const uint32_t fields = ctx->output_recon_field_count;
 
   if (ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->text_field_mode == FIELDMODE_SPLIT && fields > 0) {
     group->spans = static_cast<FieldSpan*>(setup_alloc_zeroed(ctx, sizeof(FieldSpan) * static_cast<uint64_t>(fields)));

@@ -299,7 +299,7 @@ int read_options_ex(SortContext* ctx, const DRVOOPT_EX* opt, uint32_t reclen) {
     const uint32_t rebuilt = kzr5ex_rcon(ctx, opt->reconstruction, reclen);
     if (rebuilt == 0) return -1;
     ctx->output_record_length = rebuilt;
-    ctx->reconstruction_table = kzr5ex_set_rcon(ctx, opt->reconstruction, reclen);
+    ctx->reconstruction_table = kzr5ex_set_rcon(ctx, opt->reconstruction, reclen, false);
     if (ctx->reconstruction_table == nullptr) return -1;
   }
   if (opt->optfunc != 0 && opt->optfunc != kOptKeepOrder && opt->optfunc != kOptSuppress)

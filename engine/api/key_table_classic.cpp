@@ -39,6 +39,7 @@
 
 #include "common/msg.h"
 #include "engine/api/check_refusal.h"
+#include "engine/api/key_copy_entries.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
@@ -70,11 +71,7 @@ struct Builder {
 bool wide(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
 bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
 
-KeyDescriptor* append(Builder* b) {
-  KeyDescriptor* d = &b->table->entries[b->table->count++];
-  std::memset(d, 0, sizeof *d);
-  return d;
-}
+KeyDescriptor* append(Builder* b) { return key_table_append(b->table); }
 
 // The kanji part of a kanji key's entry: the engine's copy of the DVKANJI
 // (the caller's 16 bytes; a reading type 161 entered as 179), the kanji
@@ -427,53 +424,15 @@ int summation_entries(Builder* b, const DRVOOPT* opt) {
   return 0;
 }
 
-// Whether an entry's bytes come back from its image.
-bool restorable(const KeyDescriptor& d, uint8_t cs) {
-  if ((d.attributes & KEYATTR_KANJI) != 0 || d.form != 0) return false;
-  switch (d.type) {
-    case FT_BIT: case FT_COL: case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD: return false;
-    case FT_ASC: return cs != CODESET_EBCDIC;
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    default: return true;
-  }
-}
-
-// Copy entries for every record byte no restorable entry covers.
+// Copy entries for every record byte no restoring entry covers; entries
+// at one offset are taken in table order.
 void copy_entries(Builder* b) {
-  const uint32_t built = b->table->count;
   std::vector<const KeyDescriptor*> nodes;
-  nodes.reserve(built);
-  for (uint32_t i = 0; i < built; ++i) {
-    if (restorable(b->table->entries[i], b->cs)) nodes.push_back(&b->table->entries[i]);
+  nodes.reserve(b->table->count + 1);
+  for (uint32_t i = 0; i < b->table->count; ++i) {
+    if (restores_bytes(b->table->entries[i], b->cs)) nodes.push_back(&b->table->entries[i]);
   }
-  std::stable_sort(nodes.begin(), nodes.end(),
-                   [](const KeyDescriptor* x, const KeyDescriptor* y) { return x->field_offset < y->field_offset; });
-  KeyDescriptor closing{};
-  closing.field_offset = b->ctx->output_record_length + (b->variable ? 4 : 0);
-  nodes.push_back(&closing);
-
-  // Appending never moves the table (its room was reserved), so the node
-  // pointers stay valid while copy entries are added behind them.
-  uint64_t c = 0;
-  for (const KeyDescriptor* node : nodes) {
-    const uint8_t t = node->type;
-    const bool first_byte_signed = t == FT_ZDL || t == FT_ALS || t == FT_ALO || t == FT_ATO || t == FT_PDL || t == FT_PDF;
-    const bool last_byte_signed = t == FT_ZDL || t == FT_ATS || t == FT_ATO || t == FT_PDL || t == FT_PDF;
-    const uint64_t s = node->field_offset + (first_byte_signed ? 1u : 0u);
-    const uint64_t end = static_cast<uint64_t>(node->field_offset) + node->length - (last_byte_signed ? 1u : 0u);
-    if (c < s) {
-      KeyDescriptor* d = append(b);
-      d->type = FT_COPY;
-      d->field_offset = static_cast<uint32_t>(c);
-      d->image_offset = static_cast<uint32_t>(b->p);
-      d->length = static_cast<uint32_t>(s - c);
-      d->order = ORDER_ASCENDING;
-      b->p += s - c;
-    }
-    // A one-byte field signed at both ends has s = end + 1: its byte has
-    // just been copied, so the cursor moves past it, never back.
-    c = std::max({c, s, end});
-  }
+  add_copy_entries(b->table, &b->p, std::move(nodes), b->ctx->output_record_length + (b->variable ? 4 : 0));
 }
 
 uint64_t round_up4_64(uint64_t n) { return (n + 3) & ~static_cast<uint64_t>(3); }

@@ -49,6 +49,7 @@
 
 #include "common/msg.h"
 #include "engine/api/check_refusal.h"
+#include "engine/api/key_copy_entries.h"
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/setup_alloc.h"
@@ -70,11 +71,7 @@ struct Builder {
   bool text;         // text records
 };
 
-KeyDescriptor* append(Builder* b) {
-  KeyDescriptor* d = &b->table->entries[b->table->count++];
-  std::memset(d, 0, sizeof *d);
-  return d;
-}
+KeyDescriptor* append(Builder* b) { return key_table_append(b->table); }
 
 uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
@@ -120,58 +117,16 @@ int user_key(Builder* b, const KeyEntry& k, uint32_t index) {
   return 0;
 }
 
-// Whether an entry's bytes come back from its image: not kanji, plain
-// form, and not a type whose image loses bytes (masks, collating tables,
-// years); "asc" only outside EBCDIC and "ebc" only under it.
-bool restoring(const KeyDescriptor& d, uint8_t cs) {
-  if ((d.attributes & KEYATTR_KANJI) != 0 || d.form != 0) return false;
-  switch (d.type) {
-    case FT_BIT: case FT_COL: case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD: case FT_KANJI_FIELD:
-    case FT_INPUT_ORDER: case FT_FIRST_LAST:
-      return false;
-    case FT_ASC: return cs != CODESET_EBCDIC;
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    default: return true;
-  }
-}
-
-// Copy entries for every record stretch no restoring entry covers.
+// Copy entries for every record stretch no restoring entry covers; entries
+// at one offset are taken from the highest index down.
 void copy_entries(Builder* b) {
-  const uint32_t built = b->table->count;
   const uint8_t cs = b->ctx->attributes.code_set;
   std::vector<const KeyDescriptor*> nodes;
-  nodes.reserve(built + 1);
-  for (uint32_t i = 0; i < built; ++i) {
-    if (restoring(b->table->entries[i], cs)) nodes.push_back(&b->table->entries[i]);
+  nodes.reserve(b->table->count + 1);
+  for (uint32_t i = b->table->count; i-- > 0;) {
+    if (restores_bytes(b->table->entries[i], cs)) nodes.push_back(&b->table->entries[i]);
   }
-  // Ties keep the order of the entries from the highest index down.
-  std::reverse(nodes.begin(), nodes.end());
-  std::stable_sort(nodes.begin(), nodes.end(),
-                   [](const KeyDescriptor* x, const KeyDescriptor* y) { return x->field_offset < y->field_offset; });
-  KeyDescriptor closing{};
-  closing.field_offset = b->ctx->given_record_length + (b->variable ? 4 : 0);
-  nodes.push_back(&closing);
-
-  uint64_t cursor = 0;
-  for (const KeyDescriptor* node : nodes) {
-    const uint8_t t = node->type;
-    const bool first_byte_signed = t == FT_ZDL || t == FT_ALS || t == FT_ALO || t == FT_ATO || t == FT_PDL || t == FT_PDF;
-    const bool last_byte_signed = t == FT_ZDL || t == FT_ATS || t == FT_ATO || t == FT_PDL || t == FT_PDF;
-    const uint64_t start = node->field_offset + (first_byte_signed ? 1u : 0u);
-    const uint64_t end = static_cast<uint64_t>(node->field_offset) + node->length - (last_byte_signed ? 1u : 0u);
-    if (cursor < start) {
-      KeyDescriptor* d = append(b);
-      d->type = FT_COPY;
-      d->field_offset = static_cast<uint32_t>(cursor);
-      d->image_offset = static_cast<uint32_t>(b->p);
-      d->length = static_cast<uint32_t>(start - cursor);
-      d->order = ORDER_ASCENDING;
-      b->p += start - cursor;
-    }
-    // A one-byte field signed at both ends has start = end + 1: its byte has
-    // just been copied, so the cursor moves past it.
-    cursor = std::max({cursor, start, end});
-  }
+  add_copy_entries(b->table, &b->p, std::move(nodes), b->ctx->given_record_length + (b->variable ? 4 : 0));
 }
 
 uint8_t whole_record_type(uint8_t cs) {

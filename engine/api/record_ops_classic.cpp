@@ -44,8 +44,6 @@ namespace {
 
 using namespace record_ops;
 
-constexpr uint32_t kOperandMax = 256;
-
 // ---- Selection ----
 
 // The type group an operand-2 field must share with operand 1 (other
@@ -140,12 +138,6 @@ bool code_set_fits(const SortContext* ctx, uint8_t type) {
     case FT_EBC: return cs == CODESET_EBCDIC;
     default: return true;
   }
-}
-
-bool action_ok(uint8_t action, uint32_t target, uint32_t index, uint32_t count) {
-  if (action < SELACT_KEEP || action > SELACT_NEXT) return false;
-  if (action == SELACT_JUMP) return target > index && target < count;
-  return true;
 }
 
 }  // namespace
@@ -332,8 +324,7 @@ int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
   }
 
   const SelectionEntry& last = table->entries[count - 1];
-  auto ends = [](uint8_t action) { return action == SELACT_KEEP || action == SELACT_DROP; };
-  if (!ends(last.action_true) || !ends(last.action_false))
+  if (!action_ends(last.action_true) || !action_ends(last.action_false))
     return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
 
   table->required_length = reach.required;

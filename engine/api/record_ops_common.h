@@ -1,7 +1,8 @@
 // Helpers shared by the checks and builders of the record-operation tables
 // (classic and extended): record-form tests, the text rules for constants,
-// the tables and the engine's copies of constants, the image length of an
-// operand and the reach of a selection table's entries.
+// the operand length limit and the rules for selection actions, the tables
+// and the engine's copies of constants, the image length of an operand and
+// the reach of a selection table's entries.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +61,20 @@ inline bool constant_fits_text(const SortContext* ctx, const uint8_t* bytes, uin
   }
   return true;
 }
+
+// The longest operand or field a record-operation entry may name, bytes.
+constexpr uint32_t kOperandMax = 256;
+
+// A selection entry's action (keep, drop, jump, next); a jump must go
+// forward to an entry of the table.
+inline bool action_ok(uint8_t action, uint32_t target, uint32_t index, uint32_t count) {
+  if (action < SELACT_KEEP || action > SELACT_NEXT) return false;
+  return action != SELACT_JUMP || (target > index && target < count);
+}
+
+// Whether an action settles the record; both actions of a table's last
+// entry must.
+inline bool action_ends(uint8_t action) { return action == SELACT_KEEP || action == SELACT_DROP; }
 
 // A zeroed table (SelectionTable, SummationTable or ReconstructionTable)
 // with room for count entries behind its head and its count set; nullptr

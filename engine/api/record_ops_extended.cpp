@@ -43,8 +43,6 @@ namespace {
 
 using namespace record_ops;
 
-constexpr uint32_t kOperandMax = 256;
-constexpr uint32_t kCollectingOutputFields = 0xFFFFFFFFu;
 constexpr int kLevelCollatingTables = 102;
 
 bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
@@ -116,11 +114,6 @@ bool text_selection_length(uint8_t cs, uint8_t type, uint32_t length) {
     case FT_UC2: case FT_UC2_BE: return length % 2 == 0 && length >= 2 && length <= kOperandMax;
     default: return length >= 1 && length <= kOperandMax;
   }
-}
-
-bool action_ok(uint8_t action, uint32_t target, uint32_t index, uint32_t count) {
-  if (action < SELACT_KEEP || action > SELACT_NEXT) return false;
-  return action != SELACT_JUMP || (target > index && target < count);
 }
 
 bool condition_ok(const SortContext* ctx, int level, const ExSelectionCondition& c, uint32_t index,
@@ -236,8 +229,7 @@ int kzr5ex_sele(SortContext* ctx, const ExSelectionBlock* block) {
   }
   if (count > 0) {
     const ExSelectionCondition& last = block->conditions[count - 1];
-    auto ends = [](uint8_t a) { return a == SELACT_KEEP || a == SELACT_DROP; };
-    if (!ends(last.action_true) || !ends(last.action_false))
+    if (!action_ends(last.action_true) || !action_ends(last.action_false))
       return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
   }
   return 0;
@@ -373,12 +365,14 @@ uint32_t kzr5ex_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint3
   return static_cast<uint32_t>(rebuilt);
 }
 
-ReconstructionTable* kzr5ex_set_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint32_t record_length) {
+ReconstructionTable* kzr5ex_set_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint32_t record_length,
+                                     bool output_side) {
   const uint32_t count = block->count;
   auto* table = new_table<ReconstructionTable>(ctx, count);
   if (table == nullptr) return nullptr;
-  uint32_t* field_count = &ctx->reconstruction_field_count;
-  if (ctx->output_recon_field_count == kCollectingOutputFields) field_count = &ctx->output_recon_field_count;
+  uint32_t* field_count = output_side ? &ctx->output_recon_field_count : &ctx->reconstruction_field_count;
+  uint32_t* max_position = output_side ? &ctx->out_recon_max_position : &ctx->recon_max_position;
+  uint8_t* reads_input = output_side ? &ctx->out_recon_reads_input : &ctx->recon_reads_input;
   *field_count = 0;
   const bool split = is_split(ctx);
   const uint8_t form = ctx->attributes.record_form;
@@ -394,9 +388,9 @@ ReconstructionTable* kzr5ex_set_rcon(SortContext* ctx, const ExReconstructionBlo
         if (split) {
           *field_count = std::max(*field_count, item.source.position + 1);
         } else {
-          ctx->recon_reads_input = 1;
+          *reads_input = 1;
           const uint32_t last = item.kind == RECON_FIELD ? item.source.position + item.length - 1 : item.source.position;
-          ctx->recon_max_position = std::max(ctx->recon_max_position, last);
+          *max_position = std::max(*max_position, last);
         }
         if (item.kind == RECON_TO_END && (form == RECORD_FORM_FIXED || form == 0))
           e.length = record_length - item.source.position;
@@ -444,7 +438,7 @@ int set_record_operations(SortContext* ctx, const DRVOREC* rec, uint32_t record_
       const uint32_t rebuilt = kzr5ex_rcon(ctx, put->reconstruction, record_length);
       if (rebuilt == 0) return -1;
       ctx->given_record_length = rebuilt;
-      pair->reconstruction = kzr5ex_set_rcon(ctx, put->reconstruction, record_length);
+      pair->reconstruction = kzr5ex_set_rcon(ctx, put->reconstruction, record_length, false);
       if (pair->reconstruction == nullptr) return -1;
       ctx->reconstruction_table = pair->reconstruction;
       ctx->reconstruct_on = 1;
@@ -464,7 +458,7 @@ int set_record_operations(SortContext* ctx, const DRVOREC* rec, uint32_t record_
       const uint32_t rebuilt = kzr5ex_rcon(ctx, get->reconstruction, ctx->given_record_length);
       if (rebuilt == 0) return -1;
       ctx->output_record_length = rebuilt;
-      tables->reconstruction = kzr5ex_set_rcon(ctx, get->reconstruction, ctx->given_record_length);
+      tables->reconstruction = kzr5ex_set_rcon(ctx, get->reconstruction, ctx->given_record_length, false);
       if (tables->reconstruction == nullptr) return -1;
     }
     if (get->summation != nullptr && get->summation->count > 0) {

@@ -81,15 +81,11 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   auto* ctx = static_cast<SortContext*>(rec->request_handle);
   if (ctx == nullptr) return 0;
 
-  int32_t result = 0;
-  bool abnormal = true;
-  if (ctx->header.result_code != 0) {
-    result = 0;
-  } else if (ctx->state == STATE_COMPLETE) {
-    abnormal = false;
-  } else {
-    result = 1;
-  }
+  // A recorded failure is an abnormal end with result 0; without one, an
+  // incomplete request is closed early (1).
+  const bool failed = ctx->header.result_code != 0;
+  const bool abnormal = failed || ctx->state != STATE_COMPLETE;
+  int32_t result = !failed && abnormal ? 1 : 0;
 
   if (ctx->state != STATE_SETUP && ctx->function == FUNC_SORT && kzr7iend(ctx, abnormal ? 1 : 0) != 0) result = -1;
 

@@ -75,7 +75,6 @@
 
 namespace {
 
-constexpr int32_t kStdinHandle = 0;
 constexpr int kLineVariablePastData = 117;  // message 43: a variable record that runs past the buffer's data
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
@@ -111,7 +110,6 @@ struct ReadBuffer {
 // The state of one copy run across its input files.
 struct CopyRun {
   bool record_path;                 // input-side selection or reconstruction: records move one by one
-  int state;                        // record path: kzr4copy's last answer (CopyState)
   RunBlockDescriptor* start_output; // record path: the output buffer to start empty at the next call, or null
 };
 
@@ -178,13 +176,13 @@ int write_full_output(SortContext* ctx, CopyRun* run) {
 // just read, or null to continue the current one.
 int move_records(SortContext* ctx, CopyRun* run, RunBlockDescriptor* fresh) {
   for (;;) {
-    run->state = kzr4copy(ctx, fresh, run->start_output);
-    if (run->state == COPY_FAILED) return -1;
+    const int state = kzr4copy(ctx, fresh, run->start_output);
+    if (state == COPY_FAILED) return -1;
     fresh = nullptr;
     run->start_output = nullptr;
-    if (run->state == COPY_INPUT_USED) return 0;
+    if (state == COPY_INPUT_USED) return 0;
     if (write_full_output(ctx, run) != 0) return -1;
-    if (run->state == COPY_BOTH_DONE) return 0;
+    if (state == COPY_BOTH_DONE) return 0;
   }
 }
 
@@ -192,13 +190,7 @@ int move_records(SortContext* ctx, CopyRun* run, RunBlockDescriptor* fresh) {
 int copy_file(SortContext* ctx, CopyRun* run, FileGroup* group, FileControlBlock* file, uint64_t index) {
   PluginAttributes* attr = &ctx->attributes;
   PluginEntryTable* plugin = group->entries;
-  if (ctx->input_from_stdin == 1) {
-    file->handle = kStdinHandle;
-    file->std_stream = STD_STREAM_INPUT;
-  } else if (plugin->kzrfopen(attr, group, file, group->status) < 0) {
-    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
-    return -1;
-  }
+  if (open_input_file(ctx, group, file) != 0) return -1;
   RunBlockDescriptor* block = ctx->input_block;
   file->io_block = block;
   block->input_file = file;
@@ -248,7 +240,6 @@ int kzr5cpcl(SortContext* ctx) {
 
   CopyRun run;
   run.record_path = ctx->select_on == 1 || ctx->reconstruct_on == 1;
-  run.state = COPY_INPUT_USED;
   run.start_output = ctx->output_block;
 
   uint64_t index = 0;

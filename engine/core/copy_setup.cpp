@@ -54,10 +54,8 @@
 namespace {
 
 constexpr uint64_t kDescriptor = sizeof(RunBlockDescriptor);
-constexpr uint64_t kStartData = uint64_t{1} << 20;  // data bytes of a buffer before any adjustment
 constexpr int kLineOwnBuffers = 115;                // message 43: an output group's own buffer
 
-inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 inline uint64_t max64(uint64_t a, uint64_t b) { return a > b ? a : b; }
 
 template <typename T>
@@ -110,20 +108,7 @@ int prepare_reconstruction(SortContext* ctx) {
 // The buffer size B: at least one record on both sides, at most the
 // pool's share. 0 after a reported failure.
 uint64_t buffer_size(SortContext* ctx) {
-  const uint64_t r = ctx->record_length;
-  const uint64_t o = ctx->output_record_length;
-  uint64_t b = kStartData + kDescriptor;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_VARIABLE:
-      b = max64(b, max64(pad4(r + kDescriptor + 4), pad4(o + kDescriptor + 4)));
-      break;
-    case RECORD_FORM_TEXT:
-      b = max64(b, max64(pad4(2 * r + kDescriptor), pad4(o + kDescriptor)));
-      break;
-    default:
-      b = max64(b, max64(pad4(r + kDescriptor), pad4(o + kDescriptor)));
-      break;
-  }
+  uint64_t b = buffer_size_for_records(ctx, true);
   const int64_t usable = pool_usable(ctx);
   if (usable < 0) return 0;
   const uint64_t share = static_cast<uint64_t>(usable) / (uint64_t{ctx->extra_output_count} + 2);
@@ -142,13 +127,7 @@ RunBlockDescriptor* new_buffer(SortContext* ctx, uint64_t size, uint64_t capacit
   auto* area = take<uint8_t>(ctx, size);
   if (area == nullptr) return nullptr;
   auto* block = reinterpret_cast<RunBlockDescriptor*>(area);
-  std::memset(block, 0, sizeof(RunBlockDescriptor));
-  block->data_start = area + kDescriptor;
-  block->buffer_end = block->data_start + capacity;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
-  block->byte_count = static_cast<uint32_t>(capacity);
-  block->state = BLOCK_FREE;
+  lay_out_block(block, area + kDescriptor, capacity);
   return block;
 }
 

@@ -101,9 +101,6 @@ int32_t encode_col(SortContext*, uint8_t* image, const uint8_t* field, uint32_t 
   return translate_reversed(extra.collating_table, image, field, length, order);
 }
 
-// Shift-JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
-static inline bool sjis_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 int32_t encode_sjis_chars(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                           KeyExtra) {
   const uint32_t size = 2 * length;
@@ -115,7 +112,7 @@ int32_t encode_sjis_chars(SortContext*, uint8_t* image, const uint8_t* field, ui
   while (i < length) {
     cell -= 2;
     const uint8_t c1 = field[i];
-    if (!sjis_lead(c1)) {
+    if (!keyenc::sjis_lead(c1)) {
       cell[1] = 0x00;
       cell[0] = c1;
       i += 1;
@@ -174,13 +171,7 @@ int32_t encode_utf8_chars(SortContext*, uint8_t* image, const uint8_t* field, ui
   uint8_t* cell = image + size;  // cells from the top down, 3 bytes each
   uint32_t i = 0;
   while (i < length && cell > image) {
-    const uint8_t c = field[i];
-    uint32_t bytes = 1;
-    if ((c & 0xE0) == 0xE0) {
-      bytes = 3;
-    } else if ((c & 0xC0) == 0xC0) {
-      bytes = 2;
-    }
+    uint32_t bytes = keyenc::utf8_char_bytes(field[i]);
     if (bytes > length - i) bytes = length - i;  // cut by the field's end: keep what it has
     cell -= 3;
     // right-aligned, most significant first: the character's first byte at

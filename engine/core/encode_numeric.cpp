@@ -38,77 +38,16 @@ inline int32_t finish(uint8_t* image, uint32_t length, uint8_t order) {
   return static_cast<int32_t>(length);
 }
 
-// Zoned sign rules of the code sets, on the sign-carrying byte.
-struct SignAscii {  // 237, 240, 241, 242: zone 5
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0x50; }
-};
-struct SignZone7 {  // 238: zone 7
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0x70; }
-};
-struct SignEbcdic {  // 236: zones B and D
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0xB0 || (b & 0xF0) == 0xD0; }
-};
-// 239: '}' and 'J'..'R' negative; '{' and '}' digit 0, 'J'..'R' 1..9,
-// anything else its low nibble.
-inline bool overpunch_negative(uint8_t b) { return b == '}' || (b >= 'J' && b <= 'R'); }
-inline uint8_t overpunch_digit(uint8_t b) {
-  if (b == '{' || b == '}') return 0;
-  if (b >= 'J' && b <= 'R') return static_cast<uint8_t>(b - 'J' + 1);
-  return b & 0x0F;
-}
-
-enum class ZoneRule { Ascii, Zone7, Ebcdic };
-
 // Zoned decimal, sign in the last byte: S the lowest image byte (the sign
-// byte), T the highest (the first byte); S is set before T.
-template <ZoneRule kRule>
+// byte), T the highest (the first byte). S becomes the code set's unsigned
+// digit before T is marked, so a one-byte field ends with T's marking.
+template <typename Zone>
 int32_t zoned_last(uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order) {
   keyenc::reverse_copy(image, field, length);
   uint8_t& s = image[0];
   uint8_t& t = image[length - 1];
-  bool negative;
-  if constexpr (kRule == ZoneRule::Ascii) {
-    negative = SignAscii::negative(s);
-  } else if constexpr (kRule == ZoneRule::Zone7) {
-    negative = SignZone7::negative(s);
-  } else {
-    negative = SignEbcdic::negative(s);
-  }
-  if constexpr (kRule == ZoneRule::Ebcdic) {
-    if (!negative) {
-      s |= 0xF0;
-      t |= 0xF0;
-    } else {
-      keyenc::complement(image, length);
-      s &= 0x0F;
-      t &= 0x0F;
-    }
-  } else {
-    if (!negative) {
-      s = static_cast<uint8_t>(0x30 | (s & 0x0F));
-      t |= 0xF0;
-    } else {
-      keyenc::complement(image, length);
-      s = static_cast<uint8_t>(0xC0 | (s & 0x0F));
-      t &= 0x0F;
-    }
-  }
-  return finish(image, length, order);
-}
-
-// Zoned decimal, sign in the first byte (T, the highest image byte).
-template <ZoneRule kRule>
-int32_t zoned_first(uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order) {
-  keyenc::reverse_copy(image, field, length);
-  uint8_t& t = image[length - 1];
-  bool negative;
-  if constexpr (kRule == ZoneRule::Ascii) {
-    negative = SignAscii::negative(t);
-  } else if constexpr (kRule == ZoneRule::Zone7) {
-    negative = SignZone7::negative(t);
-  } else {
-    negative = SignEbcdic::negative(t);
-  }
+  const bool negative = Zone::negative(s);
+  s = static_cast<uint8_t>(Zone::kDigitZone | Zone::digit(s));
   if (!negative) {
     t |= 0xF0;
   } else {
@@ -118,7 +57,23 @@ int32_t zoned_first(uint8_t* image, const uint8_t* field, uint32_t length, uint8
   return finish(image, length, order);
 }
 
-// Separate sign: `digits` are the L-1 digit bytes, `sign` the sign byte.
+// Zoned decimal, sign in the first byte (T, the highest image byte).
+template <typename Zone>
+int32_t zoned_first(uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order) {
+  keyenc::reverse_copy(image, field, length);
+  uint8_t& t = image[length - 1];
+  const bool negative = Zone::negative(t);
+  t = Zone::digit(t);
+  if (!negative) {
+    t |= 0xF0;
+  } else {
+    keyenc::complement(image, length);
+    t &= 0x0F;
+  }
+  return finish(image, length, order);
+}
+
+// Separate sign: `digits` are the L-1 digit bytes; `negative` comes from the sign byte.
 inline int32_t separate_sign(uint8_t* image, const uint8_t* digits, uint32_t length, bool negative,
                              uint8_t order) {
   if (length == 0) return 0;
@@ -151,13 +106,13 @@ inline int32_t year_image(SortContext* ctx, uint8_t* image, uint32_t y, int bump
   return 1;
 }
 
-inline int32_t sequence_image(SortContext* ctx, uint8_t* image) {
+// The record's sequence number, 8 bytes, least significant first.
+inline void sequence_image(const SortContext* ctx, uint8_t* image) {
   uint64_t seq = ctx->record_sequence;
   for (int i = 0; i < 8; ++i) {
     image[i] = static_cast<uint8_t>(seq);
     seq >>= 8;
   }
-  return 0;
 }
 
 }  // namespace
@@ -250,69 +205,49 @@ int32_t encode_digit_sign(SortContext*, uint8_t* image, const uint8_t* field, ui
 int32_t encode_zoned_ascii(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                            KeyExtra) {
   if (length == 0) return 0;
-  return zoned_last<ZoneRule::Ascii>(image, field, length, order);
+  return zoned_last<keyenc::ZoneAscii>(image, field, length, order);
 }
 
 int32_t encode_zoned_zone7(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                            KeyExtra) {
   if (length == 0) return 0;
-  return zoned_last<ZoneRule::Zone7>(image, field, length, order);
+  return zoned_last<keyenc::Zone7>(image, field, length, order);
 }
 
 int32_t encode_zoned_ebcdic(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                             KeyExtra) {
   if (length == 0) return 0;
-  return zoned_last<ZoneRule::Ebcdic>(image, field, length, order);
+  return zoned_last<keyenc::ZoneEbcdic>(image, field, length, order);
 }
 
 int32_t encode_zoned_overpunch(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length,
                                uint8_t order, KeyExtra) {
   if (length == 0) return 0;
-  keyenc::reverse_copy(image, field, length);
-  const uint8_t sign = image[0];
-  const bool negative = overpunch_negative(sign);
-  image[0] = static_cast<uint8_t>('0' + overpunch_digit(sign));  // S first, then T
-  if (!negative) {
-    image[length - 1] |= 0xF0;
-  } else {
-    keyenc::complement(image, length);
-    image[length - 1] &= 0x0F;
-  }
-  return finish(image, length, order);
+  return zoned_last<keyenc::ZoneOverpunch>(image, field, length, order);
 }
 
 int32_t encode_alo_ascii(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                          KeyExtra) {
   if (length == 0) return 0;
-  return zoned_first<ZoneRule::Ascii>(image, field, length, order);
+  return zoned_first<keyenc::ZoneAscii>(image, field, length, order);
 }
 
 int32_t encode_alo_zone7(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                          KeyExtra) {
   if (length == 0) return 0;
-  return zoned_first<ZoneRule::Zone7>(image, field, length, order);
+  return zoned_first<keyenc::Zone7>(image, field, length, order);
 }
 
 int32_t encode_alo_ebcdic(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                           KeyExtra) {
   if (length == 0) return 0;
-  return zoned_first<ZoneRule::Ebcdic>(image, field, length, order);
+  return zoned_first<keyenc::ZoneEbcdic>(image, field, length, order);
 }
 
 int32_t encode_alo_overpunch(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                              KeyExtra) {
   if (length == 0) return 0;
-  keyenc::reverse_copy(image, field, length);
-  uint8_t& t = image[length - 1];
-  const bool negative = overpunch_negative(t);
-  t = static_cast<uint8_t>('0' + overpunch_digit(t));
-  if (!negative) {
-    t |= 0xF0;
-  } else {
-    keyenc::complement(image, length);
-    t &= 0x0F;
-  }
-  return finish(image, length, order);
+  return zoned_first<keyenc::ZoneOverpunch>(image, field, length, order);
 }
 
 int32_t encode_yyc(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t, uint8_t order, KeyExtra) {

@@ -36,92 +36,27 @@
 // unit that dictionary order drops and the other options leave alone) and
 // UTF-16 (2-byte units stored with their low byte at the lower address, so
 // that a unit compares by its value; a unit with a nonzero high byte is
-// treated like a multi-byte character). A traits struct per script gives
-// the unit size, how units are read and stored, and how long a character
-// is; everything is chosen at compile time.
+// treated like a multi-byte character). The scripts and the options' walk
+// are those of encode_text_scripts.h, which the selection encoders of text
+// share; everything is chosen at compile time.
 #include <cstring>
 
 #include "common/msg.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/encode_char.h"
+#include "engine/core/encode_text_scripts.h"
 #include "engine/core/encode_util.h"
 
 namespace {
 
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kTab = 0x09;
+using keyenc::ByteText;
+using keyenc::SjisText;
+using keyenc::Uc2BeText;
+using keyenc::Uc2LeText;
+using keyenc::Utf8Text;
 
 inline bool is_digit(uint32_t v) { return v >= '0' && v <= '9'; }
 inline uint32_t round4(uint32_t v) { return (v + 3u) & ~3u; }
-
-// ---- Scripts -------------------------------------------------------------
-
-// Byte text: one byte a character, the byte class table.
-struct ByteText {
-  static constexpr uint32_t kUnit = 1;
-  static uint32_t load(const uint8_t* p) { return *p; }
-  static void store(uint8_t* p, uint32_t v) { *p = static_cast<uint8_t>(v); }
-  // Bytes of the character at p (before cutting at the field's end).
-  static uint32_t char_bytes(const uint8_t*) { return 1; }
-  static uint8_t klass(uint32_t v) { return key_char_class[v]; }
-  // May the '+' or '-' right in front of the digit at d be the number's sign?
-  static bool sign_is_char(const uint8_t*, uint32_t) { return true; }
-  static void whole_line(uint8_t* p, uint32_t m) { keyenc::reverse_in_place(p, m); }
-};
-
-// UTF-8: a byte with its three top bits set starts a 3-byte character, one
-// with only the two top bits set a 2-byte character; every other byte is a
-// character of its own (so a stray byte 0x80-0x9F counts as a control).
-struct Utf8Text : ByteText {
-  static uint32_t char_bytes(const uint8_t* p) {
-    const uint8_t c = *p;
-    if ((c & 0xE0) == 0xE0) return 3;
-    if ((c & 0xC0) == 0xC0) return 2;
-    return 1;
-  }
-  static bool sign_is_char(const uint8_t* field, uint32_t d) {
-    if (d >= 2 && (field[d - 2] & 0xE0) == 0xC0) return false;  // the sign would end a 2-byte character
-    if (d >= 3 && (field[d - 3] & 0xE0) == 0xE0) return false;  // ... or a 3-byte one
-    return true;
-  }
-};
-
-// UTF-16: 2-byte units, stored in the image with the low byte first. The
-// class table applies to units whose high byte is 0; other units are of
-// class 3 (letters of other scripts: kept by every option but dictionary
-// order, never folded).
-struct Uc2LeText {
-  static constexpr uint32_t kUnit = 2;
-  static uint32_t load(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-  static void store(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-  }
-  static uint32_t char_bytes(const uint8_t*) { return 2; }
-  static uint8_t klass(uint32_t v) { return v > 0xFF ? 3 : key_char_class[v]; }
-  static bool sign_is_char(const uint8_t*, uint32_t) { return true; }
-  // Units reversed, each unit's bytes kept in place.
-  static void whole_line(uint8_t* p, uint32_t m) {
-    uint32_t lo = 0;
-    uint32_t hi = m & ~1u;
-    while (hi - lo >= 4) {
-      hi -= 2;
-      uint8_t a0 = p[lo];
-      uint8_t a1 = p[lo + 1];
-      p[lo] = p[hi];
-      p[lo + 1] = p[hi + 1];
-      p[hi] = a0;
-      p[hi + 1] = a1;
-      lo += 2;
-    }
-  }
-};
-
-struct Uc2BeText : Uc2LeText {
-  static uint32_t load(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 8) | static_cast<uint32_t>(p[1]); }
-  // Reversing the bytes reverses the units and turns each into low-byte-first.
-  static void whole_line(uint8_t* p, uint32_t m) { keyenc::reverse_in_place(p, m); }
-};
 
 // ---- Steps ---------------------------------------------------------------
 
@@ -144,39 +79,20 @@ uint32_t encode_text_part(uint8_t* part, uint32_t k, const uint8_t* src, uint32_
     std::memset(part, 0, k - len);
     return len;
   }
-  const bool dictionary = (attributes & 0x02) != 0;
-  const bool no_controls = (attributes & 0x04) != 0;
-  const bool fold = (attributes & 0x08) != 0;
-  uint32_t p = 0;
-  if (attributes & 0x01) {
-    while (p + u <= len) {
-      const uint32_t v = T::load(src + p);
-      if (v != kBlank && v != kTab) break;
-      p += u;
+  // The kept characters from the top down: a multi-byte character's bytes
+  // reversed with it, a unit stored low byte first.
+  struct Reversed {
+    uint8_t* dst;  // moves down as characters are placed
+    void character(const uint8_t* bytes, uint32_t n) {
+      for (uint32_t b = 0; b < n; ++b) *--dst = bytes[b];
     }
-  }
-  uint8_t* dst = part + k;  // moves down as characters are placed
-  while (p + u <= len) {
-    uint32_t bytes = T::char_bytes(src + p);
-    if (bytes > u) {
-      // A multi-byte character (cut by the end: the bytes it has): class 3.
-      if (bytes > len - p) bytes = len - p;
-      if (!dictionary) {
-        for (uint32_t b = 0; b < bytes; ++b) *--dst = src[p + b];
-      }
-      p += bytes;
-      continue;
+    void unit(uint32_t v) {
+      dst -= T::kUnit;
+      T::store(dst, v);
     }
-    uint32_t v = T::load(src + p);
-    p += u;
-    const uint8_t c = T::klass(v);
-    if (dictionary && c != 1 && c != 2) continue;
-    if (no_controls && c == 0) continue;
-    if (fold && c == 1) v ^= 0x20;
-    dst -= u;
-    T::store(dst, v);
-  }
-  const uint32_t m = static_cast<uint32_t>(part + k - dst);
+  } out{part + k};
+  keyenc::walk_options<T>(src, len, attributes, out);
+  const uint32_t m = static_cast<uint32_t>(part + k - out.dst);
   std::memset(part, 0, k - m);
   return m;
 }
@@ -306,7 +222,6 @@ int32_t text_key(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_
       keyenc::complement(image, size);
     }
   }
-  (void)ctx;
   return static_cast<int32_t>(size);
 }
 
@@ -319,44 +234,21 @@ inline int32_t whole_line_in_place(uint8_t* image, uint32_t k, uint8_t order) {
 }
 
 // Options 0x01, 0x02, 0x04, 0x08 applied reading forward, for the
-// character-wise forms. Shift-JIS: a lead byte and its follower are one
-// character (a lead byte cut by the end is kept); UTF-8 as above.
-// Returns the bytes left in out.
-template <bool kSjis>
+// character-wise forms (T: SjisText, where a lead byte cut by the end is
+// kept, or Utf8Text). Returns the bytes left in out.
+template <typename T>
 uint32_t filter_forward(uint8_t* out, const uint8_t* src, uint32_t n, uint8_t attributes) {
-  const uint8_t* table = kSjis ? key_char_class_sjis.data() : key_char_class.data();
-  const bool dictionary = (attributes & 0x02) != 0;
-  const bool no_controls = (attributes & 0x04) != 0;
-  const bool fold = (attributes & 0x08) != 0;
-  uint32_t p = 0;
-  if (attributes & 0x01) {
-    while (p < n && (src[p] == kBlank || src[p] == kTab)) ++p;
-  }
-  uint32_t q = 0;
-  while (p < n) {
-    const uint8_t c = src[p];
-    uint32_t bytes = 1;
-    if constexpr (kSjis) {
-      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) bytes = 2;
-    } else {
-      bytes = Utf8Text::char_bytes(src + p);
+  struct Forward {
+    uint8_t* out;  // the kept text
+    uint32_t q;    // bytes of it so far
+    void character(const uint8_t* bytes, uint32_t count) {
+      std::memcpy(out + q, bytes, count);
+      q += count;
     }
-    if (bytes > 1) {
-      if (bytes > n - p) bytes = n - p;
-      if (!dictionary) {
-        std::memcpy(out + q, src + p, bytes);
-        q += bytes;
-      }
-      p += bytes;
-      continue;
-    }
-    ++p;
-    const uint8_t cls = table[c];
-    if (dictionary && cls != 1 && cls != 2) continue;
-    if (no_controls && cls == 0) continue;
-    out[q++] = (fold && cls == 1) ? static_cast<uint8_t>(c ^ 0x20) : c;
-  }
-  return q;
+    void unit(uint32_t v) { out[q++] = static_cast<uint8_t>(v); }
+  } kept{out, 0};
+  keyenc::walk_options<T>(src, n, attributes, kept);
+  return kept.q;
 }
 
 }  // namespace
@@ -406,7 +298,7 @@ int32_t encode_text_sjis(SortContext* ctx, uint8_t* image, const uint8_t* field,
   const uint8_t* text = field;
   uint32_t p = n;
   if (attributes & 0x0F) {
-    p = filter_forward<true>(ctx->key_work_buffer, field, n, attributes);
+    p = filter_forward<SjisText>(ctx->key_work_buffer, field, n, attributes);
     text = ctx->key_work_buffer;
   }
   encode_sjis_chars(ctx, image + 2 * key_length - 2 * p, text, p, order, extra);
@@ -420,7 +312,7 @@ int32_t encode_text_utf8_chars(SortContext* ctx, uint8_t* image, const uint8_t* 
   const uint8_t* text = field;
   uint32_t p = n;
   if (attributes & 0x0F) {
-    p = filter_forward<false>(ctx->key_work_buffer, field, n, attributes);
+    p = filter_forward<Utf8Text>(ctx->key_work_buffer, field, n, attributes);
     text = ctx->key_work_buffer;
   }
   encode_utf8_chars(ctx, image + 3 * key_length - 3 * p, text, p, order, extra);

@@ -1,4 +1,5 @@
-// Small byte loops shared by the key encoders and restorers.
+// Small byte loops shared by the key encoders and restorers, the character
+// lengths of Shift-JIS and UTF-8 text and the sign rules of zoned decimal.
 //
 // These run once per key per record, so they work eight bytes at a time
 // where the length allows: a reversed copy loads 8 field bytes, swaps them
@@ -77,5 +78,49 @@ inline void complement(uint8_t* p, uint32_t n) {
 // 0xFF when the order byte asks for descending order, else 0x00: the mask
 // a byte is XORed with to complement it exactly when descending.
 inline uint8_t order_mask(uint8_t order) { return order == 0x20 ? 0xFF : 0x00; }
+
+// Shift-JIS: does this byte start a two-byte character (0x81-0x9F, 0xE0-0xFC)?
+inline bool sjis_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// UTF-8 as the key encoders read it: a byte with its three top bits set
+// starts a 3-byte character, one with only the two top bits set a 2-byte
+// character; every other byte is a character of its own. Bytes of the
+// character that starts with c.
+inline uint32_t utf8_char_bytes(uint8_t c) {
+  if ((c & 0xE0) == 0xE0) return 3;
+  if ((c & 0xC0) == 0xC0) return 2;
+  return 1;
+}
+
+// Sign rules of the zoned code sets, on the byte that carries the sign:
+// whether it marks a negative value, the digit it holds, and the zone of
+// an unsigned digit in that code set. The key and the selection encoders
+// of zoned decimal take one of these as a template argument.
+struct ZoneEbcdic {  // 236: zones B and D negative
+  static constexpr uint8_t kDigitZone = 0xF0;
+  static bool negative(uint8_t b) { return (b & 0xF0) == 0xB0 || (b & 0xF0) == 0xD0; }
+  static uint8_t digit(uint8_t b) { return b & 0x0F; }
+};
+struct ZoneAscii {  // 237, 240, 241, 242: zone 5 negative
+  static constexpr uint8_t kDigitZone = 0x30;
+  static bool negative(uint8_t b) { return (b & 0xF0) == 0x50; }
+  static uint8_t digit(uint8_t b) { return b & 0x0F; }
+};
+struct Zone7 {  // 238: zone 7 negative
+  static constexpr uint8_t kDigitZone = 0x30;
+  static bool negative(uint8_t b) { return (b & 0xF0) == 0x70; }
+  static uint8_t digit(uint8_t b) { return b & 0x0F; }
+};
+// 239: '}' and 'J'..'R' negative; '{' and '}' the digit 0, 'J'..'R' 1..9,
+// any other byte its low nibble.
+struct ZoneOverpunch {
+  static constexpr uint8_t kDigitZone = 0x30;
+  static bool negative(uint8_t b) { return b == '}' || (b >= 'J' && b <= 'R'); }
+  static uint8_t digit(uint8_t b) {
+    if (b == '{' || b == '}') return 0;
+    if (b >= 'J' && b <= 'R') return static_cast<uint8_t>(b - 'J' + 1);
+    return b & 0x0F;
+  }
+};
 
 }  // namespace keyenc

@@ -22,8 +22,7 @@ struct SortContext;
 // ctx->key_table. 0, or -1 after a message:
 //   43 ("kzr1setf", 130), result 250: a type outside the table;
 //   43 ("kzr1setf", 120), result 250: a zoned, leading-sign or year key
-//     (162, 165, 166, 209, 210) while the code set is outside 236..242;
-//   17, result 62: a key whose encoder this build does not have yet.
+//     (162, 165, 166, 209, 210) while the code set is outside 236..242.
 // Kanji keys get their encoders here; their libraries are opened
 // afterwards by kzr0kopn (kanji_keys.h).
 // On -1 the later descriptors stay unset.

@@ -26,6 +26,7 @@
 
 #include "engine/api/code_set.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/encode_util.h"
 #include "engine/core/field_split.h"
 
 namespace {
@@ -77,8 +78,7 @@ struct Uc2Step {
 struct SjisStep {
   static constexpr uint32_t kUnit = 1;
   static const uint8_t* step(const uint8_t* p, const Pattern& rec, bool* line_end) {
-    const uint8_t c = *p;
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (keyenc::sjis_lead(*p)) {
       ++p;
       if (rec.at(p)) {
         *line_end = true;
@@ -107,7 +107,7 @@ struct EucStep {
 };
 
 // Buffer stepping of the Shift-JIS and EUC variants (no record separator).
-inline uint32_t sjis_bytes(uint8_t c) { return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1; }
+inline uint32_t sjis_bytes(uint8_t c) { return keyenc::sjis_lead(c) ? 2 : 1; }
 inline uint32_t euc_bytes(uint8_t c) { return c == 0x8F ? 3 : (c >= 0x80 ? 2 : 1); }
 
 // ---- split_line ----------------------------------------------------------

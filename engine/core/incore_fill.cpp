@@ -169,16 +169,17 @@ RunBlockDescriptor* fill_output_block_other(SortContext* ctx, RunBlockDescriptor
   const uint64_t separator_length = ctx->attributes.separator_length;
   const uint32_t line_at = ctx->line_offset;
   const uint32_t length_at = ctx->line_length_offset;
-  const bool whole_line = ctx->whole_record_key == 1;
   const KeyDescriptor* key = ctx->key_table != nullptr && ctx->key_table->count != 0 ? &ctx->key_table->entries[0]
                                                                                    : nullptr;
+  // The whole line is the key: its restore routine rebuilds the line.
+  const bool restore_line = ctx->whole_record_key == 1 && key != nullptr && key->restore != nullptr;
   FillWalk w = start_walk(ctx, block);
   while (w.i < w.count) {
     const uint8_t* record = next_record(w);
     uint32_t length;
     std::memcpy(&length, record + length_at, 4);
     if (static_cast<uint64_t>(w.end - w.at) < length + separator_length) break;
-    if (whole_line && key != nullptr && key->restore != nullptr) {
+    if (restore_line) {
       if (key->restore(ctx, w.at, record, length, key->order, key->extra) == -1) return failed(ctx, block, w);
     } else {
       std::memcpy(w.at, record + line_at, length);

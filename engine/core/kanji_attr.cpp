@@ -27,19 +27,13 @@
 // kanji "山" (strokes 3, radical 46 = 0x2E) and a kanji the library does
 // not know: the part is 4 characters x 4 bytes; from the top byte down
 // 00 03 00 2E | 00 00 00 00 | 00 00 00 00 | 00 00 00 00.
-#include <cstring>
-
 #include "common/msg.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
 #include "engine/core/kanji_keys.h"
 
 namespace {
 
-constexpr uint8_t kShiftIn = 0x28;
-constexpr uint8_t kShiftInSupplement = 0x38;
-constexpr uint8_t kShiftOut = 0x29;
 constexpr uint8_t kBlank = 0x40;
 constexpr uint8_t kRepeatMark1 = 0xA1;  // the repeat mark 0xA1 0xB9
 constexpr uint8_t kRepeatMark2 = 0xB9;
@@ -75,7 +69,7 @@ const AttributeSlot* slot_of(uint8_t code) {
   }
 }
 
-bool shift_in(uint8_t b) { return b == kShiftIn || b == kShiftInSupplement; }
+bool shift_in(uint8_t b) { return b == KANJI_SHIFT_IN || b == KANJI_SHIFT_IN_SUPPLEMENT; }
 
 // Steps 2 and 3: the first double-byte run of the text, [*start, *end).
 void find_run(const uint8_t* t, uint64_t n, bool skip_blanks, uint64_t* start, uint64_t* end) {
@@ -86,7 +80,7 @@ void find_run(const uint8_t* t, uint64_t n, bool skip_blanks, uint64_t* start, u
       if (shift_in(t[p])) {
         double_mode = true;
         ++p;
-      } else if (t[p] == kShiftOut) {
+      } else if (t[p] == KANJI_SHIFT_OUT) {
         double_mode = false;
         ++p;
       } else if (!double_mode && t[p] == kBlank) {
@@ -103,7 +97,7 @@ void find_run(const uint8_t* t, uint64_t n, bool skip_blanks, uint64_t* start, u
     if (p < n) ++p;  // behind the shift-in
   }
   *start = p;
-  while (p < n && t[p] != kShiftOut) ++p;
+  while (p < n && t[p] != KANJI_SHIFT_OUT) ++p;
   *end = p;
 }
 
@@ -112,16 +106,8 @@ void find_run(const uint8_t* t, uint64_t n, bool skip_blanks, uint64_t* start, u
 int32_t kzr0katr(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, const DVKANJI* kanji,
                  const KanjiConversion* conversion, uint8_t flags) {
   uint8_t* text = ctx->kanji_convert_buffer;
-  int64_t n = 0;
-  const uint8_t type = conversion != nullptr ? conversion->type : 0;
-  if (type == FT_VOK) {
-    text[0] = kShiftIn;
-    std::memcpy(text + 1, field, length);
-    n = static_cast<int64_t>(length) + 1;
-  } else {
-    n = kanji_convert(ctx, conversion, field, length, "kzr0katr", -1);
-    if (n < 0) return -1;
-  }
+  const int64_t n = kanji_convert(ctx, conversion, field, length, "kzr0katr", -1);
+  if (n < 0) return -1;
 
   uint64_t start = 0;
   uint64_t end = 0;
@@ -141,8 +127,7 @@ int32_t kzr0katr(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_
     const KanjiLibraryEntries& e = ctx->kanji_entries;
     records = e.get_attributes(ctx->kanji_attr_handle, ctx->kanji_attributes, static_cast<int>(count), chars);
     if (records < 0) {
-      int32_t error;
-      std::memcpy(&error, ctx->kanji_attr_handle, sizeof error);
+      const int32_t error = kanji_attr_error(ctx);
       ctx->header.sub_error_code = error;
       msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjgtat", static_cast<int>(error));
       return -1;

@@ -1,9 +1,11 @@
 // Conversion of a kanji key's field into the attribute library's code.
 //
-//   kanji_convert  resets the field type's conversion and converts one
-//                  field into SortContext.kanji_convert_buffer; used by the
-//                  reading part (kzr0fatr) and the attribute part
-//                  (kzr0katr) of every kanji key of every record
+//   kanji_convert  brings one field into the library's code in
+//                  SortContext.kanji_convert_buffer: a "vok" field behind a
+//                  shift-in byte, any other through its field type's
+//                  conversion (reset first); used by the reading part
+//                  (kzr0fatr) and the attribute part (kzr0katr) of every
+//                  kanji key of every record
 //
 // The buffer holds twice the longest kanji key or reading field, room for
 // any field with its shift codes. A conversion that stops on bytes that
@@ -14,10 +16,12 @@
 // is E2BIG.)
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "common/msg.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/field_type.h"
 #include "engine/core/kanji_keys.h"
 
 namespace {
@@ -32,6 +36,11 @@ constexpr size_t kFailed = static_cast<size_t>(-1);
 
 int64_t kanji_convert(SortContext* ctx, const KanjiConversion* conversion, const uint8_t* text, uint32_t length,
                       const char* trace, int hard_error) {
+  if (conversion != nullptr && conversion->type == FT_VOK) {
+    ctx->kanji_convert_buffer[0] = KANJI_SHIFT_IN;
+    std::memcpy(ctx->kanji_convert_buffer + 1, text, length);
+    return static_cast<int64_t>(length) + 1;
+  }
   const KanjiLibraryEntries& e = ctx->kanji_entries;
   if (conversion == nullptr || conversion->open != 'O' || e.conv == nullptr) {
     msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, trace, kNotOpen);

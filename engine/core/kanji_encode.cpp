@@ -27,6 +27,7 @@
 #include "engine/api/request_codes.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/encode_util.h"
 #include "engine/core/field_type.h"
 #include "engine/core/kanji_keys.h"
 
@@ -37,10 +38,6 @@ constexpr uint8_t kFormReading = 2;     // Kkey_form: reading key, then attribut
 constexpr uint8_t kFormRefused = 4;     // Kkey_form: not supported
 constexpr int kMsgDefinition = 153;     // "The mistake is found in %s(%s) specified by the drvoopen function."
 constexpr int kRcDefinition = 600;
-
-void complement(uint8_t* image, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) image[i] = static_cast<uint8_t>(~image[i]);
-}
 
 // The key field of a text key: a split field shorter than the key is
 // copied into the key copy and padded with zeros.
@@ -57,7 +54,7 @@ int32_t attributes_only(SortContext* ctx, uint8_t* image, const uint8_t* field, 
   const int32_t total = kanji_key_length(ctx, length, k);
   if (total < 1) return -1;
   if (kzr0katr(ctx, image, field, length, k, k->key_conversion, flags) == -1) return -1;
-  if (order == ORDER_DESCENDING) complement(image, total);
+  if (order == ORDER_DESCENDING) keyenc::complement(image, static_cast<uint32_t>(total));
   return total;
 }
 
@@ -68,7 +65,7 @@ int32_t reading_and_attributes(SortContext* ctx, uint8_t* image, const uint8_t* 
   if (kzr0fatr(ctx, image, reading, k->reading_length, k->reading_conversion) == -1) return -1;
   if (k->attribute_codes[0] != 0 && kzr0katr(ctx, image, field, length, k, k->key_conversion, flags) == -1)
     return -1;
-  if (order == ORDER_DESCENDING) complement(image, total);
+  if (order == ORDER_DESCENDING) keyenc::complement(image, static_cast<uint32_t>(total));
   return total;
 }
 

@@ -86,11 +86,25 @@ int32_t encode_kanji_form4(SortContext* ctx, uint8_t* image, const uint8_t* fiel
 int32_t encode_kanji_form4_text(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                                 uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
 
-// Internal to the kanji files: converts `length` bytes at `text` with the
-// entry's conversion into ctx->kanji_convert_buffer (reset first). The
-// converted length, or -1 after a message (90 "iconv" with `hard_error`
-// when the library cannot say why it failed; 43 with `trace` and 113 when
-// the buffer is full with input left; 43 with `trace` and 130 when the
-// entry has no open conversion, which a successful kzr0kopn rules out).
+// Internal to the kanji files.
+
+// Framing of the library's code: into double-byte mode, into the
+// supplementary double-byte mode, back to single-byte mode.
+constexpr uint8_t KANJI_SHIFT_IN = 0x28;
+constexpr uint8_t KANJI_SHIFT_IN_SUPPLEMENT = 0x38;
+constexpr uint8_t KANJI_SHIFT_OUT = 0x29;
+
+// Brings `length` bytes at `text` into the library's code in
+// ctx->kanji_convert_buffer: a "vok" entry's text is double-byte text
+// already and goes behind a shift-in byte; any other entry's text is
+// converted with its conversion (reset first). The length in the buffer,
+// or -1 after a message (90 "iconv" with `hard_error` when the library
+// cannot say why it failed; 43 with `trace` and 113 when the buffer is full
+// with input left; 43 with `trace` and 130 when the entry has no open
+// conversion, which a successful kzr0kopn rules out).
 int64_t kanji_convert(SortContext* ctx, const KanjiConversion* conversion, const uint8_t* text, uint32_t length,
                       const char* trace, int hard_error);
+
+// The error number the attribute library left in the first word of its
+// handle block after a failure.
+int32_t kanji_attr_error(const SortContext* ctx);

@@ -15,6 +15,8 @@
 //   kanji_close  runs at the request end when the request has kanji keys:
 //                closes the conversions and the attribute table that are
 //                open and unloads both libraries, whatever failed before.
+//   kanji_attr_error  the error number the attribute library left in its
+//                handle block (for the messages of every kanji file)
 //
 // The libraries are the suite's stand-ins kcxattr.so and kcxicnv.so for
 // the maker's KCXATTR.DLL and KCXICNV.DLL: a logical name maps to its file
@@ -195,13 +197,13 @@ int open_conversions(SortContext* ctx) {
   return 0;
 }
 
-int32_t handle_error(const SortContext* ctx) {
+}  // namespace
+
+int32_t kanji_attr_error(const SortContext* ctx) {
   int32_t error;
   std::memcpy(&error, ctx->kanji_attr_handle, sizeof error);
   return error;
 }
-
-}  // namespace
 
 int kzr0kopn(SortContext* ctx) {
   if (link_conversions(ctx) != 0 || allocate_buffers(ctx) != 0) return -1;
@@ -230,8 +232,8 @@ int kzr0kopn(SortContext* ctx) {
   if (open_conversions(ctx) != 0) return -1;
 
   if (e.open_attributes(ctx->kanji_attr_handle, ctx->user_attribute_file) != 0) {
-    ctx->header.sub_error_code = handle_error(ctx);
-    msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjopat", static_cast<int>(handle_error(ctx)));
+    ctx->header.sub_error_code = kanji_attr_error(ctx);
+    msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjopat", static_cast<int>(kanji_attr_error(ctx)));
     return -1;
   }
   ctx->kanji_attr_open = kOpen;
@@ -254,8 +256,8 @@ int kanji_close(SortContext* ctx) {
   }
   if (ctx->kanji_attr_open == kOpen && e.close_attributes != nullptr) {
     if (e.close_attributes(ctx->kanji_attr_handle) != 0) {
-      ctx->header.sub_error_code = handle_error(ctx);
-      msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjclat", static_cast<int>(handle_error(ctx)));
+      ctx->header.sub_error_code = kanji_attr_error(ctx);
+      msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjclat", static_cast<int>(kanji_attr_error(ctx)));
       result = -1;
     } else {
       ctx->kanji_attr_open = 0;

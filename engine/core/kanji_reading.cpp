@@ -32,7 +32,6 @@
 // then the prolonged sound (e0 = e4 = 0x11, e3 1). Planes from the top
 // byte down: 21 11 00 00 | 00 00 00 00 | 00 00 00 00 | 01 01 00 00.
 #include <array>
-#include <cstring>
 
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
@@ -40,9 +39,6 @@
 
 namespace {
 
-constexpr uint8_t kShiftIn = 0x28;
-constexpr uint8_t kShiftInSupplement = 0x38;
-constexpr uint8_t kShiftOut = 0x29;
 constexpr uint8_t kHiraganaRow = 0xA4;
 constexpr uint8_t kKatakanaRow = 0xA5;
 constexpr uint8_t kSignRow = 0xA1;
@@ -212,10 +208,10 @@ struct ClassWalk {
     uint64_t i = 0;
     while (i < length && count < limit) {
       const uint8_t b = text[i];
-      if (b == kShiftIn || b == kShiftInSupplement) {
+      if (b == KANJI_SHIFT_IN || b == KANJI_SHIFT_IN_SUPPLEMENT) {
         double_mode = true;
         ++i;
-      } else if (b == kShiftOut) {
+      } else if (b == KANJI_SHIFT_OUT) {
         double_mode = false;
         ++i;
       } else if (double_mode) {
@@ -234,17 +230,11 @@ struct ClassWalk {
 
 int32_t kzr0fatr(SortContext* ctx, uint8_t* image, const uint8_t* reading, uint32_t reading_length,
                  const KanjiConversion* conversion) {
-  const uint8_t type = conversion != nullptr ? conversion->type : 0;
-  const uint8_t* text = ctx->kanji_convert_buffer;
-  int64_t length = 0;
-  if (type == FT_VOK) {
-    ctx->kanji_convert_buffer[0] = kShiftIn;
-    std::memcpy(ctx->kanji_convert_buffer + 1, reading, reading_length);
-    length = static_cast<int64_t>(reading_length) + 1;
-  } else if (type == FT_EBC) {
-    text = reading;
-    length = reading_length;
-  } else {
+  // An EBCDIC reading is single-byte text of the library's code as it stands.
+  const uint8_t* text = reading;
+  int64_t length = reading_length;
+  if (conversion == nullptr || conversion->type != FT_EBC) {
+    text = ctx->kanji_convert_buffer;
     length = kanji_convert(ctx, conversion, reading, reading_length, "kzr0fatr", 0);
     if (length < 0) return -1;
   }

@@ -54,6 +54,7 @@
 #include "engine/core/output_movers.h"
 #include "engine/core/output_record.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
 
 namespace {
@@ -71,14 +72,8 @@ uint64_t buffer_bytes(const SortContext* ctx) {
 
 RunBlockDescriptor* set_up_buffer(SortContext* ctx, uint8_t* area) {
   auto* block = reinterpret_cast<RunBlockDescriptor*>(area);
-  std::memset(block, 0, sizeof(RunBlockDescriptor));
-  block->data_start = area + sizeof(RunBlockDescriptor);
-  block->buffer_end = block->data_start + ctx->work_block_size;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
+  lay_out_block(block, area + sizeof(RunBlockDescriptor), ctx->work_block_size);
   block->node_area = reinterpret_cast<RecordNode*>(block->data_start + round_up8(ctx->work_block_size));
-  block->byte_count = ctx->work_block_size;
-  block->state = BLOCK_FREE;
   return block;
 }
 
@@ -131,7 +126,7 @@ int choose_mover(SortContext* ctx) {
 // Step 2: the entry pool of the chain; node 0 is the end entry.
 int prepare_entry_pool(SortContext* ctx) {
   const uint64_t entries = static_cast<uint64_t>(ctx->index_entries_per_block) + 6;
-  ctx->index_node_size = static_cast<uint32_t>(round_up8(offsetof(RunIndexNode, entry) + ctx->index_entry_size));
+  ctx->index_node_size = static_cast<uint32_t>(run_index_node_bytes(ctx->index_entry_size));
   auto* area = static_cast<uint8_t*>(allocate(ctx, entries * ctx->index_node_size, 114));
   if (area == nullptr) return -1;
   std::memset(area, 0, entries * ctx->index_node_size);

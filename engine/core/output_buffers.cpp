@@ -10,34 +10,18 @@
 //       groups with buffers of their own than the sizing reserved
 //       (extra_output_count) is an inconsistency (message 43, 115).
 #include <cstdint>
-#include <cstring>
 
 #include "common/pool.h"
 #include "engine/api/sort_context.h"
 #include "engine/core/output_write.h"
 #include "engine/core/runs_internal.h"
-
-namespace {
-
-// Text records only: a group whose own line delimiter differs from the
-// request's record separator.
-bool own_delimiter(const SortContext* ctx, const FileGroup* group) {
-  if (ctx->attributes.record_form != RECORD_FORM_TEXT) return false;
-  uint32_t length = group->info.delimiter_length;
-  if (length == 0 || group->info.delimiter == nullptr) return false;
-  if (length != ctx->attributes.separator_length || ctx->attributes.separator == nullptr) return true;
-  return std::memcmp(group->info.delimiter, ctx->attributes.separator, length) != 0;
-}
-
-}  // namespace
+#include "engine/core/storage_prep.h"
 
 int runs_prepare_output_buffers(SortContext* ctx, const char* where) {
   uint32_t own = 0;
   RunBlockDescriptor* shared = ctx->free_blocks;
   for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
-    bool needs_own = group->selection_table != nullptr || group->reconstruction_table != nullptr ||
-                     group->summation_table != nullptr || own_delimiter(ctx, group);
-    if (!needs_own) {
+    if (!output_group_needs_own_block(ctx, group)) {
       if (group->file != nullptr) group->file->io_block = shared;
       group->write_block = kzr3multiout;
       continue;
@@ -47,13 +31,7 @@ int runs_prepare_output_buffers(SortContext* ctx, const char* where) {
     auto* area = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, sizeof(RunBlockDescriptor) + data));
     if (area == nullptr) return runs_logic_error(ctx, where, 115);
     auto* block = reinterpret_cast<RunBlockDescriptor*>(area);
-    std::memset(block, 0, sizeof(RunBlockDescriptor));
-    block->data_start = area + sizeof(RunBlockDescriptor);
-    block->buffer_end = block->data_start + ctx->block_size;
-    block->current = block->data_start;
-    block->data_end = block->data_start;
-    block->byte_count = ctx->block_size;
-    block->state = 'f';
+    lay_out_block(block, area + sizeof(RunBlockDescriptor), ctx->block_size);
     block->output_group = group;
     if (group->file != nullptr) group->file->io_block = block;
   }

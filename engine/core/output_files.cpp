@@ -13,6 +13,8 @@
 //   close_output_files, close_output_file, empty_unreached_outputs - the
 //              end: the current files closed, and the listed files the
 //              output never reached emptied when they exist.
+//   open_input_file - an input file of the sort or the copy: standard
+//              input, or opened by its group's plug-in;
 //   plugin_file_name, report_plugin_failure - the name and the message of
 //              a failed plug-in call (open 32 with result 208, read 35 with
 //              200, close 34 with 210, the plug-in's own error text).
@@ -26,6 +28,7 @@
 
 namespace {
 
+constexpr int32_t kStdinHandle = 0;
 constexpr int32_t kStdoutHandle = 1;
 
 uint8_t bom_kind_for(uint8_t code_set) {
@@ -65,6 +68,19 @@ void decide_output_bom(SortContext* ctx, const FileControlBlock* file, bool keep
       f->output_bom_kind = kind;
     }
   }
+}
+
+int open_input_file(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
+  if (ctx->input_from_stdin == 1) {
+    file->handle = kStdinHandle;
+    file->std_stream = STD_STREAM_INPUT;
+    return 0;
+  }
+  if (group->entries->kzrfopen(&ctx->attributes, group, file, group->status) < 0) {
+    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
+    return -1;
+  }
+  return 0;
 }
 
 void take_stdout_output(SortContext* ctx) {

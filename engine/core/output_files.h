@@ -1,8 +1,9 @@
 // The output files of a request that writes through plug-ins: taking them
 // (open, or standard output), the byte-order-mark decision, handing a
-// buffer to every output group, and closing them. Shared by the drivers of
-// the sort (sort_control.cpp), the copy (copy_control.cpp) and the merge of
-// pre-sorted inputs (presorted_drivers.cpp).
+// buffer to every output group, and closing them; and the opening of an
+// input file. Shared by the drivers of the sort (sort_control.cpp), the
+// copy (copy_control.cpp) and the merge of pre-sorted inputs
+// (presorted_drivers.cpp).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* 
 // output is left as it is when `keep_stdout` (it got its mark when it was
 // taken). Does nothing once decided.
 void decide_output_bom(SortContext* ctx, const FileControlBlock* file, bool keep_stdout);
+
+// An input file of the sort or the copy, read whole before the next: with
+// SortContext.input_from_stdin it is standard input, taken as it is;
+// otherwise the group's plug-in opens it. 0, or -1 after message 32
+// (result 208, detail code kept).
+int open_input_file(SortContext* ctx, FileGroup* group, FileControlBlock* file);
 
 // Standard output becomes the first output group's current file.
 void take_stdout_output(SortContext* ctx);

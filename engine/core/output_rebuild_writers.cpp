@@ -35,6 +35,8 @@
 //
 // Example (text at fixed positions, items: field 2..3, constant "-",
 // to the end from 0; delimiter LF): "abcd\n" becomes "cd-abcd\n".
+#include <cstring>
+
 #include "engine/api/sort_context.h"
 #include "engine/core/output_write.h"
 #include "engine/core/output_write_internal.h"

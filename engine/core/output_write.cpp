@@ -20,6 +20,9 @@
 //                       picks a group's writer at set-up by its tables and
 //                       delimiter and counts the groups that need an I/O
 //                       block of their own.
+//   output_group_needs_own_block
+//                       tells the output phases of the sort and the merge
+//                       which groups get a block of their own.
 //
 // The copying writers walk the engine block from its data start to its end
 // of data; every record taken lowers the engine block's record count by 1
@@ -37,6 +40,8 @@
 // block's record count drops to 0, the I/O block's rises to 2.
 #include "engine/core/output_write.h"
 
+#include <cstring>
+
 #include "common/msg.h"
 #include "engine/api/result_codes.h"
 #include "engine/api/sort_context.h"
@@ -48,7 +53,7 @@ LineShape line_shape(const PluginAttributes* attr, const FileGroup* group) {
   LineShape shape;
   shape.separator = attr->separator;
   shape.separator_length = attr->separator != nullptr ? attr->separator_length : 0;
-  shape.unit = attr->code_set == CODESET_UCS2_LE || attr->code_set == CODESET_UCS2_BE ? 2 : 1;
+  shape.unit = line_search::unit_of(attr);
   const bool own = group->info.delimiter_length != 0 && group->info.delimiter != nullptr;
   shape.delimiter = own ? group->info.delimiter : shape.separator;
   shape.delimiter_length = own ? group->info.delimiter_length : shape.separator_length;
@@ -190,6 +195,19 @@ int32_t multiout_sel_fixed(SortContext* ctx, PluginAttributes* attr, FileGroup* 
 int32_t multiout_sel_variable(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
                               RunBlockDescriptor* block, uint32_t bytes) {
   return copy_records<Form::kVariable, true>(ctx, attr, group, block, bytes, "multiout_sel_variable");
+}
+
+bool output_group_needs_own_block(const SortContext* ctx, const FileGroup* group) {
+  if (group->selection_table != nullptr || group->reconstruction_table != nullptr ||
+      group->summation_table != nullptr)
+    return true;
+  // Text records only: a line delimiter of the group's own that differs
+  // from the request's record separator.
+  if (ctx->attributes.record_form != RECORD_FORM_TEXT) return false;
+  const uint32_t length = group->info.delimiter_length;
+  if (length == 0 || group->info.delimiter == nullptr) return false;
+  if (length != ctx->attributes.separator_length || ctx->attributes.separator == nullptr) return true;
+  return std::memcmp(group->info.delimiter, ctx->attributes.separator, length) != 0;
 }
 
 WriteBlockProc output_writer_choose(SortContext* ctx, FileGroup* group) {

@@ -57,3 +57,9 @@ int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group);
 // (the group needs an I/O block of its own). The classic interface uses
 // kzr3multiout for every group.
 WriteBlockProc output_writer_choose(SortContext* ctx, FileGroup* group);
+
+// Whether an output group of the sort's or the merge's output phase gets a
+// block of its own: it has a selection, reconstruction or summation table
+// of its own, or (text records) a line delimiter other than the request's
+// record separator. The others write the engine's output block itself.
+bool output_group_needs_own_block(const SortContext* ctx, const FileGroup* group);

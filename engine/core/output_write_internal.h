@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "dravonix/dvxplugin.h"
+#include "engine/core/line_search.h"
 
 struct SortContext;
 
@@ -40,25 +40,8 @@ LineShape line_shape(const PluginAttributes* attr, const FileGroup* group);
 // offsets from `from` are tried, so a separator's bytes are never matched
 // across two UTF-16 characters.
 inline int64_t find_line(const uint8_t* from, const uint8_t* end, const LineShape& shape) {
-  const uint32_t length = shape.separator_length;
-  if (length == 0 || end - from < static_cast<int64_t>(length)) return -1;
-  const uint8_t* last = end - length;  // the last place a separator can start
-  const uint8_t first = shape.separator[0];
-  if (shape.unit == 1) {
-    const uint8_t* at = from;
-    while (at <= last) {
-      const void* hit = std::memchr(at, first, static_cast<size_t>(last - at) + 1);
-      if (hit == nullptr) return -1;
-      at = static_cast<const uint8_t*>(hit);
-      if (std::memcmp(at, shape.separator, length) == 0) return at - from;
-      at += 1;
-    }
-    return -1;
-  }
-  for (const uint8_t* at = from; at <= last; at += shape.unit) {
-    if (*at == first && std::memcmp(at, shape.separator, length) == 0) return at - from;
-  }
-  return -1;
+  const uint8_t* at = line_search::find(from, end, shape.separator, shape.separator_length, shape.unit);
+  return at != nullptr ? at - from : -1;
 }
 
 // Writes the group's own I/O block through kzr3fdivide and empties it.

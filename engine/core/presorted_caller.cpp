@@ -48,8 +48,6 @@ constexpr int kMsgMergeMisuse = 20;     // "Invalid use for drvomrge function."
 constexpr int kMsgNoAddress = 21;       // "Record address is not specified in %s function."
 constexpr int kMsgBadLength = 22;       // "Invalid record length is specified in %s function."
 constexpr int kMsgNoSeparator = 86;     // "Line feed did not exist on the record specified in %s function."
-constexpr int kLineNoFreeBlock = 61;    // message 43 line: no free block left for an input
-constexpr int kLineEmptyTooSoon = 62;   // message 43 line: an empty output block while input is wanted
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
@@ -109,7 +107,7 @@ RunBlockDescriptor* block_for_input(SortContext* ctx, const char* who) {
     block = merge_take_free_block(ctx);
   }
   if (block == nullptr) {
-    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, who, kLineNoFreeBlock);
+    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, who, kMergeLineNoFreeBlock);
     return nullptr;
   }
   block->input_number = mc->input_number;
@@ -180,7 +178,7 @@ int kzr5iorf(SortContext* ctx) {
     if (out != nullptr) {
       if (out->record_count == 0) {
         if (mc->input_wanted == 1) {
-          msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iorf", kLineEmptyTooSoon);
+          msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iorf", kMergeLineEmptyTooSoon);
           return -1;
         }
         rec->merge_status = DRVO_MERGE_WANTS_NOTHING;
@@ -245,7 +243,7 @@ int kzr5iorr(SortContext* ctx) {
     ctx->output_count += 1;
   } else if (out != nullptr) {
     if (mc->input_wanted == 1) {
-      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iorr", kLineEmptyTooSoon);
+      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iorr", kMergeLineEmptyTooSoon);
       return -1;
     }
     rec->merged_record = nullptr;

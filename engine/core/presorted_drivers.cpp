@@ -45,9 +45,6 @@
 
 namespace {
 
-constexpr int kLineNoFreeBlock = 61;  // message 43 line: no free block left for an input
-constexpr int kLineEmptyTooSoon = 62; // message 43 line: an empty output block while input is wanted
-
 const char* input_name(const SortContext* ctx, const FileControlBlock* file) {
   if (ctx->input_from_stdin == 1 || file->std_stream != STD_STREAM_NONE || file->path == nullptr) return "stdin";
   return file->path;
@@ -62,7 +59,7 @@ int read_input_block(SortContext* ctx, const char* who, bool decide_bom) {
   RunBlockDescriptor* block = mc->refill_block;
   if (block == nullptr) block = merge_take_free_block(ctx);
   if (file == nullptr || file->group == nullptr || block == nullptr) {
-    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, who, kLineNoFreeBlock);
+    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, who, kMergeLineNoFreeBlock);
     return -1;
   }
   FileGroup* group = file->group;
@@ -240,7 +237,7 @@ int kzr5ioff(SortContext* ctx) {
       continue;
     }
     if (mc->input_wanted == 1) {
-      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5ioff", kLineEmptyTooSoon);
+      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5ioff", kMergeLineEmptyTooSoon);
       return -1;
     }
     return merge_finish_files(ctx, out);
@@ -271,7 +268,7 @@ int kzr5iofr(SortContext* ctx) {
       return 0;
     }
     if (mc->input_wanted == 1) {
-      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iofr", kLineEmptyTooSoon);
+      msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5iofr", kMergeLineEmptyTooSoon);
       return -1;
     }
     rec->merged_record = nullptr;

@@ -8,6 +8,11 @@
 
 struct SortContext;
 
+// Lines of message 43 "Logical error occurred at Dravonix.(%s-%d)" that
+// every driver can give, with its own name.
+constexpr int kMergeLineNoFreeBlock = 61;    // no free block left for an input
+constexpr int kMergeLineEmptyTooSoon = 62;   // an empty output block while input is wanted
+
 // Length of the text line at `line` up to and including its record
 // separator, searched no further than `end` (the rest when none is found)
 // in the code set's character units (line_search).

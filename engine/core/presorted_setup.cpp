@@ -46,6 +46,7 @@
 #include "engine/api/sort_context.h"
 #include "engine/core/field_split.h"
 #include "engine/core/output_record.h"
+#include "engine/core/output_write.h"
 #include "engine/core/presorted_merge.h"
 #include "engine/core/phase_time.h"
 #include "engine/core/put_record.h"
@@ -56,7 +57,6 @@
 namespace {
 
 constexpr uint64_t kDescriptor = sizeof(RunBlockDescriptor);
-constexpr uint64_t kDefaultBlock = 1048576 + kDescriptor;  // one mebibyte of data and the descriptor
 constexpr int kMsgNotSupported = 17;                         // "Non-support function is specified."
 constexpr int kResultNotSupported = 62;
 constexpr int kLineOutputBlocks = 115;                       // message 43 line: an output group without a block
@@ -210,19 +210,7 @@ int allocate_nodes(SortContext* ctx) {
 // Step 14 and 15: the block size B, or 0 after message 23.
 uint64_t block_size_for(SortContext* ctx) {
   const uint64_t r = ctx->record_length;
-  const uint64_t o = ctx->output_record_length;
-  uint64_t b = kDefaultBlock;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_FIXED:
-      b = max64(b, max64(pad4(r + kDescriptor), pad4(o + kDescriptor)));
-      break;
-    case RECORD_FORM_VARIABLE:
-      b = max64(b, max64(pad4(r + kDescriptor + 4), pad4(o + kDescriptor + 4)));
-      break;
-    default:
-      b = max64(b, max64(pad4(2 * r + kDescriptor), pad4(o + kDescriptor)));
-      break;
-  }
+  uint64_t b = buffer_size_for_records(ctx, true);
   const int64_t usable = pool_usable(ctx);
   if (usable < 0) {
     refuse_no_room(ctx);
@@ -282,16 +270,6 @@ int set_data_sizes(SortContext* ctx, uint64_t b) {
   return 0;
 }
 
-void lay_out(RunBlockDescriptor* d, uint8_t* data, uint64_t capacity) {
-  std::memset(d, 0, sizeof(*d));
-  d->data_start = data;
-  d->buffer_end = data + capacity;
-  d->current = data;
-  d->data_end = data;
-  d->byte_count = static_cast<uint32_t>(capacity);
-  d->state = BLOCK_FREE;
-}
-
 // Step 17: the blocks; the first becomes the output block.
 int allocate_blocks(SortContext* ctx, uint64_t b) {
   const uint64_t count = uint64_t{ctx->merge_input_count} + 1;
@@ -301,7 +279,7 @@ int allocate_blocks(SortContext* ctx, uint64_t b) {
   *tail = nullptr;
   for (uint64_t i = 0; i < count; ++i) {
     auto* d = reinterpret_cast<RunBlockDescriptor*>(area + i * b);
-    lay_out(d, area + i * b + kDescriptor, ctx->block_records);
+    lay_out_block(d, area + i * b + kDescriptor, ctx->block_records);
     *tail = d;
     tail = &d->next;
   }
@@ -354,25 +332,13 @@ int list_input_files(SortContext* ctx) {
   return 0;
 }
 
-// Text records only: a group whose own line delimiter differs from the
-// request's record separator.
-bool own_delimiter(const SortContext* ctx, const FileGroup* group) {
-  if (!is_text(ctx)) return false;
-  const uint32_t length = group->info.delimiter_length;
-  if (length == 0 || group->info.delimiter == nullptr) return false;
-  if (length != ctx->attributes.separator_length || ctx->attributes.separator == nullptr) return true;
-  return std::memcmp(group->info.delimiter, ctx->attributes.separator, length) != 0;
-}
-
 // Step 19: a group without features of its own writes the engine's output
 // block itself; any other gets a block of B bytes of its own.
 int give_output_blocks(SortContext* ctx, uint64_t b) {
   if (ctx->output_by_caller) return 0;
   uint32_t own = 0;
   for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
-    const bool needs_own = group->selection_table != nullptr || group->reconstruction_table != nullptr ||
-                           group->summation_table != nullptr || own_delimiter(ctx, group);
-    if (!needs_own) {
+    if (!output_group_needs_own_block(ctx, group)) {
       if (group->file != nullptr) group->file->io_block = ctx->output_block;
       continue;
     }
@@ -384,7 +350,7 @@ int give_output_blocks(SortContext* ctx, uint64_t b) {
       return -1;
     }
     auto* d = reinterpret_cast<RunBlockDescriptor*>(area);
-    lay_out(d, area + kDescriptor, b - kDescriptor);
+    lay_out_block(d, area + kDescriptor, b - kDescriptor);
     d->output_group = group;
     if (group->file != nullptr) group->file->io_block = d;
   }

@@ -1,7 +1,7 @@
 // Pieces shared by the record put routines (put_record.cpp,
-// put_rebuilt.cpp): the line-end scan of text records, the placing of a
-// line in its SortRecord, the record-length refusal and the three key
-// loops. Internal to the put routines.
+// put_rebuilt.cpp): the line-end scan of text records (a bounded
+// line_search), the placing of a line in its SortRecord, the record-length
+// refusal and the three key loops. Internal to the put routines.
 //
 // The key loops call each KeyDescriptor's encoder through its routine
 // word, in KeyTable order, and stop at the first -1 (the encoder has
@@ -13,6 +13,7 @@
 
 #include "common/msg.h"
 #include "engine/api/sort_context.h"
+#include "engine/core/line_search.h"
 
 namespace putrec {
 
@@ -33,25 +34,9 @@ inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 // separator.
 inline uint32_t line_end(const SortContext* ctx, const uint8_t* record) {
   const uint32_t limit = ctx->record_length;
-  const uint8_t* sep = ctx->attributes.separator;
-  const uint32_t sl = ctx->attributes.separator_length;
-  if (sl == 0 || sl > limit) return limit;
-  const uint32_t last = limit - sl;  // the last place a separator can start
-  if (ctx->text_unit_size == 2) {
-    for (uint32_t q = 0; q <= last; q += 2) {
-      if (record[q] == sep[0] && std::memcmp(record + q + 1, sep + 1, sl - 1) == 0) return q;
-    }
-    return limit;
-  }
-  uint32_t q = 0;
-  while (q <= last) {
-    const void* hit = std::memchr(record + q, sep[0], last - q + 1);
-    if (hit == nullptr) break;
-    q = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - record);
-    if (sl == 1 || std::memcmp(record + q + 1, sep + 1, sl - 1) == 0) return q;
-    ++q;
-  }
-  return limit;
+  const uint8_t* sep = line_search::find(record, record + limit, ctx->attributes.separator,
+                                         ctx->attributes.separator_length, ctx->text_unit_size);
+  return sep != nullptr ? static_cast<uint32_t>(sep - record) : limit;
 }
 
 // Fixed and variable records: every key from base + field offset.

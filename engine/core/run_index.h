@@ -102,6 +102,13 @@ struct RunIndexNode {
 };
 static_assert(offsetof(RunIndexNode, entry) == 24, "RunIndexNode: entry after three pointers");
 
+// Bytes of one RunIndexNode whose on-disk entry (head and key) takes
+// `entry_size` bytes, rounded up to 8 so that nodes side by side stay
+// aligned (SortContext.index_node_size).
+inline uint64_t run_index_node_bytes(uint64_t entry_size) {
+  return (offsetof(RunIndexNode, entry) + entry_size + 7) & ~uint64_t{7};
+}
+
 // Where a raw index block lay after it was read, so that a sorted index
 // block can be written in its place (the work files do not grow for the
 // index). Chained in SortContext.index_places / free_index_places.

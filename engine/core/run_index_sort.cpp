@@ -300,7 +300,7 @@ int runs_prepare_index_pool(SortContext* ctx) {
   if (c < 2 || e < sizeof(RunIndexEntry)) return runs_logic_error(ctx, "kzr2eodc", 111);
   const uint64_t d = c - 1;
   const uint64_t n = ctx->index_entry_count;
-  ctx->index_node_size = static_cast<uint32_t>(round_up8(offsetof(RunIndexNode, entry) + e));
+  ctx->index_node_size = static_cast<uint32_t>(run_index_node_bytes(e));
   // Each entry costs its node, its insertion number and its heap slot.
   const uint64_t per_entry = ctx->index_node_size + 2 * sizeof(uint64_t);
   const uint64_t scratch = round_up8(c * e);

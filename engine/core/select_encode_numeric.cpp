@@ -32,27 +32,10 @@
 
 namespace {
 
-// Sign rules of the zoned code sets, on the byte that carries the sign.
-struct ZoneEbcdic {  // 236: zones B and D
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0xB0 || (b & 0xF0) == 0xD0; }
-  static uint8_t digit(uint8_t b) { return b & 0x0F; }
-};
-struct ZoneAscii {  // 237, 240, 241, 242: zone 5
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0x50; }
-  static uint8_t digit(uint8_t b) { return b & 0x0F; }
-};
-struct Zone7 {  // 238: zone 7
-  static bool negative(uint8_t b) { return (b & 0xF0) == 0x70; }
-  static uint8_t digit(uint8_t b) { return b & 0x0F; }
-};
-struct ZoneOverpunch {  // 239: '}' and 'J'..'R' negative; '{', '}' digit 0, 'J'..'R' 1..9
-  static bool negative(uint8_t b) { return b == '}' || (b >= 'J' && b <= 'R'); }
-  static uint8_t digit(uint8_t b) {
-    if (b == '{' || b == '}') return 0;
-    if (b >= 'J' && b <= 'R') return static_cast<uint8_t>(b - 'J' + 1);
-    return b & 0x0F;
-  }
-};
+using keyenc::Zone7;
+using keyenc::ZoneAscii;
+using keyenc::ZoneEbcdic;
+using keyenc::ZoneOverpunch;
 
 // Packs the digits of field[0..last] into image: the digit of field[last]
 // (given, it may come from a sign byte) in the high nibble of image[0],

@@ -34,48 +34,17 @@
 
 #include "engine/api/sort_context.h"
 #include "engine/core/encode_char.h"
+#include "engine/core/encode_text_scripts.h"
 #include "engine/core/select_encode.h"
 
 namespace {
 
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kTab = 0x09;
-
-// ---- How the text key encoders see characters ----------------------------
-
-struct ByteScript {
-  static constexpr uint32_t kUnit = 1;
-  static uint32_t load(const uint8_t* p) { return *p; }
-  static uint32_t char_bytes(const uint8_t*) { return 1; }
-  static uint8_t klass(uint32_t v) { return key_char_class[v]; }
-};
-// UTF-8: lead bytes with the three top bits set start 3 bytes, with only
-// the two top bits set 2 bytes; any other byte is a character of its own.
-struct Utf8Script : ByteScript {
-  static uint32_t char_bytes(const uint8_t* p) {
-    if ((*p & 0xE0) == 0xE0) return 3;
-    if ((*p & 0xC0) == 0xC0) return 2;
-    return 1;
-  }
-};
-// Shift-JIS (the character-wise form): a lead byte takes its follower.
-struct SjisScript : ByteScript {
-  static uint32_t char_bytes(const uint8_t* p) {
-    const uint8_t c = *p;
-    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-  }
-  static uint8_t klass(uint32_t v) { return key_char_class_sjis[v]; }
-};
-// UTF-16: 2-byte units; a unit above 0xFF is of class 3.
-struct Uc2LeScript {
-  static constexpr uint32_t kUnit = 2;
-  static uint32_t load(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-  static uint32_t char_bytes(const uint8_t*) { return 2; }
-  static uint8_t klass(uint32_t v) { return v > 0xFF ? 3 : key_char_class[v]; }
-};
-struct Uc2BeScript : Uc2LeScript {
-  static uint32_t load(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 8) | static_cast<uint32_t>(p[1]); }
-};
+// How the text key encoders see characters (encode_text_scripts.h).
+using keyenc::ByteText;
+using keyenc::SjisText;
+using keyenc::Uc2BeText;
+using keyenc::Uc2LeText;
+using keyenc::Utf8Text;
 
 struct Kept {
   uint32_t bytes;       // text bytes the options leave
@@ -85,41 +54,19 @@ struct Kept {
 // The text the options 0x01-0x08 leave of field[0..n).
 template <typename S>
 Kept kept_text(const uint8_t* field, uint32_t n, uint8_t attributes) {
-  constexpr uint32_t u = S::kUnit;
-  Kept kept{0, 0};
-  uint32_t p = 0;
-  if ((attributes & 0x01) != 0) {
-    while (p + u <= n) {
-      const uint32_t v = S::load(field + p);
-      if (v != kBlank && v != kTab) break;
-      p += u;
+  struct Count {
+    Kept kept;
+    void character(const uint8_t*, uint32_t bytes) {
+      kept.bytes += bytes;
+      kept.characters += 1;
     }
-  }
-  const bool filtering = (attributes & 0x0F) != 0;
-  const bool dictionary = (attributes & 0x02) != 0;
-  const bool no_controls = (attributes & 0x04) != 0;
-  while (p + u <= n) {
-    uint32_t bytes = S::char_bytes(field + p);
-    if (bytes > u) {
-      if (bytes > n - p) bytes = n - p;  // cut by the end: the bytes it has
-      if (!dictionary) {
-        kept.bytes += bytes;
-        kept.characters += 1;
-      }
-      p += bytes;
-      continue;
+    void unit(uint32_t) {
+      kept.bytes += S::kUnit;
+      kept.characters += 1;
     }
-    const uint32_t v = S::load(field + p);
-    p += u;
-    if (filtering) {
-      const uint8_t c = S::klass(v);
-      if (dictionary && c != 1 && c != 2) continue;
-      if (no_controls && c == 0) continue;
-    }
-    kept.bytes += u;
-    kept.characters += 1;
-  }
-  return kept;
+  } count{{0, 0}};
+  keyenc::walk_options<S>(field, n, attributes, count);
+  return count.kept;
 }
 
 // The meaningful length of a text-key image of K bytes made from n bytes.
@@ -149,45 +96,45 @@ uint32_t characters(const uint8_t* field, uint32_t n) {
 int32_t encode_sjis_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t,
                         KeyExtra extra) {
   if (encode_sjis_chars(ctx, image, field, length, 0x10, extra) < 0) return -1;
-  return static_cast<int32_t>(2 * characters<SjisScript>(field, length));
+  return static_cast<int32_t>(2 * characters<SjisText>(field, length));
 }
 
 int32_t encode_utf8_chars_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t,
                               KeyExtra extra) {
   if (encode_utf8_chars(ctx, image, field, length, 0x10, extra) < 0) return -1;
-  return static_cast<int32_t>(3 * characters<Utf8Script>(field, length));
+  return static_cast<int32_t>(3 * characters<Utf8Text>(field, length));
 }
 
 int32_t encode_text_key_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                             uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_key(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
-  return meaningful_length<ByteScript>(field, key_length, available, attributes);
+  return meaningful_length<ByteText>(field, key_length, available, attributes);
 }
 
 int32_t encode_text_utf8_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                              uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_utf8(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
-  return meaningful_length<Utf8Script>(field, key_length, available, attributes);
+  return meaningful_length<Utf8Text>(field, key_length, available, attributes);
 }
 
 int32_t encode_text_uc2le_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                               uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_uc2le(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
-  return meaningful_length<Uc2LeScript>(field, key_length, available, attributes);
+  return meaningful_length<Uc2LeText>(field, key_length, available, attributes);
 }
 
 int32_t encode_text_uc2be_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                               uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_uc2be(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
-  return meaningful_length<Uc2BeScript>(field, key_length, available, attributes);
+  return meaningful_length<Uc2BeText>(field, key_length, available, attributes);
 }
 
 int32_t encode_text_sjis_sel(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
                              uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_sjis(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
   const uint32_t n = available < key_length ? available : key_length;
-  const uint32_t chars = (attributes & 0x0F) != 0 ? kept_text<SjisScript>(field, n, attributes).characters
-                                                  : characters<SjisScript>(field, n);
+  const uint32_t chars = (attributes & 0x0F) != 0 ? kept_text<SjisText>(field, n, attributes).characters
+                                                  : characters<SjisText>(field, n);
   return static_cast<int32_t>(2 * chars);
 }
 
@@ -195,8 +142,8 @@ int32_t encode_text_utf8_chars_sel(SortContext* ctx, uint8_t* image, const uint8
                                    uint32_t available, uint8_t, uint8_t attributes, KeyExtra extra) {
   if (encode_text_utf8_chars(ctx, image, field, key_length, available, 0x10, attributes, extra) < 0) return -1;
   const uint32_t n = available < key_length ? available : key_length;
-  const uint32_t chars = (attributes & 0x0F) != 0 ? kept_text<Utf8Script>(field, n, attributes).characters
-                                                  : characters<Utf8Script>(field, n);
+  const uint32_t chars = (attributes & 0x0F) != 0 ? kept_text<Utf8Text>(field, n, attributes).characters
+                                                  : characters<Utf8Text>(field, n);
   return static_cast<int32_t>(3 * chars);
 }
 

@@ -46,8 +46,6 @@
 
 namespace {
 
-constexpr int32_t kStdinHandle = 0;
-
 // Reads one file into the sort. *buffer is the buffer the file reads into;
 // it comes back as the buffer the next file takes over. 0 or -1.
 int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, uint64_t index,
@@ -55,13 +53,7 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
   PluginAttributes* attr = &ctx->attributes;
   PluginEntryTable* plugin = group->entries;
   const bool standard = ctx->input_from_stdin == 1;
-  if (standard) {
-    file->handle = kStdinHandle;
-    file->std_stream = STD_STREAM_INPUT;
-  } else if (plugin->kzrfopen(attr, group, file, group->status) < 0) {
-    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
-    return -1;
-  }
+  if (open_input_file(ctx, group, file) != 0) return -1;
   RunBlockDescriptor* block = *buffer;
   file->io_block = block;
   block->input_file = file;

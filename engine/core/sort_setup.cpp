@@ -154,9 +154,8 @@ void choose_record_operations(SortContext* ctx) {
 // Memory the merge phase will need for its buffers (step 14 of the set-up).
 uint64_t merge_reserve(const SortContext* ctx) {
   const uint64_t s = ctx->sort_record_length;
-  const uint64_t node = ctx->index_node_size != 0
-                            ? ctx->index_node_size
-                            : (offsetof(RunIndexNode, entry) + ctx->index_entry_size + 7) & ~uint64_t{7};
+  const uint64_t node =
+      ctx->index_node_size != 0 ? ctx->index_node_size : run_index_node_bytes(ctx->index_entry_size);
   const uint64_t m = max64(ctx->block_records, ctx->block_size) + kDescriptor;
   uint64_t need = (uint64_t{ctx->index_entries_per_block} + 6) * node +
                   4 * (uint64_t{ctx->work_block_size} + sizeof(RecordNode) * ctx->records_per_work_block + kDescriptor) +

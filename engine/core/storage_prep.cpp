@@ -16,7 +16,12 @@
 //   alloc_mf_work_area - the work area that the Micro Focus plug-ins share for
 //                       their file and record headers, when an output is a
 //                       Micro Focus file.
+//   lay_out_block     - a fresh, empty buffer descriptor over a data area.
 //   sort_slot_stride  - bytes from one slot of the sort area to the next.
+//   buffer_size_for_records - the smallest buffer that holds one record on
+//                       each side, at least the default one with `floor`
+//                       (also the starting size of the copy's and the
+//                       merge's buffers).
 //
 // Byte figures on 64 bits. A buffer is a RunBlockDescriptor (D =
 // sizeof(RunBlockDescriptor) = 160 bytes) in front of its data area; the
@@ -66,30 +71,7 @@ inline uint64_t max64(uint64_t a, uint64_t b) { return a > b ? a : b; }
 // merge keep), for the estimates.
 uint64_t index_node_bytes(const SortContext* ctx) {
   if (ctx->index_node_size != 0) return ctx->index_node_size;
-  return (offsetof(RunIndexNode, entry) + ctx->index_entry_size + 7) & ~uint64_t{7};
-}
-
-// Buffer size that holds one record of each kind (descriptor included); with
-// `floor` at least the default of one mebibyte of data.
-uint64_t buffer_size_for_records(const SortContext* ctx, bool floor) {
-  const uint64_t r = ctx->record_length;
-  const uint64_t o = ctx->output_record_length;
-  uint64_t size = floor ? kDefaultData + kDescriptor : 0;
-  switch (ctx->attributes.record_form) {
-    case RECORD_FORM_VARIABLE:
-      size = max64(size, pad4(kDescriptor + 4 + r));
-      size = max64(size, pad4(kDescriptor + 4 + o));
-      break;
-    case RECORD_FORM_TEXT:
-      size = max64(size, pad4(kDescriptor + 2 * r));
-      size = max64(size, pad4(kDescriptor + o));
-      break;
-    default:
-      size = max64(size, pad4(kDescriptor + r));
-      size = max64(size, pad4(kDescriptor + o));
-      break;
-  }
-  return size;
+  return run_index_node_bytes(ctx->index_entry_size);
 }
 
 // Bytes the sort area needs besides its slots when the whole input is to
@@ -245,6 +227,27 @@ uint64_t sort_slot_stride(const SortContext* ctx) {
   return (sizeof(SortSlot) + uint64_t{ctx->sort_record_length} + 7) & ~uint64_t{7};
 }
 
+uint64_t buffer_size_for_records(const SortContext* ctx, bool floor) {
+  const uint64_t r = ctx->record_length;
+  const uint64_t o = ctx->output_record_length;
+  uint64_t size = floor ? kDefaultData + kDescriptor : 0;
+  switch (ctx->attributes.record_form) {
+    case RECORD_FORM_VARIABLE:
+      size = max64(size, pad4(kDescriptor + 4 + r));
+      size = max64(size, pad4(kDescriptor + 4 + o));
+      break;
+    case RECORD_FORM_TEXT:
+      size = max64(size, pad4(kDescriptor + 2 * r));
+      size = max64(size, pad4(kDescriptor + o));
+      break;
+    default:
+      size = max64(size, pad4(kDescriptor + r));
+      size = max64(size, pad4(kDescriptor + o));
+      break;
+  }
+  return size;
+}
+
 uint64_t set_block_sizes(SortContext* ctx, uint64_t size) {
   if (size < kDescriptor) return 0;
   const uint64_t s = size - kDescriptor;
@@ -273,6 +276,16 @@ uint64_t set_block_sizes(SortContext* ctx, uint64_t size) {
     }
   }
   return size;
+}
+
+void lay_out_block(RunBlockDescriptor* d, uint8_t* data, uint64_t capacity) {
+  std::memset(d, 0, sizeof(*d));
+  d->data_start = data;
+  d->buffer_end = data + capacity;
+  d->current = data;
+  d->data_end = data;
+  d->byte_count = static_cast<uint32_t>(capacity);
+  d->state = BLOCK_FREE;
 }
 
 int alloc_mf_work_area(SortContext* ctx) {
@@ -332,13 +345,7 @@ RunBlockDescriptor* kzr7spre(SortContext* ctx) {
   while (*tail != nullptr) tail = &(*tail)->next;
   for (uint64_t i = 0; i < count; i++) {
     RunBlockDescriptor* d = &descriptors[i];
-    std::memset(d, 0, sizeof(*d));
-    d->data_start = areas + i * data;
-    d->buffer_end = d->data_start + ctx->block_records;
-    d->current = d->data_start;
-    d->data_end = d->data_start;
-    d->byte_count = ctx->block_records;
-    d->state = BLOCK_FREE;
+    lay_out_block(d, areas + i * data, ctx->block_records);
     *tail = d;
     tail = &d->next;
   }

@@ -23,10 +23,20 @@ uint64_t sort_slot_stride(const SortContext* ctx);
 // (reported where there is something to report).
 RunBlockDescriptor* kzr7spre(SortContext* ctx);
 
+// Buffer size (descriptor included, padded to 4) that holds one record on
+// each side: fixed R and O, variable R + 4 and O + 4, text 2R (a line may
+// be carried over) and O. With `floor` at least one mebibyte of data.
+uint64_t buffer_size_for_records(const SortContext* ctx, bool floor);
+
 // Sets the input and output data sizes of a buffer of `size` bytes
 // (descriptor included). Returns `size`, or 0 when such a buffer cannot hold
 // one record.
 uint64_t set_block_sizes(SortContext* ctx, uint64_t size);
+
+// Makes `d` the descriptor of a fresh, empty buffer whose data area of
+// `capacity` bytes starts at `data`: every other field zero, state free.
+// Used for every buffer and block the set-ups carve from their memory.
+void lay_out_block(RunBlockDescriptor* d, uint8_t* data, uint64_t capacity);
 
 // Allocates the Micro Focus work area shared by every file group when an
 // output is a Micro Focus file. 0, or -1 when it cannot be allocated.

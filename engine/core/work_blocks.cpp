@@ -49,6 +49,7 @@
 #include "engine/core/index_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
 #include "platform/fileio.h"
 #include "platform/msgpump.h"
@@ -218,17 +219,11 @@ int runs_allocate_work_pool(SortContext* ctx, const char* where) {
   uint64_t bytes = count * (sizeof(RunBlockDescriptor) + data);
   auto* area = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, bytes));
   if (area == nullptr) return runs_logic_error(ctx, where, 114);
-  std::memset(area, 0, count * sizeof(RunBlockDescriptor));
   auto* headers = reinterpret_cast<RunBlockDescriptor*>(area);
   uint8_t* data_area = area + count * sizeof(RunBlockDescriptor);
   for (uint64_t i = 0; i < count; ++i) {
     RunBlockDescriptor* block = &headers[i];
-    block->state = BLOCK_FREE;
-    block->data_start = data_area + i * data;
-    block->buffer_end = block->data_start + ctx->work_block_size;
-    block->current = block->data_start;
-    block->data_end = block->data_start;
-    block->byte_count = ctx->work_block_size;
+    lay_out_block(block, data_area + i * data, ctx->work_block_size);
     block->next = i + 1 < count ? &headers[i + 1] : nullptr;
   }
   ctx->free_work_blocks = &headers[0];

@@ -30,6 +30,7 @@
 
 #include "engine/api/sort_context.h"
 #include "engine/core/field_type.h"
+#include "engine/core/line_search.h"
 #include "engine/core/select_encode.h"
 #include "engine/records/select.h"
 #include "engine/records/select_common.h"
@@ -42,27 +43,11 @@ using selrec::logic_error;
 // separator starts within the longest record of either side (a block
 // always ends its lines with one). UTF-16 text is searched at whole units.
 int64_t line_length(const SortContext* ctx, const uint8_t* line) {
-  const uint8_t* sep = ctx->attributes.separator;
-  const uint32_t sl = ctx->attributes.separator_length;
   const uint32_t limit = ctx->record_length > ctx->output_record_length ? ctx->record_length
                                                                           : ctx->output_record_length;
-  if (sep == nullptr || sl == 0 || sl > limit) return -1;
-  const uint32_t last = limit - sl;
-  if (ctx->text_unit_size == 2) {
-    for (uint32_t q = 0; q <= last; q += 2) {
-      if (line[q] == sep[0] && std::memcmp(line + q + 1, sep + 1, sl - 1) == 0) return q;
-    }
-    return -1;
-  }
-  uint32_t q = 0;
-  while (q <= last) {
-    const void* hit = std::memchr(line + q, sep[0], last - q + 1);
-    if (hit == nullptr) return -1;
-    q = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - line);
-    if (sl == 1 || std::memcmp(line + q + 1, sep + 1, sl - 1) == 0) return q;
-    ++q;
-  }
-  return -1;
+  const uint8_t* hit = line_search::find(line, line + limit, ctx->attributes.separator,
+                                         ctx->attributes.separator_length, ctx->text_unit_size);
+  return hit == nullptr ? -1 : hit - line;
 }
 
 // One condition on two located operands. 1 holds, 0 does not, -1 failed.

@@ -156,6 +156,30 @@ inline void pack(uint8_t* out, const uint8_t* d, uint32_t m) {
   }
 }
 
+// Zoned decimal with the sign in the zone of the first (leading) or the
+// last byte.
+int zoned_signed(const SortContext* ctx, uint8_t* result, const uint8_t* a, const uint8_t* b, uint32_t n,
+                 bool leading) {
+  if (n == 0) return ADD_DONE;
+  if (n > kMaxDigits) return ADD_OVERFLOW;
+  const uint32_t sign_at = leading ? 0 : n - 1;
+  const ZoneRule rule{ctx->attributes.code_set};
+  Digits da, db, dr;
+  low_nibbles(a, da, n);
+  low_nibbles(b, db, n);
+  da[sign_at] = rule.digit(a[sign_at]);
+  db[sign_at] = rule.digit(b[sign_at]);
+  bool negative;
+  bool took_b;
+  if (signed_sum(da, rule.negative(a[sign_at]), db, rule.negative(b[sign_at]), dr, n, &negative, &took_b) !=
+      ADD_DONE)
+    return ADD_OVERFLOW;
+  const uint8_t zone = rule.digit_zone();
+  for (uint32_t i = 0; i < n; ++i) result[i] = static_cast<uint8_t>(zone | dr[i]);
+  result[sign_at] = result_sign_byte(ctx, rule, dr, n, dr[sign_at], negative);
+  return ADD_DONE;
+}
+
 // Separate sign character: minus by code set, written zone by code set.
 inline uint8_t minus_of(const SortContext* ctx) { return ctx->attributes.code_set == CODESET_EBCDIC ? 0x60 : '-'; }
 inline uint8_t plus_of(const SortContext* ctx) { return ctx->attributes.code_set == CODESET_EBCDIC ? 0x4E : '+'; }
@@ -186,41 +210,11 @@ int separate_sign(const SortContext* ctx, uint8_t* result, const uint8_t* a, con
 }  // namespace
 
 int add_zoned(const SortContext* ctx, uint8_t* result, const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n == 0) return ADD_DONE;
-  if (n > kMaxDigits) return ADD_OVERFLOW;
-  const ZoneRule rule{ctx->attributes.code_set};
-  Digits da, db, dr;
-  low_nibbles(a, da, n - 1);
-  low_nibbles(b, db, n - 1);
-  da[n - 1] = rule.digit(a[n - 1]);
-  db[n - 1] = rule.digit(b[n - 1]);
-  bool negative;
-  bool took_b;
-  if (signed_sum(da, rule.negative(a[n - 1]), db, rule.negative(b[n - 1]), dr, n, &negative, &took_b) != ADD_DONE)
-    return ADD_OVERFLOW;
-  const uint8_t zone = rule.digit_zone();
-  for (uint32_t i = 0; i + 1 < n; ++i) result[i] = static_cast<uint8_t>(zone | dr[i]);
-  result[n - 1] = result_sign_byte(ctx, rule, dr, n, dr[n - 1], negative);
-  return ADD_DONE;
+  return zoned_signed(ctx, result, a, b, n, false);
 }
 
 int add_zoned_leading(const SortContext* ctx, uint8_t* result, const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n == 0) return ADD_DONE;
-  if (n > kMaxDigits) return ADD_OVERFLOW;
-  const ZoneRule rule{ctx->attributes.code_set};
-  Digits da, db, dr;
-  low_nibbles(a, da, n);
-  low_nibbles(b, db, n);
-  da[0] = rule.digit(a[0]);
-  db[0] = rule.digit(b[0]);
-  bool negative;
-  bool took_b;
-  if (signed_sum(da, rule.negative(a[0]), db, rule.negative(b[0]), dr, n, &negative, &took_b) != ADD_DONE)
-    return ADD_OVERFLOW;
-  const uint8_t zone = rule.digit_zone();
-  for (uint32_t i = 1; i < n; ++i) result[i] = static_cast<uint8_t>(zone | dr[i]);
-  result[0] = result_sign_byte(ctx, rule, dr, n, dr[0], negative);
-  return ADD_DONE;
+  return zoned_signed(ctx, result, a, b, n, true);
 }
 
 int add_sign_leading(const SortContext* ctx, uint8_t* result, const uint8_t* a, const uint8_t* b, uint32_t n) {

@@ -50,16 +50,14 @@ inline int invalid_data(SortContext* ctx, uint32_t offset) {
 // The overflow steps: with DRAVO_SUMOVERCONT=ON the pair stays unsummed and
 // summation goes on, reported once per request; otherwise it stops.
 inline int overflow(SortContext* ctx) {
-  if (ctx->sum_overflow_continue == 1) {
+  const bool go_on = ctx->sum_overflow_continue == 1;
+  if (go_on) {
     if (ctx->sum_overflow_reported == 1) return SUM_OVERFLOW_CONTINUE;
     ctx->sum_overflow_reported = 1;
-    msg_put(ctx, 0, kMsgOverflow, MSGLEVEL_ERROR);
-    complete_with(ctx, RC_SUM_OVERFLOW);
-    return SUM_OVERFLOW_CONTINUE;
   }
   msg_put(ctx, 0, kMsgOverflow, MSGLEVEL_ERROR);
   complete_with(ctx, RC_SUM_OVERFLOW);
-  return SUM_STOPPED;
+  return go_on ? SUM_OVERFLOW_CONTINUE : SUM_STOPPED;
 }
 
 inline int logic_error(SortContext* ctx, const char* who, int line) {

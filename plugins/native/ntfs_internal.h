@@ -56,6 +56,21 @@ constexpr const char* kTextTooLong = "record is longer than buffer";
 constexpr const char* kTextNoBlock = "no I/O block";
 constexpr const char* kTextNoCarryOver = "no carry-over area";
 
+// The bytes of a byte-order mark kind (BOM_UCS2_LE FF FE, BOM_UCS2_BE
+// FE FF, BOM_UTF8 EF BB BF), their count in *length; nullptr for any other
+// kind.
+inline const uint8_t* bom_bytes(uint8_t kind, uint32_t* length) {
+  static constexpr uint8_t kLe[2] = {0xFF, 0xFE};
+  static constexpr uint8_t kBe[2] = {0xFE, 0xFF};
+  static constexpr uint8_t kUtf8[3] = {0xEF, 0xBB, 0xBF};
+  switch (kind) {
+    case BOM_UCS2_LE: *length = 2; return kLe;
+    case BOM_UCS2_BE: *length = 2; return kBe;
+    case BOM_UTF8: *length = 3; return kUtf8;
+    default: *length = 0; return nullptr;
+  }
+}
+
 // Copies text into status->error_text: at most 32 bytes, the last forced to
 // NUL. Always returns -1, so a failure path can end with `return set_error_text(...)`.
 int32_t set_error_text(PluginStatusBlock* status, const char* text);

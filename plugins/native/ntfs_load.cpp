@@ -54,9 +54,7 @@ extern "C" PluginResult kzrfload(PluginAttributes* attr, FileGroup* /*group*/,
     if (room < kMinCarryBytes) room = kMinCarryBytes;
     auto* area = static_cast<CarryOverArea*>(request_block(status, sizeof(CarryOverArea) + room));
     if (area == nullptr) return PLUGIN_NO_MEMORY;
-    area->flag = 0;
-    area->length = 0;
-    file->carry_over = area;
+    file->carry_over = area;  // cleared: nothing carried yet
   }
 
   if (attr->record_form == RECORD_FORM_TEXT && attr->separator == nullptr) {

@@ -55,17 +55,11 @@ int32_t write_final_marks(PluginAttributes* attr, FileControlBlock* file, Plugin
     return 0;
   }
   if (file->output_bom_kind != BOM_NONE) {
-    uint8_t mark[3];
+    // UTF-16 closes write the UTF-16 marks, the byte close only the UTF-8 one.
     uint32_t length = 0;
-    if (mark_unit == 1 && file->output_bom_kind == BOM_UTF8) {
-      mark[0] = 0xEF, mark[1] = 0xBB, mark[2] = 0xBF, length = 3;
-    } else if (mark_unit == 2 && file->output_bom_kind == BOM_UCS2_LE) {
-      mark[0] = 0xFF, mark[1] = 0xFE, length = 2;
-    } else if (mark_unit == 2 && file->output_bom_kind == BOM_UCS2_BE) {
-      mark[0] = 0xFE, mark[1] = 0xFF, length = 2;
-    } else {
+    const uint8_t* mark = bom_bytes(file->output_bom_kind, &length);
+    if (mark == nullptr || (mark_unit == 2) != (file->output_bom_kind != BOM_UTF8))
       return set_error_text(status, kTextInvalidOutBom);
-    }
     uint64_t written = 0;
     if (write_fully(file->handle, mark, length, &written) != 0)
       return report_errno(errno, OP_WRITE, file, status);

@@ -39,15 +39,9 @@ namespace {
 
 // Step 1: the byte-order mark check. 0 or -1.
 int32_t check_input_mark(FileControlBlock* file, PluginStatusBlock* status, CarryOverArea* carry) {
-  static const uint8_t kMarks[3][3] = {{0xFF, 0xFE, 0}, {0xFE, 0xFF, 0}, {0xEF, 0xBB, 0xBF}};
-  const uint8_t* mark;
-  uint64_t length;
-  switch (file->input_bom_kind) {
-    case BOM_UCS2_LE: mark = kMarks[0], length = 2; break;
-    case BOM_UCS2_BE: mark = kMarks[1], length = 2; break;
-    case BOM_UTF8: mark = kMarks[2], length = 3; break;
-    default: return set_error_text(status, kTextInvalidInBom);
-  }
+  uint32_t length = 0;
+  const uint8_t* mark = bom_bytes(file->input_bom_kind, &length);
+  if (mark == nullptr) return set_error_text(status, kTextInvalidInBom);
   // Up to the mark's length, repeating short reads until it or the end.
   uint8_t bytes[3];
   const int64_t got = fill_block(file, status, bytes, 0, length, nullptr);

@@ -107,15 +107,10 @@ PluginResult finish_write(const WriteJob& job, bool limited, uint64_t k) {
 // pending), -1 failure.
 int write_output_mark(const WriteJob& job) {
   FileControlBlock* file = job.file;
-  uint8_t mark[3];
-  uint64_t length;
-  switch (file->output_bom_kind) {
-    case BOM_NONE: return 0;
-    case BOM_UCS2_LE: mark[0] = 0xFF, mark[1] = 0xFE, length = 2; break;
-    case BOM_UCS2_BE: mark[0] = 0xFE, mark[1] = 0xFF, length = 2; break;
-    case BOM_UTF8: mark[0] = 0xEF, mark[1] = 0xBB, mark[2] = 0xBF, length = 3; break;
-    default: return set_error_text(job.status, kTextInvalidOutBom);
-  }
+  if (file->output_bom_kind == BOM_NONE) return 0;
+  uint32_t length = 0;
+  const uint8_t* mark = bom_bytes(file->output_bom_kind, &length);
+  if (mark == nullptr) return set_error_text(job.status, kTextInvalidOutBom);
   uint64_t put = 0;
   if (write_fully(file->handle, mark, length, &put) != 0) {
     const int err = errno;

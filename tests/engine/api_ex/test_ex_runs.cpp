@@ -295,6 +295,86 @@ TEST(ExRuns, GroupWithoutRecordLengthTakesTheRequestsLength) {
   EXPECT_EQ(testenv::read_file(env.file("out")), "bbbbbbccccccdddddddddddd");
 }
 
+// Copy entries of an extended key table: two keys on one byte, a one-byte
+// zoned key (its sign byte cannot come back from its image) and a
+// character key. Entries at one offset are walked from the first key the
+// caller names, so the byte travels in a copy entry only when the zoned
+// key comes first; either way every record comes back whole.
+TEST(ExRuns, CopyEntriesOfKeysOnOneByte) {
+  struct Row {
+    std::vector<KeyEntry> keys;
+    std::vector<int> copies;  // how often each record byte is in a copy entry
+  };
+  const std::vector<Row> rows = {
+      {{key_entry(5, 1, 162), key_entry(5, 1, 161)}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {{key_entry(5, 1, 161), key_entry(5, 1, 162)}, {1, 1, 1, 1, 1, 0, 1, 1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    Environment env;
+    testenv::write_file(env.file("in"), "abcde2fghiabcde1jklm");
+    Direct r;
+    r.prim.reclen = 10;
+    r.keys(row.keys);
+    r.input({env.file("in")}, 10);
+    r.output({env.file("out")});
+    ASSERT_EQ(r.init(), 0) << r.printed();
+    const KeyTable* table = r.context()->key_table;
+    std::vector<int> copies(10, 0);
+    for (uint32_t i = 0; i < table->count; ++i) {
+      const KeyDescriptor& d = table->entries[i];
+      if (d.type != 236) continue;
+      for (uint32_t b = d.field_offset; b < d.field_offset + d.length; ++b) copies.at(b)++;
+    }
+    EXPECT_EQ(copies, row.copies) << "first key type " << int(row.keys[0].type);
+    EXPECT_EQ(r.term(), 0) << r.printed();
+    EXPECT_EQ(testenv::read_file(env.file("out")), "abcde1jklmabcde2fghi");
+  }
+}
+
+// An input's reconstruction and an output's own keep their limits apart:
+// what the output's items read is checked against the input's rebuilt
+// records, never against the input's raw ones, and the other way round.
+TEST(ExRuns, ReconstructionLimitsAreKeptPerSide) {
+  Environment env;
+  testenv::write_file(env.file("in"), "ab3456789Xcd1256789Y");
+  Direct r;
+  r.prim.reclen = 10;
+  r.input({env.file("in")}, 10).reconstruction = r.reconstruction({ex_test::recon_field(2, 4)});
+  r.output({env.file("out")}).reconstruction =
+      r.reconstruction({ex_test::recon_field(1, 2), ex_test::recon_constant("x", 1)});
+  ASSERT_EQ(r.init(), 0) << r.printed();
+  const SortContext* ctx = r.context();
+  EXPECT_EQ(ctx->recon_reads_input, 1);
+  EXPECT_EQ(ctx->recon_max_position, 5u);
+  EXPECT_EQ(ctx->out_recon_reads_input, 1);
+  EXPECT_EQ(ctx->out_recon_max_position, 2u);
+  EXPECT_EQ(ctx->output_group->info.record_length, 3u);
+  EXPECT_EQ(r.term(), 0) << r.printed();
+  EXPECT_EQ(testenv::read_file(env.file("out")), "25x45x");
+}
+
+// Split text: an output's own items name fields of the rebuilt line; the
+// output gets room for the fields it reads, the input side's count stays.
+TEST(ExRuns, SplitTextOutputCountsItsOwnFields) {
+  Environment env;
+  testenv::write_file(env.file("in"), "p q r\nd e f\n");
+  Direct r;
+  r.prim.recform = 0;
+  r.prim.fieldmode = 243;
+  r.prim.reclen = 16;
+  r.input({env.file("in")}, 16).reconstruction =
+      r.reconstruction({ex_test::recon_field(2, 4), ex_test::recon_field(0, 4)});
+  r.output({env.file("out")}).reconstruction = r.reconstruction({ex_test::recon_field(1, 4)});
+  ASSERT_EQ(r.init(), 0) << r.printed();
+  const SortContext* ctx = r.context();
+  EXPECT_EQ(ctx->reconstruction_field_count, 3u);
+  EXPECT_EQ(ctx->output_recon_field_count, 2u);
+  EXPECT_EQ(ctx->output_group->span_count, 2u);
+  EXPECT_EQ(ctx->out_recon_reads_input, 0);
+  EXPECT_EQ(r.term(), 0) << r.printed();
+  EXPECT_EQ(testenv::read_file(env.file("out")), "d\np\n");
+}
+
 // Without a file record both sides pass through the caller.
 TEST(ExRuns, NoFileRecordMeansRecordsPassThroughTheCaller) {
   Environment env;
