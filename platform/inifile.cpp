@@ -256,41 +256,40 @@ std::vector<std::string> ini_section_names(const char* path) {
   return names;
 }
 
-bool ini_write_string(const char* path, const char* section, const char* key, const char* value) {
-  if (!path || !*path || !section) return false;
-  // Names and values that a line cannot carry, or that would read back as
-  // something else, are refused rather than written wrongly.
+namespace {
+
+// Checks one edit: names and values that a line cannot carry, or that
+// would read back as something else, are refused rather than written
+// wrongly.
+bool edit_is_writable(const char* section, const char* key, const char* value) {
+  if (!section) return false;
   if (std::strchr(section, ']') || has_line_break(section)) return false;
   if (key && (!*key || std::strchr(key, '=') || has_line_break(key) || trim(key) != key ||
               key[0] == '[' || key[0] == ';')) {
     return false;
   }
-  if (has_line_break(value)) return false;
+  return !has_line_break(value);
+}
 
-  IniFile file{{}, "\n", false};
-  bool exists = load(path, &file);
-  if (!exists && errno != ENOENT) return false;
-
+// Applies one edit to a file in memory.
+void apply_edit(IniFile& file, const char* section, const char* key, const char* value) {
   long head = find_section(file, section);
   if (!key) {
     // Remove the whole section (its first occurrence, which is the one
     // readers see).
-    if (head < 0) return true;
+    if (head < 0) return;
     size_t end = section_end(file, static_cast<size_t>(head));
     file.lines.erase(file.lines.begin() + head, file.lines.begin() + static_cast<long>(end));
   } else if (!value) {
     // Remove the key; later lines of the same name in the section would
     // otherwise come to light, so they go as well.
-    if (head < 0) return true;
+    if (head < 0) return;
     size_t end = section_end(file, static_cast<size_t>(head));
-    bool changed = false;
     for (size_t i = end; i-- > static_cast<size_t>(head) + 1;) {
       if (file.lines[i].kind == LINE_KEY && same_name(file.lines[i].name, key)) {
         file.lines.erase(file.lines.begin() + static_cast<long>(i));
-        changed = true;
       }
     }
-    if (!changed) return true;
   } else {
     IniLine line = new_line(file, std::string(key) + "=" + value);
     if (head < 0) {
@@ -316,6 +315,29 @@ bool ini_write_string(const char* path, const char* section, const char* key, co
       }
     }
   }
+}
+
+}  // namespace
+
+bool ini_write_string(const char* path, const char* section, const char* key, const char* value) {
+  IniEdit edit{section, key, value};
+  return ini_write_batch(path, &edit, 1);
+}
+
+bool ini_write_batch(const char* path, const IniEdit* edits, size_t count) {
+  if (!path || !*path) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!edit_is_writable(edits[i].section, edits[i].key, edits[i].value)) return false;
+  }
+  IniFile file{{}, "\n", false};
+  std::string before;
+  bool exists = load(path, &file);
+  if (!exists && errno != ENOENT) return false;
+  if (exists) before = render(file);
+  for (size_t i = 0; i < count; ++i) apply_edit(file, edits[i].section, edits[i].key, edits[i].value);
   std::string text = render(file);
+  // A file that no edit changed is left alone (its time stamp included),
+  // and removals from a missing file create none.
+  if (exists ? text == before : file.lines.empty()) return true;
   return file_replace_contents(path, text.data(), text.size()) == 0;
 }

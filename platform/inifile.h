@@ -43,3 +43,16 @@ std::vector<std::string> ini_section_names(const char* path);
 // (a line break anywhere, ']' in the section, '=' in the key, a key that is
 // empty, has blanks around it or starts with '[' or ';').
 bool ini_write_string(const char* path, const char* section, const char* key, const char* value);
+
+// One edit of ini_write_batch: the arguments of one ini_write_string call.
+struct IniEdit {
+  const char* section;
+  const char* key;    // nullptr: remove the section
+  const char* value;  // nullptr: remove the key
+};
+
+// Applies the edits in order, as ini_write_string would one by one, and
+// replaces the file once, atomically; nothing is written when any edit is
+// refused or the file cannot be read. A file the edits leave unchanged is
+// not rewritten. Returns true on success.
+bool ini_write_batch(const char* path, const IniEdit* edits, size_t count);

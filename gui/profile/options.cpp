@@ -1,0 +1,161 @@
+// Loading and saving the options of section Dravomat (options.h).
+#include "gui/profile/options.h"
+
+#include <climits>
+
+#include "gui/shell/main_menu.h"
+#include "gui/text/message_ids.h"
+
+namespace {
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+const char* yes_no(bool on) { return on ? "Yes" : "No"; }
+
+bool is_yes(const std::string& path, const char* key, const char* def) {
+  return same_word(profile_get(path, kSectionDravomat, key, def), "Yes");
+}
+
+const char* equal_key_pane(int equal_key) {
+  return equal_key == 1 ? kPaneFifo : equal_key == 2 ? kPaneSuppress : "";
+}
+
+}  // namespace
+
+int32_t leading_number(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > static_cast<long long>(INT32_MAX) + 1) v = static_cast<long long>(INT32_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+bool check_separator_literal(const std::string& value, std::string* literal) {
+  std::string s = value;
+  if (!s.empty() && (s[0] == 'c' || s[0] == 'C')) s.erase(0, 1);
+  if (s.empty() || s.size() > kSeparatorLiteralCapacity) return false;
+  bool ok = false;
+  if (s[0] == '\'') {
+    size_t i = 1;
+    while (i < s.size()) {
+      if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '\'' || s[i + 1] == '\\')) {
+        i += 2;
+      } else if (s[i] == '\'') {
+        break;
+      } else {
+        ++i;
+      }
+    }
+    ok = i < s.size() && i == s.size() - 1 && i >= 2;
+  } else if (s[0] == 'x' || s[0] == 'X') {
+    size_t digits = s.size() - 1;
+    ok = digits >= 2 && digits % 2 == 0;
+    for (size_t i = 1; ok && i < s.size(); ++i) ok = is_hex(s[i]);
+  }
+  if (ok) *literal = s;
+  return ok;
+}
+
+bool load_options(const std::string& path, GuiWorkArea& area, View& main_menu, StatusPanes& panes,
+                  bool status_bar_shown, Messages& messages) {
+  main_menu.set_checked(kCmdSaveStatus, is_yes(path, "SaveAtEnd", "Yes"));
+  main_menu.set_checked(kCmdIconic, is_yes(path, "Iconic", "No"));
+  main_menu.set_checked(kCmdNonInitialize, is_yes(path, "Resume", "Yes"));
+
+  EnvironmentBlock env;
+  env.memory_kb = leading_number(profile_get(path, kSectionDravomat, "MemorySize", "0"));
+  env.temp_directory = profile_get(path, kSectionDravomat, "DRAVO_TMPDIR", "");
+  area.environment_block = env;
+
+  area.record_definition = RecordDefinition{};
+  RecordDefinition& rec = *area.record_definition;
+  std::string separator = profile_get(path, kSectionDravomat, "FieldSeparator", "");
+  if (!separator.empty() && !check_separator_literal(separator, &rec.separator_literal)) {
+    messages.show(kMsgFileContents);
+    return false;
+  }
+  std::string field = profile_get(path, kSectionDravomat, "FieldPosition", "Byte");
+  if (same_word(field, "Byte")) {
+    rec.field_form = kFieldFormFixed;
+    if (status_bar_shown) panes.set_main_pane(0, kPaneFixedField);
+  } else if (same_word(field, "Field")) {
+    rec.field_form = kFieldFormFloating;
+    if (status_bar_shown) panes.set_main_pane(0, kPaneFloatingField);
+  }
+  std::string recsep = profile_get(path, kSectionDravomat, "RecordSeparator", "CRLF");
+  rec.record_separator_index = same_word(recsep, "CR") ? 1 : same_word(recsep, "LF") ? 2 : 0;
+
+  area.key_option_block = KeyOptionBlock{};
+  KeyOptionBlock& keys = *area.key_option_block;
+  std::string equal = profile_get(path, kSectionDravomat, "Equalkey", "None");
+  if (same_word(equal, "FIFO")) {
+    keys.equal_key = 1;
+  } else if (same_word(equal, "Suppress")) {
+    keys.equal_key = 2;
+  }
+  if (same_word(equal, "None") || keys.equal_key != 0) {
+    if (status_bar_shown) panes.set_main_pane(2, equal_key_pane(keys.equal_key));
+  }
+  std::string order = profile_get(path, kSectionDravomat, "Order", "Ascend");
+  if (same_word(order, "Ascend")) {
+    if (status_bar_shown) panes.set_main_pane(1, kPaneAscend);
+  } else if (same_word(order, "Reverse")) {
+    keys.order = 1;
+    if (status_bar_shown) panes.set_main_pane(1, kPaneReverse);
+  }
+  keys.lower_as_upper = is_yes(path, "LowerAsUpper", "No");
+  keys.dictionary_order = is_yes(path, "DictionaryOrder", "No");
+  keys.ignore_first_blank = is_yes(path, "IgnoreFirstBlank", "No");
+  keys.ignore_ctrl_code = is_yes(path, "IgnoreCtrlCode", "No");
+  keys.compare_as_arith = is_yes(path, "CompareAsArith", "No");
+  keys.avail_wide_char = is_yes(path, "AvailWideChar", "No");
+  if (status_bar_shown) panes.set_main_pane(3, keys.any_key_option() ? kPaneKeyOption : "");
+  return true;
+}
+
+void save_options(ProfileWriter& w, const GuiWorkArea& area) {
+  const std::string s = kSectionDravomat;
+  if (area.environment_block) {
+    w.put(s, "MemorySize", std::to_string(area.environment_block->memory_kb));
+    w.put(s, "DRAVO_TMPDIR", area.environment_block->temp_directory);
+  }
+  if (area.record_definition) {
+    const RecordDefinition& r = *area.record_definition;
+    w.put(s, "FieldPosition", r.field_form == kFieldFormFixed ? "Byte" : "Field");
+    const std::string& lit = r.separator_literal;
+    w.put(s, "FieldSeparator", !lit.empty() && lit[0] == '\'' ? "c" + lit : lit);
+    static const char* const kRecordSeparators[3] = {"CRLF", "CR", "LF"};
+    int i = r.record_separator_index;
+    w.put(s, "RecordSeparator", kRecordSeparators[i >= 0 && i <= 2 ? i : 0]);
+  }
+  if (area.key_option_block) {
+    const KeyOptionBlock& k = *area.key_option_block;
+    static const char* const kEqualKeys[3] = {"None", "FIFO", "Suppress"};
+    w.put(s, "EqualKey", kEqualKeys[k.equal_key >= 0 && k.equal_key <= 2 ? k.equal_key : 0]);
+    w.put(s, "Order", k.order != 0 ? "Reverse" : "Ascend");
+    w.put(s, "LowerAsUpper", yes_no(k.lower_as_upper == 1));
+    w.put(s, "DictionaryOrder", yes_no(k.dictionary_order == 1));
+    w.put(s, "IgnoreFirstBlank", yes_no(k.ignore_first_blank == 1));
+    w.put(s, "IgnoreCtrlCode", yes_no(k.ignore_ctrl_code == 1));
+    w.put(s, "CompareAsArith", yes_no(k.compare_as_arith == 1));
+    w.put(s, "AvailWideChar", yes_no(k.avail_wide_char == 1 && k.compare_as_arith != 1));
+  }
+}
+
+void show_option_panes(const GuiWorkArea& area, StatusPanes& panes) {
+  bool fixed = area.record_definition && area.record_definition->field_form == kFieldFormFixed;
+  panes.set_main_pane(0, fixed ? kPaneFixedField : kPaneFloatingField);
+  if (area.key_option_block) {
+    const KeyOptionBlock& k = *area.key_option_block;
+    panes.set_main_pane(2, equal_key_pane(k.equal_key));
+    panes.set_main_pane(1, k.order == 0 ? kPaneAscend : kPaneReverse);
+    panes.set_main_pane(3, k.any_key_option() ? kPaneKeyOption : "");
+  }
+}

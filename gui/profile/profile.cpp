@@ -1,0 +1,73 @@
+// Profile access (profile.h) over the one private-profile reader and
+// writer of the suite, platform/inifile.
+#include "gui/profile/profile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "platform/fileio.h"
+#include "platform/inifile.h"
+
+std::string profile_get(const std::string& path, const std::string& section, const char* key, const char* def,
+                        size_t max) {
+  std::string value;
+  if (!ini_lookup(path.c_str(), section.c_str(), key, &value)) value = def ? def : "";
+  if (value.size() > max) value.resize(max);
+  return value;
+}
+
+std::string profile_get(const ProfileState& p, const char* key, const char* def, size_t max) {
+  return profile_get(p.path, p.section, key, def, max);
+}
+
+void ProfileWriter::put(const std::string& section, const std::string& key, const std::string& value) {
+  puts_.push_back(Put{section, key, value});
+}
+
+bool ProfileWriter::commit() {
+  if (puts_.empty()) return true;
+  std::vector<IniEdit> edits;
+  edits.reserve(puts_.size());
+  for (const Put& p : puts_) edits.push_back(IniEdit{p.section.c_str(), p.key.c_str(), p.value.c_str()});
+  bool ok = ini_write_batch(path_.c_str(), edits.data(), edits.size());
+  puts_.clear();
+  return ok;
+}
+
+std::vector<std::string> ProfileWriter::trace() const {
+  std::vector<std::string> out;
+  for (const Put& p : puts_) out.push_back(p.section + "/" + p.key + "=" + p.value);
+  return out;
+}
+
+WriteCheck profile_file_writable(const std::string& path) {
+  int fd = file_open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Write protection, a write fault and denied access refuse the save;
+    // other failures (a missing folder) show up when the file is written.
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == EIO || errno == EISDIR) {
+      return WriteCheck::kRefused;
+    }
+    return WriteCheck::kWritable;
+  }
+  file_close(fd);
+  return WriteCheck::kWritable;
+}
+
+std::string to_profile_file_name(const std::string& name) {
+  return !name.empty() && name[0] == '"' ? "/" + name : name;
+}
+
+std::string from_profile_file_name(const std::string& value) {
+  return value.size() >= 2 && value[0] == '/' && value[1] == '"' ? value.substr(1) : value;
+}
+
+bool same_word(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
