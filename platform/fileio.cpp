@@ -160,6 +160,8 @@ mode_t current_umask() {
 
 }  // namespace
 
+mode_t file_default_mode() { return 0666 & ~current_umask(); }
+
 int file_read_contents(const char* path, std::string* out) {
   out->clear();
   int fd = file_open(path, O_RDONLY | O_CLOEXEC);
@@ -196,7 +198,7 @@ int file_replace_contents(const char* path, const void* data, size_t n) {
       std::free(real);
     }
   }
-  mode_t mode = 0666 & ~current_umask();
+  mode_t mode = file_default_mode();
   struct stat old;
   if (file_stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
 

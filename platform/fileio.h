@@ -80,6 +80,10 @@ int file_read_contents(const char* path, std::string* out);
 // old file is untouched and no temporary file is left.
 int file_replace_contents(const char* path, const void* data, size_t n);
 
+// The permission bits a new file gets: 0666 less the process's
+// file-creation mask (read without changing it).
+mode_t file_default_mode();
+
 // Free bytes for an unprivileged user on the file system of fd (or path).
 // -1 on failure.
 int64_t file_free_bytes_fd(int fd);
