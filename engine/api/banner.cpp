@@ -13,9 +13,9 @@
 #include <string>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/init_classic.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "platform/registry.h"
 #include "platform/sysinfo.h"
 

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
+#include "common/msgnum.h"
 
 struct SortContext;
 

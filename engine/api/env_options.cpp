@@ -39,13 +39,13 @@
 
 #include "common/env.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/code_set.h"
 #include "engine/api/plugin_binding.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/code_set.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "platform/msgpump.h"
 
 namespace {

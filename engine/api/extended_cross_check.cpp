@@ -45,13 +45,13 @@
 #include "engine/api/extended_cross_check.h"
 
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/file_check.h"
 #include "engine/api/msg_setup.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/file_identity.h"
 
 namespace {
 

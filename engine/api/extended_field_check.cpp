@@ -35,13 +35,13 @@
 #include <algorithm>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/code_set.h"
 #include "engine/api/extended_cross_check.h"
 #include "engine/api/record_ops_common.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
+#include "engine/context/code_set.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

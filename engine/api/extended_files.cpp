@@ -41,17 +41,17 @@
 #include <sys/stat.h>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/extended_read.h"
 #include "engine/api/group_setup.h"
 #include "engine/api/line_end.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/record_ops_extended.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write.h"
 #include "platform/fileio.h"
 

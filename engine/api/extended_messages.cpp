@@ -33,11 +33,11 @@
 #include <fcntl.h>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/file_check.h"
-#include "engine/api/file_system_table.h"
 #include "engine/api/msg_setup.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/file_system_table.h"
+#include "engine/context/sort_context.h"
 #include "platform/fileio.h"
 
 namespace {

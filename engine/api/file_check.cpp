@@ -1,4 +1,4 @@
-// File status checks and the same-file judgement.
+// File status checks.
 //
 //   kzr5fchk                 after the plug-ins are bound: asks every input
 //                            and output file for its status through its
@@ -13,16 +13,6 @@
 //   report_attribute_error,  the messages of a failed status request,
 //   report_stat_error        shared with the extended checks.
 //   name_default_output      "<folder>/dravoout" for an output folder.
-//   full_path_parent_exists  the full path of a name, refusing a name whose
-//                            folder part exists but is not a folder.
-//   same_file_check          whether two names denote one file: device and
-//                            inode when both exist, else the normalised
-//                            full paths (names are case-sensitive);
-//                            is_same_file answers it as 1 the same, 0 not.
-//
-// same_file_check answers -1 after full_path_parent_exists has reported
-// (and recorded a result code). Every caller then fails the request, so a
-// request never succeeds with a result code recorded.
 #include "engine/api/file_check.h"
 
 #include <cerrno>
@@ -32,21 +22,17 @@
 #include <sys/stat.h>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 #include "platform/paths.h"
 
 namespace {
 
-constexpr int kMsgNoFile = 27;         // "File(%s) does not exist."
-constexpr int kRcNoFile = 215;
 constexpr int kRcTooLong = 233;
-constexpr int kMsgNotFolder = 79;      // "A path prefix component of %s is not a folder."
-constexpr int kRcNotFolder = 234;
 constexpr int kMsgNoAttributes = 173;  // "Attribute acquisition error of file(%s). (%s)"
 constexpr int kRcNoAttributes = 202;
 constexpr int kRcMessageFile = 238;
@@ -107,7 +93,7 @@ int probe_message_file(SortContext* ctx) {
       ctx->message_file_new = 1;
       return 0;
     case OSERR_PATH_NOT_FOUND:
-      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, name);
+      msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, name);
       return -1;
     case OSERR_NAME_TOO_LONG:
       msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, name);
@@ -128,10 +114,10 @@ void report_stat_error(SortContext* ctx, const FileGroup* group, const FileContr
   const char* path = file->path != nullptr ? file->path : "";
   switch (file->os_error) {
     case OSERR_FILE_NOT_FOUND:
-      msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, path);
+      msg_put(ctx, RC_NO_FILE, MSG_NO_FILE, MSGLEVEL_ERROR, path);
       break;
     case OSERR_PATH_NOT_FOUND:
-      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, path);
+      msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, path);
       break;
     case OSERR_NAME_TOO_LONG:
       msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
@@ -170,39 +156,4 @@ int kzr5fchk(SortContext* ctx) {
     }
   }
   return probe_message_file(ctx);
-}
-
-int full_path_parent_exists(SortContext* ctx, const char* name, char* out) {
-  std::memset(out, 0, FULL_PATH_MAX);
-  std::string full = name != nullptr && *name != '\0' ? path_absolute(name) : std::string();
-  if (full.empty() || full.size() + 1 > FULL_PATH_MAX) {
-    msg_put(ctx, kRcNoFile, kMsgNoFile, MSGLEVEL_ERROR, name != nullptr ? name : "");
-    return -1;
-  }
-  std::memcpy(out, full.c_str(), full.size());
-  // A folder part that exists but is something else cannot hold the file; a
-  // folder part that does not exist (yet) passes.
-  std::string folder = path_folder(full.c_str());
-  if (!folder.empty()) {
-    struct stat st;
-    if (file_stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-      msg_put(ctx, kRcNotFolder, kMsgNotFolder, MSGLEVEL_ERROR, name);
-      return -1;
-    }
-  }
-  return 0;
-}
-
-int same_file_check(SortContext* ctx, const char* name1, const char* name2) {
-  char full1[FULL_PATH_MAX];
-  char full2[FULL_PATH_MAX];
-  if (full_path_parent_exists(ctx, name1, full1) != 0) return -1;
-  if (full_path_parent_exists(ctx, name2, full2) != 0) return -1;
-  return path_same_file(full1, full2) == 1 ? 0 : 1;
-}
-
-int is_same_file(SortContext* ctx, const char* name1, const char* name2) {
-  const int r = same_file_check(ctx, name1, name2);
-  if (r < 0) return -1;
-  return r == 0 ? 1 : 0;
 }

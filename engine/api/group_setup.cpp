@@ -15,8 +15,8 @@
 // F0.next = F1, F1.next = nullptr and F0.group = F1.group = G.
 #include "engine/api/group_setup.h"
 
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "engine/api/param_check.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/request_run.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "platform/msgpump.h"
 
 namespace {

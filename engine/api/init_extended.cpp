@@ -45,6 +45,7 @@
 // left. Nothing is released here: drvoclse ends every request whose
 // context exists through kzr5term.
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "dravonix/drvo.h"
 #include "engine/api/check_refusal.h"
@@ -57,12 +58,11 @@
 #include "engine/api/memory_sizing.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/record_ops_extended.h"
-#include "engine/api/request_codes.h"
 #include "engine/api/request_run.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/run_index.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/run_index.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

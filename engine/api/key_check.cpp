@@ -25,16 +25,16 @@
 #include <algorithm>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/file_check.h"
 #include "engine/api/key_table_classic.h"
 #include "engine/api/plugin_binding.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/run_index.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/run_index.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/file_identity.h"
 
 namespace {
 

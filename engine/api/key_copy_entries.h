@@ -22,9 +22,9 @@
 #include <cstring>
 #include <vector>
 
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
-#include "engine/core/field_type.h"
-#include "engine/core/key_table.h"
+#include "engine/context/key_table.h"
 
 inline KeyDescriptor* key_table_append(KeyTable* table) {
   KeyDescriptor* d = &table->entries[table->count++];

@@ -38,16 +38,16 @@
 #include <vector>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/key_copy_entries.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
 #include "engine/api/stub_level.h"
-#include "engine/core/encoder_choice.h"
-#include "engine/core/field_type.h"
-#include "engine/core/kanji_keys.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
+#include "engine/keys/encoder_choice.h"
+#include "engine/keys/kanji_keys.h"
 
 namespace {
 

@@ -39,11 +39,11 @@
 #include <algorithm>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/file_system_table.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/file_system_table.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

@@ -29,12 +29,12 @@
 
 #include "common/env.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/check_refusal.h"
-#include "engine/api/file_check.h"
-#include "engine/api/file_system_table.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
 #include "engine/api/stub_level.h"
+#include "engine/context/file_system_table.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/file_identity.h"
 #include "platform/oserror.h"
 
 namespace {

@@ -22,7 +22,7 @@ int begin_request_messages(SortContext* ctx, const char* message_file, uint8_t m
 
 // Whether other names the message file: 0 not (or other is nullptr), 1 it
 // does (message 28, result 205, naming reported), -1 a name could not be
-// resolved (reported by same_file_check).
+// resolved (reported by is_same_file).
 int same_as_message_file(SortContext* ctx, const char* message_file, const char* other, const char* reported);
 
 // Opens the message file (msg_file_name, here name) for appending: 0, or

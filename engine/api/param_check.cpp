@@ -33,16 +33,16 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/group_setup.h"
 #include "engine/api/line_end.h"
 #include "engine/api/plugin_binding.h"
 #include "engine/api/record_ops_classic.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
 #include "engine/api/stub_level.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write.h"
 
 namespace {

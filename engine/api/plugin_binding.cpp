@@ -38,9 +38,9 @@
 
 #include "common/libload.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "platform/dynlib.h"
 
 namespace {

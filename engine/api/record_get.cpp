@@ -41,12 +41,12 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/record_passing.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/line_search.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
-#include "engine/core/line_search.h"
 
 namespace {
 

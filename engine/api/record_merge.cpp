@@ -24,10 +24,10 @@
 #include "engine/api/record_merge.h"
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/record_passing.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/presorted_merge.h"
 
 namespace {

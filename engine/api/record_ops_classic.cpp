@@ -30,15 +30,15 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/group_setup.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
-#include "engine/api/stub_level.h"
 #include "engine/api/record_ops_common.h"
-#include "engine/core/field_type.h"
+#include "engine/api/stub_level.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

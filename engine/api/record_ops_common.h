@@ -10,11 +10,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/api/request_codes.h"
-#include "engine/api/selection_table.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
+#include "dravonix/dvxfield.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/selection_table.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 
 namespace record_ops {
 

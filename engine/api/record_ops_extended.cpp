@@ -33,10 +33,10 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/record_ops_classic.h"
 #include "engine/api/record_ops_common.h"
-#include "engine/api/result_codes.h"
 #include "engine/api/stub_level.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "dravonix/drvo.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 
 // The request a passing call names (drvoput, drvoget, drvomrge and their
 // checked forms): rec's request handle, or nullptr after storing

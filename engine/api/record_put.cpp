@@ -62,14 +62,14 @@
 
 #include "common/linesep.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/api/record_passing.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/api/text_field_check.h"
+#include "engine/context/line_search.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
-#include "engine/core/line_search.h"
 #include "engine/core/sort_control.h"
+#include "engine/core/text_field_check.h"
 
 namespace {
 

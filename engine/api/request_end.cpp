@@ -27,13 +27,13 @@
 #include "engine/api/request_end.h"
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/api/init_classic.h"
 #include "engine/api/plugin_binding.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/kanji_keys.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "engine/keys/kanji_keys.h"
 #include "platform/sysinfo.h"
 
 namespace {

@@ -33,11 +33,11 @@
 #include <string>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/setup_alloc.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/setup_alloc.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/copy_function.h"
 #include "engine/core/output_movers.h"
 #include "engine/core/presorted_merge.h"

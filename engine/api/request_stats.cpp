@@ -20,10 +20,10 @@
 #include <cstdio>
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
+#include "common/msgnum.h"
 #include "engine/api/request_end.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // kzr7iend with abnormal 1, and the work files and their statistics go
 // through the work-file layer's remove_work_files.
 #include "engine/api/request_end.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/work_files.h"
 
 int kzr7iend(SortContext* ctx, int abnormal) {

@@ -20,9 +20,9 @@
 #include "engine/core/block_handover.h"
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 
 

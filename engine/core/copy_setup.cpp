@@ -39,10 +39,10 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/copy_function.h"
 #include "engine/core/field_split.h"
 #include "engine/core/output_write.h"

@@ -24,10 +24,10 @@
 // read).
 #include <cstring>
 
-#include "engine/api/code_set.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/encode_util.h"
+#include "engine/context/code_set.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/field_split.h"
+#include "engine/keys/encode_util.h"
 
 namespace {
 

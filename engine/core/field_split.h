@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "engine/core/field_span.h"
+#include "engine/context/field_span.h"
 
 struct SortContext;
 

@@ -35,8 +35,8 @@
 
 #include <cstring>
 
-#include "engine/api/request_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/input_phase.h"
 #include "engine/core/merge_phase.h"

@@ -52,11 +52,11 @@
 #include <utility>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/storage_prep.h"
+#include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
 
 namespace {

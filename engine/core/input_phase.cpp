@@ -24,7 +24,7 @@
 // the last one stopped.
 #include "engine/core/input_phase.h"
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/run_generation.h"

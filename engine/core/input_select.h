@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 
 // Drops records at *cur until the selector keeps one. Answers 0 when the
 // record at *cur is kept, 1 when the block's data ended while dropping, -1

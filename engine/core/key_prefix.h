@@ -42,9 +42,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
-#include "engine/core/sort_slot.h"
+#include "engine/context/sort_context.h"
+#include "engine/context/sort_slot.h"
+#include "engine/keys/key_compare.h"
 
 inline uint64_t key_load64(const uint8_t* p) {
   uint64_t w;

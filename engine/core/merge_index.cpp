@@ -36,14 +36,14 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
+#include "engine/keys/key_compare.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
-#include "engine/core/merge_buffer.h"
-#include "engine/core/run_index.h"
+#include "engine/context/merge_buffer.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
+#include "engine/keys/key_compare.h"
 
 // --- Tournament over the active buffers -------------------------------
 //

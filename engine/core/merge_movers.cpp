@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_record.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
-#include "engine/core/run_index.h"
+#include "engine/context/run_index.h"
 
 struct SortContext;
 

@@ -25,12 +25,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
+#include "engine/keys/key_compare.h"
 
 namespace {
 

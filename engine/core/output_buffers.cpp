@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "common/pool.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"

@@ -37,8 +37,8 @@
 #include <cstdint>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write.h"
 #include "platform/msgpump.h"
 

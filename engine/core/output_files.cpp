@@ -21,9 +21,9 @@
 #include "engine/core/output_files.h"
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "platform/fileio.h"
 
 namespace {

@@ -50,11 +50,11 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
+#include "engine/context/sort_slot.h"
 #include "engine/core/output_record.h"
-#include "engine/core/sort_slot.h"
+#include "engine/keys/key_compare.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 // to the end from 0; delimiter LF): "abcd\n" becomes "cd-abcd\n".
 #include <cstring>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write.h"
 #include "engine/core/output_write_internal.h"
 

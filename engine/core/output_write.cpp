@@ -43,8 +43,8 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_write_internal.h"
 
 namespace output_write {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
-#include "engine/core/line_search.h"
+#include "engine/context/line_search.h"
 
 struct SortContext;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/sort_context.h"
 #include "platform/sysinfo.h"
 
 // Message 1056 "ELAPSED TIME of %d phase is %d : %02d." at level 6 for the

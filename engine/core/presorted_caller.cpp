@@ -36,9 +36,9 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/presorted_internal.h"
 #include "engine/core/presorted_merge.h"
 

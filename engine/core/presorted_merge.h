@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "dravonix/drvo.h"
-#include "engine/core/merge_node.h"
+#include "engine/context/merge_node.h"
 
 struct SortContext;
 

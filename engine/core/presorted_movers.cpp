@@ -40,12 +40,12 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/key_compare.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/output_record.h"
 #include "engine/core/presorted_merge.h"
+#include "engine/keys/key_compare.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/line_search.h"
+#include "engine/context/line_search.h"
+#include "engine/context/sort_context.h"
 
 namespace putrec {
 

@@ -29,8 +29,8 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/put_common.h"
 #include "engine/core/put_record.h"
 

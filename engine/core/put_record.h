@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "engine/core/ctx_routines.h"
+#include "engine/context/ctx_routines.h"
 
 struct SortContext;
 

@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
 

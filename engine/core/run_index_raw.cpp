@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"

@@ -41,13 +41,13 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
-#include "engine/core/key_compare.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
+#include "engine/keys/key_compare.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "common/msgnum.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
+#include "engine/context/work_file.h"
 #include "engine/core/phase_time.h"
-#include "engine/core/run_index.h"
-#include "engine/core/work_file.h"
 #include "platform/sysinfo.h"
 
 // Message 43 "Logical error occurred at Dravonix.(%s-%d)" with result 250

@@ -34,14 +34,14 @@
 
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/api/text_field_check.h"
+#include "common/msgnum.h"
+#include "engine/context/line_search.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
 #include "engine/core/input_skip.h"
-#include "engine/core/line_search.h"
 #include "engine/core/output_files.h"
+#include "engine/core/text_field_check.h"
 #include "platform/msgpump.h"
 
 namespace {

@@ -44,12 +44,12 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/run_index.h"
-#include "engine/core/work_file.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
+#include "engine/context/work_file.h"
 #include "platform/workfile.h"
 
 namespace {

@@ -43,9 +43,9 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"

@@ -45,10 +45,10 @@
 #include <string>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
-#include "engine/api/file_check.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/file_identity.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
 #include "platform/fileio.h"
@@ -120,18 +120,18 @@ bool names_an_output(const SortContext* ctx, const char* name) {
   return false;
 }
 
-// 0 the name is the same file as one the request uses already, 1 it is
+// 1 the name is the same file as one the request uses already, 0 it is
 // not, -1 a name could not be resolved (reported).
 int same_as_request_file(SortContext* ctx, const char* name) {
   auto check = [&](const char* other) -> int {
-    if (other == nullptr || *other == '\0') return 1;
-    return same_file_check(ctx, name, other);
+    if (other == nullptr || *other == '\0') return 0;
+    return is_same_file(ctx, name, other);
   };
   int r;
   if (!ctx->input_from_stdin) {
     for (FileGroup* group = ctx->input_groups; group != nullptr; group = group->next) {
       for (FileControlBlock* file = group->file; file != nullptr; file = file->next) {
-        if ((r = check(file->path)) != 1) return r;
+        if ((r = check(file->path)) != 0) return r;
       }
     }
   }
@@ -139,20 +139,20 @@ int same_as_request_file(SortContext* ctx, const char* name) {
     for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
       for (FileControlBlock* file = group->file_list ? group->file_list : group->file; file != nullptr;
            file = file->next) {
-        if ((r = check(file->path)) != 1) return r;
+        if ((r = check(file->path)) != 0) return r;
       }
     }
   }
-  if ((r = check(ctx->message_file_name)) != 1) return r;
-  if ((r = check(ctx->user_attribute_file)) != 1) return r;
+  if ((r = check(ctx->message_file_name)) != 0) return r;
+  if ((r = check(ctx->user_attribute_file)) != 0) return r;
   WorkFileEntry* entry = ctx->work_file_ring;
   if (entry != nullptr) {
     do {
-      if ((r = check(entry->path)) != 1) return r;
+      if ((r = check(entry->path)) != 0) return r;
       entry = entry->next;
     } while (entry != ctx->work_file_ring);
   }
-  return 1;
+  return 0;
 }
 
 // Step 6: the new file joins the ring.
@@ -208,7 +208,7 @@ int make_from_names(SortContext* ctx) {
       }
       int same = same_as_request_file(ctx, name);
       if (same < 0) return MAKE_WORK_FILE_FAILED;
-      if (same == 0) {
+      if (same == 1) {
         msg_put(ctx, 0, 28, MSGLEVEL_ERROR, name);
         return skip();
       }

@@ -8,12 +8,12 @@
 // that fails has reported why (message), unless its comment says otherwise.
 #pragma once
 
-#include "engine/api/request_codes.h"
+#include "engine/context/request_codes.h"
 
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
-#include "engine/core/work_file.h"
+#include "engine/context/work_file.h"
 
 struct SortContext;
 
@@ -33,7 +33,7 @@ enum TakeCompletedMode : int {
 };
 
 // Block status words and state bytes: BlockStatus and BlockState of
-// engine/api/request_codes.h.
+// engine/context/request_codes.h.
 
 // The pool of work_block_count work blocks (sort-work memory), all free:
 // 0 / -1.

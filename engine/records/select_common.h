@@ -16,9 +16,9 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/selection_table.h"
-#include "engine/core/key_compare.h"
+#include "common/msgnum.h"
+#include "engine/context/selection_table.h"
+#include "engine/keys/key_compare.h"
 
 struct SortContext;
 

@@ -43,10 +43,10 @@
 // under EBCDIC), both images are 30 12 00 00 00 F0, the condition holds.
 #include <cstring>
 
-#include "engine/api/request_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
-#include "engine/core/select_encode.h"
+#include "dravonix/dvxfield.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "engine/keys/select_encode.h"
 #include "engine/records/select.h"
 #include "engine/records/select_common.h"
 

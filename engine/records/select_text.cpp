@@ -28,10 +28,10 @@
 // equal '12'": kept (0); against '13' it is dropped, and the answer is 7.
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
-#include "engine/core/line_search.h"
-#include "engine/core/select_encode.h"
+#include "dravonix/dvxfield.h"
+#include "engine/context/line_search.h"
+#include "engine/context/sort_context.h"
+#include "engine/keys/select_encode.h"
 #include "engine/records/select.h"
 #include "engine/records/select_common.h"
 

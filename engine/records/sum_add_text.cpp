@@ -27,7 +27,7 @@
 // "   7", no sign (12 has none).
 #include <cstring>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum_adders.h"
 #include "engine/records/sum_text_number.h"
 

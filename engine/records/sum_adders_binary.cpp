@@ -18,7 +18,7 @@
 // Example ("fbl", 3 bytes): FF FF 7F plus 01 00 00: FFFF + 0001 gives 0000
 // and a carry; the top byte 7F + 00 + 1 = 80 turns two positive top bytes
 // negative: an overflow.
-#include "engine/core/field_type.h"
+#include "dravonix/dvxfield.h"
 #include "engine/records/sum_adders.h"
 
 namespace {

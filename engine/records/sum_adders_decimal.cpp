@@ -31,7 +31,7 @@
 // add. The result keeps A's sign character, or B's after a complement.
 #include <cstring>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum_adders.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "common/msg.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/result_codes.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/field_type.h"
+#include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum_adders.h"
 
 namespace sumrec {

@@ -26,8 +26,8 @@
 // "7" of width 6 with fill byte 178 becomes "     7", 5 bytes longer.
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/field_span.h"
+#include "engine/context/field_span.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_common.h"
 

@@ -27,7 +27,7 @@
 // Example, width 5: "   42" with sign byte 161 and fill 177 gives "+0042";
 // "  -42" with 162 and 178 stays "  -42"; width 3 "123" with 161 has no
 // room for the sign (1).
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_text_number.h"
 

@@ -27,8 +27,8 @@
 #include <cstring>
 
 #include "common/pool.h"
-#include "engine/api/request_codes.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_adders.h"
 #include "engine/records/sum_common.h"

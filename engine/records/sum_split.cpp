@@ -29,8 +29,8 @@
 // behind move right by as much.
 #include <cstring>
 
-#include "engine/api/sort_context.h"
-#include "engine/core/field_span.h"
+#include "engine/context/field_span.h"
+#include "engine/context/sort_context.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_common.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/pool.h"
-#include "engine/api/sort_context.h"
-#include "engine/core/run_index.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

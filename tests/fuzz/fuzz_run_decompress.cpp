@@ -28,7 +28,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/run_compress.h"
 #include "fuzz_support.h"
 

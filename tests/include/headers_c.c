@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "dravonix/drvo.h"
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 
 size_t dvx_c_layout(size_t *out, size_t room);

@@ -18,7 +18,7 @@
 #include "common/capture_fd.h"
 #include "common/msgcat.h"
 #include "dravonix/drvo.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "support/record_blocks.h"
 #include "support/testenv.h"
 

@@ -10,7 +10,7 @@
 
 #include "common/pool.h"
 #include "engine/api/group_setup.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

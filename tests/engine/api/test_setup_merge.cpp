@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
+#include "engine/context/request_codes.h"
 #include "setup_harness.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/capture_fd.h"
-#include "engine/api/sort_context.h"
 #include "engine/api_ex/ex_harness.h"
+#include "engine/context/sort_context.h"
 
 namespace ex_test {
 

@@ -12,7 +12,7 @@
 #include "common/pool.h"
 #include "engine/api/memory_sizing.h"
 #include "engine/api/setup_harness.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 
 namespace {
 

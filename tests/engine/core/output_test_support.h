@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/request_test_support.h"
 
 namespace output_test {

@@ -12,7 +12,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "support/testenv.h"
 
 namespace reqtest {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/request_test_support.h"
-#include "engine/core/run_index.h"
 
 namespace sort_test {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
+#include "engine/context/line_search.h"
+#include "engine/context/request_codes.h"
 #include "engine/core/copy_function.h"
-#include "engine/core/line_search.h"
 #include "engine/core/output_write.h"
 #include "engine/core/put_record.h"
 #include "platform/sysinfo.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/field_split.h"
-#include "keys_test_support.h"
+#include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;
 using keytest::hex;

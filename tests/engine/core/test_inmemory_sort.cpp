@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/input_phase.h"
-#include "engine/core/key_compare.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/storage_prep.h"
+#include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
 #include "sort_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/input_skip.h"
-#include "keys_test_support.h"
+#include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;
 using keytest::hex;

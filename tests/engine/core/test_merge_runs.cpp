@@ -20,11 +20,11 @@
 
 #include "common/pool.h"
 #include "engine/api/request_end.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
-#include "engine/core/run_index.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
 #include "platform/msgpump.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/context/sort_slot.h"
 #include "engine/core/output_movers.h"
-#include "engine/core/sort_slot.h"
 #include "output_test_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
+#include "engine/context/request_codes.h"
 #include "engine/core/presorted_internal.h"
 #include "engine/core/presorted_merge.h"
 #include "sort_test_support.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
-#include "engine/core/encoder_choice.h"
+#include "engine/context/request_codes.h"
 #include "engine/core/field_split.h"
 #include "engine/core/put_record.h"
-#include "keys_test_support.h"
+#include "engine/keys/encoder_choice.h"
+#include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;
 using keytest::hex;

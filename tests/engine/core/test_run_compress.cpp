@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/sort_context.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/run_compress.h"
 #include "runs_test_support.h"
 

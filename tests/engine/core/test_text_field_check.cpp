@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
-#include "engine/api/text_field_check.h"
-#include "keys_test_support.h"
+#include "engine/context/request_codes.h"
+#include "engine/core/text_field_check.h"
+#include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;
 using keytest::hex;

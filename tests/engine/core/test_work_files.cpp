@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/api/request_end.h"
-#include "engine/api/sort_context.h"
+#include "engine/context/run_index.h"
+#include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
-#include "engine/core/run_index.h"
 #include "engine/core/work_files.h"
 #include "platform/fileio.h"
 #include "platform/msgpump.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_codes.h"
-#include "engine/api/selection_table.h"
-#include "engine/api/sort_context.h"
-#include "engine/api/summation_table.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/selection_table.h"
+#include "engine/context/sort_context.h"
+#include "engine/context/summation_table.h"
 #include "engine/core/field_split.h"
-#include "engine/core/keys_test_support.h"
+#include "engine/keys/keys_test_support.h"
 #include "support/record_blocks.h"
 
 namespace rectest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/field_type.h"
+#include "dravonix/dvxfield.h"
 #include "engine/records/select.h"
 #include "records_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/field_type.h"
+#include "dravonix/dvxfield.h"
 #include "engine/records/sum.h"
 #include "records_test_support.h"
 

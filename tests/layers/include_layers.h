@@ -1,0 +1,65 @@
+// The include-layer check: which folder may include which.
+//
+// The source tree is built in floors, and an include line may only point
+// to its own folder or to a folder below it:
+//
+//   top       plugins/<name>, commands/<name>, gui, tools, viewer, samples,
+//             engine/activex
+//   engine/api       request set-up and the engine's entries
+//   engine/api/stub_ the load stub the front ends link (stub_*.h, stub_*.cpp)
+//   engine/core      sort, merge, copy, output
+//   engine/records   record selection and summation
+//   engine/keys      key and selection-operand encoders and restorers
+//   engine/context   the request context and the engine's records
+//   include          the public records (include/dravonix)
+//   common           the common runtime library
+//   platform         the only code that calls the operating system
+//
+// The exact pairs are the table in include_layers.cpp: a folder that is
+// not in it, or an arrow it does not list, is reported.
+//
+//   layer_unit        the unit (table row) a source path belongs to
+//   arrow_allowed     whether one unit may include another
+//   include_arrows    every quoted include of one file, resolved
+//   find_bad_arrows   every arrow of a tree outside the table
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace include_layers {
+
+// One include line of a file and the file it names.
+struct Arrow {
+  std::string from;  // the including file, relative to the tree root ("engine/core/merge_phase.cpp")
+  int line;          // 1-based line of the include
+  std::string to;    // the included file, relative to the root; "" when it is in no folder of the tree
+};
+
+// A finding: the arrow and why it is refused.
+struct BadArrow {
+  Arrow arrow;
+  std::string reason;  // "engine/core -> engine/api is not an allowed arrow", or a folder missing from the table
+};
+
+// The unit of a path relative to the root ("engine/core/x.h" -> "engine/core",
+// "plugins/native/ntfs_load.cpp" -> "plugins/native", "engine/api/stub_load.h"
+// -> "engine/api/stub_"); "" when the path lies in no checked folder.
+std::string layer_unit(const std::string& relative_path);
+
+// Whether a file of unit `from` may include a file of unit `to`; a unit may
+// always include itself. false for a unit missing from the table.
+bool arrow_allowed(const std::string& from, const std::string& to);
+
+// The quoted includes of root/relative_path, each resolved as the compiler
+// does: beside the including file first, then from the root, then from
+// root/include. An include found nowhere (a generated header) is left out.
+std::vector<Arrow> include_arrows(const std::filesystem::path& root, const std::string& relative_path);
+
+// Every C and C++ source below the checked folders of root (platform,
+// common, include, engine, plugins, commands, gui, tools, viewer, samples)
+// whose includes leave the table, in path order. Empty when the layers hold.
+std::vector<BadArrow> find_bad_arrows(const std::filesystem::path& root);
+
+}  // namespace include_layers

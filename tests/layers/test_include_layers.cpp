@@ -1,0 +1,129 @@
+// The include-layer check: units of paths, the table of arrows, and a scan
+// of a small tree with one upward arrow among allowed ones.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "layers/include_layers.h"
+#include "support/testenv.h"
+
+namespace {
+
+using include_layers::arrow_allowed;
+using include_layers::find_bad_arrows;
+using include_layers::layer_unit;
+
+TEST(IncludeLayers, UnitOfAPath) {
+  const struct {
+    const char* path;
+    const char* unit;
+  } cases[] = {
+      {"platform/fileio.h", "platform"},
+      {"include/dravonix/drvo.h", "include"},
+      {"engine/context/sort_context.h", "engine/context"},
+      {"engine/api/request_run.cpp", "engine/api"},
+      {"engine/api/stub_load.h", "engine/api/stub_"},
+      {"plugins/native/ntfs_load.cpp", "plugins/native"},
+      {"plugins/cobol/sub/part.h", "plugins/cobol"},
+      {"commands/shared/exit_policy.h", "commands/shared"},
+      {"gui/services/options.h", "gui"},
+      {"tools/dravoopt/main.cpp", "tools"},
+      {"plugins/loose.h", ""},       // no plug-in folder
+      {"engineering/x.h", ""},       // a prefix of a name is not a folder
+      {"bench/sort_bench.cpp", ""},  // not a checked folder
+  };
+  for (const auto& c : cases) EXPECT_EQ(layer_unit(c.path), c.unit) << c.path;
+}
+
+TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool allowed;
+  } cases[] = {
+      {"engine/core", "engine/context", true},
+      {"engine/core", "engine/keys", true},
+      {"engine/core", "engine/records", true},
+      {"engine/core", "engine/api", false},
+      {"engine/records", "engine/keys", true},
+      {"engine/records", "engine/core", false},
+      {"engine/keys", "engine/records", false},
+      {"engine/context", "engine/keys", false},
+      {"engine/context", "common", true},
+      {"engine/api", "engine/core", true},
+      {"engine/api/stub_", "engine/api", false},
+      {"engine/api/stub_", "platform", true},
+      {"common", "platform", true},
+      {"common", "engine/context", false},
+      {"platform", "common", false},
+      {"include", "common", false},
+      {"commands/dravo", "commands/shared", true},
+      {"commands/dravoex", "commands/dravo", false},
+      {"commands/shared", "commands/dravo", false},
+      {"commands/dravo", "engine/api/stub_", true},
+      {"commands/dravo", "engine/api", false},
+      {"plugins/cobol", "common", true},
+      {"plugins/native", "plugins/kanji", false},
+      {"plugins/native", "engine/context", false},
+      {"gui", "engine/api/stub_", true},
+      {"gui", "engine/core", false},
+      {"engine/core", "engine/core", true},
+      {"", "platform", false},  // a folder without a row
+  };
+  for (const auto& c : cases) EXPECT_EQ(arrow_allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  write_file(root / "engine/api/setup.h", "#pragma once\n");
+  write_file(root / "engine/context/model.h", "#pragma once\n#include \"common/pool.h\"\n");
+  write_file(root / "common/pool.h", "#pragma once\n");
+  write_file(root / "engine/core/near.h", "#pragma once\n");
+  write_file(root / "engine/core/sort.cpp",
+             "#include \"engine/context/model.h\"\n"
+             "#include \"engine/api/setup.h\"\n"      // line 2: up from core
+             "// #include \"engine/api/setup.h\"\n"   // a comment, not an include
+             "#include <vector>\n"
+             "#include \"generated_by_build.h\"\n"    // found nowhere: not judged
+             "  #  include \"near.h\"\n");            // beside the file
+  write_file(root / "include/dravonix/plug.h", "#pragma once\n");
+  write_file(root / "plugins/native/read.cpp", "#include \"dravonix/plug.h\"\n#include \"engine/core/near.h\"\n");
+  write_file(root / "plugins/loose.h", "#pragma once\n");
+  write_file(root / "bench/anything.cpp", "#include \"engine/api/setup.h\"\n");  // not checked
+
+  const auto bad = find_bad_arrows(root);
+  ASSERT_EQ(bad.size(), 3u);
+  EXPECT_EQ(bad[0].arrow.from, "engine/core/sort.cpp");
+  EXPECT_EQ(bad[0].arrow.line, 2);
+  EXPECT_EQ(bad[0].arrow.to, "engine/api/setup.h");
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[1].arrow.from, "plugins/loose.h");
+  EXPECT_EQ(bad[2].arrow.from, "plugins/native/read.cpp");
+  EXPECT_EQ(bad[2].arrow.line, 2);
+  EXPECT_EQ(bad[2].reason, "plugins/native -> engine/core is not an allowed arrow");
+}
+
+TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  write_file(root / "engine/keys/encode.h", "#pragma once\n");
+  write_file(root / "engine/records/select.cpp", "#include \"../keys/encode.h\"\n#include \"../core/x.h\"\n");
+  write_file(root / "engine/core/x.h", "#pragma once\n");
+  const auto arrows = include_layers::include_arrows(root, "engine/records/select.cpp");
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0].to, "engine/keys/encode.h");
+  EXPECT_EQ(arrows[1].to, "engine/core/x.h");
+  const auto bad = find_bad_arrows(root);
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0].reason, "engine/records -> engine/core is not an allowed arrow");
+}
+
+}  // namespace
