@@ -423,6 +423,24 @@ int reg_write_dword(RegRoot root, const char* key, const char* name, uint32_t va
   return write_value(root, key, name, "dword:" + std::to_string(value));
 }
 
+int reg_open_key_for_write(RegRoot root, const char* key) {
+  Store store;
+  if (!load(root, &store)) return REG_NO_STORE;
+  if (!key_exists(store, fold_key(key))) return REG_NO_KEY;
+  // The store is replaced by a new file in the folder of the file a link
+  // points to, renamed over it.
+  std::string path = reg_store_path(root);
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real) {
+    path = real;
+    std::free(real);
+  }
+  if (::access(path.c_str(), W_OK) != 0 || ::access(path_folder(path.c_str()).c_str(), W_OK) != 0) {
+    return REG_WRITE_FAILED;
+  }
+  return REG_OK;
+}
+
 int reg_delete_value(RegRoot root, const char* key, const char* name) {
   Store store;
   if (!load(root, &store)) return errno == ENOENT ? REG_OK : REG_WRITE_FAILED;

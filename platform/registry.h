@@ -68,6 +68,13 @@ int reg_enum_subkeys(RegRoot root, const char* key, std::vector<std::string>* na
 int reg_write_string(RegRoot root, const char* key, const char* name, const char* text);
 int reg_write_dword(RegRoot root, const char* key, const char* name, uint32_t value);
 
+// Opens a key for changing: REG_OK when the key exists and the store file
+// can be replaced (the file and its folder are writable for this process),
+// REG_NO_STORE or REG_NO_KEY when it cannot be opened at all, and
+// REG_WRITE_FAILED when it can only be read. Writes still report their own
+// failures; this lets a caller refuse before it changes anything.
+int reg_open_key_for_write(RegRoot root, const char* key);
+
 // Removes a value; REG_OK also when it did not exist.
 int reg_delete_value(RegRoot root, const char* key, const char* name);
 
