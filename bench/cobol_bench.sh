@@ -29,20 +29,21 @@ fi
 "$dravo" -c -Z f -z 100 -F dos,cobidx -o "$work/in.dat" "$work/in.idx" >/dev/null
 rm -f "$work/all.dat"
 
-# Read: sort by the payload (bytes 20-29) out of each.
-measure "sort of an indexed input" "$dravo" -s -Z f -z 100 -20.10asc -F dos,cobidx -o "$work/out.idxin" "$work/in.idx"
+# Read: sort by the payload (bytes 20-29, which repeats) and then the key
+# (bytes 0-9), so both outputs have one order, out of each.
+measure "sort of an indexed input" "$dravo" -s -Z f -z 100 -20.10asc,0.10asc -F dos,cobidx -o "$work/out.idxin" "$work/in.idx"
 d=$secs
-measure "the same sort of a native input" "$dravo" -s -Z f -z 100 -20.10asc -o "$work/out.native" "$work/in.dat"
+measure "the same sort of a native input" "$dravo" -s -Z f -z 100 -20.10asc,0.10asc -o "$work/out.native" "$work/in.dat"
 s=$secs
 cmp -s "$work/out.idxin" "$work/out.native" && same=identical || { same=DIFFERENT; status=1; }
 echo "indexed input / native input ratio $(ratio "$d" "$s") (outputs $same)"
 rm -f "$work"/out.*
 
 # Write: sort by the payload into an indexed file and into a native file.
-measure "sort into an indexed output" "$dravo" -s -Z f -z 100 -20.10asc -F cobidx,dos -X 0.10asce \
+measure "sort into an indexed output" "$dravo" -s -Z f -z 100 -20.10asc,0.10asc -F cobidx,dos -X 0.10asce \
   -o "$work/out.idx" "$work/in.dat"
 d=$secs
-measure "the same sort into a native output" "$dravo" -s -Z f -z 100 -20.10asc -o "$work/out.native" "$work/in.dat"
+measure "the same sort into a native output" "$dravo" -s -Z f -z 100 -20.10asc,0.10asc -o "$work/out.native" "$work/in.dat"
 s=$secs
 "$dravo" -c -Z f -z 100 -F dos,cobidx -o "$work/back.dat" "$work/out.idx" >/dev/null
 cmp -s "$work/back.dat" "$work/in.dat" && same="in key order" || { same="NOT IN KEY ORDER"; status=1; }

@@ -346,22 +346,38 @@ Outcome reorder(IndexedFile* f) {
   void* mapped = ::mmap(nullptr, end, PROT_READ, MAP_PRIVATE, f->out.fd, 0);
   if (mapped == MAP_FAILED) return errno_outcome(errno);
   const uint8_t* base = static_cast<const uint8_t*>(mapped);
-  std::vector<uint64_t> at;
+  // Sort (first 8 key bytes, offset) pairs: most comparisons end on the
+  // prefix; equal prefixes compare the whole key, then the offset, which
+  // keeps equal keys in the order they were written.
+  struct Place {
+    uint64_t prefix;
+    uint64_t offset;
+  };
+  const KeyDef& primary = f->keys[0];
+  std::vector<Place> at;
   at.reserve(f->records);
+  std::vector<uint8_t> key(primary.total);
   for (uint64_t p = f->data_start; p + kLengthWord <= end;) {
-    at.push_back(p);
+    key_value(primary, base + p + kLengthWord, key.data());
+    uint64_t prefix = 0;
+    for (uint32_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < primary.total ? key[i] : 0);
+    at.push_back({prefix, p});
     p += kLengthWord + get_le32(base + p);
   }
-  const KeyDef& primary = f->keys[0];
-  std::stable_sort(at.begin(), at.end(), [&](uint64_t a, uint64_t b) {
-    return compare_key(primary, base + a + kLengthWord, base + b + kLengthWord) < 0;
+  std::sort(at.begin(), at.end(), [&](const Place& a, const Place& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (primary.total > 8) {
+      const int c = compare_key(primary, base + a.offset + kLengthWord, base + b.offset + kLengthWord);
+      if (c != 0) return c < 0;
+    }
+    return a.offset < b.offset;
   });
   OutputFile sorted;
   r = output_create(&sorted, f->out.path);
   if (r.status == 0) {
     output_start_at(&sorted, f->data_start);
-    for (uint64_t p : at) {
-      r = output_append(&sorted, base + p, kLengthWord + get_le32(base + p));
+    for (const Place& p : at) {
+      r = output_append(&sorted, base + p.offset, kLengthWord + get_le32(base + p.offset));
       if (r.status != 0) break;
     }
   }
