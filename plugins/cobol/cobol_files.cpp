@@ -143,6 +143,39 @@ int32_t finish_open(const FileKind& kind, const Call& call, FileControlBlock* fi
   return 0;
 }
 
+PluginResult open_plain(const FileKind& kind, PluginAttributes* attr, FileGroup* group, FileControlBlock* file,
+                        PluginStatusBlock* status) {
+  CobolRuntimeSession* s = session_or_fail(status);
+  if (s == nullptr) return PLUGIN_ERROR;
+  const Call call{s, status};
+  if (begin_open(kind, call, file) != 0) return PLUGIN_ERROR;
+  uint8_t flags[3];
+  if (file->open_mode == OPEN_MODE_READ) {
+    flags[0] = 0x00;
+    flags[1] = 0x09;
+    flags[2] = 0x08;
+  } else if (file->open_mode == OPEN_MODE_WRITE) {
+    flags[0] = 0x80;
+    flags[1] = 0x60;
+    flags[2] = 0x09;
+  } else {
+    return plugin_error_text(status, "invalid open flag");
+  }
+  flags[0] |= kind.open_flag_or;
+  if (attr->record_form == RECORD_FORM_VARIABLE) flags[2] |= 0x40;
+  const uint32_t length = group != nullptr ? group->info.record_length : 0;
+  if (add_flags(call, cobfs::ITEM_OPEN_FLAGS, sizeof flags, flags, "set open-flag") != 0 ||
+      add_number(call, cobfs::ITEM_MAX_LENGTH, static_cast<int32_t>(length), "set max-record-length") != 0)
+    return PLUGIN_ERROR;
+  return finish_open(kind, call, file);
+}
+
+PluginResult stat_plain(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
+  PluginResult result = PLUGIN_OK;
+  stat_lookup(attr, file, status, &result);
+  return result;
+}
+
 PluginResult read_records(const FileKind& kind, RecordInfo* info, FileControlBlock* file,
                           PluginStatusBlock* status, bool variable) {
   CobolRuntimeSession* s = session_or_fail(status);

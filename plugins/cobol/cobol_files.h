@@ -8,6 +8,8 @@
 //   begin_open       InitReqMsgBuild and the items 0 = 1, 3, 6 of an open.
 //   finish_open      sends the open and takes the file handle from the
 //                    reply (and for an indexed file checks its organisation).
+//   open_plain       the whole open of a relative or sequential file.
+//   stat_plain       the whole lookup of a relative or sequential file.
 //   read_records     fills the I/O block with fixed or variable records.
 //   write_records    writes the I/O block's records.
 //   close_file       the close request.
@@ -65,6 +67,18 @@ int32_t begin_open(const FileKind& kind, const Call& call, FileControlBlock* fil
 // (item 5, at most 12 bytes) and, for an indexed file, the organisation
 // (item 3, first byte 6). Marks the file open. 0 or -1.
 int32_t finish_open(const FileKind& kind, const Call& call, FileControlBlock* file);
+
+// kzrfopen of the relative and sequential plug-ins: 0 = 1, 3, 6 = path,
+// 22 = three open-flag bytes (input 00 09 08, output 80 60 09; the last
+// 48 or 49 for variable records; the kind's open_flag_or in the first),
+// 10 = the group's record length; the reply's handle. The record form is
+// the request's (the first byte of the attributes). 0 or -1.
+PluginResult open_plain(const FileKind& kind, PluginAttributes* attr, FileGroup* group, FileControlBlock* file,
+                        PluginStatusBlock* status);
+
+// kzrfstat of the relative and sequential plug-ins: the lookup and
+// nothing more (the file's content is not read). 0, -1, -2 or -3.
+PluginResult stat_plain(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status);
 
 // kzrfreadf (variable false) and kzrfreadv (true): bytes placed, 0 at the
 // end, -1.

@@ -1,11 +1,15 @@
-// dravo with COBOL indexed files, through the real engine, the indexed
-// plug-in dvxcblidx and the run-time stand-in klxfrm.so found beside the
-// plug-ins: a native file sorted into an indexed file and copied back, an
-// indexed file with alternate keys, an indexed input sorted by another key,
-// and a unique-key violation that leaves no output behind.
+// dravo with COBOL files, through the real engine, the COBOL plug-ins and
+// the run-time stand-in klxfrm.so found beside them: a native file sorted
+// into an indexed file and copied back, an indexed file with alternate
+// keys, an indexed input sorted by another key, a unique-key violation that
+// leaves no output behind; fixed records through every organisation and
+// back; line-sequential copies (DRAVO_COBFSYS_MODE=BSAM); variable records
+// between COBOL files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 
@@ -15,6 +19,8 @@ using e2e::Workspace;
 
 // n records of 80 bytes ending in a line feed: a unique 8-digit key at 0,
 // a 3-letter group at 10 (few values, so it repeats), filler.
+std::string dravo() { return e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo"); }
+
 std::string records80(int n, unsigned seed) {
   std::string out = e2e::make_records(n, 80, 0, seed);
   for (int i = 0; i < n; ++i) {
@@ -90,6 +96,81 @@ TEST(DravoCobolIndexed, RecordLengthOfTheFileMustMatch) {
                              "out.idx", "in.dat"}).exit_code, 0);
   e2e::RunResult r = ws.run("dravo", {"-c", "-Z", "f", "-z", "40", "-F", "dos,cobidx", "-o", "back.dat", "out.idx"});
   EXPECT_NE(r.exit_code, 0);
+}
+
+// Fixed records native -> each COBOL organisation -> native. The records
+// hold no line feed, so a line-sequential file can carry them too.
+TEST(DravoCobolFiles, FixedRecordsThroughEveryOrganisation) {
+  struct Row {
+    const char* name;
+    const char* code;
+    const char* mode;                 // DRAVO_COBFSYS_MODE
+    std::vector<std::string> index;   // -X for an indexed output
+  };
+  const Row rows[] = {
+      {"relative", "cobrel", "NORMAL", {}},
+      {"record sequential", "cobseq", "NORMAL", {}},
+      {"line sequential (BSAM)", "cobseq", "BSAM", {}},
+      {"line sequential (cobs64)", "cobs64", "NORMAL", {}},
+      {"indexed", "cobidx", "NORMAL", {"-X", "0.8asce"}},
+  };
+  std::string in = records80(700, 9);
+  for (size_t i = 79; i < in.size(); i += 80) in[i] = '.';
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace ws;
+    ws.write("in.dat", in);
+    std::string line = std::string("DRAVO_COBFSYS_MODE=") + row.mode + " " + dravo() + " -c -Z f -z 80 -F " +
+                       row.code + ",dos -o f.cob in.dat";
+    for (const std::string& w : row.index) line += " " + w;
+    e2e::RunResult r = ws.shell(line);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    r = ws.shell(std::string("DRAVO_COBFSYS_MODE=") + row.mode + " " + dravo() + " -c -Z f -z 80 -F dos," +
+                 row.code + " -o back.dat f.cob");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string expected = row.index.empty() ? in : e2e::sort_lines_by(in, 0, 8, false, ".");
+    EXPECT_TRUE(ws.read("back.dat") == expected);
+    if (std::string(row.mode) == "BSAM" || std::string(row.code) == "cobs64") {
+      // Line sequential: each record is a line.
+      EXPECT_EQ(ws.read("f.cob").size(), in.size() + 700);
+    }
+  }
+}
+
+// A line-sequential copy through dvxcblrtl writes LF lines, whatever the
+// input's lines ended with.
+TEST(DravoCobolFiles, LineSequentialCopyWritesLfLines) {
+  Workspace ws;
+  ws.write("i.txt", "pear\r\napple\nfig\r\n\nbanana split\n");
+  e2e::RunResult r =
+      ws.shell("DRAVO_COBFSYS_MODE=BSAM " + dravo() + " -c -Z v -z 100 -F cobseq,cobseq -o o.txt i.txt");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ws.read("o.txt"), "pear\napple\nfig\n\nbanana split\n");
+}
+
+// Variable records between COBOL files: lines sorted into a variable
+// indexed file and a relative file, and back to lines.
+TEST(DravoCobolFiles, VariableRecordsBetweenCobolFiles) {
+  std::string lines;
+  for (int i = 0; i < 400; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%08u", testlines::scrambled_number(i, 4));
+    lines += std::string(key) + std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
+  }
+  Workspace ws;
+  ws.write("i.txt", lines);
+  const std::string bsam = "DRAVO_COBFSYS_MODE=BSAM " + dravo();
+  e2e::RunResult r = ws.shell(bsam + " -s -Z v -z 100 -0.8asc -F cobidx,cobseq -X 0.8asce -o v.idx i.txt");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = ws.shell(bsam + " -c -Z v -z 100 -F cobseq,cobidx -o back.txt v.idx");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ws.read("back.txt") == e2e::sort_lines_by(lines, 0, 8, false));
+
+  r = ws.shell(bsam + " -c -Z v -z 100 -F cobrel,cobidx -o v.rel v.idx");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = ws.shell(bsam + " -c -Z v -z 100 -F cobseq,cobrel -o back2.txt v.rel");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ws.read("back2.txt") == e2e::sort_lines_by(lines, 0, 8, false));
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ Session* find_session(uint32_t id) {
 const OrganisationOps* organisation_ops(int32_t organisation) {
   switch (organisation) {
     case cobfs::ORG_INDEXED: return &kIndexedOps;
+    case cobfs::ORG_RELATIVE: return &kRelativeOps;
+    case cobfs::ORG_SEQUENTIAL: return &kSequentialOps;
     default: return nullptr;
   }
 }

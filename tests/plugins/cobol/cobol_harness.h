@@ -189,6 +189,50 @@ class Request {
   std::vector<std::unique_ptr<FileControlBlock>> files_;
 };
 
+// A plug-in deliverable loaded as the engine loads it, with its entry
+// points (the relative and sequential plug-ins are tested this way: their
+// entry points carry the same names as the indexed plug-in's, which the
+// tests link).
+class PluginModule {
+ public:
+  explicit PluginModule(const char* path) {
+    module_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(module_, nullptr) << dlerror();
+    resolve(load, "kzrfload");
+    resolve(release, "kzrfdelete");
+    resolve(stat, "kzrfstat");
+    resolve(open, "kzrfopen");
+    resolve(close, "kzrfclose");
+    resolve(readf, "kzrfreadf");
+    resolve(readv, "kzrfreadv");
+    resolve(writef, "kzrfwritef");
+    resolve(writev, "kzrfwritev");
+  }
+  ~PluginModule() {
+    if (module_ != nullptr) dlclose(module_);
+  }
+  PluginModule(const PluginModule&) = delete;
+  PluginModule& operator=(const PluginModule&) = delete;
+
+  KzrfLoadProc load = nullptr;
+  KzrfDeleteProc release = nullptr;
+  KzrfStatProc stat = nullptr;
+  KzrfOpenProc open = nullptr;
+  KzrfCloseProc close = nullptr;
+  KzrfReadProc readf = nullptr;
+  KzrfReadProc readv = nullptr;
+  KzrfWriteProc writef = nullptr;
+  KzrfWriteProc writev = nullptr;
+
+ private:
+  template <typename Fn>
+  void resolve(Fn& out, const char* name) {
+    out = module_ != nullptr ? reinterpret_cast<Fn>(dlsym(module_, name)) : nullptr;
+    EXPECT_NE(out, nullptr) << name;
+  }
+  void* module_ = nullptr;
+};
+
 // An IndexKeyDescription of the given items, kept alive by the returned
 // buffer.
 struct KeyItem {
