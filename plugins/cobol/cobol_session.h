@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 
 // The plug-ins' private area, hung from the status block's private_area.
 struct CobolRuntimeSession {

@@ -6,7 +6,7 @@
 
 #include "dravonix/dvxplugin.h"
 #include "plugins/cobol/cobol_files.h"
-#include "plugins/cobol/index_blocks.h"
+#include "common/cobol_index_blocks.h"
 
 // What the open request of an input needs of its file: the header's values
 // and the key description, read by kzrfstat before the open.

@@ -8,7 +8,7 @@
 //                      the 1024-byte key description buffer of the open.
 //   read_index_header  opens the file and reads its 256-byte header into
 //                      the description; the file stays open for the blocks.
-//   read_key_blocks    walks the key information blocks (index_blocks.cpp)
+//   read_key_blocks    walks the key information blocks (common/cobol_index_blocks.cpp)
 //                      into the description's key list and closes the file.
 //
 // Texts: a file that cannot be opened or read gives the system error's

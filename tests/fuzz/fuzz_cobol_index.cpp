@@ -1,5 +1,5 @@
 // Fuzz target: the reader of a COBOL indexed file's header and chain of key
-// information blocks (plugins/cobol/index_blocks.h), which the indexed
+// information blocks (common/cobol_index_blocks.h), which the indexed
 // plug-in, the record preview and the run-time stand-in run on files
 // anyone may hand them.
 //
@@ -12,14 +12,14 @@
 // chain that loops), and every key item of a successful walk within the
 // limits the options promise.
 //
-// Links: dvx_cobol_index
+// Links: dvx_common
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "plugins/cobol/index_blocks.h"
+#include "common/cobol_index_blocks.h"
 
 namespace {
 

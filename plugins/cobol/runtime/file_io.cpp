@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/fileio.h"
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 
 namespace klx {
 

@@ -3,7 +3,7 @@
 // File format. Blocks of block size A (item 42 of the open, 1024 from the
 // indexed plug-in) numbered from 0; block 0 and the chain of key
 // information blocks are laid out exactly as the indexed plug-in and the
-// record preview read them (index_blocks.h):
+// record preview read them (common/cobol_index_blocks.h):
 //   block 0, bytes 0-255: the header
 //     1 = 1, 2-5 next key information block, 6-9 "RMKF",
 //     16-17 minimum and 18-19 maximum record length (fixed records: both
@@ -65,8 +65,8 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "plugins/cobol/cobol_protocol.h"
-#include "plugins/cobol/index_blocks.h"
+#include "common/cobol_protocol.h"
+#include "common/cobol_index_blocks.h"
 #include "plugins/cobol/runtime/key_set.h"
 #include "plugins/cobol/runtime/runtime_files.h"
 

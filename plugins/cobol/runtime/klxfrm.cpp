@@ -70,7 +70,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 #include "plugins/cobol/runtime/message.h"
 #include "plugins/cobol/runtime/runtime_files.h"
 

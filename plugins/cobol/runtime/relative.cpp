@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 #include "plugins/cobol/runtime/runtime_files.h"
 
 namespace klx {

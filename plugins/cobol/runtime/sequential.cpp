@@ -28,7 +28,7 @@
 #include <sys/stat.h>
 
 #include "platform/fileio.h"
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 #include "plugins/cobol/runtime/runtime_files.h"
 
 namespace klx {

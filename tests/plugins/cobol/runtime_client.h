@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 
 namespace cobol_test {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugins/cobol/index_blocks.h"
+#include "common/cobol_index_blocks.h"
 #include "plugins/cobol/index_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/cobol/index_blocks.h"
+#include "common/cobol_index_blocks.h"
 #include "plugins/cobol/index_fixture.h"
 #include "plugins/cobol/runtime_client.h"
 #include "support/testenv.h"

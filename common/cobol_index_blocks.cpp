@@ -1,10 +1,10 @@
 // The header and key information block chain of a COBOL indexed file (see
-// index_blocks.h for the layout and the rules).
-#include "plugins/cobol/index_blocks.h"
+// cobol_index_blocks.h for the layout and the rules).
+#include "common/cobol_index_blocks.h"
 
 #include <cstring>
 
-#include "plugins/cobol/cobol_protocol.h"
+#include "common/cobol_protocol.h"
 
 namespace cobol_index {
 
