@@ -1,17 +1,33 @@
 // dravowin: the windowed front end of the sort, merge and copy suite.
+//
+//   dravowin [storage-file]
+//
+// Checks the installed version, then opens the main window; with a storage
+// file, runs it (batch mode).
 #include <QApplication>
 
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_services.h"
-#include "gui/shell/main_menu.h"
+#include "gui/shell/main_shell.h"
+#include "gui/shell/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  QtMessageBoxPort box;
+  StringTableMessages messages(box);
+  if (!check_installed_version(messages)) return 0;
+  std::string storage = command_line_storage(argc, argv, messages);
+
+  SystemMemory memory;
+  QtFileDialogs files;
+  QtHelp help;
   QtScreen screen;
-  MainWindow window(screen.width() <= 800);
-  window.set_command_handler([&window](int id) {
-    if (id == kCmdExit) window.close();
-  });
-  window.show();
+  MainWindow window(memory);
+  box.set_owner(&window);
+  files.set_owner(&window);
+  MainShell shell(window, ShellServices{messages, files, help, screen});
+  window.attach(&shell);
+  if (!shell.start(storage, false)) return 0;
   return app.exec();
 }

@@ -1,15 +1,22 @@
 // The main window (main_window.h): builds menu 102 from the shell's menu
-// table, sets each action's objectName to its command id, and forwards
-// every triggered action to the command handler.
+// table (each action's objectName is its command id), keeps the bars and
+// the picture where the shell places them, and forwards every event.
 #include "gui/qt/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
+#include "gui/qt/about_dialog.h"
 #include "gui/qt/artwork.h"
+#include "gui/qt/param_placeholder.h"
+#include "gui/qt/status_bar.h"
+#include "gui/qt/toolbar.h"
 #include "gui/shell/main_menu.h"
 
 namespace {
@@ -24,18 +31,39 @@ QString menu_text(int id, GuiLanguage lang) {
 
 }  // namespace
 
-MainWindow::MainWindow(bool small_layout, QWidget* parent) : QMainWindow(parent), view_(this) {
+MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), view_(this), memory_(memory) {
   setObjectName("DMMainClass");
   setWindowTitle("Dravonix");
   setWindowIcon(program_icon());
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   build_menu();
-  const int w = small_layout ? 370 : 640;
-  const int h = small_layout ? 200 : 340;
-  background_ = new QLabel(this);
+  client_ = new QWidget(this);
+  client_->setObjectName("client");
+  client_->setAutoFillBackground(true);
+  QPalette pal = client_->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  client_->setPalette(pal);
+  background_ = new QLabel(client_);
   background_->setObjectName("DMBKGRND");
-  background_->setPixmap(draw_background(w, h));
-  background_->setFixedSize(w, h);
-  setCentralWidget(background_);
+  setCentralWidget(client_);
+  param_factory_ = [this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
+    auto* w = new PlaceholderParamWindow(kind, std::move(on_closed), this);
+    if (isVisible()) w->show();
+    return w;
+  };
+  dialogs_[kCmdAbout] = [this](QWidget* owner) {
+    AboutDialog box(memory_, owner);
+    box.exec();
+    return true;
+  };
+}
+
+void MainWindow::attach(MainShell* shell) {
+  shell_ = shell;
+  shell_->panes().notify = [this](StatusBarKind bar, int pane) {
+    if (bar == kMainStatusBar && status_) status_->repaint_pane(pane);
+  };
 }
 
 void MainWindow::build_menu() {
@@ -53,11 +81,122 @@ void MainWindow::build_menu() {
         if (acc.command == item.id) action->setShortcut(QKeySequence(QString::fromLatin1(acc.key)));
       }
       const int id = item.id;
-      connect(action, &QAction::triggered, this, [this, id] { command(id); });
+      // A check item is toggled by the shell, not by the click itself.
+      connect(action, &QAction::triggered, this, [this, action, id] {
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        if (shell_) shell_->on_command(id);
+      });
     }
   }
 }
 
-void MainWindow::command(int id) {
-  if (on_command_) on_command_(id);
+void MainWindow::show_window(WindowShow how) {
+  switch (how) {
+    case WindowShow::kHide: hide(); break;
+    case WindowShow::kMinimize: showMinimized(); break;
+    case WindowShow::kShowNormal: QMainWindow::show(); break;
+    case WindowShow::kRestore:
+      showNormal();
+      raise();
+      break;
+  }
+}
+
+void MainWindow::set_client_size(int width, int height) {
+  client_->setFixedSize(width, height);
+  if (band_) band_->setFixedWidth(width);
+  place_status_bar();
+  adjustSize();
+  setFixedSize(sizeHint());
+}
+
+void MainWindow::show_toolbar(const ToolbarLayout* layout) {
+  delete band_;
+  band_ = nullptr;
+  if (!layout) return;
+  band_ = new ToolbarBand(*layout, [this](int id) { if (shell_) shell_->on_command(id); }, client_);
+  band_->move(0, 0);
+  band_->setFixedWidth(client_->width() > 0 ? client_->width() : 640);
+  band_->show();
+}
+
+void MainWindow::show_status_bar(bool shown) {
+  delete status_;
+  status_ = nullptr;
+  if (!shown || !shell_) return;
+  status_ = new StatusBarWidget(kMainStatusBar, shell_->panes(), nullptr, client_);
+  place_status_bar();
+  status_->show();
+}
+
+void MainWindow::place_status_bar() {
+  if (!status_) return;
+  status_->setFixedWidth(client_->width());
+  status_->move(0, client_->height() - status_->height());
+}
+
+int MainWindow::status_bar_height() { return StatusBarWidget::height_for(this); }
+
+void MainWindow::place_background(const BackgroundLayout& layout, int x, int y) {
+  QSize size(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  if (background_->size() != size || background_->pixmap().isNull()) {
+    background_->setPixmap(draw_background(size.width(), size.height()));
+    background_->setFixedSize(size);
+  }
+  background_->move(x + layout.x, y + layout.y);
+}
+
+void MainWindow::post_command(int id) {
+  QTimer::singleShot(0, this, [this, id] {
+    if (shell_) shell_->on_command(id);
+  });
+}
+
+ParamWindowPort* MainWindow::create_param_window(int process_kind) {
+  if (!param_factory_) return nullptr;
+  return param_factory_(process_kind, [this] {
+    if (shell_) shell_->on_param_window_closed();
+  });
+}
+
+bool MainWindow::run_dialog(int command) {
+  auto it = dialogs_.find(command);
+  return it != dialogs_.end() && it->second(this);
+}
+
+void MainWindow::set_wait_cursor(bool on) {
+  if (on && !wait_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!on && wait_cursor_) QApplication::restoreOverrideCursor();
+  wait_cursor_ = on;
+}
+
+void MainWindow::post_close() {
+  QTimer::singleShot(0, this, [this] { QMainWindow::close(); });
+}
+
+void MainWindow::destroy() {
+  destroyed_ = true;
+  hide();
+  QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (destroyed_ || !shell_) {
+    event->accept();
+    return;
+  }
+  // The shell saves and then destroys the window itself.
+  event->ignore();
+  shell_->on_close();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (!shell_) return;
+  if (event->type() == QEvent::WindowStateChange) {
+    shell_->on_size_state(isMinimized());
+    shell_->on_activate(isMinimized());
+  } else if (event->type() == QEvent::ActivationChange) {
+    shell_->on_activate(isMinimized());
+  }
 }

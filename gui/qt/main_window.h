@@ -1,30 +1,95 @@
 // The main window "Dravonix" (class DMMainClass): menu 102 with its
-// accelerators, the background picture, and the frame around them. Every
-// command goes to the command handler the program gives; the window holds
-// no rule of its own.
+// accelerators, the tool bar band, the background picture and the status
+// bar, laid out at the sizes MainShell gives. It implements MainView: every
+// menu command, button, close and minimize goes to the shell; the window
+// holds no rule of its own.
+//
+// Later windows plug in here: set_param_window_factory (the parameter
+// window of the Process commands) and set_dialog (a modal dialog of the
+// Option menu, by its command id).
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
+#include <map>
 
 #include "gui/qt/widget_view.h"
+#include "gui/services/system_services.h"
+#include "gui/shell/main_shell.h"
+#include "gui/shell/main_view.h"
 
 class QLabel;
+class StatusBarWidget;
+class ToolbarBand;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainView {
   Q_OBJECT
 
  public:
-  explicit MainWindow(bool small_layout, QWidget* parent = nullptr);
+  explicit MainWindow(Memory& memory, QWidget* parent = nullptr);
 
-  View& view() { return view_; }
-  void set_command_handler(std::function<void(int)> handler) { on_command_ = std::move(handler); }
+  // Connects the presenter; events reach it from here on.
+  void attach(MainShell* shell);
+  using ParamFactory = std::function<ParamWindowPort*(int process_kind, std::function<void()> on_closed)>;
+  void set_param_window_factory(ParamFactory factory) { param_factory_ = std::move(factory); }
+  // A modal dialog of the menu: returns false when it cannot be created.
+  void set_dialog(int command, std::function<bool(QWidget* owner)> run) { dialogs_[command] = std::move(run); }
+
+  // View (menu items by command id, title)
+  std::string text(int id) override { return view_.text(id); }
+  void set_text(int id, const std::string& s) override { view_.set_text(id, s); }
+  void enable(int id, bool on) override { view_.enable(id, on); }
+  bool checked(int id) override { return view_.checked(id); }
+  void set_checked(int id, bool on) override { view_.set_checked(id, on); }
+  void show(int id, bool on) override { view_.show(id, on); }
+  std::vector<std::string> list_items(int id) override { return view_.list_items(id); }
+  void set_list(int id, const std::vector<std::string>& items) override { view_.set_list(id, items); }
+  std::vector<int> selected(int id) override { return view_.selected(id); }
+  void select(int id, const std::vector<int>& rows) override { view_.select(id, rows); }
+  void focus(int id) override { view_.focus(id); }
+  void select_all(int id) override { view_.select_all(id); }
+  void set_title(const std::string& s) override { view_.set_title(s); }
+  void close(int) override { QMainWindow::close(); }
+
+  // MainView
+  bool is_minimized() override { return isMinimized(); }
+  bool is_visible() override { return isVisible(); }
+  void show_window(WindowShow how) override;
+  void move_to(int left, int top) override { move(left, top); }
+  void place_by_system() override {}
+  int frame_left() override { return frameGeometry().x(); }
+  int frame_top() override { return frameGeometry().y(); }
+  bool other_main_window_exists() override { return false; }
+  void set_client_size(int width, int height) override;
+  void show_toolbar(const ToolbarLayout* layout) override;
+  void show_status_bar(bool shown) override;
+  int status_bar_height() override;
+  void place_background(const BackgroundLayout& layout, int x, int y) override;
+  void post_command(int id) override;
+  ParamWindowPort* create_param_window(int process_kind) override;
+  bool run_dialog(int command) override;
+  void set_wait_cursor(bool on) override;
+  void post_close() override;
+  void destroy() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void build_menu();
-  void command(int id);
+  void place_status_bar();
 
   WidgetView view_;
-  std::function<void(int)> on_command_;
+  Memory& memory_;
+  MainShell* shell_ = nullptr;
+  QWidget* client_ = nullptr;
+  ToolbarBand* band_ = nullptr;
   QLabel* background_ = nullptr;
+  StatusBarWidget* status_ = nullptr;
+  ParamFactory param_factory_;
+  std::map<int, std::function<bool(QWidget*)>> dialogs_;
+  bool destroyed_ = false;
+  bool wait_cursor_ = false;
 };

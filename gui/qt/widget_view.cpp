@@ -15,6 +15,9 @@ WidgetView::WidgetView(QWidget* root, std::function<void(int)> closer) : root_(r
 
 QObject* WidgetView::control(int id) const {
   if (!root_) return nullptr;
+  // A menu item and a tool-bar button may share a command id: the menu
+  // item is the control.
+  if (QAction* action = root_->findChild<QAction*>(control_name(id))) return action;
   return root_->findChild<QObject*>(control_name(id));
 }
 

@@ -1,37 +1,142 @@
-// The main window offscreen: it opens with its title, menu 102 and the
-// background at the layout's size, and a menu action reaches the command
-// handler.
+// The main window offscreen, driven through its real presenter: it opens
+// at both layouts with its menu, tool bar, picture and status bar; the tool
+// bar's buttons reach the shell (also by Enter and '+'); the View items
+// hide and show the bars keeping the picture; the About box shows the
+// memory figures. Each state is rendered to PNG (DVX_RENDER_DIR).
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "gui/qt/main_window.h"
+#include "gui/qt/about_dialog.h"
+#include "gui/qt/status_bar.h"
 #include "gui/shell/main_menu.h"
+#include "gui/text/message_ids.h"
 #include "render.h"
+#include "shell_fixture.h"
 
 namespace {
 
-TEST(MainWindowWidget, OpensWithMenuAndForwardsCommands) {
-  for (bool small : {false, true}) {
-    MainWindow w(small);
-    w.show();
+void trigger(MainWindow& w, int id) {
+  QAction* a = w.findChild<QAction*>(control_name(id));
+  ASSERT_NE(a, nullptr) << id;
+  a->trigger();
+}
+
+TEST(MainWindowWidget, OpensAtBothLayoutsWithBarsPictureAndMenu) {
+  struct Case {
+    int screen;
+    QSize picture;
+    int band;
+    int xs[6];
+    const char* png;
+  };
+  const Case cases[] = {
+      {1024, {640, 340}, 42, {9, 48, 87, 138, 177, 216}, "main_window_H"},
+      {800, {370, 200}, 28, {6, 32, 58, 92, 118, 144}, "main_window_M"},
+  };
+  for (const Case& c : cases) {
+    ShellWorld world(c.screen);
+    ASSERT_TRUE(world.start());
+    MainWindow& w = *world.window;
     EXPECT_EQ(w.windowTitle(), "Dravonix");
-    int got = 0;
-    w.set_command_handler([&got](int id) { got = id; });
-    QAction* sort = w.findChild<QAction*>("1200");
-    ASSERT_NE(sort, nullptr);
-    sort->trigger();
-    EXPECT_EQ(got, kCmdSort);
-    for (const MenuPopupDef& p : kMainMenu) {
-      for (size_t i = 0; i < p.count; ++i) EXPECT_NE(w.findChild<QAction*>(control_name(p.items[i].id)), nullptr);
+    EXPECT_TRUE(w.isVisible());
+    for (int id : {kCmdToolBar, kCmdStatusBar, kCmdSaveStatus, kCmdNonInitialize}) EXPECT_TRUE(w.checked(id)) << id;
+    EXPECT_FALSE(w.checked(kCmdIconic));
+
+    auto* picture = w.findChild<QLabel*>("DMBKGRND");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), c.picture);
+    EXPECT_EQ(picture->y(), c.band + 1);
+    const int commands[6] = {kCmdRun, kCmdOpen, kCmdSaveAs, kCmdSort, kCmdMerge, kCmdCopy};
+    for (int i = 0; i < 6; ++i) {
+      auto* b = w.findChild<QAbstractButton*>(control_name(commands[i]));
+      ASSERT_NE(b, nullptr) << commands[i];
+      EXPECT_EQ(b->x(), c.xs[i]);
+      EXPECT_EQ(b->y(), (c.band - b->height()) / 2);
     }
-    auto* bg = w.findChild<QLabel*>("DMBKGRND");
-    ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->size(), small ? QSize(370, 200) : QSize(640, 340));
-    render_window(&w, small ? "main_window_M" : "main_window_H");
+    auto* bar = w.findChild<StatusBarWidget*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    QWidget* client = w.centralWidget();
+    EXPECT_EQ(client->size(), QSize(c.picture.width(), c.band + 1 + c.picture.height() + bar->height()));
+    EXPECT_EQ(bar->y() + bar->height(), client->height());
+    render_window(&w, c.png);
+    EXPECT_TRUE(world.messages.shown.empty());
   }
+}
+
+TEST(MainWindowWidget, ToolBarButtonsReachTheShellAlsoByEnterAndPlus) {
+  ShellWorld world;
+  ASSERT_TRUE(world.start());
+  MainWindow& w = *world.window;
+  auto* sort = w.findChild<QAbstractButton*>(control_name(kCmdSort));
+  ASSERT_NE(sort, nullptr);
+  sort->click();
+  ASSERT_NE(world.shell->state().param, nullptr);
+  EXPECT_EQ(world.shell->state().process_kind, 1);
+  auto* param = w.findChild<QWidget*>("DMPARAMDLG");
+  ASSERT_NE(param, nullptr);
+  render_window(param, "param_placeholder_H");
+
+  // A second process is refused; Enter and '+' press the button as Space.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Plus, Qt::Key_Space}) {
+    auto* merge = w.findChild<QAbstractButton*>(control_name(kCmdMerge));
+    merge->setFocus();
+    size_t before = world.messages.shown.size();
+    QTest::keyClick(merge, key);
+    ASSERT_EQ(world.messages.shown.size(), before + 1) << key;
+    EXPECT_EQ(world.messages.last().id, kMsgTwoProcesses);
+  }
+  // Other keys do not press it.
+  auto* merge = w.findChild<QAbstractButton*>(control_name(kCmdMerge));
+  size_t before = world.messages.shown.size();
+  QTest::keyClick(merge, Qt::Key_A);
+  EXPECT_EQ(world.messages.shown.size(), before);
+}
+
+TEST(MainWindowWidget, ViewItemsHideAndShowTheBarsKeepingThePicture) {
+  ShellWorld world;
+  ASSERT_TRUE(world.start());
+  MainWindow& w = *world.window;
+  QWidget* client = w.centralWidget();
+  auto* picture = w.findChild<QLabel*>("DMBKGRND");
+  const QSize full = client->size();
+  const int bar = StatusBarWidget::height_for(&w);
+
+  trigger(w, kCmdToolBar);
+  EXPECT_FALSE(w.checked(kCmdToolBar));
+  EXPECT_EQ(w.findChild<QAbstractButton*>(control_name(kCmdSort)), nullptr);
+  EXPECT_EQ(picture->pos(), QPoint(0, 0));
+  EXPECT_EQ(client->height(), full.height() - 43);
+  render_window(&w, "main_window_no_toolbar_H");
+
+  trigger(w, kCmdStatusBar);
+  EXPECT_EQ(w.findChild<StatusBarWidget*>("StatusBar"), nullptr);
+  EXPECT_EQ(client->size(), QSize(640, 340));
+
+  trigger(w, kCmdToolBar);
+  trigger(w, kCmdStatusBar);
+  EXPECT_EQ(client->size(), full);
+  EXPECT_EQ(picture->pos(), QPoint(0, 43));
+  ASSERT_NE(w.findChild<StatusBarWidget*>("StatusBar"), nullptr);
+  EXPECT_EQ(w.findChild<StatusBarWidget*>("StatusBar")->height(), bar);
+}
+
+TEST(MainWindowWidget, AboutBoxShowsMemoryFigures) {
+  FakeMemory memory;
+  memory.value = MemoryStatus{512ull << 20, 37};
+  AboutDialog box(memory, nullptr);
+  box.show();
+  EXPECT_EQ(box.findChild<QLabel*>("3401")->text(), "524288 KB");
+  EXPECT_EQ(box.findChild<QLabel*>("3402")->text(), "63 %");
+  EXPECT_EQ(box.findChild<QLabel*>("3400")->text(), "");
+  EXPECT_EQ(box.windowTitle(), "About Dravonix");
+  render_window(&box, "about_box");
+  box.findChild<QAbstractButton*>("1")->click();
+  EXPECT_EQ(box.result(), 1);
 }
 
 }  // namespace

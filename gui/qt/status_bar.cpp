@@ -1,0 +1,62 @@
+// Status bars (status_bar.h).
+#include "gui/qt/status_bar.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "gui/qt/widget_view.h"
+
+namespace {
+constexpr int kBorder = 1;  // b
+}
+
+StatusBarWidget::StatusBarWidget(StatusBarKind kind, const StatusPanes& panes, std::function<int()> process_kind,
+                                 QWidget* parent)
+    : QWidget(parent), kind_(kind), panes_(panes), process_kind_(std::move(process_kind)) {
+  setObjectName(kind == kMainStatusBar ? "StatusBar" : "ProcStatusBar");
+  QFontMetrics fm(font());
+  std::vector<int> widths;
+  const int count = kind == kMainStatusBar ? kMainPaneCount : kParamPaneCount;
+  for (int i = 0; i < count; ++i) widths.push_back(fm.horizontalAdvance(qs(pane_measure_text(kind, i))));
+  geometry_ = pane_positions(widths, kBorder);
+  setFixedHeight(height_for(this));
+}
+
+int StatusBarWidget::height_for(const QWidget* w) {
+  QFontMetrics fm(w->font());
+  return bar_height(kBorder, fm.height() + fm.leading());
+}
+
+QRect StatusBarWidget::pane_rect(int pane) const {
+  const PaneGeometry& g = geometry_[static_cast<size_t>(pane)];
+  QFontMetrics fm(font());
+  int t = fm.height() + fm.leading();
+  return QRect(g.x, 3 * kBorder, g.width, t + 2 * kBorder);
+}
+
+void StatusBarWidget::repaint_pane(int pane) {
+  if (pane >= 0 && static_cast<size_t>(pane) < geometry_.size()) update(pane_rect(pane));
+}
+
+void StatusBarWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPalette& pal = palette();
+  p.fillRect(rect(), pal.color(QPalette::Button));
+  p.fillRect(QRect(0, 0, width(), kBorder), pal.color(QPalette::WindowText));
+  const int count = painted_pane_count(kind_, process_kind_ ? process_kind_() : 0);
+  for (int i = 0; i < count && static_cast<size_t>(i) < geometry_.size(); ++i) {
+    QRect r = pane_rect(i);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.setPen(pal.color(QPalette::ButtonText));
+    QRect inner = r.adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    p.save();
+    p.setClipRect(inner);
+    p.drawText(inner.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, qs(panes_.painted_text(kind_, i)));
+    p.restore();
+  }
+}
