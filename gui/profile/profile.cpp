@@ -55,7 +55,10 @@ WriteCheck profile_file_writable(const std::string& path) {
 }
 
 std::string to_profile_file_name(const std::string& name) {
-  return !name.empty() && name[0] == '"' ? "/" + name : name;
+  // A name that itself starts with "/" and a quote gets the mark too, or
+  // the reader would take its own "/" for the mark.
+  bool mark = (!name.empty() && name[0] == '"') || (name.size() >= 2 && name[0] == '/' && name[1] == '"');
+  return mark ? "/" + name : name;
 }
 
 std::string from_profile_file_name(const std::string& value) {

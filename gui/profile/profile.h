@@ -19,7 +19,8 @@
 //                      denied.
 //   to_profile_file_name, from_profile_file_name
 //                      the "/" rule of file-name keys: a value starting with
-//                      a double quote is written with "/" before it; a
+//                      a double quote (or with "/" and a double quote) is
+//                      written with "/" before it; a
 //                      reader drops one leading "/" only before a double
 //                      quote, so an absolute path stays absolute.
 //

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "platform/inifile.h"
 #include "support/testenv.h"
@@ -204,6 +205,38 @@ TEST(IniRead, NamesWithANulByteAreTheirOwn) {
   write_file(path, std::string("[a]\nx=1\n[A\0b]\ny=2\n[A\0c]\n", 24));
   EXPECT_EQ(ini_section_names(path.c_str()),
             (std::vector<std::string>{"a", std::string("A\0b", 3), std::string("A\0c", 3)}));
+}
+
+TEST(IniWrite, BatchAppliesEditsInOrderWithOneReplacement) {
+  TempDir dir;
+  const std::string path = dir.file("b.ini");
+  write_file(path, "; head\n[A]\nx=1\n\n[B]\ny=2\n");
+  const IniEdit edits[] = {
+      {"A", "x", "one"}, {"C", "n", "new"}, {"A", "z", "3"}, {"A", "x", "again"}, {"B", "y", nullptr},
+  };
+  ASSERT_TRUE(ini_write_batch(path.c_str(), edits, 5));
+  EXPECT_EQ(read_file(path), "; head\n[A]\nx=again\nz=3\n\n[B]\n\n[C]\nn=new\n");
+
+  // One refused edit writes nothing at all.
+  const IniEdit bad[] = {{"A", "x", "changed"}, {"A", "k=v", "1"}};
+  EXPECT_FALSE(ini_write_batch(path.c_str(), bad, 2));
+  EXPECT_EQ(read_file(path), "; head\n[A]\nx=again\nz=3\n\n[B]\n\n[C]\nn=new\n");
+}
+
+TEST(IniWrite, BatchLeavesAnUnchangedFileAlone) {
+  TempDir dir;
+  const std::string path = dir.file("u.ini");
+  write_file(path, "[A]\nx=1\n");
+  struct stat st1, st2;
+  ASSERT_EQ(stat(path.c_str(), &st1), 0);
+  const IniEdit same[] = {{"A", "x", "1"}, {"A", "gone", nullptr}};
+  ASSERT_TRUE(ini_write_batch(path.c_str(), same, 2));
+  ASSERT_EQ(stat(path.c_str(), &st2), 0);
+  EXPECT_EQ(st1.st_ino, st2.st_ino);
+  // Removing from a missing file creates none.
+  const IniEdit remove[] = {{"A", "x", nullptr}};
+  ASSERT_TRUE(ini_write_batch(dir.file("none.ini").c_str(), remove, 1));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.ini")));
 }
 
 }  // namespace
