@@ -76,15 +76,13 @@ TEST(HistoryFile, MissingConfiguredFolderGetsANewFileEvenWithANameSet) {
 }
 
 TEST(HistoryFile, RefusedWhenNoFileCanBeMade) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   HistoryEnv env;
   const std::string folder = env.dir.path() + "/locked";
   fs::create_directories(folder);
-  chmod(folder.c_str(), 0500);
   reg_write_string(REG_USER, kUserProductKey, kHistoryDirValue, folder.c_str());
+  testenv::ScopedEnv fault("DVX_FAULT_INJECT", ("open:" + folder + "/:0:EACCES").c_str());
   std::string path;
   EXPECT_FALSE(locate_history_file(&path));
-  chmod(folder.c_str(), 0700);
 }
 
 TEST(HistoryFile, WindowPlacementReadsPositionParts) {

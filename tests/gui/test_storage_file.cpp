@@ -271,15 +271,17 @@ TEST(StorageFile, UnknownFormatIsSavedEmpty) {
 }
 
 TEST(StorageFile, WriteProtectedFileIsRefusedWith204) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-  StorageEnv env;
-  testenv::write_file(env.dir.file("ro.ini"), "[Sort]\nKeys=1\n");
-  chmod(env.dir.file("ro.ini").c_str(), 0444);
-  ProfileWriter w(env.dir.file("ro.ini"));
-  EXPECT_EQ(save_storage_file(StorageSave{w, 1, &env.param, env.menu, *env.area, env.messages}), 0);
-  EXPECT_EQ(env.messages.ids(), std::vector<int>{kMsgCannotOutput});
-  EXPECT_TRUE(w.trace().empty());
-  EXPECT_EQ(testenv::read_file(env.dir.file("ro.ini")), "[Sort]\nKeys=1\n");
+  for (const char* err : {"EACCES", "EROFS", "EIO"}) {
+    SCOPED_TRACE(err);
+    StorageEnv env;
+    testenv::write_file(env.dir.file("ro.ini"), "[Sort]\nKeys=1\n");
+    testenv::ScopedEnv fault("DVX_FAULT_INJECT", ("open:ro.ini:0:" + std::string(err)).c_str());
+    ProfileWriter w(env.dir.file("ro.ini"));
+    EXPECT_EQ(save_storage_file(StorageSave{w, 1, &env.param, env.menu, *env.area, env.messages}), 0);
+    EXPECT_EQ(env.messages.ids(), std::vector<int>{kMsgCannotOutput});
+    EXPECT_TRUE(w.trace().empty());
+    EXPECT_EQ(testenv::read_file(env.dir.file("ro.ini")), "[Sort]\nKeys=1\n");
+  }
 }
 
 TEST(StorageFile, SaveKeepsModeAndLinkTarget) {
