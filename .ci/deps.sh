@@ -4,7 +4,7 @@
 # runtime, in libclang-rt-dev): without them test.sh leaves the fuzz runs
 # out rather than failing.
 set -euo pipefail
-need=(cmake ninja-build g++ libgtest-dev qt6-base-dev)
+need=(cmake ninja-build g++ libgtest-dev qt6-base-dev libsqlite3-dev)
 want=(clang libclang-rt-dev)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
