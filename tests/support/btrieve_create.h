@@ -1,6 +1,6 @@
 // Builds the create data of a Btrieve file in the interface library's
 // layout, for tests that create Btrieve files: a 16-byte file
-// specification, 16 bytes per key segment, then the owner area (a length
+// header, 16 bytes per key segment, then the owner area (a length
 // byte and the name) when an owner is named. The layout is described with
 // the library (plugins/btrieve/standin/btrv_entry.cpp); the builder writes
 // every byte itself so that a test fails when the two part ways.

@@ -55,7 +55,7 @@
 // file. The close clears bytes 0..15.
 //
 // Create data (little-endian; a layout of our own after the public one):
-//   file specification, 16 bytes:
+//   file header, 16 bytes:
 //     +0  u16 record length, 1..65535: in a fixed-length file the length of
 //             every record, in a variable-length file the least length (the
 //             fixed part that holds the keys)
@@ -85,7 +85,7 @@
 // File (an SQLite 3 database whose page size is the definition's):
 //   CREATE TABLE meta(name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID
 //     format      "dvxbtrv 1"
-//     definition  the file specification and key segments of the create
+//     definition  the file header and key segments of the create
 //                 data (without owner area)
 //     owner_salt  16 random bytes (only in a file with an owner)
 //     owner_hash  PBKDF2-HMAC-SHA256 of the owner name under the salt,

@@ -15,8 +15,8 @@ struct sqlite3_stmt;
 namespace btrv {
 
 // Bounds of a definition.
-constexpr uint32_t kHeaderSize = 16;          // bytes of the file specification
-constexpr uint32_t kSegmentSize = 16;         // bytes of one key segment specification
+constexpr uint32_t kHeaderSize = 16;          // bytes of the file header
+constexpr uint32_t kSegmentSize = 16;         // bytes of one key segment entry
 constexpr uint32_t kMaxKeys = 119;            // keys per file
 constexpr uint32_t kMaxSegments = 119;        // segments per file, all keys together
 constexpr uint32_t kMaxKeyLength = 255;       // bytes of one key (its segments together)
