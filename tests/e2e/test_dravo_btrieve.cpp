@@ -1,13 +1,19 @@
-// Btrieve files end to end: a file written through the engine's API
-// (drvoopen with a Btrieve output described by the test: its create data,
-// key buffer size and owner name) by the real engine, the real Btrieve
-// plug-in and the real interface library, then sorted by dravo as a
-// Btrieve input (-F ,btrv/OWNER) and compared byte for byte with dravo's
-// sort of the same records from a native file. A wrong or missing owner
-// name ends dravo with the engine's open message, the status 51 and exit
-// code 1, and never shows an owner name.
+// Btrieve files end to end, through the real engine, the real Btrieve
+// plug-in and the real interface library:
+//   - a million records written through the API (drvoopen with a Btrieve
+//     output described by the test: its create data and owner name), then
+//     sorted by dravo as a Btrieve input (-F ,btrv/OWNER) and compared byte
+//     for byte with dravo's sort of the same records from a native file; a
+//     wrong or missing owner name ends dravo with the engine's open message,
+//     the status 51 and exit code 1, and never shows an owner name;
+//   - an output name that exists already is not replaced (59);
+//   - owner names handed to the API, right and wrong;
+//   - variable records put into a variable-length Btrieve file and got back
+//     from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,35 +28,93 @@ constexpr int kRecords = 1000000;
 constexpr uint32_t kWidth = 80;
 constexpr char kOwner[] = "USR1";
 
-// A copy request through drvoopen from a native file of fixed records to a
-// new Btrieve file.
-class BtrieveCopy {
+// One classic request through drvoopen, with the records it points to kept
+// alive: native or Btrieve inputs and output, the Btrieve description (the
+// inputs' owner names, the output's create data) in the first entry of the
+// output list, and records put and got through the API.
+class ApiRequest {
  public:
-  BtrieveCopy(const std::string& input, const std::string& output, const std::string& create, uint32_t width)
-      : input_(input), output_(output), create_(create) {
-    prim.function = 'c';
-    prim.recform = 'f';
-    prim.reclen = width;
-    names_.assign(2, 0);
+  ApiRequest(uint8_t function, uint8_t form, uint32_t record_length) {
+    prim.function = function;
+    prim.recform = form;
+    prim.reclen = record_length;
+  }
+  ~ApiRequest() {
+    if (opened_) drvoclse(DRVO_WORD_1160, &func, &prim, &rec);
+  }
+  void inputs(const std::vector<std::string>& paths, uint8_t fs_code) {
+    input_paths_ = paths;
+    names_.assign(sizeof(NameList) / sizeof(uint64_t) + paths.size(), 0);
     auto* list = reinterpret_cast<NameList*>(names_.data());
-    list->count = 1;
-    list->names[0] = input_.c_str();
+    list->count = static_cast<uint32_t>(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) list->names[i] = input_paths_[i].c_str();
     file.input_list = list;
-    file.output_name = output_.c_str();
-    file.output_fs_code = 20;
-    entry_.btrieve.key_buffer_size = 0;
+    codes_.assign(8, 0);
+    auto* codes = reinterpret_cast<FileSystemCodeList*>(codes_.data());
+    codes->count = 1;
+    codes->codes[0] = fs_code;
+    file.input_fs_codes = codes;
+  }
+  void output(const std::string& path, uint8_t fs_code) {
+    output_path_ = path;
+    file.output_name = output_path_.c_str();
+    file.output_fs_code = fs_code;
+  }
+  // The Btrieve description: owner names of the inputs, create data of the
+  // output (key buffer size 0: the default).
+  void btrieve(const std::vector<std::string>& owners, const std::string& create) {
+    owners_ = owners;
+    owner_names_.assign(sizeof(NameList) / sizeof(uint64_t) + owners.size(), 0);
+    auto* names = reinterpret_cast<NameList*>(owner_names_.data());
+    names->count = static_cast<uint32_t>(owners.size());
+    for (size_t i = 0; i < owners.size(); ++i) names->names[i] = owners_[i].c_str();
+    entry_.btrieve.owner_names = owners.empty() ? nullptr : names;
+    create_ = create;
     entry_.btrieve.create_data_length = static_cast<uint16_t>(create_.size());
-    entry_.btrieve.create_data = create_.data();
-    outputs_.assign(2, 0);
+    entry_.btrieve.create_data = create_.empty() ? nullptr : create_.data();
+    outputs_.assign(sizeof(OutputList) / sizeof(uint64_t) + 1, 0);
     auto* outputs = reinterpret_cast<OutputList*>(outputs_.data());
     outputs->count = 1;
     outputs->entries[0] = &entry_;
     file.output_list = outputs;
   }
+  void keys(const std::vector<KeyEntry>& entries) {
+    keys_.assign(sizeof(DRVOKEY) / sizeof(uint64_t) + entries.size() * sizeof(KeyEntry) / sizeof(uint64_t) + 1, 0);
+    key_ = reinterpret_cast<DRVOKEY*>(keys_.data());
+    key_->count = static_cast<uint32_t>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) key_->keys[i] = entries[i];
+  }
+  int32_t open() {
+    opened_ = true;
+    return drvoopen(DRVO_WORD_1160, &func, &prim, &rec, key_, &file, &opt);
+  }
+  int32_t close() {
+    opened_ = false;
+    return drvoclse(DRVO_WORD_1160, &func, &prim, &rec);
+  }
+  // open + close; the result of the open.
   int32_t run() {
-    const int32_t opened = drvoopen(DRVO_WORD_1160, &func, &prim, &rec, nullptr, &file, &opt);
-    drvoclse(DRVO_WORD_1160, &func, &prim, &rec);
+    const int32_t opened = open();
+    close();
     return opened;
+  }
+  int32_t put(const std::string& record) {
+    rec.record = const_cast<char*>(record.data());
+    rec.record_length = static_cast<uint32_t>(record.size());
+    rec.request_status = DRVO_REQUEST_RECORD;
+    return func.put(&rec);
+  }
+  int32_t put_end() {
+    rec.record = nullptr;
+    rec.record_length = 0;
+    rec.request_status = DRVO_REQUEST_END;
+    return func.put(&rec);
+  }
+  bool get(std::string* record) {
+    rec.request_status = DRVO_REQUEST_RECORD;
+    if (func.get(&rec) != 0 || rec.request_status == DRVO_REQUEST_END) return false;
+    record->assign(static_cast<const char*>(rec.record), rec.record_length);
+    return true;
   }
 
   DRVOFUNC func{};
@@ -60,13 +124,40 @@ class BtrieveCopy {
   DRVOOPT opt{};
 
  private:
-  std::string input_;
-  std::string output_;
+  bool opened_ = false;
+  std::vector<std::string> input_paths_;
+  std::string output_path_;
+  std::vector<std::string> owners_;
   std::string create_;
   std::vector<uint64_t> names_;
+  std::vector<uint64_t> codes_;
+  std::vector<uint64_t> owner_names_;
   std::vector<uint64_t> outputs_;
+  std::vector<uint64_t> keys_;
+  DRVOKEY* key_ = nullptr;
   OutputListEntry entry_{};
 };
+
+KeyEntry asc_key(uint32_t position, uint32_t length) {
+  KeyEntry k{};
+  k.position = position;
+  k.length = length;
+  k.type = 161;  // asc
+  k.order = 0x10;
+  return k;
+}
+
+// Copies a native file of fixed records into a new Btrieve file.
+int32_t copy_to_btrieve(const std::string& input, const std::string& output, const std::string& create,
+                        uint32_t width, DRVOREC* rec_out = nullptr) {
+  ApiRequest copy('c', 'f', width);
+  copy.inputs({input}, 16);
+  copy.output(output, 20);
+  copy.btrieve({}, create);
+  const int32_t result = copy.run();
+  if (rec_out != nullptr) *rec_out = copy.rec;
+  return result;
+}
 
 TEST(DravoBtrieve, MillionRecordsSortedLikeTheNativeFile) {
   e2e::Workspace ws;
@@ -77,8 +168,9 @@ TEST(DravoBtrieve, MillionRecordsSortedLikeTheNativeFile) {
   // owner name.
   btrvtest::Definition definition = btrvtest::keyed(kWidth, 8, kOwner);
   definition.keys[0][0].flags = 0x0001;
-  BtrieveCopy copy(ws.path("in.dat"), ws.path("in.btr"), btrvtest::create_data(definition), kWidth);
-  ASSERT_EQ(copy.run(), 0) << "result code " << copy.rec.result_code << ", sub-error " << copy.rec.sub_error_code;
+  DRVOREC rec{};
+  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("in.btr"), btrvtest::create_data(definition), kWidth, &rec), 0)
+      << "result code " << rec.result_code << ", sub-error " << rec.sub_error_code;
   ASSERT_TRUE(ws.exists("in.btr"));
   for (const auto& e : std::filesystem::directory_iterator(ws.path(""))) {
     const std::string name = e.path().filename();
@@ -116,11 +208,80 @@ TEST(DravoBtrieve, AnExistingOutputIsNotReplaced) {
   e2e::Workspace ws;
   ws.write("in.dat", e2e::make_records(100, kWidth, 0));
   ws.write("taken.btr", "precious");
-  BtrieveCopy copy(ws.path("in.dat"), ws.path("taken.btr"), btrvtest::create_data(btrvtest::keyed(kWidth, 8)),
-                   kWidth);
-  EXPECT_EQ(copy.run(), -1);
-  EXPECT_EQ(copy.rec.sub_error_code, 59);
+  DRVOREC rec{};
+  EXPECT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("taken.btr"), btrvtest::create_data(btrvtest::keyed(kWidth, 8)),
+                            kWidth, &rec),
+            -1);
+  EXPECT_EQ(rec.sub_error_code, 59);
   EXPECT_EQ(ws.read("taken.btr"), "precious");
+}
+
+// The inputs' owner names reach the plug-in through the API as well: the
+// right name sorts, a wrong one fails with the status in the caller's
+// sub-error word.
+TEST(DravoBtrieve, OwnerNamesThroughTheApi) {
+  e2e::Workspace ws;
+  const std::string records = e2e::make_records(2000, kWidth, 0);
+  ws.write("in.dat", records);
+  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("in.btr"),
+                            btrvtest::create_data(btrvtest::keyed(kWidth, 8, "Owner-7")), kWidth),
+            0);
+  for (const std::string owner : {"Owner-7", "Owner-8"}) {
+    SCOPED_TRACE(owner);
+    ApiRequest sort('s', 'f', kWidth);
+    sort.inputs({ws.path("in.btr")}, 20);
+    sort.output(ws.path("out.dat"), 16);
+    sort.btrieve({owner}, "");
+    sort.keys({asc_key(0, 8)});
+    const int32_t result = sort.run();
+    if (owner == "Owner-7") {
+      ASSERT_EQ(result, 0) << sort.rec.result_code;
+      EXPECT_EQ(ws.read("out.dat"), e2e::sort_lines_by(records, 0, 8, false));
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(sort.rec.sub_error_code, 51);
+    }
+  }
+}
+
+// Variable records: put through the API into a variable-length Btrieve
+// file in key order, then got back from it as an input (sorted by the key
+// again, which keeps them as they are).
+TEST(DravoBtrieve, VariableRecordsPutAndGot) {
+  e2e::Workspace ws;
+  std::vector<std::string> records;
+  for (int i = 0; i < 20000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%08u", testlines::scrambled_number(i, 3));
+    records.push_back(std::string(key) + std::string(static_cast<size_t>(i % 57), static_cast<char>('a' + i % 26)));
+  }
+  btrvtest::Definition definition = btrvtest::keyed(8, 8);
+  definition.file_flags = 1;              // variable-length records of at least 8 bytes
+  definition.keys[0][0].flags = 0x0001;   // duplicates allowed
+  {
+    ApiRequest put('s', 'v', 64);
+    put.prim.recoprat = 0x01;  // put records
+    put.output(ws.path("var.btr"), 20);
+    put.btrieve({}, btrvtest::create_data(definition));
+    put.keys({asc_key(0, 8)});
+    ASSERT_EQ(put.open(), 0) << put.rec.result_code;
+    for (const std::string& r : records) ASSERT_EQ(put.put(r), 0) << put.rec.result_code;
+    ASSERT_EQ(put.put_end(), 1) << put.rec.result_code;
+    ASSERT_EQ(put.close(), 0);
+  }
+  std::vector<std::string> expected = records;  // the keys are unique: one order
+  std::sort(expected.begin(), expected.end());
+  ApiRequest get('s', 'v', 64);
+  get.prim.recoprat = 0x02;  // get records
+  get.inputs({ws.path("var.btr")}, 20);
+  get.keys({asc_key(0, 8)});
+  ASSERT_EQ(get.open(), 0) << get.rec.result_code << " " << get.rec.sub_error_code;
+  std::vector<std::string> got;
+  std::string record;
+  while (get.get(&record)) got.push_back(record);
+  EXPECT_EQ(get.rec.result_code, 0);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "records differ from the ones put, in key order";
 }
 
 }  // namespace
