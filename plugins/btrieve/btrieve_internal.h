@@ -1,5 +1,6 @@
-// Shared pieces of the Btrieve file access plug-in (dvxbtrieve): its texts,
-// the error-text helpers and the call of the interface library's entry.
+// Shared pieces of the Btrieve file access plug-in (dvxbtrieve): its texts
+// (written through the plug-ins' common error-text routine), the status
+// report and the call of the interface library's entry.
 // Nothing here is exported; the library's only exports are the kzrf entry
 // points declared in dravonix/dvxplugin.h.
 //
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 
+#include "common/plugin_error.h"
 #include "dravonix/dvxplugin.h"
 #include "plugins/btrieve/btrv_interface.h"
 
@@ -34,18 +36,13 @@ constexpr uint32_t kLeastKeyBuffer = 256;
 // Largest result a read or write may report (PluginResult is 32-bit).
 constexpr uint64_t kMaxTransfer = 0x7FFFFFFF;
 
-// Copies text into status->error_text: at most 31 characters, then NUL.
-// Always returns -1, so a failing step can end with
-// `return error_text(status, "load library");`.
-int32_t error_text(PluginStatusBlock* status, const char* text);
-
-// Writes the unsigned decimal digits of value into error_text (a system
-// error code of stat). Returns -1.
-int32_t error_number(PluginStatusBlock* status, uint32_t value);
-
-// A nonzero Btrieve status: kept as detail_code and written as unsigned
-// decimal digits into error_text. Returns -1.
-int32_t error_status(PluginStatusBlock* status, int32_t btrieve_status);
+// A nonzero Btrieve status: kept as detail_code, which the engine copies
+// into the request's sub-error code, and written as unsigned decimal digits
+// into error_text. Returns -1.
+inline int32_t error_status(PluginStatusBlock* status, int32_t btrieve_status) {
+  status->detail_code = btrieve_status;
+  return plugin_error_number(status, static_cast<uint32_t>(btrieve_status));
+}
 
 // The entry BTRV that the first load resolved; nullptr before.
 inline BtrvProc btrv_entry(const PluginStatusBlock* status) {

@@ -56,13 +56,13 @@ PluginResult bind_library(PluginStatusBlock* status) {
   if (area == nullptr) return PLUGIN_NO_MEMORY;
   status->private_area = area;
   status->library_handle = lib_load(status->library_name);
-  if (status->library_handle == nullptr) return error_text(status, kTextLoadLibrary);
+  if (status->library_handle == nullptr) return plugin_error_text(status, kTextLoadLibrary);
   void* entry = nullptr;
   if (kzr0saddr(&entry, status->library_handle, kBtrvEntryName) != 0) {
     // Nothing will use the library, and no delete will come for it.
     kzr0sdelt(status->library_handle);
     status->library_handle = nullptr;
-    return error_text(status, kTextGetAddress);
+    return plugin_error_text(status, kTextGetAddress);
   }
   *static_cast<BtrvProc*>(area) = reinterpret_cast<BtrvProc>(entry);
   status->type_code = FS_TYPE_BTRIEVE;
@@ -94,7 +94,7 @@ extern "C" PluginResult kzrfload(PluginAttributes* /*attr*/, FileGroup* group, u
 
 extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* /*first_file*/,
                                    PluginStatusBlock* status) {
-  if (status->use_count <= 0) return error_text(status, kTextNotLoaded);
+  if (status->use_count <= 0) return plugin_error_text(status, kTextNotLoaded);
   status->use_count -= 1;
   if (status->use_count == 0) {
     // The entry goes with the library: a later call must not jump into it.
@@ -108,7 +108,7 @@ extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock*
 extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
   if (attr->record_form == 0) {
     file->os_error = -1;
-    error_text(status, kTextNoRecordForm);
+    plugin_error_text(status, kTextNoRecordForm);
     return PLUGIN_LIMIT_TOO_SMALL;
   }
   if (file->stat_record == nullptr) {
@@ -121,7 +121,7 @@ extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file,
 
   if (std::strpbrk(path, "*?") != nullptr) {
     file->os_error = static_cast<int32_t>(kErrorInvalidName);
-    return error_number(status, kErrorInvalidName);
+    return plugin_error_number(status, kErrorInvalidName);
   }
 
   struct stat st;
@@ -132,11 +132,11 @@ extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file,
     file->not_found = 1;
     file->os_error = static_cast<int32_t>(code);
     if (file->open_mode == OPEN_MODE_WRITE && code == kErrorFileNotFound) return PLUGIN_OK;
-    return error_number(status, code);
+    return plugin_error_number(status, code);
   }
   if (S_ISDIR(st.st_mode)) {
     file->os_error = static_cast<int32_t>(kErrorFolder);
-    return error_number(status, kErrorFolder);
+    return plugin_error_number(status, kErrorFolder);
   }
   file->not_found = 0;
   record->file_size = static_cast<uint64_t>(st.st_size);

@@ -58,10 +58,10 @@ extern "C" PluginResult kzrfopen(PluginAttributes* /*attr*/, FileGroup* group, F
     result = open_input(file, status);
   } else if (file->open_mode == OPEN_MODE_WRITE) {
     if (group == nullptr) group = file->group;
-    if (!can_create(group)) return error_text(status, kTextNoCreateData);
+    if (!can_create(group)) return plugin_error_text(status, kTextNoCreateData);
     result = create_output(group, file, status);
   } else {
-    return error_text(status, kTextInvalidOpenMode);
+    return plugin_error_text(status, kTextInvalidOpenMode);
   }
   if (result != BTRV_OK) return error_status(status, result);
   file->state = 1;

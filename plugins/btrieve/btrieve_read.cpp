@@ -45,14 +45,14 @@ extern "C" PluginResult kzrfreadf(PluginAttributes* /*attr*/, RecordInfo* info, 
   block->current = block->data_start;
   block->record_count = 0;
   const uint32_t record_length = info->record_length;
-  if (record_length == 0) return error_text(status, kTextLengthMismatch);
+  if (record_length == 0) return plugin_error_text(status, kTextLengthMismatch);
   uint8_t* const end = room_end(block);
   while (static_cast<uint64_t>(end - block->current) >= record_length) {
     uint32_t length = record_length;
     const int32_t result = btrv_call(status, BTRV_STEP_NEXT, file, block->current, &length, nullptr, 0);
     if (result == BTRV_END_OF_FILE) break;
     if (result != BTRV_OK) return error_status(status, result);
-    if (length != record_length) return error_text(status, kTextLengthMismatch);
+    if (length != record_length) return plugin_error_text(status, kTextLengthMismatch);
     block->current += record_length;
     block->record_count += 1;
   }
@@ -72,7 +72,7 @@ extern "C" PluginResult kzrfreadv(PluginAttributes* /*attr*/, RecordInfo* info, 
     const int32_t result = btrv_call(status, BTRV_STEP_NEXT, file, block->current + 4, &length, nullptr, 0);
     if (result == BTRV_END_OF_FILE) break;
     if (result != BTRV_OK) return error_status(status, result);
-    if (length > record_length) return error_text(status, kTextLengthMismatch);
+    if (length > record_length) return plugin_error_text(status, kTextLengthMismatch);
     uint8_t* word = block->current;
     word[0] = static_cast<uint8_t>(length);
     word[1] = static_cast<uint8_t>(length >> 8);
