@@ -16,7 +16,12 @@
 //
 // Catalogue texts are the only formats; the caller's values are arguments
 // and are never formatted again. Output is cut at 1023 bytes.
+//
+// The messages and the pools (pool.cpp) are one unit, the request runtime:
+// the message control is allocated from pool 3, and the pools report their
+// shortages and misuse through msg_put. Each includes the other's header.
 #include "common/msg.h"
+#include "common/msgnum.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -32,10 +37,6 @@
 
 namespace {
 
-constexpr int kResultNoMemory = 52;
-constexpr int kResultBadLevel = 56;      // caller's level outside 1..6
-constexpr int kResultOpenFailed = 208;   // message file cannot be opened
-constexpr int kResultBadLevelOption = 226;  // DVDBG_MSGLEVEL / DRAVO_MSGLEVEL not valid
 constexpr int kLevelMax = 6;
 constexpr int kLevelError = 2;
 constexpr int kLevelDefault = 2;
@@ -68,22 +69,22 @@ int level_from_option(const char* value) {
 // Chooses the level; 0, or the result code of the failure.
 int choose_level(void* context, MessageControl* mc, int caller_level) {
   char* value = env_get(context, "DVDBG_MSGLEVEL");
-  if (value == ENV_NO_MEMORY) return kResultNoMemory;
+  if (value == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   if (value == nullptr) {
     if (caller_level != 0) {
-      if (caller_level < 1 || caller_level > kLevelMax) return kResultBadLevel;
+      if (caller_level < 1 || caller_level > kLevelMax) return RC_PARAMETER;
       mc->level = caller_level;
       return 0;
     }
     value = env_get(context, "DRAVO_MSGLEVEL");
-    if (value == ENV_NO_MEMORY) return kResultNoMemory;
+    if (value == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
     if (value == nullptr) {
       mc->level = kLevelDefault;
       return 0;
     }
   }
   int level = level_from_option(value);
-  if (level < 0) return kResultBadLevelOption;
+  if (level < 0) return RC_BAD_ENVIRONMENT;
   mc->level = level;
   return 0;
 }
@@ -91,16 +92,16 @@ int choose_level(void* context, MessageControl* mc, int caller_level) {
 // Chooses the message-file name; 0, or the result code of the failure.
 int choose_file(void* context, MessageControl* mc, const char* caller_name) {
   char* name = env_get(context, "DVDBG_MSGFILE");
-  if (name == ENV_NO_MEMORY) return kResultNoMemory;
+  if (name == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   if (name == nullptr && caller_name != nullptr && *caller_name != '\0') {
     size_t length = std::strlen(caller_name);
     name = static_cast<char*>(pool_alloc(context, POOL_REQUEST, length + 1));
-    if (name == nullptr) return kResultNoMemory;
+    if (name == nullptr) return RC_POOL_EXHAUSTED;
     std::memcpy(name, caller_name, length + 1);
   }
   if (name == nullptr) {
     name = env_get(context, "DRAVO_MSGFILE");
-    if (name == ENV_NO_MEMORY) return kResultNoMemory;
+    if (name == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   }
   mc->file_name = name;
   return 0;
@@ -199,7 +200,7 @@ int msg_init(void* context, const char* file_name, int level, int stream, int /*
 
   auto* mc = static_cast<MessageControl*>(pool_alloc(context, POOL_REQUEST, sizeof(MessageControl)));
   if (mc == nullptr) {
-    header->result_code = kResultNoMemory;
+    header->result_code = RC_POOL_EXHAUSTED;
     return -1;
   }
   std::memset(mc, 0, sizeof *mc);
@@ -233,7 +234,7 @@ int msg_open_file(void* context) {
     }
     mc->file_name = nullptr;
   }
-  header->result_code = kResultOpenFailed;
+  header->result_code = RC_OPEN_FAILED;
   return -1;
 }
 

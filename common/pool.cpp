@@ -29,6 +29,11 @@
 // Area mode: pools 3 and 4 grow upward behind the context block (pool 3
 // first: a request block cannot follow sort work), pool 5 grows downward
 // from the top of the area. Area blocks are handed out as they stand.
+//
+// The pools and the messages (msg.cpp) are one unit, the request runtime:
+// a shortage or a misuse is reported through msg_put, and the message
+// control lives in pool 3. Each includes the other's header; nothing
+// outside common/ sees either half without the other.
 #include "common/pool.h"
 
 #include <cstdlib>
@@ -37,15 +42,11 @@
 
 #include "common/env.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "dravonix/dvxcommon.h"
 
 namespace {
 
-constexpr int kResultNoMemory = 52;      // exhausted limit or heap; no context block
-constexpr int kResultBadArea = 53;       // area without size, or too small
-constexpr int kResultLogicError = 250;   // misuse of a pool kind
-constexpr int kMsgNoWorkArea = 23;       // "An necessary Dravonix working area cannot be secured."
-constexpr int kMsgLogicError = 43;       // "Logical error occurred at Dravonix.(%s-%d)"
 constexpr int kLineUnknownKind = 116;    // unknown pool kind
 constexpr int kLineRequestAfterWork = 117;  // area mode: pool 3 used or freed while pool 4 exists
 
@@ -66,10 +67,10 @@ inline bool heap_mode(const PoolControl* pc) { return pc->context_block != nullp
 
 inline bool valid_kind(int kind) { return kind >= POOL_REQUEST && kind <= POOL_TEMP; }
 
-void report_exhausted(void* context) { msg_put(context, kResultNoMemory, kMsgNoWorkArea, 2); }
+void report_exhausted(void* context) { msg_put(context, RC_POOL_EXHAUSTED, MSG_NO_WORK_AREA, MSGLEVEL_ERROR); }
 
 void report_misuse(void* context, int line) {
-  msg_put(context, kResultLogicError, kMsgLogicError, 2, "kzr0malcr", line);
+  msg_put(context, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr0malcr", line);
 }
 
 // --- the private heap: zero-filled chunks from the platform's memory door ---
@@ -217,7 +218,7 @@ void* alloc_area(void* context, PoolControl* pc, int kind, uint64_t size) {
 
 void* pool_create(void* area, uint64_t size, size_t context_size, int /*reserved*/, int* status) {
   if (area != nullptr && size == 0) {
-    if (status != nullptr) *status = kResultBadArea;
+    if (status != nullptr) *status = RC_BAD_AREA;
     return nullptr;
   }
   const uint64_t block_size = pool_context_block_size(context_size);
@@ -248,7 +249,7 @@ void* pool_create(void* area, uint64_t size, size_t context_size, int /*reserved
     // like an area without a size.
     uint64_t real = size > skipped ? (size - skipped) & ~(POOL_ALIGN - 1) : 0;
     if (real < block_size) {
-      if (status != nullptr) *status = kResultBadArea;
+      if (status != nullptr) *status = RC_BAD_AREA;
       return nullptr;
     }
     limit = limit > skipped ? (limit - skipped) & ~(POOL_ALIGN - 1) : 0;
@@ -257,8 +258,8 @@ void* pool_create(void* area, uint64_t size, size_t context_size, int /*reserved
   } else {
     context = static_cast<uint8_t*>(mem_chunk_get(block_size));
     if (context == nullptr) {
-      if (status != nullptr) *status = kResultNoMemory;
-      msg_event_report(kResultNoMemory);
+      if (status != nullptr) *status = RC_POOL_EXHAUSTED;
+      msg_event_report(RC_POOL_EXHAUSTED);
       return nullptr;
     }
   }

@@ -7,7 +7,7 @@
 #include "common/msg.h"
 
 // Prints a command-line error naming one option and gives STEP_ERROR.
-inline int option_error(CommandContext* ctx, CommandMessage msg, const char* name) {
+inline int option_error(CommandContext* ctx, MessageNumber msg, const char* name) {
   msg_put(ctx, 0, msg, kCommandMessageLevel, name);
   return STEP_ERROR;
 }

@@ -33,7 +33,7 @@ bool read_key_item(const CommandContext* ctx, const char** p, KeyEntry* entry) {
 
   int type = name_code(names.key_types, q);
   if (type < 0) return false;
-  if (type == TYPE_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) type = TYPE_UC2_BIG;
+  if (type == FT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) type = FT_UC2_BE;
   entry->type = static_cast<uint8_t>(type);
   q += names.key_types.width;
 

@@ -4,10 +4,11 @@
 //   name_lookup       position of the name a text begins with.
 //   name_code         the code that name stands for.
 //
-// The codes of field types are the engine's FieldTypeCode values; the
-// operator codes 209..214 go into the operator byte of a selection
-// condition and are no field types, although yyc..yyd, uc2 and 214 use the
-// same numbers as type bytes.
+// The codes of field types are the FieldTypeCode values of
+// dravonix/dvxfield.h, in the order of the names; the operator codes
+// 209..214 go into the operator byte of a selection condition and are no
+// field types, although yyc..yyd, uc2 and 214 use the same numbers as type
+// bytes.
 #include "commands/dravo/name_tables.h"
 
 #include <cstring>
@@ -15,9 +16,9 @@
 namespace {
 
 constexpr uint8_t kKeyTypeCodes[] = {
-    161, 193, 195, 194, 198, 197, 162, 163, 164, 165,  // asc bit ifl fbi ufb pdl zdl als ats alo
-    166, 202, 199, 172, 173, 174, 167, 170, 175, 177,  // ato col fbl fbm ufl ufm zdu azu pdu ebc
-    196, 179, 218, 209, 210, 211, 212, 213, 215, 200,  // mfl sji vok yyc yyz yyp yyd uc2 ut8 pdf
+    FT_ASC, FT_BIT, FT_IFL, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_COL,
+    FT_FBL, FT_FBM, FT_UFL, FT_UFM, FT_ZDU, FT_AZU, FT_PDU, FT_EBC, FT_MFL, FT_SJI, FT_VOK, FT_YYC,
+    FT_YYZ, FT_YYP, FT_YYD, FT_UC2, FT_UT8, FT_PDF,
 };
 constexpr char kKeyTypeNames[] =
     "ascbitiflfbiufbpdlzdlalsatsalo"
@@ -25,8 +26,8 @@ constexpr char kKeyTypeNames[] =
     "mflsjivokyycyyzyypyyduc2ut8pdf";
 
 constexpr uint8_t kSelectionTypeCodes[] = {
-    161, 193, 194, 198, 197, 162, 163, 164, 165, 166, 199, 172,  // asc bit fbi ufb pdl zdl als ats alo ato fbl fbm
-    173, 174, 167, 170, 175, 177, 179, 213, 215, 202, 200,       // ufl ufm zdu azu pdu ebc sji uc2 ut8 col pdf
+    FT_ASC, FT_BIT, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_FBL, FT_FBM,
+    FT_UFL, FT_UFM, FT_ZDU, FT_AZU, FT_PDU, FT_EBC, FT_SJI, FT_UC2, FT_UT8, FT_COL, FT_PDF,
 };
 constexpr char kSelectionTypeNames[] =
     "ascbitfbiufbpdlzdlalsatsaloatofblfbm"
@@ -36,30 +37,35 @@ constexpr uint8_t kOperatorCodes[] = {209, 210, 211, 212, 213, 214};
 constexpr char kOperatorNames[] = ".eq..ne..gt..ge..lt..le.";
 
 constexpr uint8_t kSummationTypeCodes[] = {
-    161, 194, 198, 197, 162, 199, 172, 173, 174, 167, 175, 213, 215, 200,
+    FT_ASC, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_FBL, FT_FBM, FT_UFL, FT_UFM, FT_ZDU, FT_PDU, FT_UC2,
+    FT_UT8, FT_PDF,
 };
 constexpr char kSummationTypeNames[] = "ascfbiufbpdlzdlfblfbmuflufmzdupduuc2ut8pdf";
 
 constexpr char kReconstructionCodeSetNames[] = "ascebcsjiuc2ut8";
 
 constexpr uint8_t kReconstructionNumericCodes[] = {
-    194, 198, 197, 162, 163, 164, 165, 166, 199, 172, 173, 174, 167, 170, 175, 200,
+    FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_FBL, FT_FBM, FT_UFL, FT_UFM,
+    FT_ZDU, FT_AZU, FT_PDU, FT_PDF,
 };
 constexpr char kReconstructionNumericNames[] = "fbiufbpdlzdlalsatsaloatofblfbmuflufmzduazupdupdf";
 
-constexpr uint8_t kIndexTypeCodes[] = {161, 213, 161};
+constexpr uint8_t kIndexTypeCodes[] = {FT_ASC, FT_UC2, FT_ASC};
 constexpr char kIndexTypeNames[] = "ascuc2ut8";
 
-constexpr uint8_t kKanjiDictionaryCodes[] = {177, 161, 179, 218};
+constexpr uint8_t kKanjiDictionaryCodes[] = {FT_EBC, FT_ASC, FT_SJI, FT_VOK};
 constexpr char kKanjiDictionaryNames[] = "ebcascsjivok";
 
 constexpr uint8_t kKanjiFormCodes[] = {1, 2, 4};
 constexpr char kKanjiFormNames[] = "stddictel";
 
-constexpr uint8_t kOrderCodes[] = {0x10, 0x20};
+constexpr uint8_t kOrderCodes[] = {ORDER_ASCENDING, ORDER_DESCENDING};
 constexpr char kOrderLetters[] = "ar";
 
-constexpr uint8_t kKeyOptionCodes[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+constexpr uint8_t kKeyOptionCodes[] = {
+    KEYATTR_SKIP_BLANKS, KEYATTR_DICTIONARY, KEYATTR_NO_CONTROLS, KEYATTR_FOLD_CASE,
+    KEYATTR_ARITHMETIC,  KEYATTR_KANJI,      KEYATTR_TEXT_NUMBER_IN,
+};
 constexpr char kKeyOptionLetters[] = "bdijnmN";
 
 constexpr uint8_t kWideCodes[] = {0x02};

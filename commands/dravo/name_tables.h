@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "dravonix/dvxfield.h"
+
 struct NameTable {
   const char* names;      // the names back to back, each `width` characters
   uint8_t width;          // characters per name
@@ -46,11 +48,3 @@ int name_lookup(const NameTable& table, const char* text);
 // Code of the name that text begins with, or -1 (also for a table without
 // codes).
 int name_code(const NameTable& table, const char* text);
-
-// FieldTypeCode values the command itself tests.
-enum : uint8_t {
-  TYPE_ASC = 161,
-  TYPE_COL = 202,           // compared through the -x collating table
-  TYPE_UC2 = 213,           // UCS-2 little endian
-  TYPE_UC2_BIG = 214,       // UCS-2 big endian (uc2 under BIG_ENDIAN)
-};

@@ -73,7 +73,7 @@ int check_exclusive_and_required(CommandContext* ctx, int command_words) {
 int give_keys_the_collating_table(CommandContext* ctx) {
   for (uint32_t i = 0; i < ctx->key->count; ++i) {
     KeyEntry& key = ctx->key->keys[i];
-    if (key.type != TYPE_COL) continue;
+    if (key.type != FT_COL) continue;
     if (ctx->collating_table == nullptr) {
       msg_put(ctx, 0, MSG_KEY_FIELD, kCommandMessageLevel, static_cast<int>(i));
       return STEP_ERROR;
@@ -88,7 +88,7 @@ int give_conditions_the_collating_table(CommandContext* ctx) {
   auto* block = static_cast<SelectionBlock*>(ctx->lists[LIST_SELECTIONS].block);
   for (uint32_t i = 0; i < block->count; ++i) {
     SelectionCondition& condition = block->conditions[i];
-    if (condition.operand1_type != TYPE_COL) continue;
+    if (condition.operand1_type != FT_COL) continue;
     if (ctx->collating_table == nullptr) {
       msg_put(ctx, 0, MSG_SELECTION_FIELD, kCommandMessageLevel, static_cast<int>(i));
       return STEP_ERROR;

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/dravo/name_tables.h"
 #include "commands/dravo/command_codes.h"
+#include "commands/dravo/name_tables.h"
 #include "commands/dravo/procdef_state.h"
 #include "commands/shared/constant_encode.h"
 
@@ -52,9 +52,9 @@ bool character_constant(const char* text, ConstantSource* src, std::vector<uint8
   const char* word = nullptr;
   if (!read_length_and_word(&p, &src->length, &word)) return false;
   if (std::strncmp(word, "asc", 3) == 0) {
-    src->type = CT_ASC;
+    src->type = FT_ASC;
   } else if (std::strncmp(word, "euc", 3) == 0) {
-    src->type = CT_EUC;
+    src->type = FT_KANJI_FIELD;
   } else {
     return false;
   }
@@ -68,7 +68,7 @@ bool hex_constant(const char* text, ConstantSource* src) {
   const char* p = text + 1;
   const uint32_t digits = count_hex_digits(p);
   src->form = CONST_HEX;
-  src->type = CT_ASC;
+  src->type = FT_ASC;
   src->bytes = reinterpret_cast<const uint8_t*>(p);
   src->size = digits;
   p += digits;
@@ -87,7 +87,7 @@ bool decimal_constant(const CommandContext* ctx, const char* text, ConstantSourc
   if (code < 0) return false;
   // A binary value is written with at most ten digits, leading zeros
   // included: d00000000001.4fbi is refused although its value fits.
-  if ((code == CT_FBI || code == CT_UFB) && src->decimal.count > kMostBinaryDigits) return false;
+  if ((code == FT_FBI || code == FT_UFB) && src->decimal.count > kMostBinaryDigits) return false;
   src->form = CONST_DECIMAL;
   src->type = static_cast<uint8_t>(code);   // the builder takes fbi, ufb, pdl and zdl only
   return true;

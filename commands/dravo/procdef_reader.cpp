@@ -37,6 +37,7 @@
 #include "commands/dravo/option_table.h"
 #include "commands/dravo/procdef_state.h"
 #include "common/env.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
@@ -49,7 +50,6 @@ constexpr uint64_t kDefaultWorkArea = 512 * 1024;   // bytes
 constexpr uint64_t kBytesPerKilobyte = 1024;
 constexpr uint64_t kLargestKilobytes = uint64_t{1} << 40;   // keeps the product in range; the pool refuses it anyway
 constexpr size_t kFullPathRoom = 520;                 // bytes for the absolute name, more when it needs them
-constexpr int kMsgReadFailed = 35;                    // "Error occurred during the file (%s) reading.(%s)"
 constexpr int kStandardOutput = 1;
 constexpr int kErrorAccessDenied = 5;                 // a folder named as the file
 constexpr uint32_t kMostWordsWithP = 2;               // the -P word and its file name, or one more word
@@ -79,7 +79,7 @@ void report_file_error(CommandContext* ctx, int msg_no, const char* path, const 
 void report_open_error(CommandContext* ctx, const char* path, int error) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", error);
-  report_file_error(ctx, MSG_OPEN_FAILED, path, number);
+  report_file_error(ctx, MSG_FILE_OPEN, path, number);
 }
 
 // Opening steps: the work area, the full name, the file proved readable
@@ -126,7 +126,7 @@ int open_procdef_file(ProcdefReader* r, const char* file_name) {
   const ssize_t got = file_read_full(fd, content, r->file_size);
   file_close(fd);
   if (got <= 0) {
-    report_file_error(ctx, kMsgReadFailed, path, "size 0");
+    report_file_error(ctx, MSG_FILE_READ, path, "size 0");
     return -1;
   }
   return 0;

@@ -38,7 +38,7 @@ constexpr uint8_t kKindToEnd = 0xF4;      // from the position to the end of the
 
 // FieldTypeCode of each name of the reconstruction code-set table, in its
 // order (asc ebc sji uc2 ut8).
-constexpr uint8_t kCodeSetNameTypes[] = {CT_ASC, CT_EBC, CT_SJI, CT_UC2, CT_UT8};
+constexpr uint8_t kCodeSetNameTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UT8};
 
 size_t round_up4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -111,7 +111,7 @@ bool read_constant_source(const CommandContext* ctx, const char** p, ConstantSou
     const int index = name_lookup(names.reconstruction_code_sets, q);
     if (index < 0) return false;
     src->type = kCodeSetNameTypes[index];
-    if (src->type == CT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) src->type = CT_UC2_BE;
+    if (src->type == FT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) src->type = FT_UC2_BE;
     q += names.reconstruction_code_sets.width;
   }
   *p = q;

@@ -58,7 +58,7 @@ bool read_field(const CommandContext* ctx, const char** p, uint32_t* position, u
   if (!read_position_length(&q, position, length)) return false;
   int code = name_code(types, q);
   if (code < 0) return false;
-  if (code == TYPE_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) code = TYPE_UC2_BIG;
+  if (code == FT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) code = FT_UC2_BE;
   *type = static_cast<uint8_t>(code);
   *p = q + types.width;
   return true;

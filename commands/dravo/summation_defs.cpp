@@ -1,14 +1,10 @@
 // Summation fields (parse_summation_defs), read from the operand of -g.
 //
 // One field is: position digits, '.', length digits (at least one), a
-// three-letter type of the summation type table, then letters up to the
-// end, a blank, a comma or a digit (a tab is no separator here and fails):
-//   i u     sign byte 161 (sign always) / 162 (only when negative); i and u
-//           refuse each other
-//   z b d   fill byte 177 (zeros) / 178 (blanks) / 179 (blanks removed);
-//           the three refuse each other
-// Repeating the same letter is allowed. Commas, blanks and tabs separate
-// fields. uc2 becomes the big-endian type 214 under the BIG_ENDIAN byte
+// three-letter type of the summation type table, then the summation
+// letters i u z b d (commands/shared/summation_letters.h) up to the end, a
+// blank, a comma or a digit (a tab is no separator here and fails). Commas,
+// blanks and tabs separate fields. uc2 becomes the big-endian type 214 under the BIG_ENDIAN byte
 // order.
 //
 // Example: "1.5zdliz" gives {1, 5, 162, sign 161, fill 177}; "1.5zdlbz"
@@ -21,21 +17,9 @@
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/option_operands.h"
 #include "commands/dravo/option_table.h"
+#include "commands/shared/summation_letters.h"
 
 namespace {
-
-// Letters and the byte they set: sign letters share one byte, fill letters
-// the other.
-struct SumLetter {
-  char letter;
-  bool sign;       // true: the sign byte; false: the fill byte
-  uint8_t value;   // the byte's value
-};
-constexpr SumLetter kSumLetters[] = {
-    {'i', true, 161}, {'u', true, 162}, {'z', false, 177}, {'b', false, 178}, {'d', false, 179},
-};
-
-bool ends_letters(char c) { return c == '\0' || c == ' ' || c == ',' || is_digit(c); }
 
 // Reads one field at *p into field and moves *p behind its letters.
 bool read_sum_field(const CommandContext* ctx, const char** p, SummationField* field) {
@@ -45,20 +29,11 @@ bool read_sum_field(const CommandContext* ctx, const char** p, SummationField* f
 
   int type = name_code(types, q);
   if (type < 0) return false;
-  if (type == TYPE_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) type = TYPE_UC2_BIG;
+  if (type == FT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) type = FT_UC2_BE;
   field->type = static_cast<uint8_t>(type);
   q += types.width;
 
-  for (; !ends_letters(*q); ++q) {
-    const SumLetter* found = nullptr;
-    for (const SumLetter& l : kSumLetters) {
-      if (l.letter == *q) found = &l;
-    }
-    if (found == nullptr) return false;
-    uint8_t& byte = found->sign ? field->format1 : field->format2;
-    if (byte != 0 && byte != found->value) return false;
-    byte = found->value;
-  }
+  if (!read_summation_letters(&q, kSummationLettersDravo, field)) return false;
   *p = q;
   return true;
 }

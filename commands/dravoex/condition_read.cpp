@@ -106,7 +106,7 @@ bool read_field(const Reader& r, const char** p, uint32_t* position, uint32_t* l
   if (code < 0) return false;
   *p += width;
   *type = static_cast<uint8_t>(code);
-  if (*type == EX_TYPE_UC2 && r.ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) *type = EX_TYPE_UC2_BIG;
+  if (*type == FT_UC2 && r.ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) *type = FT_UC2_BE;
   return true;
 }
 

@@ -41,7 +41,7 @@ constexpr uint8_t kEbcdic = 236;
 constexpr uint8_t kFieldModeSplit = 0xF3;
 constexpr uint8_t kFieldModeFixed = 0xF4;
 
-bool native(uint8_t fs) { return fs == 0 || fs == EX_FS_NATIVE; }
+bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 bool has_names(const NameList* names) { return names != nullptr && names->count > 0; }
 
 struct View {
@@ -98,7 +98,7 @@ int attach_collating_table(ExCommandContext* ctx, const ExSelectionBlock* table)
   auto* entries = const_cast<ExSelectionBlock*>(table);
   for (uint32_t i = 0; i < entries->count; ++i) {
     ExSelectionCondition& c = entries->conditions[i];
-    if (c.operand1_type != EX_TYPE_COL) continue;
+    if (c.operand1_type != FT_COL) continue;
     if (ctx->collating_table == nullptr) return ex_fail_index(ctx, MSG_SELECTION_FIELD, i);
     c.collating_table = ctx->collating_table;
   }
@@ -108,7 +108,7 @@ int attach_collating_table(ExCommandContext* ctx, const ExSelectionBlock* table)
 int check_collating(ExCommandContext* ctx, const View& v) {
   for (uint32_t i = 0; i < ctx->key->count; ++i) {
     KeyEntry& k = ctx->key->keys[i];
-    if (k.type != EX_TYPE_COL) continue;
+    if (k.type != FT_COL) continue;
     if (ctx->collating_table == nullptr) return ex_fail_index(ctx, MSG_KEY_FIELD, i);
     k.extra.collating_table = ctx->collating_table;
   }

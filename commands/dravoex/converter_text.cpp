@@ -14,7 +14,7 @@ int read_field_type(const ExCommandContext* ctx, const char** p) {
   size_t width = 0;
   int type = name_code_prefix(kExFieldTypes, *p, &width);
   if (type < 0) return -1;
-  if (type == EX_TYPE_UC2 && ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) type = EX_TYPE_UC2_BIG;
+  if (type == FT_UC2 && ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) type = FT_UC2_BE;
   *p += width;
   return type;
 }

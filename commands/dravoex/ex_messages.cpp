@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 
 std::string shown_text(const char* begin, const char* end) {
   std::string text(begin, static_cast<size_t>(end - begin));
@@ -17,18 +18,18 @@ std::string shown_text(const char* begin, const char* end) {
 
 std::string shown_text(const char* text) { return shown_text(text, text + std::strlen(text)); }
 
-int ex_fail(ExCommandContext* ctx, CommandMessage msg) {
+int ex_fail(ExCommandContext* ctx, MessageNumber msg) {
   msg_put(ctx, 0, msg, kCommandMessageLevel);
   return EX_FAILED;
 }
 
-int ex_fail_naming(ExCommandContext* ctx, CommandMessage msg, const char* text) {
+int ex_fail_naming(ExCommandContext* ctx, MessageNumber msg, const char* text) {
   const std::string shown = shown_text(text);
   msg_put(ctx, 0, msg, kCommandMessageLevel, shown.c_str());
   return EX_FAILED;
 }
 
-int ex_fail_piece(ExCommandContext* ctx, CommandMessage msg, const char* begin, const char* end) {
+int ex_fail_piece(ExCommandContext* ctx, MessageNumber msg, const char* begin, const char* end) {
   const std::string shown = shown_text(begin, end);
   msg_put(ctx, 0, msg, kCommandMessageLevel, shown.c_str());
   return EX_FAILED;
@@ -39,12 +40,12 @@ int ex_fail_exclusive(ExCommandContext* ctx, const char* first, const char* seco
   return EX_FAILED;
 }
 
-int ex_fail_index(ExCommandContext* ctx, CommandMessage msg, uint32_t index) {
+int ex_fail_index(ExCommandContext* ctx, MessageNumber msg, uint32_t index) {
   msg_put(ctx, 0, msg, kCommandMessageLevel, static_cast<int>(index));
   return EX_FAILED;
 }
 
 int ex_fail_logic(ExCommandContext* ctx, const char* routine, int number) {
-  msg_put(ctx, kResultLogicError, MSG_LOGIC, kCommandMessageLevel, routine, number);
+  msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, kCommandMessageLevel, routine, number);
   return EX_FAILED;
 }

@@ -19,14 +19,14 @@ std::string shown_text(const char* begin, const char* end);
 std::string shown_text(const char* text);
 
 // A message with no argument.
-int ex_fail(ExCommandContext* ctx, CommandMessage msg);
+int ex_fail(ExCommandContext* ctx, MessageNumber msg);
 // A message naming one text (blank markers shown as blanks); EX_FAILED.
-int ex_fail_naming(ExCommandContext* ctx, CommandMessage msg, const char* text);
+int ex_fail_naming(ExCommandContext* ctx, MessageNumber msg, const char* text);
 // A message naming the piece [begin, end) of the command line; EX_FAILED.
-int ex_fail_piece(ExCommandContext* ctx, CommandMessage msg, const char* begin, const char* end);
+int ex_fail_piece(ExCommandContext* ctx, MessageNumber msg, const char* begin, const char* end);
 // Message 2 naming two options; EX_FAILED.
 int ex_fail_exclusive(ExCommandContext* ctx, const char* first, const char* second);
 // A message with the 0-based index of a faulty table entry; EX_FAILED.
-int ex_fail_index(ExCommandContext* ctx, CommandMessage msg, uint32_t index);
+int ex_fail_index(ExCommandContext* ctx, MessageNumber msg, uint32_t index);
 // Message 43 with the reporting routine and a number, result code 250; EX_FAILED.
 int ex_fail_logic(ExCommandContext* ctx, const char* routine, int number);

@@ -122,7 +122,7 @@ int convert_file_system(ExCommandContext* ctx, const GroupItem& item, DVINFILE_A
   if (static_cast<size_t>(item.end - item.value) >= kBtrievePrefixLength &&
       std::strncmp(item.value, kBtrievePrefix, kBtrievePrefixLength) == 0) {
     if (c.names == 0) return refuse_item(ctx, item);
-    attr->fs_code = EX_FS_BTRIEVE;
+    attr->fs_code = FS_TYPE_BTRIEVE;
     auto* owners = const_cast<NameList*>(attr->owner_block->owner_names);
     return convert_owner_names(owners, item.value + kBtrievePrefixLength, ctx);
   }

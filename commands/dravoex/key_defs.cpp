@@ -8,10 +8,8 @@
 //                 w the wide-character bit 02h of the second options byte,
 //                 not with n or N.
 //   kzr8exoprsum  field=: one SummationField per item position.length type
-//                 [letters]. Letters: i sign always 161, u sign only when
-//                 negative 162 (one of the two); z fill with zeros 177, b
-//                 with blanks 178, d blanks then removed 179 (one of the
-//                 three); a letter may repeat.
+//                 [letters]; the letters i u z b d are the summation letters
+//                 of commands/shared/summation_letters.h.
 //
 // Examples: key=1.4zdl,5.2ascr gives (1, 4, 162, 10h) and (5, 2, 161, 20h);
 // key=1.4asc3.2zdl gives two keys; key=1.4zdl, gives message 7 with 1;
@@ -20,6 +18,8 @@
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/dravoex/operand_converters.h"
+#include "commands/shared/summation_letters.h"
+#include "common/msgnum.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ constexpr uint8_t kAscending = 0x10;
 constexpr uint8_t kDescending = 0x20;
 constexpr uint8_t kNumericOptions = 0x10 | 0x80;   // n and N
 constexpr uint8_t kWide = 0x02;
-constexpr uint8_t kSignAlways = 161;
-constexpr uint8_t kSignNegative = 162;
-constexpr uint8_t kFillZeros = 177;
-constexpr uint8_t kFillBlanks = 178;
-constexpr uint8_t kFillRemoved = 179;
+static_assert(kSummationLettersDravoex.end_characters[2] == kBlankMarker, "the letters end at the blank marker");
 
 // One key item at *p into entry; *p moves behind its letters.
 bool read_key(const ExCommandContext* ctx, const char** p, KeyEntry* entry) {
@@ -68,20 +64,7 @@ bool read_sum_field(const ExCommandContext* ctx, const char** p, SummationField*
   const int type = read_field_type(ctx, &q);
   if (type < 0) return false;
   field->type = static_cast<uint8_t>(type);
-  for (; !ends_letters(*q); ++q) {
-    uint8_t* format = nullptr;
-    uint8_t code = 0;
-    switch (*q) {
-      case 'i': format = &field->format1, code = kSignAlways; break;
-      case 'u': format = &field->format1, code = kSignNegative; break;
-      case 'z': format = &field->format2, code = kFillZeros; break;
-      case 'b': format = &field->format2, code = kFillBlanks; break;
-      case 'd': format = &field->format2, code = kFillRemoved; break;
-      default: return false;
-    }
-    if (*format != 0 && *format != code) return false;
-    *format = code;
-  }
+  if (!read_summation_letters(&q, kSummationLettersDravoex, field)) return false;
   *p = q;
   return true;
 }
@@ -89,7 +72,7 @@ bool read_sum_field(const ExCommandContext* ctx, const char** p, SummationField*
 // The loop both converters share: items until the blank or NUL that ends
 // the operand. read fills entry `index`; free(index) tells a free entry.
 template <typename Table, typename Read>
-int convert_items(ExCommandContext* ctx, Table* table, const char* text, CommandMessage msg, const char* name,
+int convert_items(ExCommandContext* ctx, Table* table, const char* text, MessageNumber msg, const char* name,
                   Read read) {
   const char* p = text;
   for (;;) {

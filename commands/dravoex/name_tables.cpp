@@ -15,34 +15,47 @@
 namespace {
 
 constexpr NameCode kFieldTypeRows[] = {
-    {"asc", 161}, {"bit", 193}, {"ifl", 195}, {"fbi", 194}, {"ufb", 198}, {"pdl", 197},
-    {"zdl", 162}, {"als", 163}, {"ats", 164}, {"alo", 165}, {"ato", 166}, {"col", 202},
-    {"fbl", 199}, {"fbm", 172}, {"ufl", 173}, {"ufm", 174}, {"zdu", 167}, {"azu", 170},
-    {"pdu", 175}, {"ebc", 177}, {"mfl", 196}, {"sji", 179}, {"vok", 218}, {"yyc", 209},
-    {"yyz", 210}, {"yyp", 211}, {"yyd", 212}, {"uc2", 213}, {"ut8", 215}, {"pdf", 200},
+    {"asc", FT_ASC}, {"bit", FT_BIT}, {"ifl", FT_IFL}, {"fbi", FT_FBI}, {"ufb", FT_UFB}, {"pdl", FT_PDL},
+    {"zdl", FT_ZDL}, {"als", FT_ALS}, {"ats", FT_ATS}, {"alo", FT_ALO}, {"ato", FT_ATO}, {"col", FT_COL},
+    {"fbl", FT_FBL}, {"fbm", FT_FBM}, {"ufl", FT_UFL}, {"ufm", FT_UFM}, {"zdu", FT_ZDU}, {"azu", FT_AZU},
+    {"pdu", FT_PDU}, {"ebc", FT_EBC}, {"mfl", FT_MFL}, {"sji", FT_SJI}, {"vok", FT_VOK}, {"yyc", FT_YYC},
+    {"yyz", FT_YYZ}, {"yyp", FT_YYP}, {"yyd", FT_YYD}, {"uc2", FT_UC2}, {"ut8", FT_UT8}, {"pdf", FT_PDF},
 };
-constexpr NameCode kIndexTypeRows[] = {{"asc", 161}, {"uc2", 213}, {"ut8", 161}};
+constexpr NameCode kIndexTypeRows[] = {{"asc", FT_ASC}, {"uc2", FT_UC2}, {"ut8", FT_ASC}};
 constexpr NameCode kVokDictionaryRows[] = {{"std", 1}, {"dic", 2}, {"tel", 4}};
-constexpr NameCode kVokFieldTypeRows[] = {{"asc", 161}, {"euc", 203}, {"ebc", 177}, {"sji", 179}, {"vok", 218}};
+constexpr NameCode kVokFieldTypeRows[] = {
+    {"asc", FT_ASC}, {"euc", FT_KANJI_FIELD}, {"ebc", FT_EBC}, {"sji", FT_SJI}, {"vok", FT_VOK},
+};
 constexpr NameCode kVokAttributeRows[] = {{"B", 0x01}, {"S", 0x02}, {"O", 0x04}, {"K", 0x08}, {"C", 0x10}};
-constexpr NameCode kKeyOptionRows[] = {{"b", 0x01}, {"d", 0x02}, {"i", 0x04}, {"j", 0x08},
-                                       {"n", 0x10}, {"m", 0x20}, {"N", 0x80}};
-constexpr NameCode kWholeKeyRows[] = {{"b", 0x01}, {"d", 0x02}, {"i", 0x04}, {"j", 0x08}, {"n", 0x10}, {"N", 0x80}};
+constexpr NameCode kKeyOptionRows[] = {
+    {"b", KEYATTR_SKIP_BLANKS}, {"d", KEYATTR_DICTIONARY}, {"i", KEYATTR_NO_CONTROLS},
+    {"j", KEYATTR_FOLD_CASE}, {"n", KEYATTR_ARITHMETIC}, {"m", KEYATTR_KANJI}, {"N", KEYATTR_TEXT_NUMBER},
+};
+constexpr NameCode kWholeKeyRows[] = {
+    {"b", KEYATTR_SKIP_BLANKS}, {"d", KEYATTR_DICTIONARY}, {"i", KEYATTR_NO_CONTROLS},
+    {"j", KEYATTR_FOLD_CASE}, {"n", KEYATTR_ARITHMETIC}, {"N", KEYATTR_TEXT_NUMBER},
+};
 constexpr NameCode kConditionTypeRows[] = {
-    {"asc", 161}, {"sji", 179}, {"ebc", 177}, {"bit", 193}, {"fbi", 194}, {"ufb", 198}, {"fbl", 199},
-    {"ufl", 173}, {"fbm", 172}, {"ufm", 174}, {"pdl", 197}, {"pdu", 175}, {"pdf", 200}, {"zdl", 162},
-    {"zdu", 167}, {"azu", 170}, {"als", 163}, {"ats", 164}, {"alo", 165}, {"ato", 166}, {"yyc", 209},
-    {"yyp", 211}, {"yyz", 210}, {"yyd", 212}, {"uc2", 213}, {"ut8", 215}, {"col", 202},
+    {"asc", FT_ASC}, {"sji", FT_SJI}, {"ebc", FT_EBC}, {"bit", FT_BIT}, {"fbi", FT_FBI}, {"ufb", FT_UFB},
+    {"fbl", FT_FBL}, {"ufl", FT_UFL}, {"fbm", FT_FBM}, {"ufm", FT_UFM}, {"pdl", FT_PDL}, {"pdu", FT_PDU},
+    {"pdf", FT_PDF}, {"zdl", FT_ZDL}, {"zdu", FT_ZDU}, {"azu", FT_AZU}, {"als", FT_ALS}, {"ats", FT_ATS},
+    {"alo", FT_ALO}, {"ato", FT_ATO}, {"yyc", FT_YYC}, {"yyp", FT_YYP}, {"yyz", FT_YYZ}, {"yyd", FT_YYD},
+    {"uc2", FT_UC2}, {"ut8", FT_UT8}, {"col", FT_COL},
 };
-constexpr NameCode kOperatorRows[] = {{".eq.", 209}, {".ne.", 210}, {".gt.", 211},
-                                      {".ge.", 212}, {".lt.", 213}, {".le.", 214}};
+constexpr NameCode kOperatorRows[] = {
+    {".eq.", 209}, {".ne.", 210}, {".gt.", 211}, {".ge.", 212}, {".lt.", 213}, {".le.", 214},
+};
 constexpr NameCode kFileSystemRows[] = {
-    {"dos", 16},    {"cobseq", 25}, {"cobrel", 19}, {"cobidx", 18}, {"mfcseq", 21}, {"mfcrel", 23},
-    {"vql", 5},     {"cobs64", 32}, {"zpfseq", 35}, {"zpfrel", 36}, {"zpfidx", 37},
+    {"dos", FS_TYPE_NATIVE}, {"cobseq", FS_TYPE_COBOL_SEQUENTIAL}, {"cobrel", FS_TYPE_COBOL_RELATIVE},
+    {"cobidx", FS_TYPE_COBOL_INDEXED}, {"mfcseq", FS_TYPE_MF_SEQUENTIAL}, {"mfcrel", FS_TYPE_MF_RELATIVE},
+    {"vql", 5}, {"cobs64", 32}, {"zpfseq", 35}, {"zpfrel", 36}, {"zpfidx", 37},
 };
-constexpr NameCode kInputOnlyFileSystemRows[] = {{"mfcidx", 22}, {"btrv", 20}};
-constexpr NameCode kCodeSetRows[] = {{"au", 237}, {"eb", 236}, {"ac", 238}, {"ar", 239},
-                                     {"af", 239}, {"u2", 240}, {"u8", 241}};
+constexpr NameCode kInputOnlyFileSystemRows[] = {{"mfcidx", FS_TYPE_MF_INDEXED}, {"btrv", FS_TYPE_BTRIEVE}};
+constexpr NameCode kCodeSetRows[] = {
+    {"au", CODESET_ASCII}, {"eb", CODESET_EBCDIC}, {"ac", CODESET_ASCII_ZONE37},
+    {"ar", CODESET_ASCII_OVERPUNCH}, {"af", CODESET_ASCII_OVERPUNCH}, {"u2", CODESET_UCS2_LE},
+    {"u8", CODESET_UTF8},
+};
 
 template <size_t N>
 constexpr NameTable table(const NameCode (&rows)[N]) {

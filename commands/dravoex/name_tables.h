@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dravonix/dvxfield.h"
+#include "dravonix/dvxplugin.h"
+
 struct NameCode {
   const char* name;   // the name as typed (case-sensitive)
   uint8_t code;       // what it stands for
@@ -47,15 +50,3 @@ int name_code_exact(const NameTable& table, const char* begin, const char* end);
 // The row whose name the text begins with (names of one width per table);
 // -1 when none. *width is the name's length.
 int name_code_prefix(const NameTable& table, const char* text, size_t* width);
-
-enum : uint8_t {
-  EX_TYPE_ASC = 161,
-  EX_TYPE_EBC = 177,
-  EX_TYPE_SJI = 179,
-  EX_TYPE_COL = 202,
-  EX_TYPE_UC2 = 213,
-  EX_TYPE_UC2_BIG = 214,
-  EX_TYPE_UT8 = 215,
-  EX_FS_NATIVE = 16,
-  EX_FS_BTRIEVE = 20,
-};

@@ -89,8 +89,8 @@ ReadResult read_literal(const LiteralReader& r, const char** p, ExReconstruction
   int type = 0;
   if (!read_length_and_type(&q, &source.length, &type)) return READ_BAD;
   source.type = static_cast<uint8_t>(type);
-  if (source.form == CONST_CHARACTER && type == EX_TYPE_UC2 && r.ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) {
-    source.type = EX_TYPE_UC2_BIG;
+  if (source.form == CONST_CHARACTER && type == FT_UC2 && r.ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) {
+    source.type = FT_UC2_BE;
   }
   ConstantBytes built;
   if (constant_build(kRulesExReconstruction, source, r.env, &built) != CONST_OK) return READ_BAD;

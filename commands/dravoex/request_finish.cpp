@@ -31,7 +31,7 @@ constexpr uint8_t kAscii = 237;
 constexpr uint8_t kFieldModeSplit = 0xF3;
 constexpr uint8_t kFieldModeFixed = 0xF4;
 
-bool native(uint8_t fs) { return fs == 0 || fs == EX_FS_NATIVE; }
+bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 
 }  // namespace
 

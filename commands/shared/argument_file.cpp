@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
@@ -42,18 +43,6 @@
 namespace {
 
 constexpr int kLevelError = 2;
-constexpr int kMsgDuplicate = 3;        // "Duplicate options (%s) are specified."
-constexpr int kMsgBadValue = 5;         // "Invalid value (%s) is specified."
-constexpr int kMsgNoFile = 27;          // "File(%s) does not exist."
-constexpr int kMsgBadFormat = 29;       // "Invalid format of file (%s)."
-constexpr int kMsgOpenFailed = 32;      // "Error occurred during file (%s) open.(%s)"
-constexpr int kMsgTooManyFiles = 33;    // "There are too many files open in the system or in the process."
-constexpr int kMsgCloseFailed = 34;     // "Error occurred during file (%s) close.(%s)"
-constexpr int kMsgReadFailed = 35;      // "Error occurred during the file (%s) reading.(%s)"
-constexpr int kMsgNoPermission = 37;    // "There is no reference permission in file(%s)."
-constexpr int kMsgNameTooLong = 78;     // "File path name(%s) is too long."
-constexpr int kMsgNotAFolder = 79;      // "A path prefix component of %s is not a folder."
-constexpr int kMsgSystemCall = 83;      // "Error occurred during system call or library function (%s)(%d)."
 
 constexpr char kOptionName[] = "-a";
 constexpr char kEndOfFileMark = 0x1A;   // Ctrl-Z, dropped when it is the file's last byte
@@ -69,26 +58,26 @@ void error_text(int err, const char* path, char (&out)[16]) {
 void report_open_failure(void* context, const char* name, int err) {
   switch (err) {
     case ENAMETOOLONG:
-      msg_put(context, 0, kMsgNameTooLong, kLevelError, name);
+      msg_put(context, 0, MSG_NAME_TOO_LONG, kLevelError, name);
       return;
     case ENOENT:
-      msg_put(context, 0, kMsgNoFile, kLevelError, name);
+      msg_put(context, 0, MSG_NO_FILE, kLevelError, name);
       return;
     case EACCES:
     case EPERM:
-      msg_put(context, 0, kMsgNoPermission, kLevelError, name);
+      msg_put(context, 0, MSG_NO_READ_PERMISSION, kLevelError, name);
       return;
     case EMFILE:
     case ENFILE:
-      msg_put(context, 0, kMsgTooManyFiles, kLevelError);
+      msg_put(context, 0, MSG_TOO_MANY_FILES, kLevelError);
       return;
     case ENOTDIR:
-      msg_put(context, 0, kMsgNotAFolder, kLevelError, name);
+      msg_put(context, 0, MSG_NOT_FOLDER, kLevelError, name);
       return;
     default: {
       char code[16];
       error_text(err, name, code);
-      msg_put(context, 0, kMsgOpenFailed, kLevelError, name, code);
+      msg_put(context, 0, MSG_FILE_OPEN, kLevelError, name, code);
       return;
     }
   }
@@ -97,20 +86,20 @@ void report_open_failure(void* context, const char* name, int err) {
 void report_size_failure(void* context, const char* name, int err) {
   switch (err) {
     case ENAMETOOLONG:
-      msg_put(context, 0, kMsgNameTooLong, kLevelError, name);
+      msg_put(context, 0, MSG_NAME_TOO_LONG, kLevelError, name);
       return;
     case ENOENT:
-      msg_put(context, 0, kMsgBadValue, kLevelError, kOptionName);
+      msg_put(context, 0, MSG_VALUE_INVALID, kLevelError, kOptionName);
       return;
     case EACCES:
     case EPERM:
-      msg_put(context, 0, kMsgNoPermission, kLevelError, name);
+      msg_put(context, 0, MSG_NO_READ_PERMISSION, kLevelError, name);
       return;
     case ENOTDIR:
-      msg_put(context, 0, kMsgNotAFolder, kLevelError, name);
+      msg_put(context, 0, MSG_NOT_FOLDER, kLevelError, name);
       return;
     default:
-      msg_put(context, 0, kMsgSystemCall, kLevelError, "GetFileSize", win_error_from_errno(err, name));
+      msg_put(context, 0, MSG_SYSTEM_CALL, kLevelError, "GetFileSize", win_error_from_errno(err, name));
       return;
   }
 }
@@ -120,7 +109,7 @@ bool close_file(void* context, const char* name, int fd) {
   if (file_close(fd) == 0) return true;
   char code[16];
   error_text(errno, name, code);
-  msg_put(context, 0, kMsgCloseFailed, kLevelError, name, code);
+  msg_put(context, 0, MSG_FILE_CLOSE, kLevelError, name, code);
   return false;
 }
 
@@ -150,7 +139,7 @@ char* read_whole_file(void* context, const char* name, int fd) {
     if (n < 0) {
       char code[16];
       error_text(errno, name, code);
-      msg_put(context, 0, kMsgReadFailed, kLevelError, name, code);
+      msg_put(context, 0, MSG_FILE_READ, kLevelError, name, code);
       close_file(context, name, fd);
       return nullptr;
     }
@@ -223,11 +212,11 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
 
   struct stat st;
   if (file_stat(file_name, &st) != 0) {
-    msg_put(context, 0, kMsgNoFile, kLevelError, file_name);
+    msg_put(context, 0, MSG_NO_FILE, kLevelError, file_name);
     return -1;
   }
   if (S_ISDIR(st.st_mode)) {
-    msg_put(context, 0, kMsgBadFormat, kLevelError, file_name);
+    msg_put(context, 0, MSG_BAD_FORMAT, kLevelError, file_name);
     return -1;
   }
   int fd = file_open(file_name, O_RDONLY);
@@ -247,7 +236,7 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
   }
   for (uint32_t i = 0; i < count; ++i) {
     if (std::strncmp(tokens[i], kOptionName, 2) == 0) {
-      msg_put(context, 0, kMsgDuplicate, kLevelError, kOptionName);
+      msg_put(context, 0, MSG_OPTION_DUPLICATE, kLevelError, kOptionName);
       return -1;
     }
   }

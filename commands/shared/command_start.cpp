@@ -18,6 +18,7 @@
 #include "common/env.h"
 #include "common/msg.h"
 #include "common/msgcat.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
 #include "dravonix/dvxcommon.h"
 #include "platform/fileio.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kStandardError = 2;
 constexpr int kLevelError = 2;
-constexpr int kMsgNoMemory = 23;
-constexpr int kMsgBadEnvironment = 11;
-constexpr int kMsgLoadFailed = 85;
-constexpr int kResultNoMemory = 52;
-constexpr int kResultEnvNoMemory = 50;
-constexpr int kResultBadEnvironment = 226;
 
 constexpr char kNoMemoryText[] = "An necessary Dravonix working area cannot be secured.\r\n";
 constexpr char kBadEnvironmentText[] = "Invalid environment variable is specified.\r\n";
@@ -56,21 +51,21 @@ int start_command_context(size_t context_size, void** out) {
   int status = 0;
   void* ctx = pool_create(nullptr, 0, context_size, 0, &status);
   if (ctx == nullptr) {
-    print_fixed_text(kNoMemoryText, kMsgNoMemory);
+    print_fixed_text(kNoMemoryText, MSG_NO_WORK_AREA);
     return 1;
   }
   *out = ctx;
 
   if (msg_init(ctx, nullptr, kLevelError, 1, 0) != 0) {
-    if (header_of(ctx)->result_code == kResultNoMemory) print_fixed_text(kNoMemoryText, kMsgNoMemory);
-    if (header_of(ctx)->result_code == kResultBadEnvironment) {
-      print_fixed_text(kBadEnvironmentText, kMsgBadEnvironment);
+    if (header_of(ctx)->result_code == RC_POOL_EXHAUSTED) print_fixed_text(kNoMemoryText, MSG_NO_WORK_AREA);
+    if (header_of(ctx)->result_code == RC_BAD_ENVIRONMENT) {
+      print_fixed_text(kBadEnvironmentText, MSG_BAD_ENVIRONMENT);
     }
     return 1;
   }
 
   if (check_installed_version(ctx) != 0) {
-    msg_put(ctx, 0, kMsgLoadFailed, kLevelError, "dvxsort.dll");
+    msg_put(ctx, 0, MSG_LOAD_FAILED, kLevelError, "dvxsort.dll");
     return 1;
   }
   return 0;
@@ -80,7 +75,7 @@ int read_ucs2_byte_order(void* context) {
   char* value = env_get(context, "DVDBG_UCS2TYPE");
   if (value == nullptr) value = env_get(context, "DRAVO_UCS2TYPE");
   if (value == ENV_NO_MEMORY) {
-    header_of(context)->result_code = kResultEnvNoMemory;
+    header_of(context)->result_code = RC_NO_WORK_AREA;
     return -1;
   }
   if (value == nullptr) return SHARED_UCS2_DEFAULT;

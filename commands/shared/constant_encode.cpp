@@ -5,7 +5,9 @@
 //   count_hex_digits      length of a run of hexadecimal digits
 //   scan_decimal          [+|-]digits
 //   decimal_value         the value of a digit run, bounded
-//   ascii_to_ebcdic[_table]  AsciiToEbcdicTable of altmode 0, 1, 2
+//   ascii_to_ebcdic, ebcdic_table_for_altmode
+//                         translation through the ASCII-to-EBCDIC table of
+//                         altmode 0, 1, 2 (common/ebcdic.h)
 //   encode_zoned / encode_separate_sign / encode_packed / encode_binary
 //                         numbers in the byte forms of the field types
 //   constant_build        one constant under a rule set (constant_rules.cpp)
@@ -20,64 +22,9 @@
 #include <vector>
 
 #include "commands/shared/text_convert.h"
+#include "common/ebcdic.h"
 
 namespace {
-
-// ---- AsciiToEbcdicTable ----------------------------------------------------
-
-// Bytes 0x00-0x7F of variant 2; variants 0 and 1 differ in a few places.
-constexpr uint8_t kEbcdicLow[128] = {
-    0x00, 0x01, 0x02, 0x03, 0x37, 0x2D, 0x2E, 0x2F, 0x16, 0x05, 0x25, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
-    0x10, 0x11, 0x12, 0x13, 0x3C, 0x3D, 0x32, 0x26, 0x18, 0x19, 0x3F, 0x27, 0x1C, 0x1D, 0x1E, 0x1F,
-    0x40, 0x4F, 0x7F, 0x7B, 0xE0, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60, 0x4B, 0x61,
-    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x5E, 0x4C, 0x7E, 0x6E, 0x6F,
-    0x7C, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6,
-    0xD7, 0xD8, 0xD9, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x4A, 0x5B, 0x5A, 0x5F, 0x6D,
-    0x79, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96,
-    0x97, 0x98, 0x99, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0, 0x6A, 0xD0, 0xA1, 0x07,
-};
-
-// Bytes 0x80-0xFF of variant 1: control codes and single-byte katakana.
-constexpr uint8_t kEbcdicKanaHigh[128] = {
-    0x20, 0x21, 0x22, 0x23, 0x24, 0x3F, 0x06, 0x17, 0x28, 0x29, 0x2A, 0x2B, 0x3F, 0x09, 0x0A, 0x1B,
-    0x30, 0x31, 0x1A, 0x33, 0x34, 0x35, 0x36, 0x08, 0x37, 0x39, 0x3A, 0x3B, 0x04, 0x14, 0x3E, 0x3F,
-    0x3F, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56,
-    0x58, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90,
-    0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9D, 0x9E, 0x9F, 0xA2, 0xA3, 0xA4,
-    0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAC, 0xAD, 0xAE, 0xAF, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
-    0xB8, 0xB9, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xDA, 0xDB,
-    0xDC, 0xDD, 0xDE, 0xDF, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
-};
-
-struct EbcdicTables {
-  uint8_t variant[3][256];   // altmode 0, 1, 2
-};
-
-EbcdicTables make_ebcdic_tables() {
-  EbcdicTables t{};
-  for (int b = 0; b < 256; ++b) {
-    uint8_t v2 = b < 128 ? kEbcdicLow[b] : (b == 0xFF ? 0xFF : 0x3F);
-    t.variant[2][b] = v2;
-    t.variant[0][b] = v2;
-    // Variant 1: small letters have no place; the upper half is katakana.
-    if (b >= 0x61 && b <= 0x7A) {
-      t.variant[1][b] = 0x3F;
-    } else if (b >= 0x80) {
-      t.variant[1][b] = kEbcdicKanaHigh[b - 0x80];
-    } else {
-      t.variant[1][b] = v2;
-    }
-  }
-  // Variant 0 exchanges the places of the dollar sign and the backslash.
-  t.variant[0][0x24] = 0x5B;
-  t.variant[0][0x5C] = 0xE0;
-  return t;
-}
-
-const EbcdicTables& ebcdic_tables() {
-  static const EbcdicTables tables = make_ebcdic_tables();
-  return tables;
-}
 
 // ---- helpers -----------------------------------------------------------------
 
@@ -88,7 +35,7 @@ bool in_list(const uint8_t* list, uint8_t type) {
   return false;
 }
 
-bool is_uc2(uint8_t type) { return type == CT_UC2 || type == CT_UC2_BE; }
+bool is_uc2(uint8_t type) { return type == FT_UC2 || type == FT_UC2_BE; }
 
 int hex_nibble(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -150,14 +97,14 @@ ConstantStatus build_character(const ConstantRules& rules, const ConstantSource&
   uint32_t pad_width = 1;
   std::vector<uint8_t> value;
   switch (src.type) {
-    case CT_EBC:
+    case FT_EBC:
       value.assign(src.bytes, src.bytes + n);
       ascii_to_ebcdic(value.data(), value.size(), env.altmode);
       pad[0] = 0x40;
       break;
-    case CT_UC2:
-    case CT_UC2_BE: {
-      const bool big = src.type == CT_UC2_BE;
+    case FT_UC2:
+    case FT_UC2_BE: {
+      const bool big = src.type == FT_UC2_BE;
       std::vector<uint16_t> units = text_to_utf16(src.bytes, n);
       if (units.size() * 2 > kConstantMaxBytes) return CONST_TOO_LONG;
       value.resize(units.size() * 2);
@@ -167,14 +114,14 @@ ConstantStatus build_character(const ConstantRules& rules, const ConstantSource&
       if (rules.length_written && length % 2 != 0) return CONST_ODD;
       break;
     }
-    case CT_UT8: {
+    case FT_UT8: {
       std::vector<uint16_t> units = text_to_utf16(src.bytes, n);
       if (units.size() > rules.utf16_max) return CONST_TOO_LONG;
       value = utf16_to_utf8(units);
       if (value.size() > kConstantMaxBytes) return CONST_TOO_LONG;
       break;
     }
-    case CT_YYC: {
+    case FT_YYC: {
       const int cd = env.cdmode;   // constant_build has made 0 into ASCII
       if (n != 2 || src.bytes[0] < '0' || src.bytes[0] > '9' || src.bytes[1] < '0' ||
           src.bytes[1] > '9') {
@@ -236,7 +183,7 @@ ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
 
   if (!rules.length_written) {
     if (is_uc2(src.type) && rules.hex_uc2_units && digits % 4 != 0) return CONST_ODD;
-    if (src.type == CT_YYC) {
+    if (src.type == FT_YYC) {
       // Two decimal digits spelled in the code set, and nothing else.
       const bool wide = cd == CODESET_UCS2_LE || cd == CODESET_UCS2_BE;
       if (keep != (wide ? 4u : 2u)) return CONST_BAD_TEXT;
@@ -256,7 +203,7 @@ ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
   }
   uint8_t pad[2] = {0x20, 0x20};
   uint32_t pad_width = 1;
-  if (src.type == CT_EBC) {
+  if (src.type == FT_EBC) {
     pad[0] = 0x40;
   } else if (is_uc2(src.type)) {
     put_unit(pad, 0x0020, cd == CODESET_UCS2_BE);
@@ -281,25 +228,25 @@ struct DecimalKind {
 
 DecimalKind decimal_kind(uint8_t type) {
   switch (type) {
-    case CT_ZDL: case CT_ATO: case CT_YYZ: return {SHAPE_ZONED, true, ZONED_SIGN_LAST};
-    case CT_ALO: return {SHAPE_ZONED, true, ZONED_SIGN_FIRST};
-    case CT_ZDU: case CT_AZU: return {SHAPE_ZONED, false, ZONED_UNSIGNED};
-    case CT_ALS: return {SHAPE_SEPARATE, true, 1};
-    case CT_ATS: return {SHAPE_SEPARATE, true, 0};
-    case CT_PDL: case CT_YYP: return {SHAPE_PACKED, true, PACKED_SIGNED};
-    case CT_PDF: return {SHAPE_PACKED, false, PACKED_F};
-    case CT_PDU: case CT_YYD: return {SHAPE_PACKED, false, PACKED_UNSIGNED};
-    case CT_FBI: return {SHAPE_BINARY, true, 1};
-    case CT_UFB: return {SHAPE_BINARY, false, 1};
-    case CT_FBL: case CT_FBM: return {SHAPE_BINARY, true, 0};
-    case CT_UFL: case CT_UFM: return {SHAPE_BINARY, false, 0};
-    case CT_BIT: return {SHAPE_BIT, true, 0};
+    case FT_ZDL: case FT_ATO: case FT_YYZ: return {SHAPE_ZONED, true, ZONED_SIGN_LAST};
+    case FT_ALO: return {SHAPE_ZONED, true, ZONED_SIGN_FIRST};
+    case FT_ZDU: case FT_AZU: return {SHAPE_ZONED, false, ZONED_UNSIGNED};
+    case FT_ALS: return {SHAPE_SEPARATE, true, 1};
+    case FT_ATS: return {SHAPE_SEPARATE, true, 0};
+    case FT_PDL: case FT_YYP: return {SHAPE_PACKED, true, PACKED_SIGNED};
+    case FT_PDF: return {SHAPE_PACKED, false, PACKED_F};
+    case FT_PDU: case FT_YYD: return {SHAPE_PACKED, false, PACKED_UNSIGNED};
+    case FT_FBI: return {SHAPE_BINARY, true, 1};
+    case FT_UFB: return {SHAPE_BINARY, false, 1};
+    case FT_FBL: case FT_FBM: return {SHAPE_BINARY, true, 0};
+    case FT_UFL: case FT_UFM: return {SHAPE_BINARY, false, 0};
+    case FT_BIT: return {SHAPE_BIT, true, 0};
     default: return {SHAPE_YEAR_CHARS, true, 0};   // yyc: the sign is ignored
   }
 }
 
 bool is_year(uint8_t type) {
-  return type == CT_YYC || type == CT_YYZ || type == CT_YYP || type == CT_YYD;
+  return type == FT_YYC || type == FT_YYZ || type == FT_YYP || type == FT_YYD;
 }
 
 ConstantStatus build_decimal(const ConstantRules& rules, const ConstantSource& src,
@@ -464,13 +411,13 @@ bool decimal_value(const DecimalText& number, uint64_t limit, uint64_t* value) {
 
 // ---- encoders ----------------------------------------------------------------------
 
-const uint8_t* ascii_to_ebcdic_table(int altmode) {
+const uint8_t* ebcdic_table_for_altmode(int altmode) {
   if (altmode < 0 || altmode > 2) return nullptr;
-  return ebcdic_tables().variant[altmode];
+  return ascii_to_ebcdic_table[altmode].data();
 }
 
 void ascii_to_ebcdic(uint8_t* bytes, size_t n, int altmode) {
-  const uint8_t* table = ascii_to_ebcdic_table(altmode);
+  const uint8_t* table = ebcdic_table_for_altmode(altmode);
   if (table == nullptr) return;
   for (size_t i = 0; i < n; ++i) bytes[i] = table[bytes[i]];
 }

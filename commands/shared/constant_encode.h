@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 
 // ---- Code sets and field types --------------------------------------------
@@ -36,38 +37,11 @@
 // EBCDIC, 237 ASCII, 238 and 239 the ASCII sign variants, 240 UCS-2 little
 // endian, 241 UTF-8, 242 UCS-2 big endian; 0 counts as ASCII.
 
-// FieldTypeCode values a constant can be built for.
-enum ConstantType : uint8_t {
-  CT_ASC = 161,   // characters
-  CT_ZDL = 162,   // zoned decimal, sign in the last byte
-  CT_ALS = 163,   // separate sign first, then digits
-  CT_ATS = 164,   // digits, then separate sign
-  CT_ALO = 165,   // zoned decimal, sign in the first byte
-  CT_ATO = 166,   // zoned decimal, sign in the last byte
-  CT_ZDU = 167,   // unsigned zoned decimal
-  CT_AZU = 170,   // unsigned zoned decimal
-  CT_FBM = 172,   // signed binary, little endian
-  CT_UFL = 173,   // unsigned binary, little endian
-  CT_UFM = 174,   // unsigned binary, little endian
-  CT_PDU = 175,   // packed decimal, no sign nibble
-  CT_EBC = 177,   // EBCDIC characters
-  CT_SJI = 179,   // Shift-JIS characters
-  CT_BIT = 193,   // one byte under a mask
-  CT_FBI = 194,   // signed binary, big endian
-  CT_PDL = 197,   // packed decimal, sign nibble C / D
-  CT_UFB = 198,   // unsigned binary, big endian
-  CT_FBL = 199,   // signed binary, little endian
-  CT_PDF = 200,   // packed decimal, sign nibble F
-  CT_COL = 202,   // characters ranked by a collating table
-  CT_EUC = 203,   // kanji text ("euc" of the procedure-definition file)
-  CT_YYC = 209,   // two-digit year, characters
-  CT_YYZ = 210,   // two-digit year, zoned
-  CT_YYP = 211,   // two-digit year, packed with sign
-  CT_YYD = 212,   // two-digit year, one packed byte
-  CT_UC2 = 213,   // UTF-16 little endian
-  CT_UC2_BE = 214,  // UTF-16 big endian (uc2 under the BIG_ENDIAN byte order)
-  CT_UT8 = 215,   // UTF-8
-};
+// The field types a constant can be built for are FieldTypeCode values of
+// dravonix/dvxfield.h: the character, zoned, separate-sign, binary, packed,
+// two-digit-year and Unicode types, FT_KANJI_FIELD ("euc" of the
+// procedure-definition file) and FT_UC2_BE (uc2 under the BIG_ENDIAN byte
+// order).
 
 // ---- What a constant is built from ------------------------------------------
 
@@ -99,7 +73,7 @@ struct ConstantSource {
   ConstantForm form;        // CONST_CHARACTER, CONST_HEX or CONST_DECIMAL
   uint8_t type;             // the FieldTypeCode it is for: the code or type name of a
                             // reconstruction constant, the first field's type of a
-                            // condition. CT_UC2_BE asks for big-endian UTF-16 text
+                            // condition. FT_UC2_BE asks for big-endian UTF-16 text
                             // (reconstruction callers pass it for uc2 under the
                             // BIG_ENDIAN byte order); a hexadecimal uc2 constant
                             // is padded by cdmode (20 00, or 00 20 under 242)
@@ -205,9 +179,10 @@ bool decimal_value(const DecimalText& number, uint64_t limit, uint64_t* value);
 
 // ---- Encoders (used by constant_build; exposed for the tests) -----------------
 
-// The 256-byte AsciiToEbcdicTable of altmode 0, 1 or 2; nullptr for any
-// other altmode (text then stays as written).
-const uint8_t* ascii_to_ebcdic_table(int altmode);
+// The 256-byte ASCII-to-EBCDIC table of altmode 0, 1 or 2 (common/ebcdic.h,
+// the engine's table of the same variant); nullptr for any other altmode
+// (text then stays as written).
+const uint8_t* ebcdic_table_for_altmode(int altmode);
 
 // Translates n bytes in place through the table of altmode (another
 // altmode: unchanged).

@@ -32,12 +32,12 @@ bool is_wide_or_ebcdic(int cd) {
 bool character_literal_allowed(uint8_t type, const ConstantEnv& env) {
   const int cd = env.cdmode;
   switch (type) {
-    case CT_ASC: return env.text_records ? !is_wide_or_ebcdic(cd) : cd != CODESET_EBCDIC;
-    case CT_SJI: return !is_wide_or_ebcdic(cd);
-    case CT_EBC: return cd == CODESET_EBCDIC;
-    case CT_UC2:
-    case CT_UC2_BE: return env.text_records ? is_ucs2_code_set(cd) : cd != CODESET_EBCDIC;
-    case CT_UT8: return env.text_records ? cd == CODESET_UTF8 : cd != CODESET_EBCDIC;
+    case FT_ASC: return env.text_records ? !is_wide_or_ebcdic(cd) : cd != CODESET_EBCDIC;
+    case FT_SJI: return !is_wide_or_ebcdic(cd);
+    case FT_EBC: return cd == CODESET_EBCDIC;
+    case FT_UC2:
+    case FT_UC2_BE: return env.text_records ? is_ucs2_code_set(cd) : cd != CODESET_EBCDIC;
+    case FT_UT8: return env.text_records ? cd == CODESET_UTF8 : cd != CODESET_EBCDIC;
     default: return false;
   }
 }
@@ -47,11 +47,11 @@ bool dravo_reconstruction_code_set(ConstantForm form, uint8_t type, const Consta
   if (form == CONST_CHARACTER) return character_literal_allowed(type, env);
   if (form != CONST_HEX) return true;
   switch (type) {
-    case CT_ASC: return !is_wide_or_ebcdic(cd);
-    case CT_EBC: return cd == CODESET_EBCDIC;
-    case CT_UC2:
-    case CT_UC2_BE:
-    case CT_UT8: return is_ucs2_code_set(cd) || cd == CODESET_UTF8;
+    case FT_ASC: return !is_wide_or_ebcdic(cd);
+    case FT_EBC: return cd == CODESET_EBCDIC;
+    case FT_UC2:
+    case FT_UC2_BE:
+    case FT_UT8: return is_ucs2_code_set(cd) || cd == CODESET_UTF8;
     default: return false;
   }
 }
@@ -61,30 +61,30 @@ bool ex_reconstruction_code_set(ConstantForm form, uint8_t type, const ConstantE
 }
 
 // Type lists, 0-ended.
-constexpr uint8_t kReconCharacterTypes[] = {CT_ASC, CT_EBC, CT_SJI, CT_UC2, CT_UC2_BE, CT_UT8, 0};
-constexpr uint8_t kReconHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, 0};
-constexpr uint8_t kReconDecimalTypes[] = {CT_FBI, CT_UFB, CT_PDL, CT_ZDL, CT_ALS, CT_ATS,
-                                          CT_ALO, CT_ATO, CT_FBL, CT_FBM, CT_UFL, CT_UFM,
-                                          CT_ZDU, CT_AZU, CT_PDU, CT_PDF, 0};
+constexpr uint8_t kReconCharacterTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UC2_BE, FT_UT8, 0};
+constexpr uint8_t kReconHexTypes[] = {FT_ASC, FT_EBC, FT_UC2, FT_UC2_BE, FT_UT8, 0};
+constexpr uint8_t kReconDecimalTypes[] = {FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS,
+                                          FT_ALO, FT_ATO, FT_FBL, FT_FBM, FT_UFL, FT_UFM,
+                                          FT_ZDU, FT_AZU, FT_PDU, FT_PDF, 0};
 
-constexpr uint8_t kProcdefReconCharacterTypes[] = {CT_ASC, CT_EUC, 0};
-constexpr uint8_t kAscOnly[] = {CT_ASC, 0};
-constexpr uint8_t kProcdefReconDecimalTypes[] = {CT_FBI, CT_UFB, CT_PDL, CT_ZDL, 0};
+constexpr uint8_t kProcdefReconCharacterTypes[] = {FT_ASC, FT_KANJI_FIELD, 0};
+constexpr uint8_t kAscOnly[] = {FT_ASC, 0};
+constexpr uint8_t kProcdefReconDecimalTypes[] = {FT_FBI, FT_UFB, FT_PDL, FT_ZDL, 0};
 
-constexpr uint8_t kSelectCharacterTypes[] = {CT_ASC, CT_EBC, CT_SJI, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
-constexpr uint8_t kSelectHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
-constexpr uint8_t kSelectDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_ZDU, CT_AZU, CT_ALS,
-                                           CT_ATS, CT_PDL, CT_PDF, CT_PDU, CT_FBI, CT_UFB,
-                                           CT_FBL, CT_FBM, CT_UFL, CT_UFM, CT_BIT, 0};
+constexpr uint8_t kSelectCharacterTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UC2_BE, FT_UT8, FT_COL, 0};
+constexpr uint8_t kSelectHexTypes[] = {FT_ASC, FT_EBC, FT_UC2, FT_UC2_BE, FT_UT8, FT_COL, 0};
+constexpr uint8_t kSelectDecimalTypes[] = {FT_ZDL, FT_ALO, FT_ATO, FT_ZDU, FT_AZU, FT_ALS,
+                                           FT_ATS, FT_PDL, FT_PDF, FT_PDU, FT_FBI, FT_UFB,
+                                           FT_FBL, FT_FBM, FT_UFL, FT_UFM, FT_BIT, 0};
 
-constexpr uint8_t kExCharacterTypes[] = {CT_ASC, CT_SJI, CT_EBC, CT_YYC, CT_UC2, CT_UC2_BE, CT_UT8, CT_COL, 0};
-constexpr uint8_t kExHexTypes[] = {CT_ASC, CT_EBC, CT_UC2, CT_UC2_BE, CT_UT8, CT_YYC, CT_COL, 0};
-constexpr uint8_t kExDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_YYZ, CT_ZDU, CT_AZU, CT_ALS,
-                                       CT_ATS, CT_FBM, CT_FBL, CT_UFL, CT_UFM, CT_FBI, CT_UFB,
-                                       CT_PDL, CT_YYP, CT_PDF, CT_PDU, CT_YYD, CT_BIT, CT_YYC, 0};
+constexpr uint8_t kExCharacterTypes[] = {FT_ASC, FT_SJI, FT_EBC, FT_YYC, FT_UC2, FT_UC2_BE, FT_UT8, FT_COL, 0};
+constexpr uint8_t kExHexTypes[] = {FT_ASC, FT_EBC, FT_UC2, FT_UC2_BE, FT_UT8, FT_YYC, FT_COL, 0};
+constexpr uint8_t kExDecimalTypes[] = {FT_ZDL, FT_ALO, FT_ATO, FT_YYZ, FT_ZDU, FT_AZU, FT_ALS,
+                                       FT_ATS, FT_FBM, FT_FBL, FT_UFL, FT_UFM, FT_FBI, FT_UFB,
+                                       FT_PDL, FT_YYP, FT_PDF, FT_PDU, FT_YYD, FT_BIT, FT_YYC, 0};
 
-constexpr uint8_t kProcdefSelectDecimalTypes[] = {CT_ZDL, CT_ALO, CT_ATO, CT_ALS, CT_ATS,
-                                                  CT_PDL, CT_BIT, CT_FBI, CT_UFB, 0};
+constexpr uint8_t kProcdefSelectDecimalTypes[] = {FT_ZDL, FT_ALO, FT_ATO, FT_ALS, FT_ATS,
+                                                  FT_PDL, FT_BIT, FT_FBI, FT_UFB, 0};
 
 constexpr uint32_t kInt32Max = 2147483647u;
 constexpr uint32_t kInt32MinMagnitude = 2147483648u;

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "platform/registry.h"
 
 const char kInstalledVersion[] = "V05.0L10";
@@ -41,16 +42,13 @@ constexpr size_t kValueBufferSize = 256;   // bytes a value is read into, NUL in
 constexpr uint32_t kHighestExitCode = 255;
 constexpr uint32_t kNumberCeiling = 0xFFFFFFFFu;
 
-constexpr int kMsgEnvironmentValue = 93;   // "Invalid environment variable (%s) is specified."
-constexpr int kMsgSystemCall = 83;         // "Error occurred during system call or library function (%s)(%d)."
-constexpr int kResultBadEnvironment = 226;
 constexpr int kLevelError = 2;
 
 // Opens the product key: 0, or -1 after message 83.
 int open_product_key(void* context) {
   int status = reg_open_key(REG_MACHINE, kProductKey);
   if (status == REG_OK) return 0;
-  msg_put(context, 0, kMsgSystemCall, kLevelError, "RegOpenKeyEx", reg_error_number(status));
+  msg_put(context, 0, MSG_SYSTEM_CALL, kLevelError, "RegOpenKeyEx", reg_error_number(status));
   return -1;
 }
 
@@ -81,7 +79,7 @@ void read_exit_code_value(const char* name, uint32_t* out) {
 // message 93 naming the value.
 int usable_exit_code(void* context, uint32_t number, const char* name) {
   if (number <= kHighestExitCode) return static_cast<int>(number);
-  msg_put(context, kResultBadEnvironment, kMsgEnvironmentValue, kLevelError, name);
+  msg_put(context, RC_BAD_ENVIRONMENT, MSG_BAD_VARIABLE, kLevelError, name);
   return 0;
 }
 

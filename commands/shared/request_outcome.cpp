@@ -16,6 +16,7 @@
 #include "commands/shared/catalogue_messages.h"
 #include "commands/shared/exit_policy.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ void report_without_request(void* context, int32_t stub_code, const char* main_r
     case DRVO_RC_NO_ENGINE:
       msg_put(context, 0, MSG_LOAD_FAILED, kCommandMessageLevel, "dvxsort.dll");
       break;
-    case 50:
-    case 52:
-    case 53:
-      msg_put(context, 0, MSG_NO_MEMORY, kCommandMessageLevel);
+    case RC_NO_WORK_AREA:
+    case RC_POOL_EXHAUSTED:
+    case RC_BAD_AREA:
+      msg_put(context, 0, MSG_NO_WORK_AREA, kCommandMessageLevel);
       break;
     default:
-      msg_put(context, kResultLogicError, MSG_LOGIC, kCommandMessageLevel, main_routine, kLogicErrorLine);
+      msg_put(context, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, kCommandMessageLevel, main_routine, kLogicErrorLine);
       break;
   }
 }
@@ -55,25 +56,25 @@ bool report_request_failure(void* context, const DRVOREC* rec, const RequestFail
   if (msg_file_requested(request) != 0) return false;
 
   switch (request->header.result_code) {
-    case 52:
-      msg_put(context, 0, MSG_NO_MEMORY, kCommandMessageLevel);
+    case RC_POOL_EXHAUSTED:
+      msg_put(context, 0, MSG_NO_WORK_AREA, kCommandMessageLevel);
       break;
-    case 56:
+    case RC_PARAMETER:
       msg_put(context, 0, MSG_DRVOPRIM, kCommandMessageLevel, "msglevel");
       break;
-    case 205:
+    case RC_SAME_FILE:
       msg_put(context, 0, MSG_SAME_FILE, kCommandMessageLevel, "with msgfile");
       break;
-    case 208: {
+    case RC_OPEN_FAILED: {
       char number[16];
       std::snprintf(number, sizeof number, "%d", speech.file_error);
-      msg_put(context, 0, MSG_OPEN_FAILED, kCommandMessageLevel, "with msgfile", number);
+      msg_put(context, 0, MSG_FILE_OPEN, kCommandMessageLevel, "with msgfile", number);
       break;
     }
-    case 226:
+    case RC_BAD_ENVIRONMENT:
       msg_put(context, 0, MSG_BAD_ENVIRONMENT, kCommandMessageLevel);
       break;
-    case 228:
+    case RC_STARTUP_FILE:
       if (speech.startup_file_message) msg_put(context, 0, MSG_STARTUP_FILE, kCommandMessageLevel);
       break;
     default:

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int kMsgBanner = 1052;
-constexpr int kMsgSystem = 1162;    // "%s Version %d.%d (Build %d: %s). "
-constexpr int kMsgPhysical = 1163;  // "Physical memory available size is %sKB(%sKB)."
-constexpr int kMsgVirtual = 1164;   // "Virtual memory available size is %sMB(%sMB)."
 constexpr size_t kVersionBytes = 256;
 constexpr const char* kProductKey = "SOFTWARE\\Talvera\\Dravomat";
 
@@ -47,12 +43,13 @@ void print_banner(SortContext* ctx, int at_end) {
     date.clear();
     time.clear();
   }
-  msg_put(ctx, 0, kMsgBanner, MSGLEVEL_SUMMARY, version, date.c_str(), time.c_str());
+  msg_put(ctx, 0, msg_statistics(MSG_BANNER), MSGLEVEL_SUMMARY, version, date.c_str(), time.c_str());
   if (at_end == 1) return;
 
   SystemVersion system{};
   if (system_version(&system)) {
-    msg_put(ctx, 0, kMsgSystem, MSGLEVEL_SYSTEM, system.name.c_str(), system.major, system.minor, system.build,
+    msg_put(ctx, 0, msg_statistics(MSG_SYSTEM_VERSION), MSGLEVEL_SYSTEM,
+            system.name.c_str(), system.major, system.minor, system.build,
             system.detail.c_str());
   }
   MemoryFigures memory{};
@@ -61,7 +58,7 @@ void print_banner(SortContext* ctx, int at_end) {
     const Decimal physical_total(memory.physical_total / 1024);
     const Decimal virtual_free(memory.virtual_available / 1048576);
     const Decimal virtual_total(memory.virtual_total / 1048576);
-    msg_put(ctx, 0, kMsgPhysical, MSGLEVEL_SYSTEM, physical_free.text, physical_total.text);
-    msg_put(ctx, 0, kMsgVirtual, MSGLEVEL_SYSTEM, virtual_free.text, virtual_total.text);
+    msg_put(ctx, 0, msg_statistics(MSG_PHYSICAL_MEMORY), MSGLEVEL_SYSTEM, physical_free.text, physical_total.text);
+    msg_put(ctx, 0, msg_statistics(MSG_VIRTUAL_MEMORY), MSGLEVEL_SYSTEM, virtual_free.text, virtual_total.text);
   }
 }

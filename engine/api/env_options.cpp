@@ -59,7 +59,7 @@ constexpr const char* kTmpDirName = "DRAVO_TMPDIR/TEMP/TMP";
 constexpr const char* kHandOverName = "GuiTmpDirHandOver";
 
 void report_bad(SortContext* ctx, const char* name) {
-  msg_put(ctx, kRcBadVariable, kMsgBadVariable, MSGLEVEL_ERROR, name);
+  msg_put(ctx, RC_BAD_ENVIRONMENT, MSG_BAD_VARIABLE, MSGLEVEL_ERROR, name);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -143,7 +143,7 @@ int read_check_level(SortContext* ctx, const DRVOPRIM* prim, uint8_t* level) {
   if (value == ENV_NO_MEMORY) return -1;
   if (value == nullptr && prim->chklevel != 0) {
     if (prim->chklevel >= 9) {
-      msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "chklevel");
+      msg_put(ctx, RC_PARAMETER, MSG_DRVOPRIM, MSGLEVEL_ERROR, "chklevel");
       return -1;
     }
     *level = prim->chklevel;

@@ -55,14 +55,6 @@
 
 namespace {
 
-constexpr int kRcLength = 111;
-constexpr int kMsgRebuiltLength = 96;       // "The mistake is found in record length after the input process."
-constexpr int kMsgNoTextFields = 114;       // "Text field format is not specified."
-constexpr int kMsgOutputMessage = 128;
-constexpr int kMsgSizeLimit = 133;          // "Invalid max output file size is specified."
-constexpr int kMsgOverwrite = 135;          // "Exclusive options, merge/copy and overwrite are specified."
-constexpr int kMsgInputMessage = 138;
-constexpr int kMsgInputOutput = 139;
 constexpr uint8_t kOptSuppress = 0xB2;
 
 
@@ -80,17 +72,17 @@ const DVOUTFILE_ATTR* output_attr(const DRVOFILE_EX* file, uint32_t n) {
 // Step 1.
 int check_record_lengths(SortContext* ctx, const DRVOPRIM_EX* prim) {
   if (ctx->input_by_caller) {
-    if (prim->reclen == 0) return refuse(ctx, RC_PARAMETER, kMsgBadRecordLength);
+    if (prim->reclen == 0) return refuse(ctx, RC_PARAMETER, MSG_BAD_RECORD_LENGTH);
     return 0;
   }
   // A group without a record length of its own took reclen when it was
   // read; one that still has none had neither.
   for (FileGroup* group = ctx->input_groups; group != nullptr; group = group->next) {
-    if (group->info.record_length == 0) return refuse(ctx, kRcLength, kMsgNoRecordLength);
+    if (group->info.record_length == 0) return refuse(ctx, RC_BAD_RECORD_LENGTH, MSG_NO_RECORD_LENGTH);
   }
   const uint32_t rebuilt = ctx->input_groups->info.given_record_length;
   for (FileGroup* group = ctx->input_groups; group != nullptr; group = group->next) {
-    if (group->info.given_record_length != rebuilt) return refuse(ctx, kRcLength, kMsgRebuiltLength);
+    if (group->info.given_record_length != rebuilt) return refuse(ctx, RC_BAD_RECORD_LENGTH, MSG_REBUILT_LENGTH);
   }
   ctx->given_record_length = rebuilt;
   return 0;
@@ -101,15 +93,15 @@ int check_text_file_systems(SortContext* ctx) {
   if (!is_text(ctx)) return 0;
   if (ctx->input_by_caller && ctx->output_by_caller) return 0;
   if (ctx->text_field_mode != FIELDMODE_SPLIT && ctx->text_field_mode != FIELDMODE_FIXED)
-    return refuse(ctx, kRcExclusive, kMsgNoTextFields);
+    return refuse(ctx, RC_EXCLUSIVE, MSG_NO_TEXT_FIELDS);
   if (!ctx->input_by_caller) {
     for (FileGroup* group = ctx->input_groups; group != nullptr; group = group->next) {
-      if (!native(group)) return refuse(ctx, kRcInput, kMsgBadInputFs);
+      if (!native(group)) return refuse(ctx, RC_INPUT, MSG_BAD_INPUT_FS);
     }
   }
   if (!ctx->output_by_caller) {
     for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
-      if (!native(group)) return refuse(ctx, kRcOutput, kMsgBadOutputFs);
+      if (!native(group)) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_FS);
     }
   }
   return 0;
@@ -117,11 +109,11 @@ int check_text_file_systems(SortContext* ctx) {
 
 // Step 4.
 int check_function(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOFILE_EX* file) {
-  if (ctx->function == FUNC_MERGE && ctx->overwrite) return refuse(ctx, RC_PARAMETER, kMsgOverwrite);
+  if (ctx->function == FUNC_MERGE && ctx->overwrite) return refuse(ctx, RC_PARAMETER, MSG_OVERWRITE_MERGE_COPY);
   if (ctx->function == FUNC_COPY) {
-    if (ctx->input_by_caller || ctx->output_by_caller) return refuse(ctx, RC_PARAMETER, kMsgPassing);
-    if (ctx->sum_on || ctx->suppress_on || ctx->reverse_order) return refuse(ctx, RC_PARAMETER, kMsgCopyOptions);
-    if (ctx->overwrite) return refuse(ctx, RC_PARAMETER, kMsgOverwrite);
+    if (ctx->input_by_caller || ctx->output_by_caller) return refuse(ctx, RC_PARAMETER, MSG_BAD_PASSING);
+    if (ctx->sum_on || ctx->suppress_on || ctx->reverse_order) return refuse(ctx, RC_PARAMETER, MSG_COPY_OPTIONS);
+    if (ctx->overwrite) return refuse(ctx, RC_PARAMETER, MSG_OVERWRITE_MERGE_COPY);
   }
   if (ctx->function == FUNC_MERGE && file != nullptr && file->input_table != nullptr) {
     uint64_t inputs = 0;
@@ -133,7 +125,7 @@ int check_function(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOFILE_EX*
         if (names != nullptr) inputs += names->count;
       }
     }
-    if (inputs != prim->input_string) return refuse(ctx, RC_PARAMETER, kMsgStringNumber);
+    if (inputs != prim->input_string) return refuse(ctx, RC_PARAMETER, MSG_RUN_NUMBER);
   }
   return 0;
 }
@@ -150,13 +142,13 @@ int check_index_descriptions(SortContext* ctx, const DRVOFILE_EX* file) {
     const bool cobol_like = code == 18 || code == 19 || code == 21 || code == 22 || code == 23 || code == 25;
     for (uint32_t i = 0; i < index->count; ++i) {
       const IndexKeyDescriptionItem& item = index->items[i];
-      if (cobol_like && item.type != FT_ASC && item.type != FT_UC2) return refuse(ctx, kRcIndex, kMsgIndexType);
-      if (cobol_like && item.order != INDEX_ORDER_ASCENDING) return refuse(ctx, kRcIndex, kMsgIndexOrder);
+      if (cobol_like && item.type != FT_ASC && item.type != FT_UC2) return refuse(ctx, RC_INDEX, MSG_INDEX_TYPE);
+      if (cobol_like && item.order != INDEX_ORDER_ASCENDING) return refuse(ctx, RC_INDEX, MSG_INDEX_ORDER);
     }
     if (code == FS_TYPE_COBOL_INDEXED && (index->flags & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) != 0)
-      return refuse(ctx, kRcIndex, kMsgBadMethod);
+      return refuse(ctx, RC_INDEX, MSG_BAD_INDEX_METHOD);
     for (uint32_t i = 0; i < index->count; ++i) {
-      if (index->items[i].length > 255) return refuse(ctx, kRcIndex, kMsgIndexLength);
+      if (index->items[i].length > 255) return refuse(ctx, RC_INDEX, MSG_INDEX_LENGTH);
     }
   }
   return 0;
@@ -167,7 +159,7 @@ int check_index_descriptions(SortContext* ctx, const DRVOFILE_EX* file) {
 template <typename Table>
 int check_stream_table(SortContext* ctx, const Table* table, int rc, const char* record, int msg_bad_fs) {
   if (table->entry_no != 1) {
-    msg_put(ctx, rc, kMsgBadRecord, MSGLEVEL_ERROR, record, "entry_no");
+    msg_put(ctx, rc, MSG_BAD_RECORD, MSGLEVEL_ERROR, record, "entry_no");
     return -1;
   }
   const auto* attr = table->entries[0].attr;
@@ -180,10 +172,10 @@ int check_stream_table(SortContext* ctx, const Table* table, int rc, const char*
 int check_standard_streams(SortContext* ctx, const DRVOFILE_EX* file) {
   if (file == nullptr) return 0;
   if (ctx->input_from_stdin && file->input_table != nullptr &&
-      check_stream_table(ctx, file->input_table, kRcInput, "DVINFILE_TBL", kMsgBadInputFs) != 0)
+      check_stream_table(ctx, file->input_table, RC_INPUT, "DVINFILE_TBL", MSG_BAD_INPUT_FS) != 0)
     return -1;
   if (ctx->output_to_stdout && file->output_table != nullptr &&
-      check_stream_table(ctx, file->output_table, kRcOutput, "DVOUTFILE_TBL", kMsgBadOutputFs) != 0)
+      check_stream_table(ctx, file->output_table, RC_OUTPUT, "DVOUTFILE_TBL", MSG_BAD_OUTPUT_FS) != 0)
     return -1;
   return 0;
 }
@@ -202,7 +194,7 @@ int check_files_named_twice(SortContext* ctx) {
               const int r = is_same_file(ctx, in->path, out->path);
               if (r < 0) return -1;
               if (r == 0) continue;
-              if (!in_group->overwrite) return refuse(ctx, kRcInput, kMsgInputOutput, in->path);
+              if (!in_group->overwrite) return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_OUTPUT, in->path);
               break;  // may be overwritten: the rest of this output is not compared with it
             }
           }
@@ -210,7 +202,7 @@ int check_files_named_twice(SortContext* ctx) {
         if (message_file != nullptr) {
           const int r = is_same_file(ctx, in->path, message_file);
           if (r < 0) return -1;
-          if (r == 1) return refuse(ctx, kRcInput, kMsgInputMessage, in->path);
+          if (r == 1) return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_MESSAGE, in->path);
         }
       }
     }
@@ -229,18 +221,18 @@ int check_files_named_twice(SortContext* ctx) {
         if (later == nullptr) break;
         const int r = is_same_file(ctx, out->path, later->path);
         if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, kRcOutput, kMsgSameOutputs, out->path);
+        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, out->path);
         later = later->next;
       }
       if (message_file != nullptr) {
         const int r = is_same_file(ctx, out->path, message_file);
         if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, kRcOutput, kMsgOutputMessage, out->path);
+        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUT_MESSAGE, out->path);
       }
       if (ctx->user_attribute_file != nullptr) {
         const int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
         if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, kRcOutput, kMsgSameFile, out->path);
+        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, out->path);
       }
     }
   }
@@ -252,11 +244,11 @@ int settle_equal_key_mode(SortContext* ctx) {
   ctx->summation_mode = SUMMODE_NONE;
   if (ctx->sum_on) ctx->summation_mode = SUMMODE_SUM;
   if (ctx->suppress_on) {
-    if (ctx->summation_mode == SUMMODE_SUM) return refuse(ctx, kRcExclusive, kMsgSumSuppress);
+    if (ctx->summation_mode == SUMMODE_SUM) return refuse(ctx, RC_EXCLUSIVE, MSG_SUM_SUPPRESS);
     ctx->summation_mode = SUMMODE_SUPPRESS;
   }
   if (ctx->keep_input_order) {
-    if (ctx->summation_mode != SUMMODE_NONE) return refuse(ctx, kRcExclusive, kMsgFifoSum);
+    if (ctx->summation_mode != SUMMODE_NONE) return refuse(ctx, RC_EXCLUSIVE, MSG_FIFO_SUM);
     ctx->check_record_crc = 0;
   }
   return 0;
@@ -326,7 +318,7 @@ int settle_final_lengths(SortContext* ctx) {
   for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
     if (group->info.record_length == 0) group->info.record_length = ctx->given_record_length;
     if (group->info.size_limit != 0 && group->info.size_limit < group->info.record_length)
-      return refuse(ctx, kRcOutput, kMsgSizeLimit);
+      return refuse(ctx, RC_OUTPUT, MSG_SIZE_LIMIT);
   }
   return 0;
 }
@@ -338,7 +330,7 @@ int reopen_message_file(SortContext* ctx) {
   return open_message_file(ctx, name);
 }
 
-int refuse_unsupported(SortContext* ctx) { return refuse(ctx, kRcNoSupport, kMsgNoSupport); }
+int refuse_unsupported(SortContext* ctx) { return refuse(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED); }
 
 // The record operations the engine would not carry out as asked.
 int refuse_unapplied_operations(SortContext* ctx, const DRVOOPT_EX* opt, const DRVOFILE_EX* file) {
@@ -381,7 +373,7 @@ int cross_check_parameters_ex(SortContext* ctx, const DRVOPRIM_EX* prim, const D
                               const DRVOOPT_EX* opt, const DRVOFILE_EX* file, const DRVOREC* rec) {
   if (check_record_lengths(ctx, prim) != 0) return -1;
   if (is_text(ctx) && ctx->attributes.code_set == CODESET_EBCDIC) {
-    msg_put(ctx, kRcExclusive, kMsgBadPrim, MSGLEVEL_ERROR, "cdmode");
+    msg_put(ctx, RC_EXCLUSIVE, MSG_DRVOPRIM, MSGLEVEL_ERROR, "cdmode");
     return -1;
   }
   if (check_text_file_systems(ctx) != 0) return -1;
@@ -391,7 +383,7 @@ int cross_check_parameters_ex(SortContext* ctx, const DRVOPRIM_EX* prim, const D
   if (check_files_named_twice(ctx) != 0) return -1;
   if (settle_equal_key_mode(ctx) != 0) return -1;
   if (ctx->keys_given == 0 && !is_text(ctx) && prim->keyoption != 0)
-    return refuse(ctx, RC_PARAMETER, kMsgKeyOptionBinary);
+    return refuse(ctx, RC_PARAMETER, MSG_KEY_OPTION_BINARY);
   if (check_key_positions(ctx) != 0) return -1;
   if (check_key_types_ex(ctx) != 0) return -1;
   settle_passed_output_length(ctx, prim, rec);

@@ -65,7 +65,7 @@ constexpr const char* kSystemTempFolder = "/tmp";
 constexpr uint32_t kUnnamedSlots[] = {1, 2, 3, 5, 6, 7, 17};
 
 int report_bad(SortContext* ctx, const char* name) {
-  msg_put(ctx, kRcBadVariable, kMsgBadVariable, MSGLEVEL_ERROR, name);
+  msg_put(ctx, RC_BAD_ENVIRONMENT, MSG_BAD_VARIABLE, MSGLEVEL_ERROR, name);
   return -1;
 }
 
@@ -166,7 +166,7 @@ int set_check_level(SortContext* ctx, uint32_t /*word*/, DRVOFUNC* /*func*/, DRV
     }
   } else if (prim->chklevel != 0) {
     if (prim->chklevel >= 9) {
-      msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "chklevel");
+      msg_put(ctx, RC_PARAMETER, MSG_DRVOPRIM, MSGLEVEL_ERROR, "chklevel");
       rec->result_code = ctx->header.result_code;
       return -1;
     }

@@ -166,7 +166,7 @@ int check_selection_table(SortContext* ctx, const SelectionTable* table, uint64_
   if (table == nullptr) return 0;
   for (uint32_t j = 0; j < table->count; ++j) {
     if (!selection_entry_ok(ctx, table->entries[j], bound, line, output))
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, j);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, j);
   }
   return 0;
 }
@@ -193,7 +193,8 @@ bool recon_item_ok(const SortContext* ctx, const ReconstructionEntry& item, uint
 int check_recon_table(SortContext* ctx, const ReconstructionTable* table, uint64_t length, LineEnd line, bool output) {
   if (table == nullptr) return 0;
   for (uint32_t k = 0; k < table->count; ++k) {
-    if (!recon_item_ok(ctx, table->entries[k], length, line, output)) return refuse_index(ctx, kRcReconField, kMsgReconField, k);
+    if (!recon_item_ok(ctx, table->entries[k], length, line, output))
+      return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, k);
   }
   return 0;
 }
@@ -225,16 +226,16 @@ int check_summation_fields_ex(SortContext* ctx) {
   for (uint32_t i = 0; i < table->count; ++i) {
     const SummationField& f = table->entries[i];
     if ((f.type == FT_DIGITS_SIGN || f.type == FT_DIGITS) && cs != CODESET_ASCII_OVERPUNCH)
-      return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+      return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     if (text) {
       const bool unicode_type = f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8;
-      if (unicode_type != unicode(cs)) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+      if (unicode_type != unicode(cs)) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     } else if (static_cast<uint64_t>(f.position) + f.length - 1 >= ctx->output_record_length) {
-      return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+      return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     }
     ctx->sum_max_position = std::max<uint32_t>(ctx->sum_max_position, f.position + f.length - 1);
   }
-  if (keys == nullptr) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+  if (keys == nullptr) return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
   for (uint32_t i = 0; i < table->count; ++i) {
     const SummationField& f = table->entries[i];
     bool clash = false;
@@ -246,7 +247,7 @@ int check_summation_fields_ex(SortContext* ctx) {
       const KeyEntry& key = keys->keys[k];
       clash = split ? f.position == key.position : overlap(f.position, f.length, key.position, key.length);
     }
-    if (clash) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+    if (clash) return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
   }
   return 0;
 }

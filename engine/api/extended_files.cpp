@@ -57,13 +57,6 @@
 
 namespace {
 
-constexpr int kMsgNoMethod = 105;           // "Index creation method is not specified."
-constexpr int kMsgBadDelimiter = 119;       // "Invalid output line delimiter is specified."
-constexpr int kMsgIndexWithLimit = 124;     // "Exclusive options, max output file size/... and indexed file are specified."
-constexpr int kMsgStdoutLimit = 134;        // "Invalid max output file size or max output record number is specified."
-constexpr int kMsgNoInputPlugin = 145;      // "The mistake is found in input file system specification."
-constexpr int kMsgNoOutputPlugin = 146;     // "The mistake is found in output file system specification."
-constexpr int kMsgOneFileDivided = 154;     // "Division of output file cannot be specified for one output file."
 constexpr uint32_t kOutputPathSpare = 9;    // room for "/dravoout" behind an output path
 constexpr uint32_t kDelimiterArea = 8;
 constexpr uint8_t kOptSuppress = 0xB2;
@@ -71,7 +64,7 @@ constexpr uint8_t kPosFirst = 0xA1;
 constexpr uint8_t kPosLast = 0xA2;
 
 int refuse_record(SortContext* ctx, int rc, const char* record, const char* field) {
-  msg_put(ctx, rc, kMsgBadRecord, MSGLEVEL_ERROR, record, field);
+  msg_put(ctx, rc, MSG_BAD_RECORD, MSGLEVEL_ERROR, record, field);
   return -1;
 }
 
@@ -143,10 +136,10 @@ int read_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup
     ctx->selection_table = group->selection_table;
     group->selection_field_max = ctx->selection_field_max;
   }
-  if (!input_code_ok(attr.fs_code)) return refuse(ctx, kRcInput, kMsgBadInputFs);
+  if (!input_code_ok(attr.fs_code)) return refuse(ctx, RC_INPUT, MSG_BAD_INPUT_FS);
   if (attr.file_oprat != 0 && (attr.file_oprat & (0x01 | 0x08 | 0x10)) == 0)
-    return refuse_record(ctx, kRcInput, "DVINFILE_ATTR", "file_oprat");
-  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, kRcInput, kMsgNoInputPlugin);
+    return refuse_record(ctx, RC_INPUT, "DVINFILE_ATTR", "file_oprat");
+  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, RC_INPUT, MSG_INPUT_FS_SPEC);
   if (attr.fs_code == FS_TYPE_BTRIEVE) ctx->btrieve_input = 1;
   store_input_attributes(ctx, attr, group, length);
   return 0;
@@ -160,7 +153,7 @@ int read_input_entry(SortContext* ctx, const DVINFILE_ENTRY& entry, FileGroup* g
 
   const uint8_t form = ctx->attributes.record_form;
   if (!names_given(entry.names)) {
-    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, kMsgNativeVariable);
+    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, MSG_NATIVE_VARIABLE);
     FileControlBlock* file = group->file;
     ctx->input_from_stdin = 1;
     ctx->input_group_count += 1;
@@ -181,7 +174,7 @@ int read_input_entry(SortContext* ctx, const DVINFILE_ENTRY& entry, FileGroup* g
     const int r = check_file_name(ctx, name, 0, &file->path);
     if (r < 0) return -1;
     if (r > 0) {
-      msg_put(ctx, kRcInput, kMsgTooLong, MSGLEVEL_ERROR, name);
+      msg_put(ctx, RC_INPUT, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, name);
       return -1;
     }
     if (names_given(owners) && i < owners->count && owners->names[i] != nullptr && owners->names[i][0] != '\0') {
@@ -193,7 +186,7 @@ int read_input_entry(SortContext* ctx, const DVINFILE_ENTRY& entry, FileGroup* g
 }
 
 int read_input_table(SortContext* ctx, const DVINFILE_TBL* table) {
-  if (table->entry_no == 0) return refuse_record(ctx, kRcInput, "DVINFILE_TBL", "entry_no");
+  if (table->entry_no == 0) return refuse_record(ctx, RC_INPUT, "DVINFILE_TBL", "entry_no");
   ctx->input_by_caller = 0;
   for (uint32_t e = table->entry_no; e-- > 0;) {
     const DVINFILE_ENTRY& entry = table->entries[e];
@@ -218,28 +211,29 @@ bool index_type_length_ok(const DVFILE_IDX_KEY& k) {
   }
 }
 
-int refuse_index_description(SortContext* ctx, int msg) { return refuse(ctx, kRcIndex, msg); }
+int refuse_index_description(SortContext* ctx, int msg) { return refuse(ctx, RC_INDEX, msg); }
 
 int read_index_description(SortContext* ctx, const DVFILE_IDX* index, FileGroup* group) {
   const uint8_t flag = index->idx_flag;
-  if ((flag & ~0x0F) != 0) return refuse_record(ctx, kRcIndex, "DVFILE_IDX", "idx_flag");
+  if ((flag & ~0x0F) != 0) return refuse_record(ctx, RC_INDEX, "DVFILE_IDX", "idx_flag");
   if ((flag & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) == (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE))
-    return refuse_index_description(ctx, kMsgDuplicateUnique);
+    return refuse_index_description(ctx, MSG_DUPLICATE_UNIQUE);
   if (index->count == 0) return 0;
   for (uint32_t i = 0; i < index->count; ++i) {
     const DVFILE_IDX_KEY& k = index->keys[i];
     if (k.type != FT_ASC && k.type != FT_FBI && k.type != FT_IFL && k.type != FT_UC2)
-      return refuse_index_description(ctx, kMsgIndexType);
-    if (!index_type_length_ok(k)) return refuse_index_description(ctx, kMsgIndexLength);
-    if (k.order != INDEX_ORDER_ASCENDING && k.order != INDEX_ORDER_DESCENDING) return refuse_index_description(ctx, kMsgIndexOrder);
+      return refuse_index_description(ctx, MSG_INDEX_TYPE);
+    if (!index_type_length_ok(k)) return refuse_index_description(ctx, MSG_INDEX_LENGTH);
+    if (k.order != INDEX_ORDER_ASCENDING && k.order != INDEX_ORDER_DESCENDING)
+      return refuse_index_description(ctx, MSG_INDEX_ORDER);
     const uint8_t m = k.method;
-    if (m == 0) return refuse_index_description(ctx, kMsgNoMethod);
+    if (m == 0) return refuse_index_description(ctx, MSG_NO_INDEX_METHOD);
     const uint8_t both_kinds = INDEX_KEY_PRIMARY | INDEX_KEY_ALTERNATE;
     const uint8_t both_values = INDEX_KEY_DUPLICATES | INDEX_KEY_UNIQUE;
     if ((m & ~(both_kinds | both_values | INDEX_KEY_LAST_SEGMENT)) != 0 || (m & both_kinds) == both_kinds ||
         (m & both_kinds) == 0 || (m & both_values) == both_values)
-      return refuse_index_description(ctx, kMsgBadMethod);
-    if ((k.further & ~0x07) != 0) return refuse_index_description(ctx, kMsgBadMethod);
+      return refuse_index_description(ctx, MSG_BAD_INDEX_METHOD);
+    if ((k.further & ~0x07) != 0) return refuse_index_description(ctx, MSG_BAD_INDEX_METHOD);
   }
   IndexKeyDescription* description = copy_index_description(ctx, index);
   if (description == nullptr) return -1;
@@ -300,7 +294,7 @@ int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGro
   const bool summation = attr.summation != nullptr;
 
   if (attr.index != nullptr) {
-    if (attr.max_size != 0) return refuse(ctx, kRcOutput, kMsgIndexWithLimit);
+    if (attr.max_size != 0) return refuse(ctx, RC_OUTPUT, MSG_INDEX_WITH_LIMIT);
     if (read_index_description(ctx, attr.index, group) != 0) return -1;
   }
   if (attr.reconstruction != nullptr && attr.reconstruction->count > 0 &&
@@ -308,21 +302,22 @@ int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGro
     return -1;
   if (attr.selection != nullptr && attr.selection->count > 0 && read_output_selection(ctx, attr.selection, group) != 0)
     return -1;
-  if (!output_code_ok(attr.fs_code)) return refuse(ctx, kRcOutput, kMsgBadOutputFs);
+  if (!output_code_ok(attr.fs_code)) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_FS);
   if (attr.file_oprat != 0 && (attr.file_oprat & (0x02 | 0x04)) == 0)
-    return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "file_oprat");
-  if (attr.optfunc != 0 && attr.optfunc != kOptSuppress) return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "optfunc");
-  if (attr.optfunc == kOptSuppress && summation) return refuse(ctx, kRcOutput, kMsgSumSuppress);
+    return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "file_oprat");
+  if (attr.optfunc != 0 && attr.optfunc != kOptSuppress)
+    return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "optfunc");
+  if (attr.optfunc == kOptSuppress && summation) return refuse(ctx, RC_OUTPUT, MSG_SUM_SUPPRESS);
   if (attr.outrecpos != 0 && attr.outrecpos != kPosFirst && attr.outrecpos != kPosLast)
-    return refuse_record(ctx, kRcOutput, "DVOUTFILE_ATTR", "outrecpos");
+    return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "outrecpos");
   if (attr.outrecpos != 0 && attr.optfunc != kOptSuppress && !summation)
-    return refuse(ctx, kRcOutput, kMsgFirstLastAlone);
-  if (attr.linedlmt > 3) return refuse(ctx, kRcOutput, kMsgBadDelimiter);
+    return refuse(ctx, RC_OUTPUT, MSG_FIRST_LAST_ALONE);
+  if (attr.linedlmt > 3) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_DELIMITER);
 
   // store_output_attributes
   group->info.record_limit = attr.max_records;
   group->info.size_limit = attr.max_size;
-  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, kRcOutput, kMsgNoOutputPlugin);
+  if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, RC_OUTPUT, MSG_OUTPUT_FS_SPEC);
   group->info.output_flags = attr.file_oprat;
   group->optfunc = attr.optfunc == kOptSuppress ? kOptSuppress : 0;
   group->outrecpos = attr.outrecpos;
@@ -341,8 +336,8 @@ int read_output_entry(SortContext* ctx, const DVOUTFILE_ENTRY& entry, FileGroup*
   const uint8_t form = ctx->attributes.record_form;
   if (!names_given(entry.names)) {
     ctx->output_to_stdout = 1;
-    if (attr.max_records != 0 || attr.max_size != 0) return refuse(ctx, kRcOutput, kMsgStdoutLimit);
-    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, kMsgNativeVariable);
+    if (attr.max_records != 0 || attr.max_size != 0) return refuse(ctx, RC_OUTPUT, MSG_BAD_LIMIT);
+    if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, MSG_NATIVE_VARIABLE);
     ctx->output_file_count += 1;
     FileControlBlock* file = group->file_list;
     file->open_mode = OPEN_MODE_WRITE;
@@ -351,7 +346,7 @@ int read_output_entry(SortContext* ctx, const DVOUTFILE_ENTRY& entry, FileGroup*
   } else {
     const NameList* names = entry.names;
     if (names->count == 1 && (attr.max_records != 0 || attr.max_size != 0))
-      return refuse(ctx, kRcOutput, kMsgOneFileDivided);
+      return refuse(ctx, RC_OUTPUT, MSG_ONE_FILE_DIVIDED);
     ctx->output_file_count += names->count;
     for (uint32_t i = 0; i < names->count; ++i) {
       FileControlBlock* file = &group->file_list[i];
@@ -361,7 +356,7 @@ int read_output_entry(SortContext* ctx, const DVOUTFILE_ENTRY& entry, FileGroup*
       const int r = check_file_name(ctx, name, kOutputPathSpare, &file->path);
       if (r < 0) return -1;
       if (r > 0) {
-        msg_put(ctx, kRcOutput, kMsgTooLong, MSGLEVEL_ERROR, name);
+        msg_put(ctx, RC_OUTPUT, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, name);
         return -1;
       }
     }
@@ -383,7 +378,7 @@ int read_output_entry(SortContext* ctx, const DVOUTFILE_ENTRY& entry, FileGroup*
 }
 
 int read_output_table(SortContext* ctx, const DVOUTFILE_TBL* table) {
-  if (table->entry_no == 0) return refuse_record(ctx, kRcOutput, "DVOUTFILE_TBL", "entry_no");
+  if (table->entry_no == 0) return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_TBL", "entry_no");
   ctx->output_by_caller = 0;
   ctx->extra_output_count = 0;
   FileGroup** tail = &ctx->output_group;

@@ -42,10 +42,6 @@
 
 namespace {
 
-constexpr int kMsgNoFormat = 122;           // "Record format or text field format is not specified."
-constexpr int kMsgNoPrim = 150;             // "DRVOPRIM is not specified by the drvoopen function."
-constexpr int kMsgBadOpt = 95;              // "The mistake is found in DRVOOPT(%s) ..."
-constexpr int kRcOption = 69;
 constexpr uint32_t kFieldMax = 256;
 constexpr uint8_t kOptKeepOrder = 0xB1;
 constexpr uint8_t kOptSuppress = 0xB2;
@@ -67,7 +63,7 @@ int check_prim(SortContext* ctx, const DRVOPRIM_EX* p) {
   if (p->fieldmode != 0 && p->fieldmode != FIELDMODE_SPLIT && p->fieldmode != FIELDMODE_FIXED)
     return refuse_prim(ctx, "fieldmode");
   if (p->recform == 0 && p->fieldmode == 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgNoFormat, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_NO_FORMAT, MSGLEVEL_ERROR);
     return -1;
   }
   const uint8_t ro = p->recoprat;
@@ -80,12 +76,12 @@ int check_prim(SortContext* ctx, const DRVOPRIM_EX* p) {
   if ((p->optionfunc & ~0xC0) != 0) return refuse_prim(ctx, "optionfunc");
   if (p->cdmode != 0 && (p->cdmode < CODESET_EBCDIC || p->cdmode > CODESET_UCS2_BE)) return refuse_prim(ctx, "cdmode");
   if ((p->keyoption & KEYATTR_ARITHMETIC) != 0 && (p->keyoption & KEYATTR_TEXT_NUMBER) != 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgExclusiveKeyOptions, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_EXCLUSIVE_KEY_OPTIONS, MSGLEVEL_ERROR);
     return -1;
   }
   if ((p->keyoption & ~kKeyOptionBits) != 0) return refuse_prim(ctx, "keyoption");
   if (p->keyoption2 != 0 && (p->keyoption & kNumberOptions) != 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgExclusiveKeyOptions, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_EXCLUSIVE_KEY_OPTIONS, MSGLEVEL_ERROR);
     return -1;
   }
   if (p->keyoption2 != 0 && (p->cdmode == CODESET_EBCDIC || (p->keyoption2 & CHARFORM_CHARS) == 0))
@@ -253,11 +249,11 @@ int copy_user_keys(SortContext* ctx, const DRVOKEY* key) {
 
 int refuse_option(SortContext* ctx, int msg, const char* a = nullptr, const char* b = nullptr) {
   if (b != nullptr) {
-    msg_put(ctx, kRcOption, msg, MSGLEVEL_ERROR, a, b);
+    msg_put(ctx, RC_OPTION, msg, MSGLEVEL_ERROR, a, b);
   } else if (a != nullptr) {
-    msg_put(ctx, kRcOption, msg, MSGLEVEL_ERROR, a);
+    msg_put(ctx, RC_OPTION, msg, MSGLEVEL_ERROR, a);
   } else {
-    msg_put(ctx, kRcOption, msg, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_OPTION, msg, MSGLEVEL_ERROR);
   }
   return -1;
 }
@@ -303,10 +299,11 @@ int read_options_ex(SortContext* ctx, const DRVOOPT_EX* opt, uint32_t reclen) {
     if (ctx->reconstruction_table == nullptr) return -1;
   }
   if (opt->optfunc != 0 && opt->optfunc != kOptKeepOrder && opt->optfunc != kOptSuppress)
-    return refuse_option(ctx, kMsgBadOpt, "optfunc");
+    return refuse_option(ctx, MSG_DRVOOPT, "optfunc");
   if (opt->outrecpos != 0 && opt->outrecpos != kPosFirst && opt->outrecpos != kPosLast)
-    return refuse_option(ctx, kMsgBadRecord, "DRVOOPT", "outrecpos");
-  if (opt->outrecpos != 0 && opt->optfunc != kOptSuppress && !summation) return refuse_option(ctx, kMsgFirstLastAlone);
+    return refuse_option(ctx, MSG_BAD_RECORD, "DRVOOPT", "outrecpos");
+  if (opt->outrecpos != 0 && opt->optfunc != kOptSuppress && !summation)
+    return refuse_option(ctx, MSG_FIRST_LAST_ALONE);
 
   ctx->summation_mode = SUMMODE_NONE;
   if (opt->optfunc == kOptKeepOrder) ctx->keep_input_order = 1;
@@ -331,7 +328,7 @@ int read_main_structures(SortContext* ctx, DRVOPRIM_EX* prim, const DRVOKEY* key
                          const DRVOFILE_EX* file, DRVOREC* rec) {
   int r = 0;
   if (prim == nullptr) {
-    msg_put(ctx, RC_PARAMETER, kMsgNoPrim, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_NO_DRVOPRIM, MSGLEVEL_ERROR);
     r = -1;
   }
   if (r == 0) r = read_prim_ex(ctx, prim);

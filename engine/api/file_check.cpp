@@ -32,10 +32,6 @@
 
 namespace {
 
-constexpr int kRcTooLong = 233;
-constexpr int kMsgNoAttributes = 173;  // "Attribute acquisition error of file(%s). (%s)"
-constexpr int kRcNoAttributes = 202;
-constexpr int kRcMessageFile = 238;
 constexpr const char* kDefaultOutputName = "dravoout";
 
 enum StatAnswer { STAT_OK, STAT_FOLDER, STAT_FAILED };
@@ -61,7 +57,7 @@ int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
   if (answer == STAT_OK) return 0;
   if (answer == STAT_FAILED) return -1;
   if (group->info.output_division != 1) {
-    msg_put(ctx, kRcBadFormat, kMsgBadFormat, MSGLEVEL_ERROR, file->path);
+    msg_put(ctx, RC_BAD_FORMAT, MSG_BAD_FORMAT, MSGLEVEL_ERROR, file->path);
     return -1;
   }
   if (!name_default_output(ctx, file)) return -1;
@@ -69,7 +65,7 @@ int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
   if (answer == STAT_OK) return 0;
   // The default name inside the folder is a folder again: there is no
   // second name to try.
-  if (answer == STAT_FOLDER) msg_put(ctx, kRcBadFormat, kMsgBadFormat, MSGLEVEL_ERROR, file->path);
+  if (answer == STAT_FOLDER) msg_put(ctx, RC_BAD_FORMAT, MSG_BAD_FORMAT, MSGLEVEL_ERROR, file->path);
   return -1;
 }
 
@@ -96,10 +92,10 @@ int probe_message_file(SortContext* ctx) {
       msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, name);
       return -1;
     case OSERR_NAME_TOO_LONG:
-      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, name);
+      msg_put(ctx, RC_NAME_TOO_LONG, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, name);
       return -1;
     default:
-      msg_put(ctx, kRcMessageFile, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "CreateFile - messagefile", err);
+      msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "CreateFile - messagefile", err);
       return -1;
   }
 }
@@ -107,7 +103,7 @@ int probe_message_file(SortContext* ctx) {
 }  // namespace
 
 void report_attribute_error(SortContext* ctx, const FileGroup* group, const char* path) {
-  msg_put(ctx, kRcNoAttributes, kMsgNoAttributes, MSGLEVEL_ERROR, path, group->status->error_text);
+  msg_put(ctx, RC_NO_ATTRIBUTES, MSG_ATTRIBUTE_ERROR, MSGLEVEL_ERROR, path, group->status->error_text);
 }
 
 void report_stat_error(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
@@ -120,7 +116,7 @@ void report_stat_error(SortContext* ctx, const FileGroup* group, const FileContr
       msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, path);
       break;
     case OSERR_NAME_TOO_LONG:
-      msg_put(ctx, kRcTooLong, kMsgTooLong, MSGLEVEL_ERROR, path);
+      msg_put(ctx, RC_NAME_TOO_LONG, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, path);
       break;
     default:
       report_attribute_error(ctx, group, path);

@@ -113,7 +113,7 @@ int32_t set_up(SortContext* ctx, uint32_t word, DRVOFUNC* func, DRVOPRIM_EX* pri
   if (ctx->input_by_caller || ctx->output_by_caller) {
     if (set_record_operations(ctx, rec, prim->reclen) != 0) return request_failed(ctx, rec);
     if (get_side_operations_given(ctx)) {
-      msg_put(ctx, kRcNoSupport, kMsgNoSupport, MSGLEVEL_ERROR);
+      msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
       return request_failed(ctx, rec);
     }
   }

@@ -38,15 +38,6 @@
 
 namespace {
 
-constexpr int kRcSameInputOutput = 205;
-constexpr int kMsgBadAttribute = 30;    // "Invalid attribute of file (%s)."
-constexpr int kRcBadForm = 206;
-constexpr int kRcBadLength = 207;
-constexpr int kMsgNoRecordForm = 121;   // "Record format is not specified."
-constexpr int kRcOutputs = 68;
-constexpr int kMsgCopyOverwrite = 135;
-constexpr int kMsgStdinOverwrite = 142;
-constexpr int kMsgTextEbcdic = 152;
 
 constexpr uint64_t kSizeMax = 0x7FFFFFFFFFFFFFFFull;
 constexpr uint64_t kOpenLimitBytes = 0xA00000000ull;  // 40 GiB of work data
@@ -82,11 +73,11 @@ int check_inputs(SortContext* ctx, InputFacts* facts) {
   facts->native_inputs = true;
   facts->known_sizes = true;
   if (ctx->input_by_caller) {
-    if (ctx->attributes.record_form == 0) return refuse(ctx, RC_PARAMETER, kMsgNoRecordForm);
-    if (ctx->record_length == 0) return refuse(ctx, RC_PARAMETER, kMsgNoRecordLength);
+    if (ctx->attributes.record_form == 0) return refuse(ctx, RC_PARAMETER, MSG_NO_RECORD_FORMAT);
+    if (ctx->record_length == 0) return refuse(ctx, RC_PARAMETER, MSG_NO_RECORD_LENGTH);
     return 0;
   }
-  if (ctx->input_from_stdin && !native(ctx->input_groups)) return refuse(ctx, kRcBadFs, kMsgBadInputFs);
+  if (ctx->input_from_stdin && !native(ctx->input_groups)) return refuse(ctx, RC_FILE_SYSTEM, MSG_BAD_INPUT_FS);
 
   const uint8_t c = ctx->attributes.record_form;
   const uint32_t lc = ctx->record_length;
@@ -99,42 +90,42 @@ int check_inputs(SortContext* ctx, InputFacts* facts) {
     uint8_t f = file->record_form;
     if (f == 0) {
       if (c == 0) {
-        if (!native(group)) return refuse(ctx, RC_PARAMETER, kMsgNoRecordForm);
+        if (!native(group)) return refuse(ctx, RC_PARAMETER, MSG_NO_RECORD_FORMAT);
         f = RECORD_FORM_FIXED;
       } else if (c == RECORD_FORM_VARIABLE && native(group)) {
-        return refuse(ctx, kRcBadFormat, kMsgBadFormat, path);
+        return refuse(ctx, RC_BAD_FORMAT, MSG_BAD_FORMAT, path);
       } else {
         f = c;
       }
       file->record_form = f;
     } else if (c != 0 && f != c) {
-      return refuse(ctx, kRcBadForm, kMsgBadAttribute, path);
+      return refuse(ctx, RC_BAD_RECORD_FORMAT, MSG_BAD_ATTRIBUTE, path);
     }
     if (g == 0) first_form = f;
-    if (f != first_form) return refuse(ctx, kRcBadForm, kMsgBadAttribute, path);
+    if (f != first_form) return refuse(ctx, RC_BAD_RECORD_FORMAT, MSG_BAD_ATTRIBUTE, path);
 
     uint32_t lf = file->file_record_length;
     if (lf == 0) {
-      if (lc == 0) return refuse(ctx, kRcNoRecordLength, kMsgNoRecordLength);
+      if (lc == 0) return refuse(ctx, RC_NO_RECORD_LENGTH, MSG_NO_RECORD_LENGTH);
       lf = lc;
     }
     if (f == RECORD_FORM_FIXED) {
       if (lc != 0) {
-        if (lf != lc) return refuse(ctx, kRcBadLength, kMsgBadAttribute, path);
+        if (lf != lc) return refuse(ctx, RC_BAD_FILE_LENGTH, MSG_BAD_ATTRIBUTE, path);
       } else {
         if (g == 0) first_length = lf;
-        if (lf != first_length) return refuse(ctx, kRcBadLength, kMsgBadAttribute, path);
+        if (lf != first_length) return refuse(ctx, RC_BAD_FILE_LENGTH, MSG_BAD_ATTRIBUTE, path);
         facts->candidate_length = first_length;
       }
     } else {
-      if (lc != 0 && lf > lc) return refuse(ctx, kRcBadLength, kMsgBadAttribute, path);
+      if (lc != 0 && lf > lc) return refuse(ctx, RC_BAD_FILE_LENGTH, MSG_BAD_ATTRIBUTE, path);
       facts->candidate_length = std::max(facts->candidate_length, lf);
     }
 
     const bool named = file->std_stream != STD_STREAM_INPUT;
     if (named && native(group) && first_form != RECORD_FORM_TEXT) {
       const uint32_t unit = lc != 0 ? lc : lf;
-      if (unit == 0 || file_size(file) % unit != 0) return refuse(ctx, kRcBadLength, kMsgBadAttribute, path);
+      if (unit == 0 || file_size(file) % unit != 0) return refuse(ctx, RC_BAD_FILE_LENGTH, MSG_BAD_ATTRIBUTE, path);
     }
     if (!named || !native(group)) facts->native_inputs = false;
     if (!named || file->stat_record == nullptr) facts->known_sizes = false;
@@ -165,7 +156,7 @@ int check_outputs(SortContext* ctx) {
   if (group->info.record_length == 0) group->info.record_length = ctx->record_length;
   if (c == RECORD_FORM_VARIABLE && native(group)) {
     const char* path = ctx->output_to_stdout ? "stdout" : (group->file_list->path ? group->file_list->path : "");
-    return refuse(ctx, kRcBadFormat, kMsgBadFormat, path);
+    return refuse(ctx, RC_BAD_FORMAT, MSG_BAD_FORMAT, path);
   }
   for (FileControlBlock* file = group->file_list; file != nullptr; file = file->next) {
     if (file->record_form != 0) continue;
@@ -174,7 +165,7 @@ int check_outputs(SortContext* ctx) {
     } else if (native(group)) {
       file->record_form = RECORD_FORM_FIXED;
     } else {
-      return refuse(ctx, RC_PARAMETER, kMsgNoRecordForm);
+      return refuse(ctx, RC_PARAMETER, MSG_NO_RECORD_FORMAT);
     }
   }
   return kzr5fscl(ctx, group);
@@ -190,7 +181,7 @@ int estimate_input(SortContext* ctx, const InputFacts& facts) {
   for (FileGroup* group = ctx->input_groups; group != nullptr && g < ctx->input_group_count; group = group->next, ++g) {
     const uint64_t size = file_size(group->file);
     const uint64_t n = length != 0 ? size / length : 0;
-    if (records > UINT64_MAX - n) return refuse(ctx, kRcTooLarge, kMsgTooLarge, path_of(ctx, group->file));
+    if (records > UINT64_MAX - n) return refuse(ctx, RC_FILE_TOO_LARGE, MSG_FILE_TOO_LARGE, path_of(ctx, group->file));
     records += n;
     bytes = (size > kSizeMax - bytes) ? kSizeMax : bytes + size;
   }
@@ -240,7 +231,7 @@ int check_same_files(SortContext* ctx) {
           int r = is_same_file(ctx, out->path, in->path);
           if (r < 0) return -1;
           if (r == 1 && !(ctx->overwrite && ctx->function == FUNC_SORT))
-            return refuse(ctx, kRcSameInputOutput, kMsgSameFile, in->path);
+            return refuse(ctx, RC_SAME_FILE, MSG_SAME_FILE, in->path);
         }
       }
     }
@@ -254,14 +245,14 @@ int check_same_files(SortContext* ctx) {
     for (FileControlBlock* b = a->next; b != nullptr; b = b->next) {
       int r = is_same_file(ctx, a->path, b->path);
       if (r < 0) return -1;
-      if (r == 1) return refuse(ctx, kRcOutputs, kMsgSameOutputs, a->path);
+      if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, a->path);
     }
   }
   if (ctx->user_attribute_file != nullptr) {
     for (FileControlBlock* out = ctx->output_group->file_list; out != nullptr; out = out->next) {
       int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
       if (r < 0) return -1;
-      if (r == 1) return refuse(ctx, kRcOutputs, kMsgSameFile, out->path);
+      if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, out->path);
     }
   }
   return 0;
@@ -281,24 +272,24 @@ int check_functions(SortContext* ctx) {
   const uint8_t passing = ctx->record_passing;
   if (ctx->function == FUNC_MERGE) {
     if ((ctx->input_by_caller && (passing & PASS_PUT_BLOCK)) || (ctx->output_by_caller && (passing & PASS_GET_BLOCK)))
-      return refuse(ctx, RC_PARAMETER, kMsgPassing);
+      return refuse(ctx, RC_PARAMETER, MSG_BAD_PASSING);
     if (ctx->merge_input_count == 0 || (!ctx->input_by_caller && !ctx->input_from_stdin &&
                                         ctx->input_group_count != ctx->merge_input_count))
-      return refuse(ctx, RC_PARAMETER, kMsgStringNumber);
-    if (ctx->input_from_stdin || ctx->overwrite) return refuse(ctx, RC_PARAMETER, kMsgStdinOverwrite);
+      return refuse(ctx, RC_PARAMETER, MSG_RUN_NUMBER);
+    if (ctx->input_from_stdin || ctx->overwrite) return refuse(ctx, RC_PARAMETER, MSG_STDIN_OVERWRITE);
   }
   if (ctx->function == FUNC_COPY) {
-    if (ctx->input_by_caller || ctx->output_by_caller) return refuse(ctx, RC_PARAMETER, kMsgPassing);
-    if (ctx->sum_on || ctx->suppress_on || ctx->reverse_order) return refuse(ctx, RC_PARAMETER, kMsgCopyOptions);
-    if (ctx->overwrite) return refuse(ctx, RC_PARAMETER, kMsgCopyOverwrite);
+    if (ctx->input_by_caller || ctx->output_by_caller) return refuse(ctx, RC_PARAMETER, MSG_BAD_PASSING);
+    if (ctx->sum_on || ctx->suppress_on || ctx->reverse_order) return refuse(ctx, RC_PARAMETER, MSG_COPY_OPTIONS);
+    if (ctx->overwrite) return refuse(ctx, RC_PARAMETER, MSG_OVERWRITE_MERGE_COPY);
   }
   ctx->summation_mode = SUMMODE_NONE;
   if (ctx->sum_on) ctx->summation_mode = SUMMODE_SUM;
   if (ctx->suppress_on) {
-    if (ctx->summation_mode == SUMMODE_SUM) return refuse(ctx, kRcExclusive, kMsgSumSuppress);
+    if (ctx->summation_mode == SUMMODE_SUM) return refuse(ctx, RC_EXCLUSIVE, MSG_SUM_SUPPRESS);
     ctx->summation_mode = SUMMODE_SUPPRESS;
   }
-  if (ctx->keep_input_order && ctx->summation_mode != SUMMODE_NONE) return refuse(ctx, kRcExclusive, kMsgFifoSum);
+  if (ctx->keep_input_order && ctx->summation_mode != SUMMODE_NONE) return refuse(ctx, RC_EXCLUSIVE, MSG_FIFO_SUM);
   return 0;
 }
 
@@ -313,7 +304,7 @@ int check_reconstruction(SortContext* ctx) {
     const ReconstructionEntry& e = table->entries[i];
     if (e.kind != RECON_FIELD) continue;
     if (static_cast<uint64_t>(e.source.position) + e.length - 1 >= limit)
-      return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+      return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
   }
   return 0;
 }
@@ -324,10 +315,11 @@ int check_existing_outputs(SortContext* ctx) {
   const uint8_t form = ctx->attributes.record_form;
   for (FileControlBlock* out = ctx->output_group->file_list; out != nullptr; out = out->next) {
     if (out->not_found != 0) continue;
-    if (out->record_form != 0 && out->record_form != form) return refuse(ctx, kRcBadForm, kMsgBadAttribute, out->path);
+    if (out->record_form != 0 && out->record_form != form)
+      return refuse(ctx, RC_BAD_RECORD_FORMAT, MSG_BAD_ATTRIBUTE, out->path);
     const uint32_t len = out->file_record_length;
     if (len != 0 && (form == RECORD_FORM_VARIABLE ? len < ctx->output_record_length : len != ctx->output_record_length))
-      return refuse(ctx, kRcBadLength, kMsgBadAttribute, out->path);
+      return refuse(ctx, RC_BAD_FILE_LENGTH, MSG_BAD_ATTRIBUTE, out->path);
   }
   return 0;
 }
@@ -347,28 +339,28 @@ int check_summation(SortContext* ctx, const DRVOKEY* key, const DRVOOPT* opt) {
     if (split) {
       ctx->sum_max_position = std::max(ctx->sum_max_position, f.position);
       for (uint32_t j = i + 1; j < block->count; ++j) {
-        if (block->fields[j].position == f.position) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+        if (block->fields[j].position == f.position) return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
       }
       for (uint32_t k = 0; k < keys; ++k) {
-        if (key->keys[k].position == f.position) return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+        if (key->keys[k].position == f.position) return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
       }
     } else {
       const uint64_t end = static_cast<uint64_t>(f.position) + f.length - 1;
-      if (end >= limit) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+      if (end >= limit) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
       ctx->sum_max_position = std::max<uint32_t>(ctx->sum_max_position, static_cast<uint32_t>(end));
       for (uint32_t j = i + 1; j < block->count; ++j) {
         if (overlap(f.position, f.length, block->fields[j].position, block->fields[j].length))
-          return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+          return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
       }
       for (uint32_t k = 0; k < keys; ++k) {
         if (overlap(f.position, f.length, key->keys[k].position, key_bytes(key->keys[k])))
-          return refuse(ctx, kRcSumOverlap, kMsgSumOverlap);
+          return refuse(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP);
       }
     }
     work += f.length;
   }
   work = (work + 3) & ~3ull;
-  if (work > 0xFFFFFFFFu) return refuse_index(ctx, kRcSumField, kMsgSumField, 0);
+  if (work > 0xFFFFFFFFu) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, 0);
   ctx->sum_work_length = static_cast<uint32_t>(work);
   return 0;
 }
@@ -382,10 +374,10 @@ int check_selection(SortContext* ctx) {
   for (uint32_t i = table->count; i-- > 0;) {
     const SelectionEntry& e = table->entries[i];
     if (static_cast<uint64_t>(e.operand1_position) + e.operand1_length > length)
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
     if (e.operand2_kind != SELKIND_CONSTANT && e.operand2_kind != SELKIND_RECORD_NUMBER &&
         static_cast<uint64_t>(e.operand2.position) + e.operand2_length > length)
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
   }
   return 0;
 }
@@ -419,7 +411,7 @@ int kzr5xchk(SortContext* ctx, const DRVOPRIM* prim, const DRVOKEY* key, const D
   size_work_memory(ctx, facts);
   if (check_same_files(ctx) != 0) return -1;
 
-  if (is_text(ctx) && ctx->attributes.code_set == CODESET_EBCDIC) return refuse(ctx, RC_PARAMETER, kMsgTextEbcdic);
+  if (is_text(ctx) && ctx->attributes.code_set == CODESET_EBCDIC) return refuse(ctx, RC_PARAMETER, MSG_TEXT_EBCDIC);
 
   const uint32_t keys = key != nullptr ? key->count : 0;
   if (is_text(ctx) && ctx->text_field_mode == FIELDMODE_SPLIT) {

@@ -51,8 +51,6 @@
 
 namespace {
 
-constexpr int kMsgKanjiDefinition = 153;  // "The mistake is found in %s(%s) specified by the drvoopen function."
-constexpr int kRcKanjiDefinition = 600;
 constexpr uint32_t kSequenceKeyBytes = 8;
 constexpr uint32_t kFieldMax = 256;
 constexpr uint32_t kMaskBlock = 4;
@@ -89,7 +87,7 @@ int kanji_entry(Builder* b, KeyDescriptor* d, const KeyEntry& k, uint32_t index,
   if (copy->reading_type != 0) ctx->kanji_sub_max = std::max(ctx->kanji_sub_max, copy->reading_length);
   const int32_t r = kanji_key_length(ctx, d->length, copy);
   if (r == -2) {
-    msg_put(ctx, kRcKanjiDefinition, kMsgKanjiDefinition, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
+    msg_put(ctx, RC_KANJI_DEFINITION, MSG_BAD_RECORD, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
     return -1;
   }
   if (r < (b->text ? 0 : 1)) return refuse_key(ctx, index);
@@ -109,7 +107,7 @@ int whole_record_key(Builder* b) {
   SortContext* ctx = b->ctx;
   const uint32_t length = ctx->output_record_length;
   if (wide(b->cs) && (length % 2 != 0 || length < 2)) {
-    msg_put(ctx, RC_PARAMETER, kMsgBadRecordLength, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_BAD_RECORD_LENGTH, MSGLEVEL_ERROR);
     return -1;
   }
   uint8_t type = FT_ASC;
@@ -122,7 +120,7 @@ int whole_record_key(Builder* b) {
   }
   const uint8_t options = ctx->key_options;
   if (!b->text && options != 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgKeyOptionBinary, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_KEY_OPTION_BINARY, MSGLEVEL_ERROR);
     return -1;
   }
   const uint8_t form = ctx->key_options2;
@@ -130,7 +128,7 @@ int whole_record_key(Builder* b) {
   uint64_t image = length;
   if (form != 0) {
     if (type == FT_EBC || form != CHARFORM_CHARS) {
-      msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "keyoption2");
+      msg_put(ctx, RC_PARAMETER, MSG_DRVOPRIM, MSGLEVEL_ERROR, "keyoption2");
       return -1;
     }
     image = type == FT_UT8 ? 3ull * length : 2ull * length;
@@ -138,11 +136,11 @@ int whole_record_key(Builder* b) {
     image = 2ull * length;
   }
   if (form != 0 && (options & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN | KEYATTR_TEXT_NUMBER)) != 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgBadPrim, MSGLEVEL_ERROR, "keyoption2");
+    msg_put(ctx, RC_PARAMETER, MSG_DRVOPRIM, MSGLEVEL_ERROR, "keyoption2");
     return -1;
   }
   if (text_number && (options & KEYATTR_ARITHMETIC) != 0) {
-    msg_put(ctx, RC_PARAMETER, kMsgExclusiveKeyOptions, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_PARAMETER, MSG_EXCLUSIVE_KEY_OPTIONS, MSGLEVEL_ERROR);
     return -1;
   }
 
@@ -378,7 +376,7 @@ int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
 int summation_entries(Builder* b, const DRVOOPT* opt) {
   SortContext* ctx = b->ctx;
   if (!ctx->keys_given) {
-    msg_put(ctx, kRcSumOverlap, kMsgSumOverlap, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_SUM_OVERLAP, MSG_SUM_OVERLAP, MSGLEVEL_ERROR);
     return -1;
   }
   const SummationBlock* block = opt->summation;
@@ -387,7 +385,7 @@ int summation_entries(Builder* b, const DRVOOPT* opt) {
     const SummationField& f = block->fields[i];
     SummationField& entry = table->entries[i];
     auto refuse = [&]() {
-      msg_put(ctx, kRcSumField, kMsgSumField, MSGLEVEL_ERROR, static_cast<int>(i));
+      msg_put(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, MSGLEVEL_ERROR, static_cast<int>(i));
       return -1;
     };
     if (b->text) {

@@ -60,7 +60,6 @@
 
 namespace {
 
-constexpr int kRcKanjiForm = 600;
 constexpr uint32_t kSequenceKeyBytes = 8;
 
 struct Builder {
@@ -106,7 +105,7 @@ int user_key(Builder* b, const KeyEntry& k, uint32_t index) {
   if ((k.options & KEYATTR_KANJI) != 0) {
     const int32_t image = kanji_key_length(ctx, k.length, k.extra.kanji);
     if (image == -2) {
-      msg_put(ctx, kRcKanjiForm, kMsgBadRecord, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
+      msg_put(ctx, RC_KANJI_DEFINITION, MSG_BAD_RECORD, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
       return -1;
     }
     if (image <= 0) return refuse_key(ctx, index);

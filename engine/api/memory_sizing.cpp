@@ -89,7 +89,7 @@ int estimate_records(SortContext* ctx, bool* count_on) {
       if (length != 0) {
         const uint64_t records = static_cast<uint64_t>(static_cast<int64_t>(size) / length);
         if (ctx->input_size_total > UINT64_MAX - records) {
-          msg_put(ctx, kRcTooLarge, kMsgTooLarge, MSGLEVEL_ERROR, file->path != nullptr ? file->path : "");
+          msg_put(ctx, RC_FILE_TOO_LARGE, MSG_FILE_TOO_LARGE, MSGLEVEL_ERROR, file->path != nullptr ? file->path : "");
           return -1;
         }
         ctx->input_size_total += records;

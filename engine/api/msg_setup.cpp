@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kRcSameFile = 205;
 constexpr int kLevelOutputList = 5;
 
 bool zpf_code(uint8_t code) { return code == FS_CODE_ZPF_SEQ || code == FS_CODE_ZPF_REL || code == FS_CODE_ZPF_IDX; }
@@ -99,7 +98,7 @@ int same_as_message_file(SortContext* ctx, const char* message_file, const char*
   if (other == nullptr) return 0;
   const int r = is_same_file(ctx, message_file, other);
   if (r <= 0) return r;
-  msg_put(ctx, kRcSameFile, kMsgSameFile, MSGLEVEL_ERROR, reported);
+  msg_put(ctx, RC_SAME_FILE, MSG_SAME_FILE, MSGLEVEL_ERROR, reported);
   return 1;
 }
 

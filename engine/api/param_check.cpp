@@ -47,15 +47,6 @@
 
 namespace {
 
-constexpr int kMsgBadFile = 15;           // "The mistake is found in DRVOFILE(%s) ..."
-constexpr int kRcBtrieveDescription = 243;
-constexpr int kMsgBadStartup = 12;        // "Invalid startup file is specified."
-constexpr int kRcBadStartup = 227;
-constexpr int kMsgFieldSeparator = 113;
-constexpr int kMsgNoInputName = 143;      // "Input file path name is not specified."
-constexpr int kRcNoInputName = 55;
-constexpr int kMsgNoOutputName = 144;     // "Output file path name is not specified."
-constexpr int kRcNoOutputName = 68;
 constexpr uint32_t kOutputPathSpare = 9;  // room for "/dravoout" behind an output path
 constexpr uint32_t kSeparatorArea = 8;
 
@@ -189,7 +180,7 @@ int set_field_separator(SortContext* ctx, const DRVOPRIM* prim) {
   const uint32_t step = wide ? 2 : 1;
   for (uint32_t at = 0; sep_len != 0 && at + sep_len <= n; at += step) {
     if (std::memcmp(copy + at, sep, sep_len) == 0) {
-      msg_put(ctx, RC_PARAMETER, kMsgFieldSeparator, MSGLEVEL_ERROR);
+      msg_put(ctx, RC_PARAMETER, MSG_FIELD_SEPARATOR, MSGLEVEL_ERROR);
       return -1;
     }
   }
@@ -234,14 +225,14 @@ int build_input_groups(SortContext* ctx, const DRVOFILE* file, const DRVOOPT* op
     if (codes != nullptr && i < codes->count) {
       code = codes->codes[i];
       if (fs_slots_for_code(ctx, code, &table_slot, &status_slot) != 0) {
-        msg_put(ctx, kRcBadFs, kMsgBadInputFs, MSGLEVEL_ERROR);
+        msg_put(ctx, RC_FILE_SYSTEM, MSG_BAD_INPUT_FS, MSGLEVEL_ERROR);
         return -1;
       }
     }
     group->entries = ctx->plugin_tables[table_slot];
     group->status = ctx->plugin_status[status_slot];
     if (table_slot == FS_SLOT_NATIVE) {
-      if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, kMsgNativeVariable);
+      if (form == RECORD_FORM_VARIABLE) return refuse(ctx, RC_PARAMETER, MSG_NATIVE_VARIABLE);
       fcb->record_form = form == RECORD_FORM_TEXT ? RECORD_FORM_TEXT : RECORD_FORM_FIXED;
     }
 
@@ -249,7 +240,7 @@ int build_input_groups(SortContext* ctx, const DRVOFILE* file, const DRVOOPT* op
       fcb->std_stream = STD_STREAM_INPUT;
     } else {
       const char* name = file->input_list->names[i];
-      if (name == nullptr) return refuse(ctx, kRcNoInputName, kMsgNoInputName);
+      if (name == nullptr) return refuse(ctx, RC_INPUT, MSG_NO_INPUT_PATH);
       fcb->path = setup_copy_name(ctx, name, 0);
       if (fcb->path == nullptr) return -1;
     }
@@ -283,7 +274,7 @@ int build_input_groups(SortContext* ctx, const DRVOFILE* file, const DRVOOPT* op
 int build_index_description(SortContext* ctx, FileGroup* group, const IndexDescription* index) {
   const uint8_t flag = index->idx_flag;
   if ((flag & (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE)) == (INDEX_FLAG_DUPLICATES | INDEX_FLAG_UNIQUE))
-    return refuse(ctx, RC_PARAMETER, kMsgDuplicateUnique);
+    return refuse(ctx, RC_PARAMETER, MSG_DUPLICATE_UNIQUE);
   if ((flag & ~0x0F) != 0) return refuse_prim(ctx, "idx_flag");
   IndexKeyDescription* description = copy_index_description(ctx, index);
   if (description == nullptr) return -1;
@@ -294,7 +285,7 @@ int build_index_description(SortContext* ctx, FileGroup* group, const IndexDescr
 // An output file record with a copy of its path and room for the folder
 // suffix.
 int name_output(SortContext* ctx, FileControlBlock* fcb, const char* name) {
-  if (name == nullptr) return refuse(ctx, kRcNoOutputName, kMsgNoOutputName);
+  if (name == nullptr) return refuse(ctx, RC_OUTPUT, MSG_NO_OUTPUT_PATH);
   fcb->path = setup_copy_name(ctx, name, kOutputPathSpare);
   if (fcb->path == nullptr) return -1;
   fcb->open_mode = OPEN_MODE_WRITE;
@@ -321,7 +312,7 @@ int build_output_group(SortContext* ctx, const DRVOFILE* file, int level) {
     group->status = ctx->plugin_status[FS_SLOT_NATIVE];
     group->write_block = kzr3multiout;
     ctx->output_group = group;
-    if (group->entries == nullptr || group->status == nullptr) return refuse(ctx, kRcBadStartup, kMsgBadStartup);
+    if (group->entries == nullptr || group->status == nullptr) return refuse(ctx, RC_BAD_STARTUP, MSG_BAD_STARTUP_FILE);
     if (level >= 7 && file != nullptr) {
       group->status->output_division = file->output_option;
       group->info.output_division = file->output_option;
@@ -345,9 +336,9 @@ int build_output_group(SortContext* ctx, const DRVOFILE* file, int level) {
   const uint8_t code = file->output_fs_code;
   uint32_t table_slot = 0;
   uint32_t status_slot = 0;
-  if (code == FS_TYPE_MF_INDEXED) return refuse(ctx, kRcNoSupport, kMsgNoSupport);
+  if (code == FS_TYPE_MF_INDEXED) return refuse(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED);
   if (fs_slots_for_code(ctx, code, &table_slot, &status_slot) != 0)
-    return refuse(ctx, kRcBadFs, kMsgBadOutputFs);
+    return refuse(ctx, RC_FILE_SYSTEM, MSG_BAD_OUTPUT_FS);
   group->entries = ctx->plugin_tables[table_slot];
   group->status = ctx->plugin_status[status_slot];
 
@@ -359,7 +350,7 @@ int build_output_group(SortContext* ctx, const DRVOFILE* file, int level) {
   if (btrieve_output) {
     const OutputListEntry* first = list_given(file->output_list) ? file->output_list->entries[0] : nullptr;
     if (first == nullptr || first->btrieve.create_data == nullptr) {
-      msg_put(ctx, kRcBtrieveDescription, kMsgBadFile, MSGLEVEL_ERROR, "output_list");
+      msg_put(ctx, RC_INDEX, MSG_DRVOFILE, MSGLEVEL_ERROR, "output_list");
       return -1;
     }
     // The description is kept by value: the caller's block need not outlive
@@ -367,7 +358,7 @@ int build_output_group(SortContext* ctx, const DRVOFILE* file, int level) {
     group->info.btrieve_file_spec = first->btrieve;
   }
 
-  if (group->entries == nullptr || group->status == nullptr) return refuse(ctx, kRcBadStartup, kMsgBadStartup);
+  if (group->entries == nullptr || group->status == nullptr) return refuse(ctx, RC_BAD_STARTUP, MSG_BAD_STARTUP_FILE);
   if (level >= 7) {
     group->status->output_division = file->output_option;
     group->info.output_division = file->output_option;
@@ -379,7 +370,7 @@ int build_output_group(SortContext* ctx, const DRVOFILE* file, int level) {
   if (!with_list || btrieve_output) {
     if (name_output(ctx, &fcbs[0], file->output_name) != 0) return -1;
   } else if (ctx->btrieve_input) {
-    if (file->output_list->count != 1) return refuse(ctx, kRcBadFs, kMsgBadOutputFs);
+    if (file->output_list->count != 1) return refuse(ctx, RC_FILE_SYSTEM, MSG_BAD_OUTPUT_FS);
     if (name_output(ctx, &fcbs[0], file->output_name) != 0) return -1;
   } else {
     used = files;

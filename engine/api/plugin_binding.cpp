@@ -45,10 +45,6 @@
 
 namespace {
 
-constexpr int kMsgFileSystem = 75;   // "Error occurred in file system(%s)."
-constexpr int kRcFileSystem = 65;
-constexpr int kMsgBadRecordFormat = 120;  // "Invalid record format is specified."
-constexpr int kRcBadRecordFormat = 206;
 constexpr const char* kNativeLibrary = "dvxntfs.dll";
 constexpr const char* kCobolRuntime = "COBOL File System";
 constexpr const char* kBtrieveLibrary = "DVXBTRV.DLL";
@@ -104,7 +100,7 @@ bool resolve(void* module, const char* name, Fn* out) {
 
 void report_library(SortContext* ctx, const PluginEntryTable* table) {
   std::string file = tried_file(table->library_name);
-  msg_put(ctx, kRcFileSystem, kMsgFileSystem, MSGLEVEL_ERROR, file.c_str());
+  msg_put(ctx, RC_FILE_SYSTEM, MSG_FILE_SYSTEM, MSGLEVEL_ERROR, file.c_str());
 }
 
 }  // namespace
@@ -212,7 +208,7 @@ int kzr5aces(SortContext* ctx, FileGroup* group) {
     if (r == PLUGIN_ERROR) {
       if (status->library_name != nullptr && status->library_name[0] != '\0')
         ctx->header.sub_error_code = status->detail_code;
-      msg_put(ctx, kRcFileSystem, kMsgFileSystem, MSGLEVEL_ERROR, underlying_name(status));
+      msg_put(ctx, RC_FILE_SYSTEM, MSG_FILE_SYSTEM, MSGLEVEL_ERROR, underlying_name(status));
       return -1;
     }
   }
@@ -262,7 +258,7 @@ int kzr5fscl(SortContext* ctx, FileGroup* group) {
       return -1;
   }
   if (read_name == nullptr) {
-    msg_put(ctx, kRcBadRecordFormat, kMsgBadRecordFormat, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_BAD_RECORD_FORMAT, MSG_BAD_RECORD_FORMAT, MSGLEVEL_ERROR);
     return -1;
   }
   if (!resolve(table->module, "kzrfopen", &table->kzrfopen) ||
@@ -285,7 +281,7 @@ int kzr5acesdt(SortContext* ctx, FileGroup* group) {
   if (table->use_count == 0) return 0;
 
   if (table->kzrfdelete(&ctx->attributes, group->file, group->status) == PLUGIN_ERROR) {
-    msg_put(ctx, kRcFileSystem, kMsgFileSystem, MSGLEVEL_ERROR, underlying_name(group->status));
+    msg_put(ctx, RC_FILE_SYSTEM, MSG_FILE_SYSTEM, MSGLEVEL_ERROR, underlying_name(group->status));
     return -1;
   }
   table->use_count -= 1;

@@ -50,7 +50,6 @@
 
 namespace {
 
-constexpr int kMsgGetMisuse = 19;    // "Invalid use for drvoget function."
 constexpr int kLineNoLineEnd = 91;   // message 43: a text output record without its separator
 constexpr const char* kEntry = "drvoget";
 
@@ -60,7 +59,7 @@ int32_t failed(SortContext* ctx, DRVOREC* rec) {
 }
 
 int32_t misuse(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, RC_GET_MISUSE, kMsgGetMisuse, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_GET_MISUSE, MSG_GET_MISUSE, MSGLEVEL_ERROR);
   return failed(ctx, rec);
 }
 

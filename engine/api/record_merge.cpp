@@ -32,10 +32,9 @@
 
 namespace {
 
-constexpr int kMsgMergeMisuse = 20;  // "Invalid use for drvomrge function."
 
 int32_t merge_refused(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, RC_MERGE_MISUSE, kMsgMergeMisuse, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_MERGE_MISUSE, MSG_MERGE_MISUSE, MSGLEVEL_ERROR);
   rec->result_code = ctx->header.result_code;
   return -1;
 }

@@ -158,7 +158,7 @@ int build_caller_input_group(SortContext* ctx) {
 
 int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DRVOOPT* opt) {
   const SummationBlock* block = opt != nullptr ? opt->summation : nullptr;
-  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcSumField, kMsgSumField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, 0);
   const int level = interface_level_index(ctx->interface_version);
 
   auto* table = new_table<SummationTable>(ctx, block->count);
@@ -183,7 +183,7 @@ int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
       }
     }
     if (level < 8 && (f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8)) ok = false;
-    if (!ok) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+    if (!ok) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
   }
   ctx->summation_table = table;
   return 0;
@@ -191,7 +191,7 @@ int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
 
 int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const DRVOOPT* opt) {
   const ReconstructionBlock* block = opt != nullptr ? opt->reconstruction : nullptr;
-  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcReconField, kMsgReconField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, 0);
   const uint32_t count = block->count;
 
   auto* table = new_table<ReconstructionTable>(ctx, count);
@@ -213,14 +213,15 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
     ReconstructionEntry& entry = table->entries[i];
     const uint8_t kind = entry.kind;
     if (kind != RECON_FIELD && kind != RECON_CONSTANT && kind != RECON_TO_END)
-      return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+      return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
     if (kind == RECON_CONSTANT && entry.source.constant == nullptr)
-      return refuse_index(ctx, kRcReconField, kMsgReconField, i);
-    if ((kind == RECON_TO_END) != (entry.length == 0)) return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+      return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
+    if ((kind == RECON_TO_END) != (entry.length == 0))
+      return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
 
     if (kind == RECON_CONSTANT) {
       if (!constant_fits_text(ctx, entry.source.constant, entry.length))
-        return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+        return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
       const uint8_t* copy = copy_constant(ctx, entry.source.constant, entry.length);
       if (copy == nullptr) return -1;
       entry.source.constant = copy;
@@ -243,20 +244,20 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
       continue;
     }
     if (reclen == 0) {
-      msg_put(ctx, ctx->input_by_caller ? RC_PARAMETER : kRcNoRecordLength, kMsgNoRecordLength, MSGLEVEL_ERROR);
+      msg_put(ctx, ctx->input_by_caller ? RC_PARAMETER : RC_NO_RECORD_LENGTH, MSG_NO_RECORD_LENGTH, MSGLEVEL_ERROR);
       return -1;
     }
     if (split) {
       rebuilt += reclen;
       continue;
     }
-    if (reclen <= position) return refuse_index(ctx, kRcReconField, kMsgReconField, i);
+    if (reclen <= position) return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
     if (form == RECORD_FORM_FIXED || form == 0) entry.length = reclen - position;
     rebuilt += reclen - position;
   }
 
   if (split) rebuilt += static_cast<uint64_t>(count - 1) * ctx->field_separator_length;
-  if (rebuilt > 0xFFFFFFFFu) return refuse_index(ctx, kRcReconField, kMsgReconField, 0);
+  if (rebuilt > 0xFFFFFFFFu) return refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, 0);
   ctx->reconstruction_table = table;
   ctx->output_record_length = static_cast<uint32_t>(rebuilt);
   ctx->given_record_length = static_cast<uint32_t>(rebuilt);
@@ -265,7 +266,7 @@ int build_classic_reconstruction(SortContext* ctx, const DRVOPRIM* prim, const D
 
 int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DRVOOPT* opt) {
   const SelectionBlock* block = opt != nullptr ? opt->selection : nullptr;
-  if (block == nullptr || block->count == 0) return refuse_index(ctx, kRcSelectField, kMsgSelectField, 0);
+  if (block == nullptr || block->count == 0) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, 0);
   const uint32_t count = block->count;
   const int level = interface_level_index(ctx->interface_version);
 
@@ -291,7 +292,7 @@ int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
     e.target_true = c.target_true;
     e.target_false = c.target_false;
     if (level >= 9 && c.operand1_type == FT_COL) {
-      if (c.collating_table == nullptr) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      if (c.collating_table == nullptr) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
       e.collating_table = setup_copy_collating_table(ctx, c.collating_table);
       if (e.collating_table == nullptr) return -1;
     }
@@ -302,30 +303,30 @@ int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
   for (uint32_t i = count; i-- > 0;) {
     SelectionEntry& e = table->entries[i];
     const bool constant = e.operand2_kind == SELKIND_CONSTANT;
-    if (e.op < SELOP_EQ || e.op > SELOP_LE) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
-    if (!types_fit(ctx, level, &e)) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+    if (e.op < SELOP_EQ || e.op > SELOP_LE) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
+    if (!types_fit(ctx, level, &e)) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
     if ((e.attributes & KEYATTR_ARITHMETIC) != 0 && e.form == CHARFORM_CHARS)
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
-    if (!code_set_fits(ctx, e.operand1_type)) return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
+    if (!code_set_fits(ctx, e.operand1_type)) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
     if (e.operand1_length < 1 || e.operand1_length > kOperandMax || e.operand2_length < 1 ||
         e.operand2_length > kOperandMax)
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
 
     add_selection_reach(&reach, e, split);
     if (constant) {
       if (e.operand2.constant == nullptr || !constant_fits_text(ctx, e.operand2.constant, e.operand2_length))
-        return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+        return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
       const uint8_t* copy = copy_constant(ctx, e.operand2.constant, e.operand2_length);
       if (copy == nullptr) return -1;
       e.operand2.constant = copy;
     }
     if (!action_ok(e.action_true, e.target_true, i, count) || !action_ok(e.action_false, e.target_false, i, count))
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
   }
 
   const SelectionEntry& last = table->entries[count - 1];
   if (!action_ends(last.action_true) || !action_ends(last.action_false))
-    return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
+    return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, count - 1);
 
   table->required_length = reach.required;
   if (ctx->input_groups != nullptr) ctx->input_groups->selection_field_max = reach.field_max;

@@ -225,12 +225,12 @@ int kzr5ex_sele(SortContext* ctx, const ExSelectionBlock* block) {
   const int level = interface_level_index(ctx->interface_version);
   for (uint32_t i = 0; i < count; ++i) {
     if (!condition_ok(ctx, level, block->conditions[i], i, count))
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, i);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
   }
   if (count > 0) {
     const ExSelectionCondition& last = block->conditions[count - 1];
     if (!action_ends(last.action_true) || !action_ends(last.action_false))
-      return refuse_index(ctx, kRcSelectField, kMsgSelectField, count - 1);
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, count - 1);
   }
   return 0;
 }
@@ -291,7 +291,7 @@ SelectionTable* kzr5ex_set_sele(SortContext* ctx, const ExSelectionBlock* block)
 
 int kzr5ex_sum(SortContext* ctx, const SummationBlock* block) {
   for (uint32_t i = 0; i < block->count; ++i) {
-    if (!summation_field_ok(ctx, block->fields[i])) return refuse_index(ctx, kRcSumField, kMsgSumField, i);
+    if (!summation_field_ok(ctx, block->fields[i])) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
   }
   return 0;
 }
@@ -353,13 +353,13 @@ uint32_t kzr5ex_rcon(SortContext* ctx, const ExReconstructionBlock* block, uint3
     }
     if (ok) ok = item.converted_length == 0;
     if (!ok) {
-      refuse_index(ctx, kRcReconField, kMsgReconField, i);
+      refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, i);
       return 0;
     }
   }
   if (split) rebuilt += static_cast<uint64_t>(count - 1) * ctx->field_separator_length;
   if (rebuilt > 0xFFFFFFFFu) {
-    refuse_index(ctx, kRcReconField, kMsgReconField, 0);
+    refuse_index(ctx, RC_RECON_FIELD, MSG_RECONSTRUCTION_FIELD, 0);
     return 0;
   }
   return static_cast<uint32_t>(rebuilt);

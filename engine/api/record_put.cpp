@@ -73,10 +73,6 @@
 
 namespace {
 
-constexpr int kMsgPutMisuse = 18;      // "Invalid use for drvoput function."
-constexpr int kMsgNoAddress = 21;      // "Record address is not specified in %s function."
-constexpr int kMsgBadLength = 22;      // "Invalid record length is specified in %s function."
-constexpr int kMsgNoSeparator = 86;    // "Line feed did not exist on the record specified in %s function."
 constexpr int kLineNoPutBit = 80;      // message 43: neither or both put bits
 constexpr const char* kEntry = "drvoput";
 
@@ -101,17 +97,17 @@ int32_t run_failed(SortContext* ctx, DRVOREC* rec) {
 }
 
 int32_t misuse(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, RC_PUT_MISUSE, kMsgPutMisuse, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_PUT_MISUSE, MSG_PUT_MISUSE, MSGLEVEL_ERROR);
   return failed(ctx, rec);
 }
 
 int32_t bad_length(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, RC_BAD_RECORD_LENGTH, kMsgBadLength, MSGLEVEL_ERROR, kEntry);
+  msg_put(ctx, RC_BAD_RECORD_LENGTH, MSG_CALL_RECORD_LENGTH, MSGLEVEL_ERROR, kEntry);
   return failed(ctx, rec);
 }
 
 int32_t no_separator(SortContext* ctx, DRVOREC* rec) {
-  msg_put(ctx, RC_NO_LINE_SEPARATOR, kMsgNoSeparator, MSGLEVEL_ERROR, kEntry);
+  msg_put(ctx, RC_NO_LINE_SEPARATOR, MSG_NO_LINE_SEPARATOR, MSGLEVEL_ERROR, kEntry);
   return failed(ctx, rec);
 }
 
@@ -353,7 +349,7 @@ int32_t check_text_record(SortContext* ctx, DRVOREC* rec) {
   if ((ctx->record_passing & PASS_PUT_RECORD) != 0 && length > unit) {
     // A separator that starts before the record's last separator.
     if (line_search::find(data, data + length - unit, attr->separator, sl, unit) != nullptr) {
-      msg_put(ctx, RC_BAD_RECORD_LENGTH, kMsgBadLength, MSGLEVEL_ERROR, kEntry);
+      msg_put(ctx, RC_BAD_RECORD_LENGTH, MSG_CALL_RECORD_LENGTH, MSGLEVEL_ERROR, kEntry);
       return failed(ctx, rec);
     }
   }
@@ -387,7 +383,7 @@ int32_t record_put_checked(DRVOREC* rec) {
     return misuse(ctx, rec);
   if (request == DRVO_REQUEST_RECORD) {
     if (rec->record == nullptr || rec->record_length == 0) {
-      msg_put(ctx, RC_NO_RECORD_ADDRESS, kMsgNoAddress, MSGLEVEL_ERROR, kEntry);
+      msg_put(ctx, RC_NO_RECORD_ADDRESS, MSG_NO_RECORD_ADDRESS, MSGLEVEL_ERROR, kEntry);
       return failed(ctx, rec);
     }
     if (ctx->attributes.record_form == RECORD_FORM_TEXT && check_text_record(ctx, rec) != 0) return -1;

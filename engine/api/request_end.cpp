@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int kMsgElapsed = 1054;  // "ELAPSED TIME is %d : %02d."
 constexpr uint64_t kNanosPerSecond = 1000000000ull;
 constexpr uint32_t kCountMax = 0xFFFFFFFFu;
 
@@ -111,7 +110,8 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   if (result == 0 && !abnormal && report_request_statistics(ctx) != 0) result = -1;
 
   const uint64_t elapsed = (clock_monotonic_ns() - ctx->start_ns) / kNanosPerSecond;
-  msg_put(ctx, 0, kMsgElapsed, MSGLEVEL_FILE_STATS, static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
+  msg_put(ctx, 0, msg_statistics(MSG_ELAPSED), MSGLEVEL_FILE_STATS,
+          static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
   print_banner(ctx, 1);
 
   if (ctx->function == FUNC_COPY) {

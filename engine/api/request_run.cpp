@@ -49,8 +49,6 @@
 namespace {
 
 constexpr uint32_t kCurrentDirectoryBytes = 520;
-constexpr int kMsgWorkingStorage = 1071;  // "Working storage size is %dKB."
-constexpr int kMsgInternalLength = 1068;  // "Internal record length is %u bytes."
 
 // A failed set-up step of the run: the result code and the plug-in's
 // detail code.
@@ -183,9 +181,9 @@ int32_t run_request(SortContext* ctx, DRVOFUNC* func, DRVOREC* rec, bool cancel_
   }
   ctx->state = STATE_READY;
 
-  msg_put(ctx, 0, kMsgWorkingStorage, MSGLEVEL_SYSTEM, static_cast<int>(pool_limit(ctx) / 1024));
-  msg_put(ctx, 0, kMsgWorkingStorage, MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_memory_size / 1024));
-  msg_put(ctx, 0, kMsgInternalLength, MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->sort_record_length));
+  msg_put(ctx, 0, msg_statistics(MSG_WORKING_STORAGE), MSGLEVEL_SYSTEM, static_cast<int>(pool_limit(ctx) / 1024));
+  msg_put(ctx, 0, msg_statistics(MSG_WORKING_STORAGE), MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_memory_size / 1024));
+  msg_put(ctx, 0, msg_statistics(MSG_INTERNAL_LENGTH), MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->sort_record_length));
 
   const RunEnd end{ctx, rec, cancel_gives_1};
   int32_t result = 0;

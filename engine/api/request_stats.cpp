@@ -27,15 +27,6 @@
 
 namespace {
 
-constexpr int kMsgInputTotal = 1044;     // "Number of input records is %s."
-constexpr int kMsgOutputTotal = 1045;    // "Number of output records is %s."
-constexpr int kMsgRemoved = 1046;        // "Number of suppress records is %s."
-constexpr int kMsgInputFor = 1047;       // "Number of input records for %s is %s."
-constexpr int kMsgOutputFor = 1048;      // "Number of output records for %s is %s."
-constexpr int kMsgSelectDrops = 1049;    // "Number of suppress records for SELECT is %s."
-constexpr int kMsgSumDrops = 1050;       // "Number of suppress records for SUM is %s."
-constexpr int kMsgSuppressDrops = 1051;  // "Number of suppress records for SUPPRESS is %s."
-constexpr int kMsgOutputBlocks = 1060;   // "Number of output blocks is %d."
 
 // An unsigned 64-bit count as decimal text.
 struct Decimal {
@@ -62,7 +53,7 @@ void report_inputs(SortContext* ctx) {
       const char* prefix = ctx->function == FUNC_MERGE ? "drvomrge" : "input";
       for (uint32_t i = 0; i < ctx->merge_input_count; ++i) {
         std::snprintf(ctx->input_name_text, sizeof ctx->input_name_text, "%s(%u)", prefix, i);
-        report_named(ctx, kMsgInputFor, MSGLEVEL_FILE_STATS, ctx->input_name_text,
+        report_named(ctx, msg_statistics(MSG_INPUT_COUNT_FOR), MSGLEVEL_FILE_STATS, ctx->input_name_text,
                      ctx->input_slots != nullptr ? ctx->input_slots[i] : 0);
       }
     } else {
@@ -72,7 +63,7 @@ void report_inputs(SortContext* ctx) {
            group = group->next, ++g) {
         for (FileControlBlock* file = group->file; file != nullptr; file = file->next, ++i) {
           const char* name = ctx->input_from_stdin ? "stdin" : (file->path != nullptr ? file->path : "");
-          report_named(ctx, kMsgInputFor, MSGLEVEL_FILE_STATS, name,
+          report_named(ctx, msg_statistics(MSG_INPUT_COUNT_FOR), MSGLEVEL_FILE_STATS, name,
                        ctx->input_slots != nullptr ? ctx->input_slots[i] : 0);
         }
       }
@@ -80,17 +71,19 @@ void report_inputs(SortContext* ctx) {
   } else if (ctx->function == FUNC_MERGE) {
     ctx->input_count = ctx->record_sequence + ctx->dropped_by_select;
   }
-  report_count(ctx, kMsgInputTotal, MSGLEVEL_SUMMARY, ctx->input_count);
-  if (ctx->select_on) report_count(ctx, kMsgSelectDrops, MSGLEVEL_SUMMARY, ctx->dropped_by_select);
-  if (ctx->sum_on) report_count(ctx, kMsgSumDrops, MSGLEVEL_SUMMARY, ctx->suppressed_by_sum);
-  if (ctx->suppress_on) report_count(ctx, kMsgSuppressDrops, MSGLEVEL_SUMMARY, ctx->suppressed_by_suppress);
+  report_count(ctx, msg_statistics(MSG_INPUT_COUNT), MSGLEVEL_SUMMARY, ctx->input_count);
+  if (ctx->select_on) report_count(ctx, msg_statistics(MSG_SELECT_DROPS), MSGLEVEL_SUMMARY, ctx->dropped_by_select);
+  if (ctx->sum_on) report_count(ctx, msg_statistics(MSG_SUM_DROPS), MSGLEVEL_SUMMARY, ctx->suppressed_by_sum);
+  if (ctx->suppress_on) {
+    report_count(ctx, msg_statistics(MSG_SUPPRESS_DROPS), MSGLEVEL_SUMMARY, ctx->suppressed_by_suppress);
+  }
 }
 
 int report_outputs(SortContext* ctx) {
   if (ctx->output_by_caller) {
-    report_named(ctx, kMsgOutputFor, MSGLEVEL_FILE_STATS, ctx->function == FUNC_SORT ? "drvoget" : "drvomrge",
-                 ctx->output_count);
-    report_count(ctx, kMsgOutputTotal, MSGLEVEL_SUMMARY, ctx->output_count);
+    report_named(ctx, msg_statistics(MSG_OUTPUT_COUNT_FOR), MSGLEVEL_FILE_STATS,
+                 ctx->function == FUNC_SORT ? "drvoget" : "drvomrge", ctx->output_count);
+    report_count(ctx, msg_statistics(MSG_OUTPUT_COUNT), MSGLEVEL_SUMMARY, ctx->output_count);
     return 0;
   }
   FileGroup* first = ctx->output_group;
@@ -98,27 +91,27 @@ int report_outputs(SortContext* ctx) {
   if (first->next == nullptr && first->file_list != nullptr && first->file_list->next == nullptr) {
     FileControlBlock* file = first->file_list;
     if (first->selection_table != nullptr)
-      report_count(ctx, kMsgSelectDrops, MSGLEVEL_SUMMARY, first->dropped_by_select);
+      report_count(ctx, msg_statistics(MSG_SELECT_DROPS), MSGLEVEL_SUMMARY, first->dropped_by_select);
     if (ctx->output_to_stdout || file->state != 0) {
       const char* name = ctx->output_to_stdout ? "stdout" : (file->path != nullptr ? file->path : "");
-      report_named(ctx, kMsgOutputFor, MSGLEVEL_FILE_STATS, name, file->records_counted);
-      msg_put(ctx, 0, kMsgOutputBlocks, MSGLEVEL_DEBUG, static_cast<int>(file->blocks));
+      report_named(ctx, msg_statistics(MSG_OUTPUT_COUNT_FOR), MSGLEVEL_FILE_STATS, name, file->records_counted);
+      msg_put(ctx, 0, msg_statistics(MSG_OUTPUT_BLOCKS), MSGLEVEL_DEBUG, static_cast<int>(file->blocks));
     }
     if (file->records_counted + first->dropped_by_select != ctx->output_count) return inconsistent(ctx, 72);
-    report_count(ctx, kMsgOutputTotal, MSGLEVEL_SUMMARY, file->records_counted);
+    report_count(ctx, msg_statistics(MSG_OUTPUT_COUNT), MSGLEVEL_SUMMARY, file->records_counted);
     return 0;
   }
   for (FileGroup* group = first; group != nullptr; group = group->next) {
     if (group->selection_table != nullptr)
-      report_count(ctx, kMsgSelectDrops, MSGLEVEL_SUMMARY, group->dropped_by_select);
+      report_count(ctx, msg_statistics(MSG_SELECT_DROPS), MSGLEVEL_SUMMARY, group->dropped_by_select);
     group->file = group->file_list;
     uint64_t records = 0;
     for (FileControlBlock* file = group->file_list; file != nullptr; file = file->next) {
       if (file->state == 0) continue;
       if (file->std_stream == STD_STREAM_OUTPUT) return inconsistent(ctx, 92);
-      report_named(ctx, kMsgOutputFor, MSGLEVEL_SUMMARY, file->path != nullptr ? file->path : "",
+      report_named(ctx, msg_statistics(MSG_OUTPUT_COUNT_FOR), MSGLEVEL_SUMMARY, file->path != nullptr ? file->path : "",
                    file->records_counted);
-      msg_put(ctx, 0, kMsgOutputBlocks, MSGLEVEL_DEBUG, static_cast<int>(file->blocks));
+      msg_put(ctx, 0, msg_statistics(MSG_OUTPUT_BLOCKS), MSGLEVEL_DEBUG, static_cast<int>(file->blocks));
       records += file->records_counted;
     }
     if (records + group->dropped_by_select != ctx->output_count) return inconsistent(ctx, 72);
@@ -130,15 +123,19 @@ int report_outputs(SortContext* ctx) {
 
 int report_request_statistics(SortContext* ctx) {
   if (ctx->function == FUNC_SORT && ctx->runs_started == 1) {
-    if (ctx->sum_on) report_count(ctx, kMsgSumDrops, MSGLEVEL_SUMMARY, ctx->suppressed_by_sum);
-    if (ctx->suppress_on) report_count(ctx, kMsgSuppressDrops, MSGLEVEL_SUMMARY, ctx->suppressed_by_suppress);
+    if (ctx->sum_on) report_count(ctx, msg_statistics(MSG_SUM_DROPS), MSGLEVEL_SUMMARY, ctx->suppressed_by_sum);
+    if (ctx->suppress_on) {
+    report_count(ctx, msg_statistics(MSG_SUPPRESS_DROPS), MSGLEVEL_SUMMARY, ctx->suppressed_by_suppress);
+  }
   }
   if (ctx->function == FUNC_MERGE || ctx->function == FUNC_COPY) report_inputs(ctx);
 
   int result = 0;
   const uint64_t removed = ctx->suppressed_by_suppress + ctx->suppressed_by_sum + ctx->dropped_by_select;
   if (ctx->input_count != ctx->output_count + removed) result = inconsistent(ctx, 72);
-  if (ctx->sum_on || ctx->suppress_on || ctx->select_on) report_count(ctx, kMsgRemoved, MSGLEVEL_SUMMARY, removed);
+  if (ctx->sum_on || ctx->suppress_on || ctx->select_on) {
+    report_count(ctx, msg_statistics(MSG_SUPPRESSED_COUNT), MSGLEVEL_SUMMARY, removed);
+  }
   if (report_outputs(ctx) != 0) result = -1;
   return result;
 }

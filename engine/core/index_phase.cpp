@@ -40,26 +40,28 @@ namespace {
 void report_input_statistics(SortContext* ctx) {
   char count[24];
   if (ctx->input_by_caller) {
-    msg_put(ctx, 0, 1047, MSGLEVEL_FILE_STATS, "drvoput", runs_u64_text(ctx->input_count, count));
+    msg_put(ctx, 0, msg_statistics(MSG_INPUT_COUNT_FOR), MSGLEVEL_FILE_STATS,
+            "drvoput", runs_u64_text(ctx->input_count, count));
   } else if (ctx->attributes.record_form != RECORD_FORM_TEXT) {
     if (ctx->input_from_stdin) {
       uint64_t records = ctx->input_slots != nullptr ? ctx->input_slots[0] : ctx->input_count;
-      msg_put(ctx, 0, 1047, MSGLEVEL_FILE_STATS, "stdin", runs_u64_text(records, count));
+      msg_put(ctx, 0, msg_statistics(MSG_INPUT_COUNT_FOR), MSGLEVEL_FILE_STATS, "stdin", runs_u64_text(records, count));
     } else {
       uint64_t i = 0;
       for (FileGroup* group = ctx->input_groups; group != nullptr; group = group->next) {
         for (FileControlBlock* file = group->file; file != nullptr; file = file->next, ++i) {
           uint64_t records = ctx->input_slots != nullptr ? ctx->input_slots[i] : 0;
           const char* path = file->path != nullptr ? file->path : "";
-          msg_put(ctx, 0, 1047, MSGLEVEL_FILE_STATS, path, runs_u64_text(records, count));
-          msg_put(ctx, 0, 1059, MSGLEVEL_DEBUG, path, runs_int_figure(file->blocks));
+          msg_put(ctx, 0, msg_statistics(MSG_INPUT_COUNT_FOR), MSGLEVEL_FILE_STATS,
+                  path, runs_u64_text(records, count));
+          msg_put(ctx, 0, msg_statistics(MSG_INPUT_BLOCKS_FOR), MSGLEVEL_DEBUG, path, runs_int_figure(file->blocks));
         }
       }
     }
   }
-  msg_put(ctx, 0, 1044, MSGLEVEL_SUMMARY, runs_u64_text(ctx->input_count, count));
+  msg_put(ctx, 0, msg_statistics(MSG_INPUT_COUNT), MSGLEVEL_SUMMARY, runs_u64_text(ctx->input_count, count));
   if (ctx->select_on) {
-    msg_put(ctx, 0, 1049, MSGLEVEL_SUMMARY, runs_u64_text(ctx->dropped_by_select, count));
+    msg_put(ctx, 0, msg_statistics(MSG_SELECT_DROPS), MSGLEVEL_SUMMARY, runs_u64_text(ctx->dropped_by_select, count));
   }
 }
 
@@ -135,7 +137,7 @@ int kzr2eodc(SortContext* ctx) {
 
   if (!ctx->runs_started) {
     report_phase_time(ctx, 1, ctx->setup_ns);
-    msg_put(ctx, 0, 1066, MSGLEVEL_DEBUG);
+    msg_put(ctx, 0, msg_statistics(MSG_INCORE_SORT), MSGLEVEL_DEBUG);
     // The slots are chained in slot order. Writing that chain into the link
     // words would touch every slot once more only to have kzr2qsrt read it
     // back, so the chain is left implicit: kzr2qsrt takes the slots in
@@ -143,13 +145,13 @@ int kzr2eodc(SortContext* ctx) {
     uint64_t used = ctx->slots_used;
     ctx->slots_in_order = 1;
     if (kzr2qsrt(ctx, used) != 0) return -1;
-    msg_put(ctx, 0, 1058, MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
+    msg_put(ctx, 0, msg_statistics(MSG_RUN_COUNT), MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
     return runs_prepare_output_buffers(ctx, "kzr2eodc");
   }
   if (ctx->runs_started != 1) return runs_logic_error(ctx, "kzr2eodc", 44);
   ++ctx->run_count;
   if (kzr2teod(ctx) != 0) return -1;
-  msg_put(ctx, 0, 1058, MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
+  msg_put(ctx, 0, msg_statistics(MSG_RUN_COUNT), MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
   ctx->phase1_end_ns = report_phase_time(ctx, 1, ctx->setup_ns);
 
   // Everything of run generation goes; a fresh pool of work blocks serves
@@ -159,7 +161,8 @@ int kzr2eodc(SortContext* ctx) {
   if (runs_prepare_index_pool(ctx) != 0) return -1;
   if (kzr2idx1(ctx) != 0) return -1;
   if (ctx->index_overflowed && kzr2idx2(ctx) != 0) return -1;
-  msg_put(ctx, 0, 1063, MSGLEVEL_DEBUG, runs_int_figure(ctx->index_overflow_writes + ctx->index_overflow_rewrites));
+  msg_put(ctx, 0, msg_statistics(MSG_PHASE2_BLOCKS), MSGLEVEL_DEBUG,
+          runs_int_figure(ctx->index_overflow_writes + ctx->index_overflow_rewrites));
   ctx->phase2_end_ns = report_phase_time(ctx, 2, ctx->phase1_end_ns);
 
   runs_release_sort_work(ctx);

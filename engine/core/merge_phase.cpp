@@ -166,8 +166,8 @@ int prepare_output_selection(SortContext* ctx) {
 
 // The end of the merge: statistics, removal of the work files, the time.
 void finish_merge(SortContext* ctx, RunBlockDescriptor* block) {
-  msg_put(ctx, 0, 1065, MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_data_spills));
-  msg_put(ctx, 0, 1064, MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_index_spills));
+  msg_put(ctx, 0, msg_statistics(MSG_PHASE3_DATA_BLOCKS), MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_data_spills));
+  msg_put(ctx, 0, msg_statistics(MSG_PHASE3_INDEX_BLOCKS), MSGLEVEL_DEBUG, runs_int_figure(ctx->merge_index_spills));
   if (remove_work_files(ctx) != 0) block->status = BLOCKSTAT_FAILED;
   ctx->work_files_in_use = 0;
   report_phase_time(ctx, 3, ctx->phase2_end_ns);
@@ -237,7 +237,7 @@ int kzr23prg(SortContext* ctx) {
   for (uint64_t i = 0; i <= order; ++i) set_up_buffer(ctx, first + i * one);
   ctx->merge_buffers = reinterpret_cast<RunBlockDescriptor*>(first);
   auto buffer_at = [&](uint64_t i) { return reinterpret_cast<RunBlockDescriptor*>(first + i * one); };
-  msg_put(ctx, 0, 1092, MSGLEVEL_DEBUG, static_cast<int>(order + 1));
+  msg_put(ctx, 0, msg_statistics(MSG_PHASE3_BUFFERS), MSGLEVEL_DEBUG, static_cast<int>(order + 1));
 
   if (load_block_index(ctx) != 0) return -1;
 

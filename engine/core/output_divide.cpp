@@ -44,10 +44,6 @@
 
 namespace {
 
-constexpr int kMsgNoSpace = 81;           // "No space left on the output device."
-constexpr int kMsgBadLimit = 134;         // "Invalid max output file size or max output record number is specified."
-constexpr int kMsgNoNextFile = 157;       // "Not enough output file after %s specified for the output devision."
-constexpr int kMsgSizeUnsupported = 158;  // "Max output file size is specified with the file system which dose not support it."
 
 // The plug-in's status block is shared by every group on its library; the
 // division flag it carries must be this group's.
@@ -81,11 +77,11 @@ inline void hand_over(FileGroup* group, FileControlBlock* from, FileControlBlock
 int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* group, FileControlBlock* file,
                          PluginResult answer) {
   if (answer == PLUGIN_NO_MEMORY) {
-    msg_put(ctx, RC_WRITE_FAILED, kMsgSizeUnsupported, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WRITE_FAILED, MSG_SIZE_UNSUPPORTED, MSGLEVEL_ERROR);
     return -1;
   }
   if (answer == PLUGIN_LIMIT_TOO_SMALL) {
-    msg_put(ctx, RC_WRITE_FAILED, kMsgBadLimit, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WRITE_FAILED, MSG_BAD_LIMIT, MSGLEVEL_ERROR);
     return -1;
   }
   if (ctx->output_to_stdout == 1) {
@@ -129,7 +125,7 @@ int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) 
       // Standard output has no next file: what a full device kept out is
       // lost, which must not pass as success.
       if (file->disk_full == 1 && !all_written) {
-        msg_put(ctx, RC_WRITE_FAILED, kMsgNoSpace, MSGLEVEL_ERROR);
+        msg_put(ctx, RC_WRITE_FAILED, MSG_NO_SPACE, MSGLEVEL_ERROR);
         result = -1;
       }
       break;
@@ -138,7 +134,7 @@ int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) 
     if (file->disk_full == 1) {
       FileControlBlock* next = file->next;
       if (next == nullptr) {
-        msg_put(ctx, RC_WRITE_FAILED, kMsgNoSpace, MSGLEVEL_ERROR);
+        msg_put(ctx, RC_WRITE_FAILED, MSG_NO_SPACE, MSGLEVEL_ERROR);
         result = -1;
         break;
       }
@@ -174,7 +170,7 @@ int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) 
     io->data_start += written;
     FileControlBlock* next = file->next;
     if (next == nullptr) {
-      msg_put(ctx, RC_WRITE_FAILED, kMsgNoNextFile, MSGLEVEL_ERROR, file->path);
+      msg_put(ctx, RC_WRITE_FAILED, MSG_NO_NEXT_FILE, MSGLEVEL_ERROR, file->path);
       result = -1;
       break;
     }

@@ -64,10 +64,6 @@ constexpr int kLineNoHeldBuffer = 92;    // message 43 line of a run without a h
 constexpr uint8_t kKeepFirst = 161;      // FirstLast: keep the first record of an equal-key group
 constexpr uint8_t kKeepLast = 162;       // FirstLast: keep the last one
 constexpr uint32_t kSequenceBytes = 8;   // the first/last sequence key at the image's low end
-constexpr int kMsgUnsupported = 17;      // "Non-support function is specified."
-constexpr int kResultUnsupported = 62;
-constexpr int kMsgSuppressCount = 1051;  // "Number of suppress records for SUPPRESS is %s."
-constexpr int kMsgSumCount = 1050;       // "Number of suppress records for SUM is %s."
 
 enum StepResult { kConsumed, kDifferent, kFailed };
 
@@ -189,7 +185,7 @@ int output_movers_prepare(SortContext* ctx) {
                               : 0;
   if ((summing && ctx->sum_records == nullptr) || (ctx->format_held_sums == 1 && ctx->format_sums == nullptr)) {
     // Summation is not available in this build of the engine.
-    msg_put(ctx, kResultUnsupported, kMsgUnsupported, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
     return -1;
   }
   if (!plain_output(ctx) && ctx->held_record == nullptr) {
@@ -274,8 +270,8 @@ RunBlockDescriptor* kzr3ioot(SortContext* ctx, RunBlockDescriptor* block) {
   block->data_end = block->data_start;
   block->status = 0;
   if (ctx->output_ended == 1) {
-    if (ctx->suppress_on == 1) count_message(ctx, kMsgSuppressCount, ctx->suppressed_by_suppress);
-    if (ctx->sum_on == 1) count_message(ctx, kMsgSumCount, ctx->suppressed_by_sum);
+    if (ctx->suppress_on == 1) count_message(ctx, msg_statistics(MSG_SUPPRESS_DROPS), ctx->suppressed_by_suppress);
+    if (ctx->sum_on == 1) count_message(ctx, msg_statistics(MSG_SUM_DROPS), ctx->suppressed_by_sum);
     return block;
   }
   if (ctx->movers_ready != 1 && output_movers_prepare(ctx) != 0) {

@@ -95,12 +95,12 @@ int report_logic(SortContext* ctx, const char* writer, int line) {
 }
 
 int report_unsupported(SortContext* ctx) {
-  msg_put(ctx, 62, 17, MSGLEVEL_ERROR);  // "Non-support function is specified."
+  msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
   return -1;
 }
 
 int report_too_short(SortContext* ctx) {
-  msg_put(ctx, 67, 73, MSGLEVEL_ERROR);  // "Reconstruction field did not exist on the input record."
+  msg_put(ctx, RC_RECON_FIELD_MISSING, MSG_RECON_FIELD_MISSING, MSGLEVEL_ERROR);
   return -1;
 }
 

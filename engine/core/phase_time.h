@@ -19,7 +19,8 @@ inline uint64_t report_phase_time(SortContext* ctx, int phase, uint64_t since_ns
   const uint64_t now = clock_monotonic_ns();
   const uint64_t seconds = now > since_ns ? (now - since_ns) / kNsPerSecond : 0;
   const uint64_t minutes = seconds / 60;
-  msg_put(ctx, 0, MSG_PHASE_TIME, MSGLEVEL_DEBUG, phase, minutes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(minutes),
+  msg_put(ctx, 0, msg_statistics(MSG_PHASE_ELAPSED), MSGLEVEL_DEBUG,
+          phase, minutes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(minutes),
           static_cast<int>(seconds % 60));
   return now;
 }

@@ -44,15 +44,11 @@
 
 namespace {
 
-constexpr int kMsgMergeMisuse = 20;     // "Invalid use for drvomrge function."
-constexpr int kMsgNoAddress = 21;       // "Record address is not specified in %s function."
-constexpr int kMsgBadLength = 22;       // "Invalid record length is specified in %s function."
-constexpr int kMsgNoSeparator = 86;     // "Line feed did not exist on the record specified in %s function."
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
 int refuse_request(SortContext* ctx) {
-  msg_put(ctx, RC_MERGE_MISUSE, kMsgMergeMisuse, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_MERGE_MISUSE, MSG_MERGE_MISUSE, MSGLEVEL_ERROR);
   return -1;
 }
 
@@ -73,7 +69,7 @@ int append_record(SortContext* ctx, RunBlockDescriptor* block, const DRVOREC* re
       const uint32_t sl = ctx->attributes.separator_length;
       const uint8_t* sep = ctx->attributes.separator;
       if (sl == 0 || sep == nullptr || length < sl || std::memcmp(data + length - sl, sep, sl) != 0) {
-        msg_put(ctx, RC_NO_LINE_SEPARATOR, kMsgNoSeparator, MSGLEVEL_ERROR, "drvomrge");
+        msg_put(ctx, RC_NO_LINE_SEPARATOR, MSG_NO_LINE_SEPARATOR, MSGLEVEL_ERROR, "drvomrge");
         return -1;
       }
       std::memcpy(block->current, data, length);
@@ -128,12 +124,12 @@ void close_input_block(SortContext* ctx, RunBlockDescriptor* block) {
 
 int merge_check_given_record(SortContext* ctx, const DRVOREC* rec) {
   if (rec->record == nullptr) {
-    msg_put(ctx, RC_NO_RECORD_ADDRESS, kMsgNoAddress, MSGLEVEL_ERROR, "drvomrge");
+    msg_put(ctx, RC_NO_RECORD_ADDRESS, MSG_NO_RECORD_ADDRESS, MSGLEVEL_ERROR, "drvomrge");
     return -1;
   }
   const bool fixed = ctx->attributes.record_form == RECORD_FORM_FIXED;
   if ((fixed && rec->record_length != ctx->record_length) || (!fixed && rec->record_length > ctx->record_length)) {
-    msg_put(ctx, RC_BAD_RECORD_LENGTH, kMsgBadLength, MSGLEVEL_ERROR, "drvomrge");
+    msg_put(ctx, RC_BAD_RECORD_LENGTH, MSG_CALL_RECORD_LENGTH, MSGLEVEL_ERROR, "drvomrge");
     return -1;
   }
   return 0;

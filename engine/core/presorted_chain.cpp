@@ -50,7 +50,6 @@
 
 namespace {
 
-constexpr int kMsgNotSorted = 40;    // "The string was not sorted."
 constexpr uint32_t kSequenceBytes = 8;  // the first/last sequence key at the image's low end
 constexpr int kLineBadInput = 30;    // message 43 line: a step names an input that does not exist
 
@@ -114,7 +113,7 @@ int check_sequence(SortContext* ctx, const MergeNode* next) {
   const uint32_t low = ctx->first_last_given == 1 ? kSequenceBytes : 0;
   const uint32_t length = ctx->key_image_length > low ? ctx->key_image_length - low : 0;
   if (compare_key_images(ctx->merge_current->record + low, next->record + low, length) > 0) {
-    msg_put(ctx, RC_UNSORTED_INPUT, kMsgNotSorted, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_UNSORTED_INPUT, MSG_NOT_SORTED, MSGLEVEL_ERROR);
     return -1;
   }
   return 0;

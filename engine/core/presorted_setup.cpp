@@ -57,8 +57,6 @@
 namespace {
 
 constexpr uint64_t kDescriptor = sizeof(RunBlockDescriptor);
-constexpr int kMsgNotSupported = 17;                         // "Non-support function is specified."
-constexpr int kResultNotSupported = 62;
 constexpr int kLineOutputBlocks = 115;                       // message 43 line: an output group without a block
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
@@ -371,7 +369,7 @@ int kzr1mprg(SortContext* ctx) {
   const PutRecordFn put = choose_put_record(ctx);
   if (put == nullptr || ctx->sort_record_length == 0 || ctx->key_image_length == 0 || ctx->merge_input_count == 0 ||
       record_slots_missing(ctx)) {
-    msg_put(ctx, kResultNotSupported, kMsgNotSupported, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
     return -1;
   }
 

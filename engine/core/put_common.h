@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/context/line_search.h"
 #include "engine/context/sort_context.h"
 
@@ -95,7 +96,7 @@ inline uint32_t line_area(const SortContext* ctx) {
 
 // Message 88 (result 111): a record longer than the record length. -1.
 inline int64_t refuse_length(SortContext* ctx) {
-  msg_put(ctx, 111, 88, 2);  // "Invalid record length is specified."
+  msg_put(ctx, RC_BAD_RECORD_LENGTH, MSG_BAD_RECORD_LENGTH, MSGLEVEL_ERROR);
   return -1;
 }
 

@@ -29,6 +29,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/put_common.h"
@@ -41,12 +42,12 @@ using putrec::store_u32;
 namespace {
 
 inline int64_t refuse_short(SortContext* ctx) {
-  msg_put(ctx, 67, 73, 2);  // "Reconstruction field did not exist on the input record."
+  msg_put(ctx, RC_RECON_FIELD_MISSING, MSG_RECON_FIELD_MISSING, MSGLEVEL_ERROR);
   return -1;
 }
 
 inline int64_t refuse_kind(SortContext* ctx) {
-  msg_put(ctx, 62, 17, 2);  // "Non-support function is specified."
+  msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
   return -1;
 }
 

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/put_common.h"
@@ -66,7 +67,7 @@ int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destin
 int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
   const int64_t t = ctx->split_line(ctx, record, ctx->key_spans, ctx->key_field_max + 1);
   if (t == -1) {
-    msg_put(ctx, 118, 87, 2);  // "Key field did not exist on the input record."
+    msg_put(ctx, RC_KEY_FIELD_MISSING, MSG_KEY_FIELD_MISSING, MSGLEVEL_ERROR);
     return -1;
   }
   if (t > ctx->record_length) return refuse_length(ctx);

@@ -42,8 +42,6 @@ namespace {
 
 constexpr uint64_t kDescriptor = sizeof(RunBlockDescriptor);
 constexpr uint32_t kPartitionFrames = 32;
-constexpr int kResultNotSupported = 62;
-constexpr int kMsgNotSupported = 17;
 
 inline uint64_t pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 inline uint64_t max64(uint64_t a, uint64_t b) { return a > b ? a : b; }
@@ -186,7 +184,7 @@ int kzr1sprg(SortContext* ctx) {
 
   const PutRecordFn put = choose_put_record(ctx);
   if (put == nullptr || ctx->sort_record_length == 0 || ctx->key_image_length == 0) {
-    msg_put(ctx, kResultNotSupported, kMsgNotSupported, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_NOT_SUPPORTED, MSG_NOT_SUPPORTED, MSGLEVEL_ERROR);
     return -1;
   }
 
@@ -210,7 +208,7 @@ int kzr1sprg(SortContext* ctx) {
   if (ctx->sort_area == nullptr) return -1;
   ctx->next_slot = ctx->sort_area;
   ctx->slots_used = 0;
-  msg_put(ctx, 0, 1069, MSGLEVEL_DEBUG, static_cast<int>(n));
+  msg_put(ctx, 0, msg_statistics(MSG_RECORDS_IN_STORAGE), MSGLEVEL_DEBUG, static_cast<int>(n));
   // Heap pool blocks arrive zero-filled and untouched (clearing them would
   // only fault the pages in early); a caller's area must be cleared.
   if (ctx->header.heap == nullptr) std::memset(ctx->sort_area, 0, area_bytes);

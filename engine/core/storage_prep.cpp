@@ -218,7 +218,7 @@ uint64_t size_for_runs(SortContext* ctx) {
 }
 
 void report_buffer_size(SortContext* ctx, const char* which, uint64_t bytes) {
-  msg_put(ctx, 0, 1067, MSGLEVEL_DEBUG, which, static_cast<int>(bytes));
+  msg_put(ctx, 0, msg_statistics(MSG_BUFFER_BYTES), MSGLEVEL_DEBUG, which, static_cast<int>(bytes));
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
   if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
     // a position no file can have: the positioning itself fails
     block->status = BLOCKSTAT_FAILED;
-    msg_put(ctx, 238, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
+    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
     return block->status;
   }
   uint64_t done = 0;
@@ -170,7 +170,8 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
     if (n < 0 && err == EINTR) continue;
     if (n < 0 && (err == EINVAL || err == EOVERFLOW)) {
       block->status = BLOCKSTAT_FAILED;
-      msg_put(ctx, 238, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", win_error_from_errno(err));
+      msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR,
+              write ? "pwrite" : "pread", win_error_from_errno(err));
       return block->status;
     }
     if (write) {
@@ -186,12 +187,12 @@ int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
         return block->status;
       }
       std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 1117);
-      msg_put(ctx, 224, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, code);
+      msg_put(ctx, RC_WORK_WRITE, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, code);
     } else {
       ++file->reads;
       // 38: reached the end of the file before the block was complete
       std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 38);
-      msg_put(ctx, 225, MSG_FILE_READ, MSGLEVEL_ERROR, file->path, code);
+      msg_put(ctx, RC_WORK_READ, MSG_FILE_READ, MSGLEVEL_ERROR, file->path, code);
     }
     block->status = BLOCKSTAT_FAILED;
     return block->status;

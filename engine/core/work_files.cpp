@@ -86,9 +86,9 @@ bool location_full(const SortContext* ctx, uint32_t index) {
 int no_more_locations(SortContext* ctx) {
   if (!ctx->work_files_ready && ctx->work_file_ring != nullptr) return MAKE_WORK_FILE_ENOUGH;
   if (ctx->work_file_ring == nullptr) {
-    msg_put(ctx, 214, 26, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
   } else {
-    msg_put(ctx, 212, 25, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WORK_SPACE_SHORT, MSG_WORK_SPACE_SHORT, MSGLEVEL_ERROR);
   }
   return MAKE_WORK_FILE_FAILED;
 }
@@ -97,7 +97,7 @@ int no_more_locations(SortContext* ctx) {
 // a file exists, otherwise message 33.
 int area_exhausted(SortContext* ctx) {
   if (!ctx->work_files_ready && ctx->work_file_ring != nullptr) return MAKE_WORK_FILE_ENOUGH;
-  msg_put(ctx, 209, 33, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_TOO_MANY_FILES, MSG_TOO_MANY_FILES, MSGLEVEL_ERROR);
   return MAKE_WORK_FILE_FAILED;
 }
 
@@ -176,7 +176,7 @@ int finish_entry(SortContext* ctx, WorkFileEntry* entry, uint64_t entry_bytes, b
   ctx->work_files_in_use = 1;
   struct stat st;
   if (made_by_engine && file_stat(entry->path, &st) != 0) {
-    msg_put(ctx, 214, 26, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
     return MAKE_WORK_FILE_FAILED;
   }
   return MAKE_WORK_FILE_MADE;
@@ -194,22 +194,22 @@ int make_from_names(SortContext* ctx) {
     if (!existed) {
       int err = errno;
       if (err != ENOENT) {
-        msg_put(ctx, 0, 30, MSGLEVEL_ERROR, name);
+        msg_put(ctx, 0, MSG_BAD_ATTRIBUTE, MSGLEVEL_ERROR, name);
         return skip();
       }
       if (names_an_output(ctx, name)) {
-        msg_put(ctx, 0, 28, MSGLEVEL_ERROR, name);
+        msg_put(ctx, 0, MSG_SAME_FILE, MSGLEVEL_ERROR, name);
         return skip();
       }
     } else {
       if (S_ISDIR(st.st_mode)) {
-        msg_put(ctx, 0, 29, MSGLEVEL_ERROR, name);
+        msg_put(ctx, 0, MSG_BAD_FORMAT, MSGLEVEL_ERROR, name);
         return skip();
       }
       int same = same_as_request_file(ctx, name);
       if (same < 0) return MAKE_WORK_FILE_FAILED;
       if (same == 1) {
-        msg_put(ctx, 0, 28, MSGLEVEL_ERROR, name);
+        msg_put(ctx, 0, MSG_SAME_FILE, MSGLEVEL_ERROR, name);
         return skip();
       }
     }
@@ -233,7 +233,7 @@ int make_in_folder(SortContext* ctx, const char* folder, uint32_t index, bool sy
     msg_put(ctx, 0, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "mkstemps", win_error_from_errno(err, folder));
     if (system_folder) {
       if (!ctx->work_files_ready && ctx->work_file_ring != nullptr) return MAKE_WORK_FILE_ENOUGH;
-      msg_put(ctx, 214, 26, MSGLEVEL_ERROR);
+      msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
       return MAKE_WORK_FILE_FAILED;
     }
     ctx->work_directories[index] = nullptr;  // an unusable folder is dropped
@@ -264,7 +264,7 @@ int make_from_folders(SortContext* ctx) {
     // a folder whose attributes cannot be read counts as a folder here: a
     // missing one fails when the file is made
     if (file_stat(folder, &st) == 0 && !S_ISDIR(st.st_mode)) {
-      msg_put(ctx, 0, 29, MSGLEVEL_ERROR, folder);
+      msg_put(ctx, 0, MSG_BAD_FORMAT, MSGLEVEL_ERROR, folder);
       ctx->work_directories[index] = nullptr;
       continue;
     }
@@ -298,7 +298,7 @@ int make_work_file(SortContext* ctx) {
   if (ctx->work_file_count > 0) return make_from_names(ctx);
   if (ctx->work_directory_count > 0) return make_from_folders(ctx);
   if (location_full(ctx, 0)) {
-    msg_put(ctx, 212, 25, MSGLEVEL_ERROR);
+    msg_put(ctx, RC_WORK_SPACE_SHORT, MSG_WORK_SPACE_SHORT, MSGLEVEL_ERROR);
     return MAKE_WORK_FILE_FAILED;
   }
   std::string folder = workfile_default_folder();
@@ -399,15 +399,16 @@ int close_work_file(SortContext* ctx) {
 }
 
 int remove_work_files(SortContext* ctx) {
-  msg_put(ctx, 0, 1070, MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_files_created));
+  msg_put(ctx, 0, msg_statistics(MSG_WORK_FILES_USED), MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_files_created));
   if (ctx->work_file_ring == nullptr) return 0;
   int result = close_work_file(ctx);
   WorkFileEntry* entry = ctx->work_file_ring;
   do {
     char size[24];
-    msg_put(ctx, 0, 1061, MSGLEVEL_DEBUG, entry->path, runs_int_figure(entry->writes));
-    msg_put(ctx, 0, 1062, MSGLEVEL_DEBUG, entry->path, runs_int_figure(entry->reads));
-    msg_put(ctx, 0, 1091, MSGLEVEL_DEBUG, entry->path, runs_u64_text(entry->allocated, size));
+    msg_put(ctx, 0, msg_statistics(MSG_WORK_WRITES_FOR), MSGLEVEL_DEBUG, entry->path, runs_int_figure(entry->writes));
+    msg_put(ctx, 0, msg_statistics(MSG_WORK_READS_FOR), MSGLEVEL_DEBUG, entry->path, runs_int_figure(entry->reads));
+    msg_put(ctx, 0, msg_statistics(MSG_WORK_FILE_SIZE_FOR), MSGLEVEL_DEBUG,
+            entry->path, runs_u64_text(entry->allocated, size));
     if (entry->delete_at_end) {
       if (file_unlink(entry->path) != 0) {
         int err = errno;

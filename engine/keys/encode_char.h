@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/ebcdic.h"
 #include "engine/context/key_table.h"
 
 struct SortContext;
@@ -40,11 +41,8 @@ extern const std::array<uint8_t, 256> key_char_class;
 // The same for Shift-JIS text, except 80-9F are class 3.
 extern const std::array<uint8_t, 256> key_char_class_sjis;
 
-// --- EBCDIC tables of the three variants (SortContext.ebcdic_variant) ---
-// T: EBCDIC byte to ASCII byte (0x1A: no equivalent).
-extern const std::array<std::array<uint8_t, 256>, 3> ebcdic_to_ascii_table;
-// U: ASCII byte to EBCDIC byte (the inverse of T; 0x3F where T gives none).
-extern const std::array<std::array<uint8_t, 256>, 3> ascii_to_ebcdic_table;
+// The EBCDIC tables of the three variants (SortContext.ebcdic_variant) are
+// common/ebcdic.h.
 
 // --- Plain keys (fixed form; image length L) ---
 // image[i] = field[L-1-i]; self-inverse, so also its own restorer.

@@ -42,6 +42,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "engine/context/sort_context.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_text_scripts.h"
@@ -334,7 +335,7 @@ int32_t encode_text_utf8_collate(SortContext* ctx, uint8_t* image, const uint8_t
   std::memset(image, 0, size);
   const size_t produced = std::strxfrm(reinterpret_cast<char*>(image), scratch, size);
   if (produced >= size) {
-    msg_put(ctx, 230, 74, 2);
+    msg_put(ctx, RC_BAD_KEY_CODE, MSG_BAD_KEY_CODE, MSGLEVEL_ERROR);
     return -1;
   }
   keyenc::reverse_in_place(image, size);

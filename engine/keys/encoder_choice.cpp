@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "common/msg.h"
+#include "common/msgnum.h"
 #include "dravonix/dvxfield.h"
 #include "engine/context/sort_context.h"
 #include "engine/keys/encode_char.h"
@@ -377,10 +378,10 @@ int kzr1setf(SortContext* ctx) {
       case ROW_OK:
         break;
       case ROW_UNKNOWN_TYPE:
-        msg_put(ctx, 250, 43, 2, "kzr1setf", 130);
+        msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr1setf", 130);
         return -1;
       case ROW_BAD_CODE_SET:
-        msg_put(ctx, 250, 43, 2, "kzr1setf", 120);
+        msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr1setf", 120);
         return -1;
     }
     if (text) {

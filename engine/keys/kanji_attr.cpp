@@ -38,8 +38,6 @@ constexpr uint8_t kBlank = 0x40;
 constexpr uint8_t kRepeatMark1 = 0xA1;  // the repeat mark 0xA1 0xB9
 constexpr uint8_t kRepeatMark2 = 0xB9;
 constexpr uint8_t kSkipBlanks = 0x01;   // text key option: skip leading blanks
-constexpr int kMsgConversion = 90;      // "Error occurred during kanji code conversion (%s)(%d)."
-constexpr int kRcAttribute = 601;
 constexpr int kBadAttributeCode = 131;  // line number of message 43 for an attribute code outside the six
 
 // Where one attribute lies in a record, and what stands for it when a
@@ -129,7 +127,7 @@ int32_t kzr0katr(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_
     if (records < 0) {
       const int32_t error = kanji_attr_error(ctx);
       ctx->header.sub_error_code = error;
-      msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjgtat", static_cast<int>(error));
+      msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, "kzwjgtat", static_cast<int>(error));
       return -1;
     }
     if (static_cast<uint64_t>(records) > count) records = static_cast<int>(count);

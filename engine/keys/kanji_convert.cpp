@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kMsgConversion = 90;  // "Error occurred during kanji code conversion (%s)(%d)."
-constexpr int kRcConversion = 602;
 constexpr int kBufferFull = 113;    // line number of message 43 for a full conversion buffer
 constexpr int kNotOpen = 130;       // line number of message 43 for a conversion that is not open
 constexpr size_t kFailed = static_cast<size_t>(-1);
@@ -50,7 +48,7 @@ int64_t kanji_convert(SortContext* ctx, const KanjiConversion* conversion, const
   if (e.conv(handle, nullptr, nullptr, nullptr, nullptr) == kFailed) {
     int error = e.conv_error(handle);
     if (error == -1) error = 0;
-    msg_put(ctx, kRcConversion, kMsgConversion, MSGLEVEL_ERROR, "iconv", error);
+    msg_put(ctx, RC_KANJI_CONVERSION, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, "iconv", error);
     return -1;
   }
   char* in = const_cast<char*>(reinterpret_cast<const char*>(text));
@@ -61,7 +59,7 @@ int64_t kanji_convert(SortContext* ctx, const KanjiConversion* conversion, const
   if (e.conv(handle, &in, &in_left, &out, &out_left) == kFailed) {
     error = e.conv_error(handle);
     if (error == -1) {
-      msg_put(ctx, kRcConversion, kMsgConversion, MSGLEVEL_ERROR, "iconv", hard_error);
+      msg_put(ctx, RC_KANJI_CONVERSION, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, "iconv", hard_error);
       return -1;
     }
   }

@@ -36,8 +36,6 @@ namespace {
 constexpr uint8_t kFormAttributes = 1;  // Kkey_form: attribute key
 constexpr uint8_t kFormReading = 2;     // Kkey_form: reading key, then attribute key
 constexpr uint8_t kFormRefused = 4;     // Kkey_form: not supported
-constexpr int kMsgDefinition = 153;     // "The mistake is found in %s(%s) specified by the drvoopen function."
-constexpr int kRcDefinition = 600;
 
 // The key field of a text key: a split field shorter than the key is
 // copied into the key copy and padded with zeros.
@@ -70,7 +68,7 @@ int32_t reading_and_attributes(SortContext* ctx, uint8_t* image, const uint8_t* 
 }
 
 int32_t refuse_form(SortContext* ctx) {
-  msg_put(ctx, kRcDefinition, kMsgDefinition, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
+  msg_put(ctx, RC_KANJI_DEFINITION, MSG_BAD_RECORD, MSGLEVEL_ERROR, "DVKANJI", "Kkey_form");
   return -1;
 }
 

@@ -52,10 +52,6 @@ constexpr char kFromShiftJis[] = "sjisms";
 constexpr char kFromKanjiCode[] = "U90";
 constexpr size_t kFolderMax = 1024;  // longest `insdir` read, NUL included
 
-constexpr int kMsgLoad = 85;        // "Error occurred during %s loading."
-constexpr int kMsgConversion = 90;  // "Error occurred during kanji code conversion (%s)(%d)."
-constexpr int kRcAttribute = 601;   // the attribute library (and the loading of either library)
-constexpr int kRcConversion = 602;  // the conversion library
 // The system error of an entry point a library does not have (the error
 // number the system gives for a procedure not found).
 constexpr int kErrorProcNotFound = 127;
@@ -139,7 +135,7 @@ std::string product_folder(SortContext* ctx) {
     return std::string(folder, length);
   }
   ctx->header.sub_error_code = 0;
-  msg_put(ctx, kRcAttribute, kMsgLoad, MSGLEVEL_ERROR, kProductName);
+  msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_LOAD_FAILED, MSGLEVEL_ERROR, kProductName);
   return std::string();
 }
 
@@ -148,7 +144,7 @@ void* load_library(SortContext* ctx, const std::string& folder, const char* name
   void* module = lib_load(dl_join(folder.c_str(), name).c_str());
   if (module == nullptr) {
     const std::string file = dl_file_name(name);
-    msg_put(ctx, kRcAttribute, kMsgLoad, MSGLEVEL_ERROR, file.c_str());
+    msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_LOAD_FAILED, MSGLEVEL_ERROR, file.c_str());
   }
   return module;
 }
@@ -159,7 +155,7 @@ bool resolve(SortContext* ctx, void* module, const char* name, int result, Fn* o
   void* entry = nullptr;
   if (kzr0saddr(&entry, module, name) != 0) {
     const std::string trace = std::string("kzr0saddr (") + name + ")";
-    msg_put(ctx, result, kMsgConversion, MSGLEVEL_ERROR, trace.c_str(), kErrorProcNotFound);
+    msg_put(ctx, result, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, trace.c_str(), kErrorProcNotFound);
     return false;
   }
   *out = reinterpret_cast<Fn>(entry);
@@ -188,7 +184,7 @@ int open_conversions(SortContext* ctx) {
     void* handle = ctx->kanji_entries.conv_open(kTargetCode, from);
     if (handle == nullptr || handle == reinterpret_cast<void*>(static_cast<intptr_t>(-1))) {
       ctx->header.sub_error_code = 0;
-      msg_put(ctx, kRcConversion, kMsgConversion, MSGLEVEL_ERROR, "iconv_open", 0);
+      msg_put(ctx, RC_KANJI_CONVERSION, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, "iconv_open", 0);
       return -1;
     }
     e.handle = handle;
@@ -215,25 +211,26 @@ int kzr0kopn(SortContext* ctx) {
   ctx->kanji_attr_module = load_library(ctx, folder, kAttributeLibrary);
   if (ctx->kanji_attr_module == nullptr) return -1;
   void* attr = ctx->kanji_attr_module;
-  if (!resolve(ctx, attr, "kzwjopat", kRcAttribute, &e.open_attributes) ||
-      !resolve(ctx, attr, "kzwjgtat", kRcAttribute, &e.get_attributes) ||
-      !resolve(ctx, attr, "kzwjclat", kRcAttribute, &e.close_attributes))
+  if (!resolve(ctx, attr, "kzwjopat", RC_KANJI_ATTRIBUTE, &e.open_attributes) ||
+      !resolve(ctx, attr, "kzwjgtat", RC_KANJI_ATTRIBUTE, &e.get_attributes) ||
+      !resolve(ctx, attr, "kzwjclat", RC_KANJI_ATTRIBUTE, &e.close_attributes))
     return -1;
 
   ctx->kanji_conv_module = load_library(ctx, folder, kConversionLibrary);
   if (ctx->kanji_conv_module == nullptr) return -1;
   void* conv = ctx->kanji_conv_module;
-  if (!resolve(ctx, conv, "iconv_open", kRcConversion, &e.conv_open) ||
-      !resolve(ctx, conv, "iconv", kRcConversion, &e.conv) ||
-      !resolve(ctx, conv, "iconv_close", kRcConversion, &e.conv_close) ||
-      !resolve(ctx, conv, "iconv_error", kRcConversion, &e.conv_error))
+  if (!resolve(ctx, conv, "iconv_open", RC_KANJI_CONVERSION, &e.conv_open) ||
+      !resolve(ctx, conv, "iconv", RC_KANJI_CONVERSION, &e.conv) ||
+      !resolve(ctx, conv, "iconv_close", RC_KANJI_CONVERSION, &e.conv_close) ||
+      !resolve(ctx, conv, "iconv_error", RC_KANJI_CONVERSION, &e.conv_error))
     return -1;
 
   if (open_conversions(ctx) != 0) return -1;
 
   if (e.open_attributes(ctx->kanji_attr_handle, ctx->user_attribute_file) != 0) {
     ctx->header.sub_error_code = kanji_attr_error(ctx);
-    msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjopat", static_cast<int>(kanji_attr_error(ctx)));
+    msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR,
+            "kzwjopat", static_cast<int>(kanji_attr_error(ctx)));
     return -1;
   }
   ctx->kanji_attr_open = kOpen;
@@ -248,7 +245,7 @@ int kanji_close(SortContext* ctx) {
     if (c.open != kOpen) continue;
     if (e.conv_close == nullptr || e.conv_close(c.handle) != 0) {
       ctx->header.sub_error_code = 0;
-      msg_put(ctx, kRcConversion, kMsgConversion, MSGLEVEL_ERROR, "iconv_close", 0);
+      msg_put(ctx, RC_KANJI_CONVERSION, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR, "iconv_close", 0);
       result = -1;
     }
     c.open = 0;
@@ -257,7 +254,8 @@ int kanji_close(SortContext* ctx) {
   if (ctx->kanji_attr_open == kOpen && e.close_attributes != nullptr) {
     if (e.close_attributes(ctx->kanji_attr_handle) != 0) {
       ctx->header.sub_error_code = kanji_attr_error(ctx);
-      msg_put(ctx, kRcAttribute, kMsgConversion, MSGLEVEL_ERROR, "kzwjclat", static_cast<int>(kanji_attr_error(ctx)));
+      msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_KANJI_CONVERSION, MSGLEVEL_ERROR,
+              "kzwjclat", static_cast<int>(kanji_attr_error(ctx)));
       result = -1;
     } else {
       ctx->kanji_attr_open = 0;

@@ -24,8 +24,6 @@ struct SortContext;
 
 namespace selrec {
 
-constexpr int kMsgFieldMissing = 72;  // "Selection field did not exist on the input record."
-constexpr int kRcFieldMissing = 66;
 constexpr int kLineUnknownType = 130;  // message 43: an operand type without an encoder
 constexpr int kLineBadTarget = 131;    // message 43: a jump outside the table
 constexpr int kLineNoLineEnd = 132;    // message 43: a text record without its separator
@@ -33,7 +31,7 @@ constexpr int kLineImageRoom = 133;    // message 43: an operand image larger th
 constexpr int kLineFieldNumber = 134;  // message 43: a split field beyond the group's highest field
 
 inline int64_t field_missing(SortContext* ctx) {
-  msg_put(ctx, kRcFieldMissing, kMsgFieldMissing, MSGLEVEL_ERROR);
+  msg_put(ctx, RC_SELECT_FIELD_MISSING, MSG_SELECT_FIELD_MISSING, MSGLEVEL_ERROR);
   return -1;
 }
 

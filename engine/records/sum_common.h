@@ -16,9 +16,6 @@
 
 namespace sumrec {
 
-constexpr int kMsgOverflow = 41;      // "The overflow occurred at the summation process."
-constexpr int kMsgFieldMissing = 42;  // "Summation field did not exist on the input record. ..."
-constexpr int kMsgInvalid = 89;       // "Unreasonable code is found in the summation-field(%d) ..."
 constexpr int kLineUnknownType = 130;    // message 43: a field type without an adder
 constexpr int kLineLengthMismatch = 163;  // message 43: a widened line whose length does not add up
 
@@ -36,13 +33,13 @@ inline void complete_with(SortContext* ctx, int code) {
 }
 
 inline int field_missing(SortContext* ctx) {
-  msg_put(ctx, 0, kMsgFieldMissing, MSGLEVEL_ERROR);
+  msg_put(ctx, 0, MSG_SUM_FIELD_MISSING, MSGLEVEL_ERROR);
   complete_with(ctx, RC_SUM_FIELD_MISSING);
   return SUM_STOPPED;
 }
 
 inline int invalid_data(SortContext* ctx, uint32_t offset) {
-  msg_put(ctx, 0, kMsgInvalid, MSGLEVEL_ERROR, static_cast<int>(offset));
+  msg_put(ctx, 0, MSG_SUM_INVALID_DIGITS, MSGLEVEL_ERROR, static_cast<int>(offset));
   complete_with(ctx, RC_SUM_INVALID_DIGITS);
   return SUM_STOPPED;
 }
@@ -55,7 +52,7 @@ inline int overflow(SortContext* ctx) {
     if (ctx->sum_overflow_reported == 1) return SUM_OVERFLOW_CONTINUE;
     ctx->sum_overflow_reported = 1;
   }
-  msg_put(ctx, 0, kMsgOverflow, MSGLEVEL_ERROR);
+  msg_put(ctx, 0, MSG_SUM_OVERFLOW, MSGLEVEL_ERROR);
   complete_with(ctx, RC_SUM_OVERFLOW);
   return go_on ? SUM_OVERFLOW_CONTINUE : SUM_STOPPED;
 }
