@@ -5,13 +5,19 @@
 //   [SOFTWARE\Talvera\Dravomat]
 //   Product_Directory=sz:/opt/dravonix/lib
 //   Trace=dword:1
+//   tree_mask=hex:80,40,00,00,00,00,00,00
+//   @=sz:the key's default value
 //
 // A key exists when a section names it or names a key below it (so
 // "[A\B\C]" alone makes A, A\B and A\B\C exist, and C a subkey of A\B). Key
 // paths and value names match without regard to case; when a key has more
 // than one section, or a value more than one line, the first in the file
 // counts. A value line without a type prefix is read as a string, so that a
-// hand-edited "Name=/opt/x" works; a dword that is not a number is ignored.
+// hand-edited "Name=/opt/x" works; a dword that is not a number, and binary
+// data ("hex:" and bytes in two hexadecimal digits, separated by commas)
+// that cannot be read, are ignored. The value name "@" is the key's default
+// (unnamed) value, which callers name with "" (so no value can be named "@"
+// itself).
 //
 // Every call reads the file afresh. A write changes the one line it means
 // (or adds a line or a section at the end), keeps every other line as it
@@ -31,11 +37,12 @@
 
 #include "platform/fileio.h"
 #include "platform/paths.h"
+#include "platform/registry_types.h"
 
 namespace {
 
 enum StoreLineKind { STORE_OTHER, STORE_SECTION, STORE_VALUE };
-enum ValueType { TYPE_SZ, TYPE_DWORD };
+enum ValueType { TYPE_SZ, TYPE_DWORD, TYPE_BINARY };
 
 // One line of a store file.
 struct StoreLine {
@@ -43,8 +50,8 @@ struct StoreLine {
   std::string raw;     // the line as in the file, without its line end
   std::string key;     // section: the key path, folded ("A\B", no empty parts)
   std::string name;    // value: its name (blanks around it dropped)
-  ValueType type;      // value: string or dword
-  std::string text;    // value: the string, exactly as after "sz:"
+  ValueType type;      // value: string, dword or binary
+  std::string text;    // value: the string, exactly as after "sz:"; binary: the bytes
   uint32_t dword;      // value: the number
   std::string eol;     // the line's own line end: "\r\n" or "\n"; for a last line
                        // without LF, "\r" (a CR taken off its end) or ""
@@ -112,6 +119,49 @@ bool subkey_before(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "80, 4a,00" as bytes; "" is no bytes. false for anything else.
+bool parse_hex_bytes(const std::string& text, std::string* bytes) {
+  bytes->clear();
+  std::string t = trim(text);
+  if (t.empty()) return true;
+  size_t i = 0;
+  while (true) {
+    while (i < t.size() && is_blank(t[i])) ++i;
+    if (i + 2 > t.size()) return false;
+    int hi = hex_digit(t[i]);
+    int lo = hex_digit(t[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes->push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+    while (i < t.size() && is_blank(t[i])) ++i;
+    if (i == t.size()) return true;
+    if (t[i] != ',') return false;
+    ++i;
+  }
+}
+
+std::string hex_text(const void* data, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ',';
+    out += kDigits[p[i] >> 4];
+    out += kDigits[p[i] & 15];
+  }
+  return out;
+}
+
+// The store's name of a value: "@" for the default (unnamed) value.
+std::string store_name(const char* name) { return name == nullptr || *name == '\0' ? std::string("@") : name; }
+
 StoreLine classify(const std::string& raw) {
   StoreLine line{STORE_OTHER, raw, "", "", TYPE_SZ, "", 0, ""};
   size_t b = 0;
@@ -130,7 +180,10 @@ StoreLine classify(const std::string& raw) {
   size_t r = 0;
   while (r < rest.size() && is_blank(rest[r])) ++r;
   rest = rest.substr(r);
-  if (starts_with_nocase(rest, "dword:")) {
+  if (starts_with_nocase(rest, "hex:")) {
+    if (!parse_hex_bytes(rest.substr(4), &line.text)) return line;
+    line.type = TYPE_BINARY;
+  } else if (starts_with_nocase(rest, "dword:")) {
     std::string digits = trim(rest.substr(6));
     if (digits.empty() || digits[0] == '-' || digits[0] == '+') return line;
     char* end = nullptr;
@@ -208,7 +261,7 @@ int lookup(RegRoot root, const char* key, const char* name, Store* store, const 
   if (!load(root, store)) return REG_NO_STORE;
   std::string k = fold_key(key);
   if (!key_exists(*store, k)) return REG_NO_KEY;
-  *found = find_value(*store, k, name ? name : "");
+  *found = find_value(*store, k, store_name(name).c_str());
   return *found ? REG_OK : REG_NO_VALUE;
 }
 
@@ -272,7 +325,7 @@ int save(RegRoot root, const Store& store) {
 // adding the section when the key has none of its own.
 int write_value(RegRoot root, const char* key, const char* name, const std::string& typed) {
   std::string k = fold_key(key);
-  std::string n = name ? name : "";
+  std::string n = store_name(name);
   if (k.empty() || k.find(']') != std::string::npos || has_line_break(key)) return REG_WRITE_FAILED;
   if (n.find('=') != std::string::npos || has_line_break(name) || trim(n) != n ||
       (!n.empty() && (n[0] == '[' || n[0] == ';' || n[0] == '#'))) {
@@ -441,11 +494,71 @@ int reg_open_key_for_write(RegRoot root, const char* key) {
   return REG_OK;
 }
 
+int reg_read_value(RegRoot root, const char* key, const char* name, uint32_t* type, void* buf, size_t size,
+                   size_t* length_out) {
+  Store store;
+  const StoreLine* value = nullptr;
+  int status = lookup(root, key, name, &store, &value);
+  if (status != REG_OK) return status;
+  std::string bytes;
+  switch (value->type) {
+    case TYPE_SZ:
+      bytes = value->text;
+      bytes.push_back('\0');
+      if (type) *type = REG_TYPE_SZ;
+      break;
+    case TYPE_DWORD: {
+      const uint32_t v = value->dword;
+      const unsigned char le[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                   static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+      bytes.assign(reinterpret_cast<const char*>(le), 4);
+      if (type) *type = REG_TYPE_DWORD;
+      break;
+    }
+    case TYPE_BINARY:
+      bytes = value->text;
+      if (type) *type = REG_TYPE_BINARY;
+      break;
+  }
+  if (length_out) *length_out = bytes.size();
+  if (bytes.size() > size || (buf == nullptr && !bytes.empty())) return REG_TOO_LONG;
+  if (!bytes.empty()) std::memcpy(buf, bytes.data(), bytes.size());
+  return REG_OK;
+}
+
+int reg_read_binary(RegRoot root, const char* key, const char* name, void* buf, size_t size, size_t* length_out) {
+  Store store;
+  const StoreLine* value = nullptr;
+  int status = lookup(root, key, name, &store, &value);
+  if (status != REG_OK) return status;
+  if (value->type != TYPE_BINARY) return REG_WRONG_TYPE;
+  if (length_out) *length_out = value->text.size();
+  if (value->text.size() > size || (buf == nullptr && !value->text.empty())) return REG_TOO_LONG;
+  if (!value->text.empty()) std::memcpy(buf, value->text.data(), value->text.size());
+  return REG_OK;
+}
+
+int reg_write_binary(RegRoot root, const char* key, const char* name, const void* data, size_t n) {
+  if (n > 0 && data == nullptr) return REG_WRITE_FAILED;
+  return write_value(root, key, name, "hex:" + hex_text(data, n));
+}
+
+int reg_create_key(RegRoot root, const char* key) {
+  std::string k = fold_key(key);
+  if (k.empty() || k.find(']') != std::string::npos || has_line_break(key)) return REG_WRITE_FAILED;
+  Store store;
+  if (!load_for_change(root, &store)) return REG_WRITE_FAILED;
+  if (key_exists(store, k)) return REG_OK;
+  if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
+  store.lines.push_back(new_line("[" + k + "]"));
+  return save(root, store);
+}
+
 int reg_delete_value(RegRoot root, const char* key, const char* name) {
   Store store;
   if (!load(root, &store)) return errno == ENOENT ? REG_OK : REG_WRITE_FAILED;
   std::string k = fold_key(key);
-  std::string n = name ? name : "";
+  std::string n = store_name(name);
   bool in_key = false;
   bool changed = false;
   for (size_t i = 0; i < store.lines.size();) {
