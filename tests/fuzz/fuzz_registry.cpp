@@ -5,9 +5,10 @@
 // and names each) and opened; the value names of its lines are read as
 // strings (with a buffer too small and one large enough) and as dwords
 // under every key found. Then values are written and removed, each
-// followed by the property a writer promises: a written value reads back
-// with its type, a removed one is gone, and the values read before keep
-// their answers unless they were the one written.
+// followed by the property a writer promises: a written value (string,
+// dword, binary) reads back with its type, a removed one is gone, and the
+// values read before keep their answers unless they were the one written
+// ("" and "@" both name the key's default value).
 //
 // Input: the store file's bytes.
 //
@@ -22,6 +23,7 @@
 
 #include "fuzz_support.h"
 #include "platform/registry.h"
+#include "platform/registry_types.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::private_environment();
@@ -34,6 +36,14 @@ constexpr size_t kMaxKeys = 12;
 constexpr size_t kMaxNames = 8;
 
 bool plain(const std::string& s) { return s.find('\0') == std::string::npos; }
+
+// Whether two value names name one value: letter case aside, and "" and
+// "@" both being the key's default value.
+bool same_name(const std::string& a, const std::string& b) {
+  const std::string x = a.empty() ? "@" : a;
+  const std::string y = b.empty() ? "@" : b;
+  return x.size() == y.size() && strcasecmp(x.c_str(), y.c_str()) == 0;
+}
 
 // Keys below `key`, depth first, at most kMaxKeys in all.
 void walk(const std::string& key, int depth, std::vector<std::string>* keys) {
@@ -124,12 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(now.string_status == REG_OK && now.text == " text with blanks ");
     FUZZ_CHECK(now.dword_status == REG_WRONG_TYPE);
     for (const auto& [k, n, answer] : before) {
-      if (n.size() == name.size() && strcasecmp(n.c_str(), name.c_str()) == 0) continue;
+      if (same_name(n, name)) continue;
       FUZZ_CHECK(read(k, n) == answer);
     }
     FUZZ_CHECK(reg_write_dword(REG_MACHINE, key.c_str(), name.c_str(), 4000000000u) == REG_OK);
     now = read(key, name);
     FUZZ_CHECK(now.dword_status == REG_OK && now.dword == 4000000000u);
+    const uint8_t bytes[3] = {0x80, 0x00, 0xff};
+    FUZZ_CHECK(reg_write_binary(REG_MACHINE, key.c_str(), name.c_str(), bytes, sizeof bytes) == REG_OK);
+    uint8_t back[4] = {};
+    size_t length = 0;
+    uint32_t type = 0;
+    FUZZ_CHECK(reg_read_value(REG_MACHINE, key.c_str(), name.c_str(), &type, back, sizeof back, &length) == REG_OK);
+    FUZZ_CHECK(type == REG_TYPE_BINARY && length == 3 && std::memcmp(back, bytes, 3) == 0);
+    now = read(key, name);
+    FUZZ_CHECK(now.string_status == REG_WRONG_TYPE && now.dword_status == REG_WRONG_TYPE);
     FUZZ_CHECK(reg_delete_value(REG_MACHINE, key.c_str(), name.c_str()) == REG_OK);
     now = read(key, name);
     FUZZ_CHECK(now.string_status == REG_NO_VALUE && now.dword_status == REG_NO_VALUE);
