@@ -12,7 +12,9 @@
 //                            request uses, with their library names.
 //   fs_slots_for_code        the two slots of a caller's FileSystemTypeCode.
 //   kzr5aces                 binds one group: the first group on a table
-//                            loads its library and resolves kzrfload,
+//                            loads its library (or, failing that, what the
+//                            engine edition offers instead: plugin_fallback.h)
+//                            and resolves kzrfload,
 //                            kzrfdelete and kzrfstat; every group then
 //                            calls kzrfload once per file.
 //   bind_request_groups      set-up (kzr5init, kzr5ex_init): kzr5aces for
@@ -32,6 +34,8 @@
 // the second release. Libraries are loaded only through lib_load, which
 // looks in the configured product folder (never the current directory).
 #include "engine/api/plugin_binding.h"
+
+#include "engine/api/plugin_fallback.h"
 
 #include <cstring>
 #include <string>
@@ -177,6 +181,7 @@ int kzr5aces(SortContext* ctx, FileGroup* group) {
     const char* name = table->library_name;
     if (name == nullptr || *name == '\0') name = kNativeLibrary;
     table->module = lib_load(name);
+    if (table->module == nullptr) table->module = plugin_fallback_load(ctx, table);
     if (table->module == nullptr) {
       report_library(ctx, table);
       return -1;

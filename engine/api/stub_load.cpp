@@ -1,7 +1,9 @@
 // Loading the engine library for a caller (the load stub's loader).
 //
 //   drvoload             reads the engine's name from the machine registry
-//                        (DLL_Name under SOFTWARE\Talvera\Dravomat), loads
+//                        (DLL_Name under SOFTWARE\Talvera\Dravomat; when
+//                        none is named, the edition's default of
+//                        stub_edition.h), loads
 //                        that library and resolves the initialiser, the three
 //                        checked record entries and the terminator into the
 //                        caller's DRVOFUNC.
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/api/stub_edition.h"
 #include "engine/api/stub_level.h"
 #include "platform/dynlib.h"
 #include "platform/registry.h"
@@ -120,9 +123,17 @@ std::string engine_library_path(const char* dll_name) {
 int drvoload(uint32_t word, DRVOFUNC* func) {
   if (check_interface_level(word) != 0) return -2;
 
-  if (reg_open_key(REG_MACHINE, kProductKey) != REG_OK) return -1;
   std::string dll_name;
-  if (read_path_value(kDllNameValue, &dll_name) != REG_OK || dll_name.empty()) return -1;
+  if (reg_open_key(REG_MACHINE, kProductKey) == REG_OK) {
+    int status = read_path_value(kDllNameValue, &dll_name);
+    if (status != REG_OK && status != REG_NO_VALUE) return -1;
+  }
+  if (dll_name.empty()) {
+    // No engine named: the edition's own library, if it has one.
+    const char* fallback = stub_default_engine_name();
+    if (fallback == nullptr) return -1;
+    dll_name = fallback;
+  }
 
   std::string path = engine_library_path(dll_name.c_str());
   func->module = path.empty() ? nullptr : g_ops->open(path.c_str());

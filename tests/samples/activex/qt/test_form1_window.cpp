@@ -1,0 +1,66 @@
+// Form1 offscreen: its controls by name, a click on Sort reaching the
+// control, the result labels' colours, and a picture of the window.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "gui/qt/render.h"
+#include "samples/activex/form1_window.h"
+
+namespace {
+
+class AnsweringControl : public Dispatch {
+ public:
+  explicit AnsweringControl(int32_t error) : error_(error) {}
+  void put(int id, const DispatchValue& v) override {
+    if (id == 4) input = std::get<std::string>(v);
+  }
+  DispatchValue get(int id) override { return id == 23 ? error_ : int32_t{7}; }
+  void invoke(int) override { ++sorts; }
+  std::string input;
+  int sorts = 0;
+
+ private:
+  int32_t error_;
+};
+
+template <typename W>
+W* child(QWidget& form, const char* name) {
+  W* w = form.findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+TEST(Form1Window, SortShowsTheCodesAndEnablesTheOutputView) {
+  AnsweringControl control(0);
+  Form1Window form(control);
+  EXPECT_EQ(form.windowTitle(), "Dravomat OCX Sample");
+  EXPECT_EQ(child<QLineEdit>(form, "InputFileText")->text(), "./sortin.txt");
+  EXPECT_FALSE(child<QPushButton>(form, "Command4")->isEnabled());
+  render_window(&form, "dmocx1_form1_start");
+
+  child<QLineEdit>(form, "InputFileText")->setText("/data/in.txt");
+  child<QPushButton>(form, "Command1")->click();
+  EXPECT_EQ(control.sorts, 1);
+  EXPECT_EQ(control.input, "/data/in.txt");
+  EXPECT_EQ(child<QLabel>(form, "la_ErrorVal")->text(), "0");
+  EXPECT_EQ(child<QLabel>(form, "la_DetailVal")->text(), "7");
+  EXPECT_TRUE(child<QLabel>(form, "la_Error")->styleSheet().contains("#0000ff"));
+  EXPECT_TRUE(child<QPushButton>(form, "Command4")->isEnabled());
+  render_window(&form, "dmocx1_form1_success");
+}
+
+TEST(Form1Window, AFailureIsShownOnRed) {
+  AnsweringControl control(65);
+  Form1Window form(control);
+  child<QPushButton>(form, "Command1")->click();
+  EXPECT_EQ(child<QLabel>(form, "la_ErrorVal")->text(), "65");
+  EXPECT_TRUE(child<QLabel>(form, "la_ErrorVal")->styleSheet().contains("#ff0000"));
+  EXPECT_FALSE(child<QPushButton>(form, "Command4")->isEnabled());
+  render_window(&form, "dmocx1_form1_failure");
+}
+
+}  // namespace
