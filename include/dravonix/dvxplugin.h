@@ -509,8 +509,7 @@ struct FileControlBlock {
   uint8_t stream_ended;         /* native and Micro Focus plug-ins' own: no further bytes to read (end_of_input) */
   uint8_t _pad322[2];           /* alignment */
   int32_t mf_header_size;       /* Micro Focus plug-ins' own: record header size, 2 or 4 */
-  uint32_t mf_offset;           /* Micro Focus plug-ins' own: file position of the next slot; 0 before the first call */
-  uint32_t _pad332;             /* alignment */
+  uint64_t mf_offset;           /* Micro Focus plug-ins' own: file position (bytes) of the next slot or record; 0 before the first call (64-bit: files of 4 GiB and more) */
   const char *owner_name;       /* input: Btrieve owner name; 0 none */
   uint8_t input_bom_kind;       /* input: byte-order mark expected (BOM_*) */
   uint8_t input_bom_found;      /* input: 1 the expected mark was there and has been skipped */
@@ -555,6 +554,7 @@ DVX_PIN_AT(FileControlBlock, index_end_seen, 320);
 DVX_PIN_AT(FileControlBlock, stream_ended, 321);
 DVX_PIN_AT(FileControlBlock, mf_header_size, 324);
 DVX_PIN_AT(FileControlBlock, mf_offset, 328);
+DVX_STATIC_ASSERT(sizeof(((FileControlBlock *)0)->mf_offset) == 8, "FileControlBlock.mf_offset is 64-bit");
 DVX_PIN_AT(FileControlBlock, owner_name, 336);
 DVX_PIN_AT(FileControlBlock, input_bom_kind, 344);
 DVX_PIN_AT(FileControlBlock, input_bom_found, 345);

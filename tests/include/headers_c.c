@@ -36,6 +36,8 @@ size_t dvx_c_layout(size_t *out, size_t room) {
       sizeof(RecordInfo),
       sizeof(FileControlBlock),
       offsetof(FileControlBlock, handle),
+      offsetof(FileControlBlock, mf_offset),
+      sizeof(((FileControlBlock *)0)->mf_offset),
       sizeof(FileStatRecord),
       sizeof(RunBlockDescriptor),
       sizeof(BtrieveFileSpec),

@@ -132,6 +132,8 @@ TEST(Records, CAndCppSeeTheSameLayout) {
       sizeof(RecordInfo),
       sizeof(FileControlBlock),
       offsetof(FileControlBlock, handle),
+      offsetof(FileControlBlock, mf_offset),
+      sizeof(((FileControlBlock *)0)->mf_offset),
       sizeof(FileStatRecord),
       sizeof(RunBlockDescriptor),
       sizeof(BtrieveFileSpec),

@@ -1,0 +1,195 @@
+// What the three Micro Focus plug-ins share besides the formats: error
+// texts, the I/O area, and the entry points that are the same in all of
+// them (load, delete, stat, open, close).
+//
+// fail_text, fail_code,   write a failure into the status block's 32-byte
+// fail_errno, fail_silent error text (a fixed text cut to 31 characters,
+//                         a system error number in decimal, or nothing)
+//                         and answer -1
+// ensure_io_area          the I/O area of the request (MfIoArea), made at
+//                         load time from the request pool, so that it is
+//                         taken before the engine sizes its sort memory
+// load                    kzrfload: the first load on the status block
+//                         reports the plug-in's type code (21, 22, 23);
+//                         every load counts the file and makes sure the I/O
+//                         area can hold a slot of the group's records
+// release                 kzrfdelete: lowers the use count, or fails with
+//                         "filesystem is not loaded" when it is 0; frees
+//                         nothing (the areas go with the request's pools)
+// stat_file               kzrfstat: the file's size, whether it exists and
+//                         why not; a missing output is fine, a wildcard is
+//                         123, a folder 5 (given for nothing else)
+// open_file               kzrfopen: inputs read-only, outputs created anew
+//                         (an existing file loses its contents); mf_offset
+//                         starts at 0
+// close_file              kzrfclose: marks the file closed and closes it;
+//                         a standard stream (handed in by the engine, never
+//                         opened here) is left open
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "common/pool.h"
+#include "platform/fileio.h"
+#include "platform/oserror.h"
+#include "plugins/mfcobol/mf_internal.h"
+
+namespace mf {
+
+namespace {
+
+constexpr uint8_t kStateOpen = 1;
+constexpr uint8_t kStateClosed = 2;
+constexpr int kCreateMode = 0666;
+
+void* request_block(PluginStatusBlock* status, uint64_t size) {
+  if (status->context == nullptr) return nullptr;
+  return pool_alloc(status->context, POOL_REQUEST, size);
+}
+
+}  // namespace
+
+int32_t fail_text(PluginStatusBlock* status, const char* text) {
+  const size_t room = sizeof status->error_text - 1;
+  size_t n = std::strlen(text);
+  if (n > room) n = room;
+  std::memcpy(status->error_text, text, n);
+  status->error_text[n] = '\0';
+  return -1;
+}
+
+int32_t fail_code(PluginStatusBlock* status, uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u", code);
+  return fail_text(status, text);
+}
+
+int32_t fail_errno(PluginStatusBlock* status, int err, const char* path) {
+  return fail_code(status, static_cast<uint32_t>(win_error_from_errno(err, path)));
+}
+
+int32_t fail_silent(PluginStatusBlock* status) {
+  status->error_text[0] = '\0';
+  return -1;
+}
+
+int32_t ensure_io_area(PluginStatusBlock* status, uint32_t record_length) {
+  // Room for the longest slot of any form: header, data, padding or marker.
+  uint64_t need = pad4(uint64_t{record_length} + 8);
+  if (need < kIoAreaBytes) need = kIoAreaBytes;
+  MfIoArea* area = io_area(status);
+  if (area != nullptr && area->capacity >= need) return 0;
+  if (area == nullptr) {
+    area = static_cast<MfIoArea*>(request_block(status, sizeof(MfIoArea)));
+    if (area == nullptr) return PLUGIN_NO_MEMORY;
+    area->data = nullptr;
+    area->capacity = 0;
+  }
+  auto* data = static_cast<uint8_t*>(request_block(status, need));
+  if (data == nullptr) return PLUGIN_NO_MEMORY;
+  area->data = data;
+  area->capacity = need;
+  status->private_area = area;
+  return 0;
+}
+
+PluginResult load(uint8_t type_code, FileGroup* /*group*/, uint32_t max_record_length, FileControlBlock* /*file*/,
+                  PluginStatusBlock* status) {
+  if (status->use_count == 0) status->type_code = type_code;
+  if (ensure_io_area(status, max_record_length) != 0) {
+    fail_text(status, kTextMemory);
+    return PLUGIN_NO_MEMORY;
+  }
+  status->use_count += 1;
+  return PLUGIN_OK;
+}
+
+PluginResult release(PluginStatusBlock* status) {
+  if (status->use_count > 0) {
+    status->use_count -= 1;
+    return PLUGIN_OK;
+  }
+  return fail_text(status, kTextNotLoaded);
+}
+
+PluginResult stat_file(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
+  if (attr->record_form == 0) {
+    file->os_error = -1;
+    fail_text(status, kTextNoRecordForm);
+    return PLUGIN_LIMIT_TOO_SMALL;
+  }
+  if (file->stat_record == nullptr) {
+    auto* record = static_cast<FileStatRecord*>(request_block(status, sizeof(FileStatRecord)));
+    if (record == nullptr) {
+      fail_text(status, kTextMemory);
+      return PLUGIN_NO_MEMORY;
+    }
+    std::memset(record, 0, sizeof *record);
+    file->stat_record = record;
+  }
+  FileStatRecord* record = file->stat_record;
+  const char* path = file->path != nullptr ? file->path : "";
+
+  if (std::strpbrk(path, "*?") != nullptr) {
+    file->os_error = static_cast<int32_t>(ERR_INVALID_NAME);
+    return fail_code(status, ERR_INVALID_NAME);
+  }
+
+  struct stat st;
+  if (file_stat(path, &st) != 0) {
+    uint32_t code = static_cast<uint32_t>(win_error_from_errno(errno, path));
+    // 5 tells the engine "this is a folder"; a refused lookup is not one.
+    if (code == 5) code = ERR_CANT_ACCESS;
+    record->file_size = ~uint64_t{0};
+    file->not_found = 1;
+    file->os_error = static_cast<int32_t>(code);
+    if (file->open_mode == OPEN_MODE_WRITE && code == 2) return PLUGIN_OK;
+    return fail_code(status, code);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    file->os_error = 5;
+    return fail_code(status, 5);
+  }
+  file->not_found = 0;
+  record->file_size = static_cast<uint64_t>(st.st_size);
+  return PLUGIN_OK;
+}
+
+PluginResult open_file(FileControlBlock* file, PluginStatusBlock* status) {
+  const char* path = file->path != nullptr ? file->path : "";
+  int fd = -1;
+  if (file->open_mode == OPEN_MODE_READ) {
+    fd = file_open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      // A folder opens for reading but cannot be read as a file.
+      struct stat st;
+      if (file_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        file_close(fd);
+        return fail_code(status, 5);
+      }
+    }
+  } else if (file->open_mode == OPEN_MODE_WRITE) {
+    fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+  } else {
+    return fail_silent(status);
+  }
+  if (fd < 0) return fail_errno(status, errno, path);
+  file->handle = fd;
+  file->state = kStateOpen;
+  file->mf_offset = 0;
+  file->mf_header_size = 0;
+  file->stream_ended = 0;
+  return PLUGIN_OK;
+}
+
+PluginResult close_file(FileControlBlock* file, PluginStatusBlock* status) {
+  if (file->std_stream != STD_STREAM_NONE) return PLUGIN_OK;
+  if (file->state != kStateOpen) return fail_silent(status);
+  file->state = kStateClosed;
+  if (file_close(file->handle) != 0) return fail_errno(status, errno);
+  return PLUGIN_OK;
+}
+
+}  // namespace mf
