@@ -2,10 +2,9 @@
 // texts, the I/O area, and the entry points that are the same in all of
 // them (load, delete, stat, open, close).
 //
-// fail_text, fail_code,   write a failure into the status block's 32-byte
-// fail_errno, fail_silent error text (a fixed text cut to 31 characters,
-//                         a system error number in decimal, or nothing)
-//                         and answer -1
+// fail_errno              a failed call's errno, as the system error
+//                         number in decimal, into the status block's error
+//                         text; answers -1
 // ensure_io_area          the I/O area of the request (MfIoArea), made at
 //                         load time from the request pool, so that it is
 //                         taken before the engine sizes its sort memory
@@ -26,7 +25,6 @@
 //                         a standard stream (handed in by the engine, never
 //                         opened here) is left open
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,28 +49,8 @@ void* request_block(PluginStatusBlock* status, uint64_t size) {
 
 }  // namespace
 
-int32_t fail_text(PluginStatusBlock* status, const char* text) {
-  const size_t room = sizeof status->error_text - 1;
-  size_t n = std::strlen(text);
-  if (n > room) n = room;
-  std::memcpy(status->error_text, text, n);
-  status->error_text[n] = '\0';
-  return -1;
-}
-
-int32_t fail_code(PluginStatusBlock* status, uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u", code);
-  return fail_text(status, text);
-}
-
 int32_t fail_errno(PluginStatusBlock* status, int err, const char* path) {
-  return fail_code(status, static_cast<uint32_t>(win_error_from_errno(err, path)));
-}
-
-int32_t fail_silent(PluginStatusBlock* status) {
-  status->error_text[0] = '\0';
-  return -1;
+  return plugin_error_number(status, static_cast<uint32_t>(win_error_from_errno(err, path)));
 }
 
 int32_t ensure_io_area(PluginStatusBlock* status, uint32_t record_length) {
@@ -99,7 +77,7 @@ PluginResult load(uint8_t type_code, FileGroup* /*group*/, uint32_t max_record_l
                   PluginStatusBlock* status) {
   if (status->use_count == 0) status->type_code = type_code;
   if (ensure_io_area(status, max_record_length) != 0) {
-    fail_text(status, kTextMemory);
+    plugin_error_text(status, kTextMemory);
     return PLUGIN_NO_MEMORY;
   }
   status->use_count += 1;
@@ -111,19 +89,19 @@ PluginResult release(PluginStatusBlock* status) {
     status->use_count -= 1;
     return PLUGIN_OK;
   }
-  return fail_text(status, kTextNotLoaded);
+  return plugin_error_text(status, kTextNotLoaded);
 }
 
 PluginResult stat_file(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
   if (attr->record_form == 0) {
     file->os_error = -1;
-    fail_text(status, kTextNoRecordForm);
+    plugin_error_text(status, kTextNoRecordForm);
     return PLUGIN_LIMIT_TOO_SMALL;
   }
   if (file->stat_record == nullptr) {
     auto* record = static_cast<FileStatRecord*>(request_block(status, sizeof(FileStatRecord)));
     if (record == nullptr) {
-      fail_text(status, kTextMemory);
+      plugin_error_text(status, kTextMemory);
       return PLUGIN_NO_MEMORY;
     }
     std::memset(record, 0, sizeof *record);
@@ -134,7 +112,7 @@ PluginResult stat_file(PluginAttributes* attr, FileControlBlock* file, PluginSta
 
   if (std::strpbrk(path, "*?") != nullptr) {
     file->os_error = static_cast<int32_t>(ERR_INVALID_NAME);
-    return fail_code(status, ERR_INVALID_NAME);
+    return plugin_error_number(status, ERR_INVALID_NAME);
   }
 
   struct stat st;
@@ -146,11 +124,11 @@ PluginResult stat_file(PluginAttributes* attr, FileControlBlock* file, PluginSta
     file->not_found = 1;
     file->os_error = static_cast<int32_t>(code);
     if (file->open_mode == OPEN_MODE_WRITE && code == 2) return PLUGIN_OK;
-    return fail_code(status, code);
+    return plugin_error_number(status, code);
   }
   if (S_ISDIR(st.st_mode)) {
     file->os_error = 5;
-    return fail_code(status, 5);
+    return plugin_error_number(status, 5);
   }
   file->not_found = 0;
   record->file_size = static_cast<uint64_t>(st.st_size);
@@ -167,13 +145,13 @@ PluginResult open_file(FileControlBlock* file, PluginStatusBlock* status) {
       struct stat st;
       if (file_fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         file_close(fd);
-        return fail_code(status, 5);
+        return plugin_error_number(status, 5);
       }
     }
   } else if (file->open_mode == OPEN_MODE_WRITE) {
     fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
   } else {
-    return fail_silent(status);
+    return plugin_error_text(status, nullptr);
   }
   if (fd < 0) return fail_errno(status, errno, path);
   file->handle = fd;
@@ -186,7 +164,7 @@ PluginResult open_file(FileControlBlock* file, PluginStatusBlock* status) {
 
 PluginResult close_file(FileControlBlock* file, PluginStatusBlock* status) {
   if (file->std_stream != STD_STREAM_NONE) return PLUGIN_OK;
-  if (file->state != kStateOpen) return fail_silent(status);
+  if (file->state != kStateOpen) return plugin_error_text(status, nullptr);
   file->state = kStateClosed;
   if (file_close(file->handle) != 0) return fail_errno(status, errno);
   return PLUGIN_OK;

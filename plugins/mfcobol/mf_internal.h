@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/plugin_error.h"
 #include "dravonix/dvxplugin.h"
 
 namespace mf {
@@ -65,15 +66,11 @@ constexpr const char* kTextNoRoom = "Not enough working area";
 constexpr const char* kTextMemory = "memory alloc";
 constexpr const char* kTextNoBlock = "no I/O block";
 
-// Copies text into status->error_text, cut to 31 characters. Returns -1.
-int32_t fail_text(PluginStatusBlock* status, const char* text);
-// Writes the decimal system error number into status->error_text. -1.
-int32_t fail_code(PluginStatusBlock* status, uint32_t code);
-// The failed call's errno as a system error number (Windows numbering),
-// written as decimal text. -1.
+// Failures go into the status block through common/plugin_error.h: a text
+// cut to 31 characters (plugin_error_text; a null text for the failures
+// that carry none), a system error number in decimal (plugin_error_number),
+// or the failed call's errno as such a number:
 int32_t fail_errno(PluginStatusBlock* status, int err, const char* path = nullptr);
-// Clears the error text (the failures that carry no text). -1.
-int32_t fail_silent(PluginStatusBlock* status);
 
 // ---- system error numbers the plug-ins act on ----
 enum : uint32_t {

@@ -45,18 +45,18 @@ bool ends_with_end_mark(const uint8_t* data, uint64_t got) {
 
 PluginResult read_sequential_fixed(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
   RunBlockDescriptor* block = file->io_block;
-  if (block == nullptr || block->buffer_end < block->data_start) return fail_text(status, kTextNoBlock);
+  if (block == nullptr || block->buffer_end < block->data_start) return plugin_error_text(status, kTextNoBlock);
   block->current = block->data_start;
   block->data_end = block->data_start;
   block->record_count = 0;
   if (file->stream_ended) return 0;
 
   const uint64_t length = info->record_length;
-  if (length == 0) return fail_text(status, kTextLengthMismatch);
+  if (length == 0) return plugin_error_text(status, kTextLengthMismatch);
   uint64_t room = static_cast<uint64_t>(block->buffer_end - block->data_start);
   if (room > kMaxTransfer) room = kMaxTransfer;
   room -= room % length;
-  if (room == 0) return fail_text(status, kTextNoRoom);
+  if (room == 0) return plugin_error_text(status, kTextNoRoom);
 
   uint8_t* data = block->data_start;
   uint64_t got = 0;
@@ -84,17 +84,17 @@ PluginResult read_sequential_fixed(RecordInfo* info, FileControlBlock* file, Plu
     if (code == ERR_NOT_ENOUGH_MEMORY) {
       halving = true;
       piece /= 2;
-      if (piece == 0) return fail_code(status, code);
+      if (piece == 0) return plugin_error_number(status, code);
       continue;
     }
     if (code == ERR_BROKEN_PIPE) {
       file->stream_ended = 1;
       break;
     }
-    return fail_code(status, code);
+    return plugin_error_number(status, code);
   }
 
-  if (got % length != 0) return fail_text(status, kTextLengthMismatch);
+  if (got % length != 0) return plugin_error_text(status, kTextLengthMismatch);
   block->record_count = static_cast<uint32_t>(got / length);
   block->data_end = data + got;
   return static_cast<PluginResult>(got);

@@ -95,9 +95,9 @@ struct BlockRead {
 
 int32_t begin(FileControlBlock* file, PluginStatusBlock* status, BlockRead* r) {
   RunBlockDescriptor* block = file->io_block;
-  if (block == nullptr || block->buffer_end < block->data_start) return fail_text(status, kTextNoBlock);
+  if (block == nullptr || block->buffer_end < block->data_start) return plugin_error_text(status, kTextNoBlock);
   MfIoArea* area = io_area(status);
-  if (area == nullptr) return fail_text(status, kTextNoRoom);
+  if (area == nullptr) return plugin_error_text(status, kTextNoRoom);
   uint64_t room = static_cast<uint64_t>(block->buffer_end - block->data_start);
   if (room > kMaxTransfer) room = kMaxTransfer;
   block->current = block->data_start;
@@ -138,13 +138,13 @@ void place_variable(BlockRead* r, const uint8_t* data, uint32_t length) {
 int read_file_header(FileControlBlock* file, PluginStatusBlock* status, bool empty_allowed) {
   if (file->mf_offset != 0) return kHeaderRead;
   uint8_t* work = status->mf_work_area;
-  if (work == nullptr) return fail_text(status, kTextNoRoom);
+  if (work == nullptr) return plugin_error_text(status, kTextNoRoom);
   const int64_t got = read_at(file->handle, work, kFileHeaderBytes, 0);
   if (got < 0) return fail_errno(status, errno);
   if (got == 0 && empty_allowed) return kEmptyFile;
-  if (got < kFileHeaderBytes) return fail_text(status, kTextLengthMismatch);
+  if (got < kFileHeaderBytes) return plugin_error_text(status, kTextLengthMismatch);
   uint32_t max_length = 0;
-  if (parse_file_header(work, &max_length) != 0) return fail_text(status, kTextBadFile);
+  if (parse_file_header(work, &max_length) != 0) return plugin_error_text(status, kTextBadFile);
   file->mf_header_size = static_cast<int32_t>(record_header_size(max_length));
   file->mf_offset = kFileHeaderBytes;
   return kHeaderRead;
@@ -166,7 +166,7 @@ PluginResult read_indexed_fixed(RecordInfo* info, FileControlBlock* file, Plugin
   const uint32_t length = info->record_length;
   const uint32_t header_size = static_cast<uint32_t>(file->mf_header_size);
   const uint64_t slot = sequential_slot_size(header_size, length);
-  if (slot > r.window.capacity) return fail_text(status, kTextNoRoom);
+  if (slot > r.window.capacity) return plugin_error_text(status, kTextNoRoom);
 
   bool ended = false;
   while (room_left(&r) >= length) {
@@ -177,19 +177,19 @@ PluginResult read_indexed_fixed(RecordInfo* info, FileControlBlock* file, Plugin
       ended = true;
       break;
     }
-    if (static_cast<uint64_t>(held) < slot) return fail_text(status, kTextLengthMismatch);
+    if (static_cast<uint64_t>(held) < slot) return plugin_error_text(status, kTextLengthMismatch);
     uint8_t type = 0;
     uint32_t data_length = 0;
     get_record_header(s, header_size, &type, &data_length);
     file->mf_offset += slot;
-    if (is_unsupported_type(type)) return fail_text(status, kTextNotSupported);
+    if (is_unsupported_type(type)) return plugin_error_text(status, kTextNotSupported);
     if (!is_data_type(type)) continue;
-    if (data_length != length) return fail_text(status, kTextLengthMismatch);
+    if (data_length != length) return plugin_error_text(status, kTextLengthMismatch);
     std::memcpy(r.current, s + header_size, length);
     r.current += length;
     r.records += 1;
   }
-  if (!ended && r.records == 0) return fail_text(status, kTextNoRoom);
+  if (!ended && r.records == 0) return plugin_error_text(status, kTextNoRoom);
   return finish(&r);
 }
 
@@ -204,22 +204,22 @@ PluginResult read_header_and_records(RecordInfo* info, FileControlBlock* file, P
   const uint32_t header_size = static_cast<uint32_t>(file->mf_header_size);
   const uint64_t largest = sequential_slot_size(header_size, length);
   const uint64_t room_needed = 4 + pad4(length);
-  if (largest > r.window.capacity) return fail_text(status, kTextNoRoom);
-  if (room_left(&r) < room_needed) return fail_text(status, kTextNoRoom);
+  if (largest > r.window.capacity) return plugin_error_text(status, kTextNoRoom);
+  if (room_left(&r) < room_needed) return plugin_error_text(status, kTextNoRoom);
 
   while (room_left(&r) >= room_needed) {
     const uint8_t* s = nullptr;
     const int64_t held = window_bytes(&r.window, file->mf_offset, largest, 2 * room_left(&r) + largest, &s);
     if (held < 0) return fail_errno(status, errno);
     if (held == 0) break;
-    if (static_cast<uint64_t>(held) < header_size) return fail_text(status, kTextLengthMismatch);
+    if (static_cast<uint64_t>(held) < header_size) return plugin_error_text(status, kTextLengthMismatch);
     uint8_t type = 0;
     uint32_t data_length = 0;
     get_record_header(s, header_size, &type, &data_length);
-    if (is_unsupported_type(type)) return fail_text(status, kTextNotSupported);
+    if (is_unsupported_type(type)) return plugin_error_text(status, kTextNotSupported);
     if (is_data_type(type)) {
       if (data_length > length || static_cast<uint64_t>(held) < header_size + uint64_t{data_length})
-        return fail_text(status, kTextLengthMismatch);
+        return plugin_error_text(status, kTextLengthMismatch);
       place_variable(&r, s + header_size, data_length);
     }
     file->mf_offset += sequential_slot_size(header_size, data_length);
@@ -232,7 +232,7 @@ PluginResult read_relative_fixed(RecordInfo* info, FileControlBlock* file, Plugi
   if (begin(file, status, &r) != 0) return -1;
   const uint32_t length = info->record_length;
   const uint64_t slot = relative_slot_size(0, length);
-  if (slot > r.window.capacity) return fail_text(status, kTextNoRoom);
+  if (slot > r.window.capacity) return plugin_error_text(status, kTextNoRoom);
 
   bool ended = false;
   while (room_left(&r) >= length) {
@@ -243,14 +243,14 @@ PluginResult read_relative_fixed(RecordInfo* info, FileControlBlock* file, Plugi
       ended = true;
       break;
     }
-    if (static_cast<uint64_t>(held) < slot) return fail_text(status, kTextLengthMismatch);
+    if (static_cast<uint64_t>(held) < slot) return plugin_error_text(status, kTextLengthMismatch);
     file->mf_offset += slot;
     if (s[length] == kMarkerLead && s[length + 1] == kMarkerEmpty) continue;
     std::memcpy(r.current, s, length);
     r.current += length;
     r.records += 1;
   }
-  if (!ended && r.records == 0) return fail_text(status, kTextNoRoom);
+  if (!ended && r.records == 0) return plugin_error_text(status, kTextNoRoom);
   return finish(&r);
 }
 
@@ -264,8 +264,8 @@ PluginResult read_relative_variable(RecordInfo* info, FileControlBlock* file, Pl
   const uint32_t header_size = static_cast<uint32_t>(file->mf_header_size);
   const uint64_t slot = relative_slot_size(header_size, length);
   const uint64_t room_needed = 4 + pad4(length);
-  if (slot > r.window.capacity) return fail_text(status, kTextNoRoom);
-  if (room_left(&r) < room_needed) return fail_text(status, kTextNoRoom);
+  if (slot > r.window.capacity) return plugin_error_text(status, kTextNoRoom);
+  if (room_left(&r) < room_needed) return plugin_error_text(status, kTextNoRoom);
 
   while (room_left(&r) >= room_needed) {
     const uint8_t* s = nullptr;
@@ -273,7 +273,7 @@ PluginResult read_relative_variable(RecordInfo* info, FileControlBlock* file, Pl
     const int64_t held = window_bytes(&r.window, file->mf_offset, slot, r.window.capacity, &s);
     if (held < 0) return fail_errno(status, errno);
     if (held == 0) break;
-    if (static_cast<uint64_t>(held) < slot) return fail_text(status, kTextLengthMismatch);
+    if (static_cast<uint64_t>(held) < slot) return plugin_error_text(status, kTextLengthMismatch);
     uint8_t type = 0;
     uint32_t data_length = 0;
     get_record_header(s, header_size, &type, &data_length);
@@ -281,7 +281,7 @@ PluginResult read_relative_variable(RecordInfo* info, FileControlBlock* file, Pl
     const uint8_t* marker = s + header_size + length;
     const bool empty = marker[0] == kMarkerLead && marker[1] == kMarkerEmpty;
     if (!is_data_type(type) || empty) continue;
-    if (data_length > length) return fail_text(status, kTextLengthMismatch);
+    if (data_length > length) return plugin_error_text(status, kTextLengthMismatch);
     place_variable(&r, s + header_size, data_length);
   }
   return finish(&r);

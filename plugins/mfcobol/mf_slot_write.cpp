@@ -135,7 +135,7 @@ int32_t write_batches(SlotWrite* w, uint32_t max_records, uint64_t budget, bool 
   while (max_records > 0) {
     const Batch b = build_batch<Variable>(*w, max_records, budget);
     if (b.records == 0) {
-      if (b.too_long) return fail_text(w->status, kTextLengthMismatch);
+      if (b.too_long) return plugin_error_text(w->status, kTextLengthMismatch);
       return 0;
     }
     size_t put = 0;
@@ -168,10 +168,10 @@ int cut_back(int fd, uint64_t bytes) {
 int32_t begin_slot_write(SlotWrite* w, RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status,
                          SlotBuilder build, bool variable, uint32_t header_size) {
   RunBlockDescriptor* block = file->io_block;
-  if (block == nullptr || block->data_end < block->data_start) return fail_text(status, kTextNoBlock);
+  if (block == nullptr || block->data_end < block->data_start) return plugin_error_text(status, kTextNoBlock);
   MfIoArea* area = io_area(status);
   const uint32_t length = info->record_length;
-  if (area == nullptr || area->capacity < largest_slot(build, header_size, length)) return fail_text(status, kTextNoRoom);
+  if (area == nullptr || area->capacity < largest_slot(build, header_size, length)) return plugin_error_text(status, kTextNoRoom);
   *w = SlotWrite{info,   file,         status,          block,     build, variable,  header_size, length,
                  block->data_start, block->data_start, block->record_count, area->data, area->capacity};
   block->current = block->data_start;
@@ -200,10 +200,10 @@ void count_written(SlotWrite* w, uint32_t k, uint64_t bytes) {
 
 int32_t write_failed(SlotWrite* w, int err, uint32_t k, uint64_t put) {
   const uint32_t code = static_cast<uint32_t>(win_error_from_errno(err));
-  if (code != ERR_DISK_FULL) return fail_code(w->status, code);
+  if (code != ERR_DISK_FULL) return plugin_error_number(w->status, code);
   FileControlBlock* file = w->file;
   file->disk_full = 1;
-  if (w->status->output_division == 0) return fail_code(w->status, code);
+  if (w->status->output_division == 0) return plugin_error_number(w->status, code);
 
   if (keep_whole(w, k, put) != 0) return -1;
   const int64_t free_bytes = file_free_bytes_fd(file->handle);
@@ -225,15 +225,15 @@ int32_t write_file_header(SlotWrite* w, uint8_t kind) {
   FileControlBlock* file = w->file;
   if (file->mf_offset != 0) return 0;
   uint8_t* work = w->status->mf_work_area;
-  if (work == nullptr) return fail_text(w->status, kTextNoRoom);
+  if (work == nullptr) return plugin_error_text(w->status, kTextNoRoom);
   build_file_header(work, kind, w->record_length);
   size_t put = 0;
   if (file_write_full(file->handle, work, kFileHeaderBytes, &put) < 0) {
     const int err = errno;
     const uint32_t code = static_cast<uint32_t>(win_error_from_errno(err));
-    if (code != ERR_DISK_FULL) return fail_code(w->status, code);
+    if (code != ERR_DISK_FULL) return plugin_error_number(w->status, code);
     file->disk_full = 1;
-    if (w->status->output_division == 0) return fail_code(w->status, code);
+    if (w->status->output_division == 0) return plugin_error_number(w->status, code);
     // Half a header is no file: the volume takes nothing of this output.
     if (put != 0 && cut_back(file->handle, put) != 0) return fail_errno(w->status, errno);
     return 1;

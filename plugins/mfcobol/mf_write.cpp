@@ -50,7 +50,7 @@ PluginResult write_records(RecordInfo* info, FileControlBlock* file, PluginStatu
   if (file->disk_full) return 0;
   if (info->size_limit != 0) return PLUGIN_NO_MEMORY;
   const uint32_t length = info->record_length;
-  if (kind != 0 && length > kMaxLongLength) return fail_text(status, kTextLengthMismatch);
+  if (kind != 0 && length > kMaxLongLength) return plugin_error_text(status, kTextLengthMismatch);
   const uint32_t header_size = kind != 0 ? record_header_size(length) : 0;
   SlotWrite w;
   if (begin_slot_write(&w, info, file, status, build, variable, header_size) != 0) return -1;
@@ -89,9 +89,9 @@ PluginResult write_relative_variable(RecordInfo* info, FileControlBlock* file, P
 PluginResult write_sequential_fixed(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
   if (file->disk_full) return 0;
   RunBlockDescriptor* block = file->io_block;
-  if (block == nullptr || block->data_end < block->data_start) return fail_text(status, kTextNoBlock);
+  if (block == nullptr || block->data_end < block->data_start) return plugin_error_text(status, kTextNoBlock);
   const uint64_t length = info->record_length;
-  if (length == 0) return fail_text(status, kTextLengthMismatch);
+  if (length == 0) return plugin_error_text(status, kTextLengthMismatch);
   const uint64_t size_limit = info->size_limit;
   const uint64_t record_limit = info->record_limit;
   const uint64_t records_done = file->records_written;
@@ -131,10 +131,10 @@ PluginResult write_sequential_fixed(RecordInfo* info, FileControlBlock* file, Pl
 
 PluginResult refuse_write(RecordInfo* info, PluginStatusBlock* status) {
   if (info->record_limit != 0 || info->size_limit != 0) {
-    fail_silent(status);
+    plugin_error_text(status, nullptr);
     return PLUGIN_NO_MEMORY;
   }
-  return fail_silent(status);
+  return plugin_error_text(status, nullptr);
 }
 
 }  // namespace mf
