@@ -100,7 +100,9 @@ struct Session {
 };
 
 std::vector<Session> g_sessions;    // index = handle - 1
-std::vector<RuntimeFile> g_files;   // slot of every open file
+// Never destroyed: end_all_files runs from the library's destructor list,
+// which may come after static destructors at process exit.
+std::vector<RuntimeFile>& g_files = *new std::vector<RuntimeFile>;  // slot of every open file
 
 Session* find_session(uint32_t id) {
   if (id == 0 || id > g_sessions.size() || !g_sessions[id - 1].in_use) return nullptr;
