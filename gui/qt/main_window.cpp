@@ -3,6 +3,8 @@
 // the picture where the shell places them, and forwards every event.
 #include "gui/qt/main_window.h"
 
+#include <QPointer>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -154,8 +156,11 @@ void MainWindow::post_command(int id) {
 
 ParamWindowPort* MainWindow::create_param_window(int process_kind) {
   if (!param_factory_) return nullptr;
-  return param_factory_(process_kind, [this] {
-    if (shell_) shell_->on_param_window_closed();
+  // The parameter window may outlive this window (it is destroyed last at
+  // exit): its closing call reaches the shell only while this window lives.
+  QPointer<MainWindow> self(this);
+  return param_factory_(process_kind, [self] {
+    if (self && self->shell_) self->shell_->on_param_window_closed();
   });
 }
 
