@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,22 @@ Outcome errno_outcome(int err) {
   }
 }
 
-Outcome output_create(OutputFile* out, const std::string& path) {
+Outcome output_create(OutputFile* out, const std::string& given) {
+  // An output named through a symbolic link replaces the file the link
+  // points to, as writing through the link would, and keeps its
+  // permissions; a new file gets the default ones.
+  std::string path = given;
+  struct stat lst;
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(given.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  struct stat old;
+  const bool exists = file_stat(path.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return errno_outcome(EISDIR);
+  out->mode = exists ? (old.st_mode & 07777) : file_default_mode();
   out->path = path;
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -101,7 +117,7 @@ Outcome output_write_at(OutputFile* out, uint64_t offset, const void* data, size
 
 Outcome output_commit(OutputFile* out) {
   Outcome result = output_flush(out);
-  if (result.status == 0 && ::fchmod(out->fd, file_default_mode()) != 0) result = errno_outcome(errno);
+  if (result.status == 0 && ::fchmod(out->fd, out->mode) != 0) result = errno_outcome(errno);
   if (result.status == 0 && ::fsync(out->fd) != 0) result = errno_outcome(errno);
   if (file_close(out->fd) != 0 && result.status == 0) result = errno_outcome(errno);
   out->fd = -1;

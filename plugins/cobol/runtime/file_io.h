@@ -7,7 +7,8 @@
 //
 //   Outcome            a status byte and its detail (errno).
 //   errno_outcome      the status of a failed system call.
-//   output_create      a new temporary file ".<name>.XXXXXX" beside path.
+//   output_create      a new temporary file ".<name>.XXXXXX" beside path
+//                      (beside the file a symbolic link names).
 //   output_append      buffered writing at the end.
 //   output_write_at    writes bytes at an offset (the header at the close).
 //   output_commit      flushes, syncs and gives the file its name.
@@ -42,6 +43,7 @@ struct OutputFile {
   int fd = -1;
   std::string path;               // the name the file gets at the close
   std::string temp_path;          // its name while it is written
+  unsigned mode = 0;              // the permission bits it gets (the old file's, else the default)
   std::vector<uint8_t> buffer;    // bytes not yet written
   size_t used = 0;                // bytes in buffer
   uint64_t position = 0;          // file offset of buffer[0]

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "plugins/cobol/runtime_client.h"
@@ -221,6 +223,29 @@ TEST(RuntimeRelative, OpenMustMatchTheFile) {
   const Answer out = open_file(c, kRelative, dir.file("w.rel"), output_flags(false, false), 8);
   EXPECT_EQ(c.write(15, out.handle, kRelative, "1234567").status, 0x44);
   EXPECT_EQ(c.write(14, out.handle, kRelative, "12345678").status, 0x30);   // an indexed write
+}
+
+// An output replaces an existing file only at its close, through a
+// symbolic link when the name is one, and keeps the old file's permissions.
+TEST(RuntimeOutputs, ReplaceAtTheCloseThroughLinksKeepingPermissions) {
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("target.dat"), "old");
+  ASSERT_EQ(::chmod(dir.file("target.dat").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("target.dat", dir.file("link.dat").c_str()), 0);
+  RuntimeClient c(DVX_TEST_KLXFRM);
+  const Answer out = open_file(c, kSequential, dir.file("link.dat"), output_flags(false, false), 3);
+  ASSERT_EQ(out.status, 0);
+  ASSERT_EQ(c.write(15, out.handle, kSequential, "new").status, 0);
+  EXPECT_EQ(testenv::read_file(dir.file("target.dat")), "old");
+  ASSERT_EQ(c.close(out.handle, kSequential).status, 0);
+  EXPECT_EQ(testenv::read_file(dir.file("target.dat")), "new");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.file("link.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(dir.file("target.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A folder is no output.
+  EXPECT_EQ(open_file(c, kSequential, dir.path(), output_flags(false, false), 3).status, 0x30);
 }
 
 }  // namespace
