@@ -17,6 +17,14 @@
 // CR could not be read back as it was written, and is refused (30 with the
 // detail EINVAL).
 //
+// Which kind a file is, is what its open says: the record preview opens
+// every sequential file with the flags of record sequential (00 09 08 00,
+// or 00 09 48 00 for variable records), so it sees a line-sequential file
+// as record sequential: as fixed records, the file's bytes (line ends
+// included) cut into records of the record length, and 44 where the file
+// ends inside a record; as variable records, its first bytes read as a
+// length word that does not fit, refused with 44.
+//
 // Both: a write of a fixed record of another length, or of a variable
 // record longer than the record length, is refused with 44. A read after
 // the end answers 10 again. An output is written to a temporary file that

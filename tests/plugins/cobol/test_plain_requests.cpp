@@ -104,6 +104,7 @@ TEST(PlainRequests, RelativeEndIsRemembered) {
   for (int i = 0; i < 7; ++i) x.fake.queue({status_item({0}), length_item(80)}, std::string(80, static_cast<char>('a' + i)));
   x.fake.queue({status_item({0x10})});
   EXPECT_EQ(x.readf(), 400);
+  EXPECT_EQ(x.sent().at(1), "0=10 3=4 5=\"RH\" 25=[80] 30=80 +area");
   EXPECT_EQ(x.readf(), 160);
   EXPECT_EQ(x.file->relative_end_seen, 1);
   const size_t requests = x.sent().size();

@@ -159,6 +159,25 @@ TEST(RuntimeLineSequential, LinesTable) {
   }
 }
 
+// The record preview opens every sequential file as record sequential: a
+// line-sequential file then reads as its bytes cut into records.
+TEST(RuntimeLineSequential, OpenedAsRecordSequential) {
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("l.txt"), "ab\ncd\nef\n");
+  RuntimeClient c(DVX_TEST_KLXFRM);
+  const std::string preview_fixed = std::string("\x00\x09\x08\x00", 4);
+  const Answer fixed = open_file(c, kSequential, dir.file("l.txt"), preview_fixed, 4);
+  ASSERT_EQ(fixed.status, 0);
+  std::string record;
+  EXPECT_EQ(c.read(fixed.handle, kSequential, 4, &record).status, 0);
+  EXPECT_EQ(record, "ab\nc");
+  EXPECT_EQ(c.read(fixed.handle, kSequential, 4, &record).status, 0);
+  EXPECT_EQ(record, "d\nef");
+  EXPECT_EQ(c.read(fixed.handle, kSequential, 4, &record).status, 0x44);   // "\n" alone
+  const Answer variable = open_file(c, kSequential, dir.file("l.txt"), std::string("\x00\x09\x48\x00", 4), 4);
+  EXPECT_EQ(c.read(variable.handle, kSequential, 4, &record).status, 0x44);
+}
+
 TEST(RuntimeLineSequential, WritesLinesEndingInLf) {
   testenv::TempDir dir;
   RuntimeClient c(DVX_TEST_KLXFRM);
