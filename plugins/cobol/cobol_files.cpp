@@ -7,7 +7,7 @@
 
 #include "common/plugin_error.h"
 #include "common/pool.h"
-#include "dravonix/dvxcommon.h"
+#include "dravonix/drvo.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 
@@ -37,10 +37,12 @@ void put_le32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// True when the request has already recorded a failure.
+// True when the request has already recorded a failure or was cancelled:
+// its outputs are not complete. The engine's context begins with its
+// published fields.
 bool request_failed(const PluginStatusBlock* status) {
-  const auto* head = reinterpret_cast<const CommonContextHeader*>(status->context);
-  return head != nullptr && head->result_code != 0;
+  const auto* published = reinterpret_cast<const SortContextPublished*>(status->context);
+  return published != nullptr && (published->header.result_code != 0 || published->cancel_requested == 1);
 }
 
 int32_t add_handle(const Call& call, const FileControlBlock* file, const char* text) {

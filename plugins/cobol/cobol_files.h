@@ -20,7 +20,8 @@
 // read. The end of the file is told by status 0x10 and each organisation
 // handles what follows its own way (EndRule).
 //
-// Closing an output of a request that has already failed sends no close:
+// Closing an output of a request that has already failed, or that was
+// cancelled, sends no close:
 // the run-time library discards a file that was never closed when the
 // session ends, so a failed run leaves no half-written file behind under
 // the output's name.

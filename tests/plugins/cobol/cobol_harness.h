@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/pool.h"
-#include "dravonix/dvxcommon.h"
+#include "dravonix/drvo.h"
 #include "dravonix/dvxplugin.h"
 
 namespace cobol_test {
@@ -174,6 +174,8 @@ class Request {
   // The request has recorded a failure (what the engine does before it
   // closes the files of a failed run).
   void record_failure() { static_cast<CommonContextHeader*>(context_)->result_code = 36; }
+  // The caller has cancelled the request.
+  void cancel() { static_cast<SortContextPublished*>(context_)->cancel_requested = 1; }
 
   std::string error() const { return std::string(status.error_text); }
   RecordInfo& info() { return group.info; }

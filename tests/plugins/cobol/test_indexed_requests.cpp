@@ -327,17 +327,29 @@ TEST(IndexedRequests, Close) {
   EXPECT_EQ(kzrfclose(&x.r.attr, x.file, &x.r.status, &x.r.info()), -1);
 }
 
-// An output of a request that has already failed is not closed: the
-// library discards it with the session instead of giving it its name.
+// An output of a request that has already failed, or that was cancelled,
+// is not closed: the library discards it with the session instead of
+// giving it its name. An input is closed all the same.
 TEST(IndexedRequests, OutputOfAFailedRequestIsNotClosed) {
-  Indexed x('f', OPEN_MODE_WRITE);
-  x.index({{0, 8, kAsc, kUp, kMain | kLast}});
-  ASSERT_EQ(x.stat(), 0);
-  ASSERT_EQ(x.open(), 0);
-  x.r.record_failure();
-  EXPECT_EQ(kzrfclose(&x.r.attr, x.file, &x.r.status, &x.r.info()), 0);
-  EXPECT_EQ(x.file->state, 2);
-  EXPECT_EQ(x.sent().size(), 1u);
+  for (bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "failed");
+    Indexed x('f', OPEN_MODE_WRITE);
+    x.index({{0, 8, kAsc, kUp, kMain | kLast}});
+    ASSERT_EQ(x.stat(), 0);
+    ASSERT_EQ(x.open(), 0);
+    if (cancelled) x.r.cancel();
+    else x.r.record_failure();
+    EXPECT_EQ(kzrfclose(&x.r.attr, x.file, &x.r.status, &x.r.info()), 0);
+    EXPECT_EQ(x.file->state, 2);
+    EXPECT_EQ(x.sent().size(), 1u);
+  }
+  Indexed in('f', OPEN_MODE_READ);
+  in.head(HeadSpec{});
+  ASSERT_EQ(in.stat(), 0);
+  ASSERT_EQ(in.open(), 0);
+  in.r.record_failure();
+  EXPECT_EQ(kzrfclose(&in.r.attr, in.file, &in.r.status, &in.r.info()), 0);
+  EXPECT_EQ(in.sent().back(), "0=3 3=6 5=\"FH\"");
 }
 
 TEST(IndexedRequests, OpenReplyFaultsTable) {
