@@ -165,8 +165,9 @@ TEST(RuntimeLineSequential, OpenedAsRecordSequential) {
   testenv::TempDir dir;
   testenv::write_file(dir.file("l.txt"), "ab\ncd\nef\n");
   RuntimeClient c(DVX_TEST_KLXFRM);
-  const std::string preview_fixed = std::string("\x00\x09\x08\x00", 4);
-  const Answer fixed = open_file(c, kSequential, dir.file("l.txt"), preview_fixed, 4);
+  // The preview's open: item 16 after the organisation, four flag bytes.
+  const Answer fixed = c.send({num(0, 1), num(3, kSequential), num(16, 2), str(6, dir.file("l.txt")),
+                               flags(22, std::string("\x00\x09\x08\x00", 4)), num(10, 4)});
   ASSERT_EQ(fixed.status, 0);
   std::string record;
   EXPECT_EQ(c.read(fixed.handle, kSequential, 4, &record).status, 0);
