@@ -272,8 +272,12 @@ Outcome carry_out(const Request& request, Session* session, uint8_t* area, Reply
   }
 }
 
-// Outputs still open when the library goes are removed, not left behind.
-__attribute__((destructor)) void end_all_files() { end_files(0); }
+// Outputs still open when the library is unloaded or the process ends are
+// removed, not left behind. Defined after the tables, so it is destroyed
+// before them.
+struct EndFilesAtExit {
+  ~EndFilesAtExit() { end_files(0); }
+} g_end_files_at_exit;
 
 }  // namespace
 
