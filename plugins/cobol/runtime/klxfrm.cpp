@@ -100,8 +100,8 @@ struct Session {
 };
 
 std::vector<Session> g_sessions;    // index = handle - 1
-// Never destroyed: end_all_files runs from the library's destructor list,
-// which may come after static destructors at process exit.
+// Never destroyed: the files still open are ended at exit
+// (g_end_files_at_exit), whatever order the exit-time cleanup takes.
 std::vector<RuntimeFile>& g_files = *new std::vector<RuntimeFile>;  // slot of every open file
 
 Session* find_session(uint32_t id) {
@@ -273,8 +273,7 @@ Outcome carry_out(const Request& request, Session* session, uint8_t* area, Reply
 }
 
 // Outputs still open when the library is unloaded or the process ends are
-// removed, not left behind. Defined after the tables, so it is destroyed
-// before them.
+// removed, not left behind.
 struct EndFilesAtExit {
   ~EndFilesAtExit() { end_files(0); }
 } g_end_files_at_exit;
