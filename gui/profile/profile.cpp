@@ -26,6 +26,15 @@ void ProfileWriter::put(const std::string& section, const std::string& key, cons
 
 bool ProfileWriter::commit() {
   if (puts_.empty()) return true;
+  // A NUL byte cannot go through a line of the file: such a save fails
+  // rather than writing a cut value.
+  for (const Put& p : puts_) {
+    if (p.section.find('\0') != std::string::npos || p.key.find('\0') != std::string::npos ||
+        p.value.find('\0') != std::string::npos) {
+      puts_.clear();
+      return false;
+    }
+  }
   std::vector<IniEdit> edits;
   edits.reserve(puts_.size());
   for (const Put& p : puts_) edits.push_back(IniEdit{p.section.c_str(), p.key.c_str(), p.value.c_str()});
