@@ -8,6 +8,7 @@
 
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_services.h"
+#include "gui/qt/term_signal.h"
 #include "gui/shell/main_shell.h"
 #include "gui/shell/startup.h"
 
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   MainShell shell(window, ShellServices{messages, files, help, screen});
   window.attach(&shell);
   if (!shell.start(storage, false)) return 0;
+  install_term_signal_handler(&window, [&window] { window.close(0); });
   return app.exec();
 }

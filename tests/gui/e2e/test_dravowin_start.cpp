@@ -1,0 +1,128 @@
+// The real dravowin, offscreen: it checks the installed version, finds or
+// creates the history file, opens its main window, and when asked to end
+// (SIGTERM, as a desktop session's end does) writes its state back and
+// exits 0; with Save Status off it leaves the history file as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "support/testenv.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Dravowin {
+  testenv::TempDir dir;
+  pid_t pid = -1;
+
+  std::vector<std::string> env(const std::string& machine) {
+    std::vector<std::string> e = {"QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
+                                  "XDG_DATA_HOME=" + dir.file("data"), "XDG_RUNTIME_DIR=" + dir.path(),
+                                  "DRAVONIX_HKCU=" + dir.file("user.ini"), "DRAVONIX_HKLM=" + machine,
+                                  "LC_ALL=C"};
+    for (char** p = environ; *p; ++p) {
+      std::string v = *p;
+      if (v.rfind("ASAN_OPTIONS=", 0) == 0 || v.rfind("UBSAN_OPTIONS=", 0) == 0 || v.rfind("PATH=", 0) == 0) {
+        e.push_back(v);
+      }
+    }
+    return e;
+  }
+
+  void start(const std::string& machine, const std::vector<std::string>& args = {}) {
+    std::string exe = std::string(DVX_E2E_BIN_DIR) + "/dravowin";
+    std::vector<std::string> words = {exe};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> e = env(machine);
+    std::vector<char*> envp;
+    for (std::string& v : e) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  }
+
+  // The history file once it exists (up to 20 s), else "".
+  std::string wait_for_history() {
+    const fs::path folder = dir.file("data") + "/Dravomat/history";
+    for (int i = 0; i < 200; ++i) {
+      std::error_code ec;
+      if (fs::is_directory(folder, ec)) {
+        for (const auto& entry : fs::directory_iterator(folder, ec)) return entry.path().string();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+
+  // Ends the program as a session end does; its exit status, or -1 when it
+  // does not end within 20 s (it is then killed).
+  int terminate() {
+    // Give the event loop time to start before asking it to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+};
+
+TEST(DravowinEndToEnd, StartsCreatesTheHistoryFileAndSavesItsStateAtTheEnd) {
+  Dravowin app;
+  app.start(DVX_E2E_REGISTRY);
+  const std::string history = app.wait_for_history();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(fs::path(history).filename().string().substr(0, 3), "Dmh");
+  EXPECT_NE(testenv::read_file(app.dir.file("user.ini")).find("HISTORY_FNAME=sz:Dmh"), std::string::npos);
+  EXPECT_EQ(app.terminate(), 0);
+  const std::string saved = testenv::read_file(history);
+  for (const char* line : {"[Dravomat]", "Position=", "WindowStatus=Normal", "ToolBar=Yes", "StatusBar=Yes",
+                           "Iconic=No", "Resume=Yes", "SaveAtEnd=Yes", "Proc=\n"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+  }
+}
+
+TEST(DravowinEndToEnd, SaveStatusOffLeavesTheHistoryFileAsItWas) {
+  Dravowin app;
+  const std::string folder = app.dir.file("hist");
+  fs::create_directories(folder);
+  const std::string history = folder + "/mine.ini";
+  const std::string contents = "[Dravomat]\r\nSaveAtEnd=No\r\nToolBar=No\r\n";
+  testenv::write_file(history, contents);
+  testenv::write_file(app.dir.file("user.ini"), "[Software\\Talvera\\Dravomat]\nHISTORY_DIR=sz:" + folder +
+                                                    "\nHISTORY_FNAME=sz:mine.ini\n");
+  app.start(DVX_E2E_REGISTRY);
+  EXPECT_EQ(app.terminate(), 0);
+  EXPECT_EQ(testenv::read_file(history), contents);
+}
+
+TEST(DravowinEndToEnd, OldInstalledVersionStopsBeforeTheHistoryFile) {
+  Dravowin app;
+  testenv::write_file(app.dir.file("machine.ini"), "[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V02.0L09\n");
+  app.start(app.dir.file("machine.ini"));
+  // The program shows message 514 and waits for it to be read; it must
+  // not have made a history file meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(app.pid, SIGKILL);
+  waitpid(app.pid, nullptr, 0);
+  EXPECT_FALSE(fs::exists(app.dir.file("data") + "/Dravomat"));
+  EXPECT_FALSE(fs::exists(app.dir.file("user.ini")));
+}
+
+}  // namespace
