@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 
 #include "gui/qt/about_dialog.h"
@@ -54,6 +55,10 @@ MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), v
     if (isVisible()) w->show();
     return w;
   };
+  auto* ctrl_tab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  connect(ctrl_tab, &QShortcut::activated, this, [this] {
+    if (shell_) shell_->on_ctrl_tab();
+  });
   dialogs_[kCmdAbout] = [this](QWidget* owner) {
     AboutDialog box(memory_, owner);
     box.exec();
@@ -95,7 +100,11 @@ void MainWindow::build_menu() {
 void MainWindow::show_window(WindowShow how) {
   switch (how) {
     case WindowShow::kHide: hide(); break;
-    case WindowShow::kMinimize: showMinimized(); break;
+    case WindowShow::kMinimize:
+      shell_minimizing_ = true;
+      showMinimized();
+      shell_minimizing_ = false;
+      break;
     case WindowShow::kShowNormal: QMainWindow::show(); break;
     case WindowShow::kRestore:
       showNormal();
@@ -199,6 +208,12 @@ void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (!shell_) return;
   if (event->type() == QEvent::WindowStateChange) {
+    // A minimize by the user goes to an open dialog instead when there is
+    // one (best effort: the window system has minimized already).
+    if (isMinimized() && !shell_minimizing_ && !shell_->on_minimize_request()) {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      return;
+    }
     shell_->on_size_state(isMinimized());
     shell_->on_activate(isMinimized());
   } else if (event->type() == QEvent::ActivationChange) {

@@ -91,5 +91,6 @@ class MainWindow : public QMainWindow, public MainView {
   ParamFactory param_factory_;
   std::map<int, std::function<bool(QWidget*)>> dialogs_;
   bool destroyed_ = false;
+  bool shell_minimizing_ = false;  // the shell itself minimizes the window
   bool wait_cursor_ = false;
 };

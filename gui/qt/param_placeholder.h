@@ -27,6 +27,7 @@ class PlaceholderParamWindow : public QMainWindow, public ParamWindowPort {
   void set_visible(bool shown) override { setVisible(shown); }
   void restore() override;
   void set_status_bar(bool) override {}
+  void bring_to_top() override { restore(); activateWindow(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

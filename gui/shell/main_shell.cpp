@@ -456,3 +456,36 @@ void MainShell::on_activate(bool minimized) {
 }
 
 void MainShell::on_param_window_closed() { state_.param = nullptr; }
+
+bool MainShell::bring_dialog_group(const char* main, std::initializer_list<const char*> children) {
+  auto& open = state_.open_dialogs;
+  if (!open.count(main)) return false;
+  for (const char* child : children) {
+    auto it = open.find(child);
+    if (it != open.end()) {
+      if (it->second) it->second();
+      return true;
+    }
+  }
+  if (open[main]) open[main]();
+  return true;
+}
+
+void MainShell::on_ctrl_tab() {
+  if (!state_.param) return;
+  if (bring_dialog_group("DMKEYFLD", {"DMHIFLD", "DMHIFLDB"})) return;
+  if (bring_dialog_group("DMRECONDLG", {})) return;
+  if (bring_dialog_group("DMSELDLG", {"DMHIFLD", "DMHIFLDB", "DMSELFDLG", "DMSELSDLG"})) return;
+  if (bring_dialog_group("DMSUMDLG", {})) return;
+  if (bring_dialog_group("DMIDXCOB", {"DMICMOVE"})) return;
+  state_.param->bring_to_top();
+}
+
+bool MainShell::on_minimize_request() {
+  if (bring_dialog_group("DMRECONDLG", {})) return false;
+  if (bring_dialog_group("DMSELDLG", {"DMHIFLD", "DMHIFLDB", "DMSELFDLG", "DMSELSDLG"})) return false;
+  if (bring_dialog_group("DMSUMDLG", {})) return false;
+  if (bring_dialog_group("DMIDXCOB", {"DMICMOVE"})) return false;
+  if (bring_dialog_group("DMKEYFLD", {"DMHIFLD", "DMHIFLDB"})) return false;
+  return !state_.browse_dialog_open;
+}

@@ -35,8 +35,22 @@
 //       main window's minimizing.
 //   on_param_window_closed
 //       the parameter window tells the shell it is gone.
+//   on_ctrl_tab
+//       Ctrl+Tab on the main window while a parameter window is open: the
+//       first open of the key field dialog (or its option dialog), the
+//       reconstruction dialog, the selection dialog (or, when open, the key
+//       option dialog, else its field view, else its expression dialog),
+//       the summation dialog, the index dialog (or its move box) comes to
+//       the top; else the parameter window.
+//   on_minimize_request
+//       the main window's minimize: brings the first open of the
+//       reconstruction, selection (as above), summation, index (or move)
+//       and key field (or option) dialogs to the top instead and returns
+//       false; false too while the parameter window's browse dialog is up;
+//       true when the window may minimize.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -81,6 +95,8 @@ class MainShell {
   void on_size_state(bool minimized);
   void on_activate(bool minimized);
   void on_param_window_closed();
+  void on_ctrl_tab();
+  bool on_minimize_request();
 
   ShellState& state() { return state_; }
   GuiWorkArea& area() { return *area_; }
@@ -97,6 +113,7 @@ class MainShell {
   void toggle_toolbar();
   void toggle_status_bar();
   void set_title_with(const std::string& name);
+  bool bring_dialog_group(const char* main, std::initializer_list<const char*> children);
   void apply_client_size();
 
   MainView& view_;

@@ -29,6 +29,8 @@ class ParamWindowPort {
   // Creates or closes its status bar, the window growing or shrinking by
   // the bar's height.
   virtual void set_status_bar(bool shown) = 0;
+  // Brings it to the top and activates it.
+  virtual void bring_to_top() {}
 };
 
 // The run dialog EXECUTION as the main window sees it.

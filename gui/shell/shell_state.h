@@ -2,6 +2,8 @@
 // other windows read and write the members named here).
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "gui/profile/profile.h"
@@ -29,6 +31,12 @@ struct ShellState {
   ParamWindowPort* param = nullptr;  // the open parameter window
   ExecutionPort* execution = nullptr;  // the open run dialog
   int modal_dialog = 0;              // command of the running menu dialog, 0 when none
+  // The open dialogs of the parameter window that Ctrl+Tab and the main
+  // window's minimize bring to the top, by template name ("DMKEYFLD",
+  // "DMHIFLD", "DMHIFLDB", "DMRECONDLG", "DMSELDLG", "DMSELFDLG",
+  // "DMSELSDLG", "DMSUMDLG", "DMIDXCOB", "DMICMOVE"): each dialog puts
+  // itself here while it is open, with what brings it to the top.
+  std::map<std::string, std::function<void()>> open_dialogs;
 
   // Every command leaves the profile at section Dravomat of the history file.
   void reset_profile() {

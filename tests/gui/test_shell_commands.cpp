@@ -391,4 +391,57 @@ TEST(ShellCommands, HiddenStartRunSendsTheProcessCommandAtOnce) {
   EXPECT_FALSE(env.shell->state().started_hidden);
 }
 
+TEST(ShellCommands, CtrlTabAndMinimizeGoToTheFirstOpenDialog) {
+  Started env;
+  std::vector<std::string> raised;
+  auto slot = [&raised](const char* name) {
+    return std::function<void()>([&raised, name] { raised.push_back(name); });
+  };
+  auto& open = env.shell->state().open_dialogs;
+  // Without a parameter window Ctrl+Tab does nothing; minimize goes ahead.
+  env.shell->on_ctrl_tab();
+  EXPECT_TRUE(env.shell->on_minimize_request());
+
+  env.shell->on_command(kCmdSort);
+  FakeParamWindow* p = env.view.last_param();
+  env.shell->on_ctrl_tab();
+  EXPECT_EQ(p->brought_to_top, 1);
+
+  struct Case {
+    std::vector<const char*> open;
+    const char* ctrl_tab;   // nullptr: the parameter window
+    const char* minimize;   // nullptr: the window minimizes
+  };
+  const Case cases[] = {
+      {{"DMSUMDLG"}, "DMSUMDLG", "DMSUMDLG"},
+      {{"DMKEYFLD", "DMHIFLD"}, "DMHIFLD", "DMHIFLD"},
+      {{"DMKEYFLD", "DMRECONDLG"}, "DMKEYFLD", "DMRECONDLG"},
+      {{"DMSELDLG", "DMSELSDLG"}, "DMSELSDLG", "DMSELSDLG"},
+      {{"DMSELDLG", "DMSELFDLG", "DMHIFLDB"}, "DMHIFLDB", "DMHIFLDB"},
+      {{"DMIDXCOB", "DMICMOVE"}, "DMICMOVE", "DMICMOVE"},
+      {{"DMIDXCOB"}, "DMIDXCOB", "DMIDXCOB"},
+      {{"DMSELFDLG"}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    open.clear();
+    for (const char* n : c.open) open[n] = slot(n);
+    raised.clear();
+    int before = p->brought_to_top;
+    env.shell->on_ctrl_tab();
+    if (c.ctrl_tab) {
+      EXPECT_EQ(raised, std::vector<std::string>{c.ctrl_tab});
+    } else {
+      EXPECT_EQ(p->brought_to_top, before + 1);
+    }
+    raised.clear();
+    EXPECT_EQ(env.shell->on_minimize_request(), c.minimize == nullptr);
+    if (c.minimize) {
+      EXPECT_EQ(raised, std::vector<std::string>{c.minimize});
+    }
+  }
+  open.clear();
+  env.shell->state().browse_dialog_open = true;
+  EXPECT_FALSE(env.shell->on_minimize_request());
+}
+
 }  // namespace

@@ -186,6 +186,8 @@ class FakeParamWindow : public ParamWindowPort {
   void set_visible(bool shown) override { visible = shown; }
   void restore() override { ++restores; }
   void set_status_bar(bool shown) override { status_bar_calls.push_back(shown); }
+  int brought_to_top = 0;
+  void bring_to_top() override { ++brought_to_top; }
 
  private:
   void closed() {
