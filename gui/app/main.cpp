@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   files.set_owner(&window);
   MainShell shell(window, ShellServices{messages, files, help, screen});
   window.attach(&shell);
-  if (!shell.start(storage, false)) return 0;
+  // A termination request from here on closes the window (after start-up
+  // when it comes earlier).
   install_term_signal_handler(&window, [&window] { window.close(0); });
+  if (!shell.start(storage, false)) return 0;
   return app.exec();
 }

@@ -3,8 +3,6 @@
 // the picture where the shell places them, and forwards every event.
 #include "gui/qt/main_window.h"
 
-#include <QPointer>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +63,8 @@ MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), v
     return true;
   };
 }
+
+MainWindow::~MainWindow() { shell_ = nullptr; }
 
 void MainWindow::attach(MainShell* shell) {
   shell_ = shell;
@@ -165,11 +165,12 @@ void MainWindow::post_command(int id) {
 
 ParamWindowPort* MainWindow::create_param_window(int process_kind) {
   if (!param_factory_) return nullptr;
-  // The parameter window may outlive this window (it is destroyed last at
-  // exit): its closing call reaches the shell only while this window lives.
-  QPointer<MainWindow> self(this);
-  return param_factory_(process_kind, [self] {
-    if (self && self->shell_) self->shell_->on_param_window_closed();
+  // The parameter window may be destroyed with this window (as its child)
+  // or after it: its closing call reaches the shell only while this window
+  // lives. (A QPointer would still be set while the children are deleted.)
+  std::weak_ptr<int> alive = alive_;
+  return param_factory_(process_kind, [this, alive] {
+    if (!alive.expired() && shell_) shell_->on_param_window_closed();
   });
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "gui/qt/widget_view.h"
 #include "gui/services/system_services.h"
@@ -28,6 +29,7 @@ class MainWindow : public QMainWindow, public MainView {
 
  public:
   explicit MainWindow(Memory& memory, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Connects the presenter; events reach it from here on.
   void attach(MainShell* shell);
@@ -91,6 +93,9 @@ class MainWindow : public QMainWindow, public MainView {
   ParamFactory param_factory_;
   std::map<int, std::function<bool(QWidget*)>> dialogs_;
   bool destroyed_ = false;
+  // Alive while this window is: a parameter window deleted with it (as its
+  // child) must not call back into it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool shell_minimizing_ = false;  // the shell itself minimizes the window
   bool wait_cursor_ = false;
 };

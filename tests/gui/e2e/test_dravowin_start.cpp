@@ -30,6 +30,10 @@ struct Dravowin {
                                   "XDG_DATA_HOME=" + dir.file("data"), "XDG_RUNTIME_DIR=" + dir.path(),
                                   "DRAVONIX_HKCU=" + dir.file("user.ini"), "DRAVONIX_HKLM=" + machine,
                                   "LC_ALL=C"};
+    // Under the leak checker: fontconfig's process-long cache is no leak
+    // of the program's.
+    testenv::write_file(dir.file("lsan.supp"), "leak:libfontconfig\n");
+    e.push_back("LSAN_OPTIONS=suppressions=" + dir.file("lsan.supp"));
     for (char** p = environ; *p; ++p) {
       std::string v = *p;
       if (v.rfind("ASAN_OPTIONS=", 0) == 0 || v.rfind("UBSAN_OPTIONS=", 0) == 0 || v.rfind("PATH=", 0) == 0) {
@@ -66,11 +70,26 @@ struct Dravowin {
     return {};
   }
 
+  // True once the program catches SIGTERM (its handler is in place), up
+  // to 20 s.
+  bool wait_for_handler() {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int i = 0; i < 200; ++i) {
+      std::string text = testenv::read_file(status);
+      size_t at = text.find("SigCgt:");
+      if (at != std::string::npos) {
+        unsigned long long mask = std::stoull(text.substr(at + 7), nullptr, 16);
+        if (mask & (1ull << (SIGTERM - 1))) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   // Ends the program as a session end does; its exit status, or -1 when it
   // does not end within 20 s (it is then killed).
   int terminate() {
-    // Give the event loop time to start before asking it to end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!wait_for_handler()) ADD_FAILURE() << "no SIGTERM handler";
     kill(pid, SIGTERM);
     for (int i = 0; i < 200; ++i) {
       int status = 0;
