@@ -108,8 +108,9 @@ TEST(DravowinEndToEnd, StartsCreatesTheHistoryFileAndSavesItsStateAtTheEnd) {
   const std::string history = app.wait_for_history();
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(fs::path(history).filename().string().substr(0, 3), "Dmh");
-  EXPECT_NE(testenv::read_file(app.dir.file("user.ini")).find("HISTORY_FNAME=sz:Dmh"), std::string::npos);
   EXPECT_EQ(app.terminate(), 0);
+  const std::string store = testenv::read_file(app.dir.file("user.ini"));
+  EXPECT_NE(store.find("HISTORY_FNAME=sz:" + fs::path(history).filename().string()), std::string::npos) << store;
   const std::string saved = testenv::read_file(history);
   for (const char* line : {"[Dravomat]", "Position=", "WindowStatus=Normal", "ToolBar=Yes", "StatusBar=Yes",
                            "Iconic=No", "Resume=Yes", "SaveAtEnd=Yes", "Proc=\n"}) {
