@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QStandardPaths>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +37,11 @@ QString menu_text(int id, GuiLanguage lang) {
 MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), view_(this), memory_(memory) {
   setObjectName("DMMainClass");
   setWindowTitle("Dravonix");
+  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) runtime = QDir::tempPath();
+  instance_lock_ = std::make_unique<QLockFile>(runtime + "/dravowin-main.lock");
+  instance_lock_->setStaleLockTime(0);
+  instance_lock_->tryLock(0);
   setWindowIcon(program_icon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -9,6 +9,7 @@
 // Option menu, by its command id).
 #pragma once
 
+#include <QLockFile>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -62,7 +63,7 @@ class MainWindow : public QMainWindow, public MainView {
   void place_by_system() override {}
   int frame_left() override { return frameGeometry().x(); }
   int frame_top() override { return frameGeometry().y(); }
-  bool other_main_window_exists() override { return false; }
+  bool other_main_window_exists() override { return !instance_lock_->isLocked(); }
   void set_client_size(int width, int height) override;
   void show_toolbar(const ToolbarLayout* layout) override;
   void show_status_bar(bool shown) override;
@@ -92,6 +93,9 @@ class MainWindow : public QMainWindow, public MainView {
   StatusBarWidget* status_ = nullptr;
   ParamFactory param_factory_;
   std::map<int, std::function<bool(QWidget*)>> dialogs_;
+  // Held while this main window exists: another program's main window on
+  // this desktop holds it already when it cannot be taken.
+  std::unique_ptr<QLockFile> instance_lock_;
   bool destroyed_ = false;
   // Alive while this window is: a parameter window deleted with it (as its
   // child) must not call back into it.

@@ -139,4 +139,19 @@ TEST(MainWindowWidget, AboutBoxShowsMemoryFigures) {
   EXPECT_EQ(box.result(), 1);
 }
 
+TEST(MainWindowWidget, ASecondMainWindowKnowsTheFirst) {
+  testenv::TempDir dir;
+  testenv::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().c_str());
+  FakeMemory memory;
+  auto first = std::make_unique<MainWindow>(memory);
+  EXPECT_FALSE(first->other_main_window_exists());
+  {
+    MainWindow second(memory);
+    EXPECT_TRUE(second.other_main_window_exists());
+  }
+  first.reset();
+  MainWindow third(memory);
+  EXPECT_FALSE(third.other_main_window_exists());
+}
+
 }  // namespace
