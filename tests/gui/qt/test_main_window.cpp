@@ -154,4 +154,22 @@ TEST(MainWindowWidget, ASecondMainWindowKnowsTheFirst) {
   EXPECT_FALSE(third.other_main_window_exists());
 }
 
+TEST(MainWindowWidget, WidestPaneTextsFitTheirPanes) {
+  for (int screen : {1024, 800}) {
+    ShellWorld world(screen);
+    ASSERT_TRUE(world.start());
+    StatusPanes& panes = world.shell->panes();
+    panes.set_main_pane(0, "Floating Field");
+    panes.set_main_pane(1, "Rev");
+    panes.set_main_pane(2, "Suppress");
+    panes.set_main_pane(3, "Key Option");
+    auto* bar = world.window->findChild<StatusBarWidget*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    QFontMetrics fm(bar->font());
+    // The longer field-form text fits the pane measured for the shorter one.
+    EXPECT_LE(fm.horizontalAdvance("Floating Field"), fm.horizontalAdvance("Fixed Field     "));
+    render_window(world.window.get(), screen == 800 ? "main_window_panes_M" : "main_window_panes_H");
+  }
+}
+
 }  // namespace
