@@ -3,7 +3,6 @@
 #include "gui/profile/history_file.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -109,21 +108,7 @@ void write_window_placement(ProfileWriter& w, const WindowPlacement& p) {
   w.put(kSectionDravomat, "WindowStatus", p.status);
 }
 
-int placement_value(const std::string& part) {
-  size_t i = 0;
-  while (i < part.size() && (part[i] == ' ' || part[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
-  long long v = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
-    v = v * 10 + (part[i] - '0');
-    if (v > INT_MAX) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  return static_cast<int>(v);
-}
+int placement_value(const std::string& part) { return leading_number(part); }
 
 int read_process_kind(const ProfileState& p) {
   int fd = file_open(p.path.c_str(), O_RDONLY | O_CLOEXEC, 0);

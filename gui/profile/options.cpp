@@ -1,16 +1,12 @@
 // Loading and saving the options of section Dravomat (options.h).
 #include "gui/profile/options.h"
 
-#include <climits>
-
 #include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 
 namespace {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-const char* yes_no(bool on) { return on ? "Yes" : "No"; }
 
 bool is_yes(const std::string& path, const char* key, const char* def) {
   return same_word(profile_get(path, kSectionDravomat, key, def), "Yes");
@@ -21,21 +17,6 @@ const char* equal_key_pane(int equal_key) {
 }
 
 }  // namespace
-
-int32_t leading_number(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    v = v * 10 + (text[i] - '0');
-    if (v > static_cast<long long>(INT32_MAX) + 1) v = static_cast<long long>(INT32_MAX) + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX) v = INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 bool check_separator_literal(const std::string& value, std::string* literal) {
   std::string s = value;

@@ -24,9 +24,6 @@
 //       "x" with an even number (at least two) of hexadecimal digits, and at
 //       most 35 characters (the capacity of the literal). Returns the
 //       literal (the text after the "c") or false.
-//   leading_number
-//       the signed decimal number at the start of a text (0 when none),
-//       clamped to 32 bits.
 #pragma once
 
 #include <string>
@@ -42,7 +39,6 @@ bool load_options(const std::string& path, GuiWorkArea& area, View& main_menu, S
 void save_options(ProfileWriter& w, const GuiWorkArea& area);
 
 bool check_separator_literal(const std::string& value, std::string* literal);
-int32_t leading_number(const std::string& text);
 
 // The main status panes from the blocks (the View command that shows the
 // status bar again): pane 0 from the RecordDefinition, panes 1 to 3 from

@@ -28,7 +28,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr size_t kProfileValueMax = 255;
@@ -70,5 +72,11 @@ WriteCheck profile_file_writable(const std::string& path);
 std::string to_profile_file_name(const std::string& name);
 std::string from_profile_file_name(const std::string& value);
 
-// Case-insensitive comparison of ASCII words ("Yes", "Sort", ...).
-bool same_word(const std::string& a, const char* b);
+// Comparison of two texts with ASCII letters in any case ("Yes", "Sort",
+// recent names).
+bool same_word(std::string_view a, std::string_view b);
+// "Yes" or "No".
+inline const char* yes_no(bool on) { return on ? "Yes" : "No"; }
+// The signed decimal number at the start of a text (leading blanks, a sign,
+// digits); 0 when there is none; clamped to the 32-bit range.
+int32_t leading_number(const std::string& text);

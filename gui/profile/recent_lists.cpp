@@ -17,16 +17,6 @@ struct RecentList {
 const RecentList kLists[3] = {
     {kIdInputFiles, "Inputfile", true}, {kIdOutputFile, "Outputfile", true}, {kIdKeys, "Key", false}};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_text_any_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool blank_only(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 int list_count(int process_kind) { return process_kind == 3 ? 2 : 3; }
@@ -55,7 +45,7 @@ void save_recent_lists(View& param, int process_kind, ProfileWriter& history) {
     if (!list.file_names && blank_only(text)) continue;
     std::vector<std::string> items = param.list_items(list.control);
     for (size_t i = 0; i < items.size(); ++i) {
-      if (same_text_any_case(items[i], text)) {
+      if (same_word(items[i], text)) {
         items.erase(items.begin() + static_cast<long>(i));
         break;
       }

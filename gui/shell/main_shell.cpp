@@ -30,8 +30,6 @@ int dialog_name(int command) {
   }
 }
 
-const char* yes_no(bool on) { return on ? "Yes" : "No"; }
-
 }  // namespace
 
 std::vector<FileFilter> parse_file_filters(const std::string& text) {

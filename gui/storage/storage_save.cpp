@@ -13,8 +13,6 @@ const char* const kOutputFormatNames[kOutputFormatCount] = {"Text", "Binary", "Q
 
 namespace {
 
-const char* yes_no(bool on) { return on ? "Yes" : "No"; }
-
 // The file's name of the format a list shows ("" when the list shows no
 // entry of the table).
 std::string format_name(const std::string& shown, const FileFormatEntry* table, const char* const* names,
