@@ -16,10 +16,11 @@
 // 19, Text and Binary 16; Btrieve fails the pass without a notice, another
 // name is refused. An output in Text needs text input.
 //
-// A '/' right before a double-quoted name is dropped: the front end writes
-// it so that the quotes survive its own private-profile reader. Any other
-// '/' belongs to the name (on this platform an absolute name begins with
-// one).
+// A '/' at the start of the value, right before a double quote, is
+// dropped: the front end writes it so that the quotes survive a
+// private-profile reader that strips them, and its own reader drops it the
+// same way. Any other '/' belongs to a name (on this platform an absolute
+// name begins with one), so both readers see the same names.
 #include <cstring>
 
 #include "commands/dravo/command_codes.h"
@@ -43,7 +44,6 @@ bool next_name(const char** p, const char** start, size_t* length) {
   const char* q = *p;
   while (*q == ' ') ++q;
   if (*q == '\0') return false;
-  if (q[0] == '/' && q[1] == '"') ++q;
   if (*q == '"') {
     const char* close = std::strchr(q + 1, '"');
     if (close == nullptr) return false;
@@ -60,6 +60,14 @@ bool next_name(const char** p, const char** start, size_t* length) {
   return true;
 }
 
+// The value without the writer's '/' before a leading double quote
+// (blanks before it passed over).
+const char* names_start(const char* value) {
+  const char* q = value;
+  while (*q == ' ') ++q;
+  return q[0] == '/' && q[1] == '"' ? q + 1 : value;
+}
+
 // A NUL-ended copy of a name in the work area.
 const char* copy_name(ProcdefReader* r, const char* start, size_t length) {
   auto* copy = static_cast<char*>(procdef_alloc(r, length + 1));
@@ -73,7 +81,7 @@ int read_input_names(ProcdefReader* r) {
   if (count == 0) return kPassFailed;
   CommandContext* ctx = r->ctx;
   if (list_replace(ctx, LIST_INPUT_NAMES, count) != 0) return kPassFailed;
-  const char* p = r->value;
+  const char* p = names_start(r->value);
   const char* start = nullptr;
   size_t length = 0;
   for (uint32_t i = 0; i < count && next_name(&p, &start, &length); ++i) {
@@ -86,7 +94,7 @@ int read_input_names(ProcdefReader* r) {
 
 int read_output_name(ProcdefReader* r) {
   if (!procdef_require(r, r->process_section, "OutputFile")) return kPassFailed;
-  const char* p = r->value;
+  const char* p = names_start(r->value);
   const char* start = p;
   size_t length = 0;
   if (!next_name(&p, &start, &length)) length = 0;
@@ -163,7 +171,7 @@ int read_index(ProcdefReader* r) {
 
 uint32_t count_file_names(const char* value) {
   uint32_t count = 0;
-  const char* p = value;
+  const char* p = names_start(value);
   const char* start = nullptr;
   size_t length = 0;
   while (next_name(&p, &start, &length)) ++count;

@@ -6,7 +6,8 @@
 //   [Dravomat] Proc             Sort / Merge / Copy: the function, and the
 //                               section of every [process] key below
 //   [process]  InputFileFormat  Text: text records; Binary, QuellanSeqFix,
-//                               QuellanIdxFix: fixed records; else variable
+//                               QuellanIdxFix, QuellanRelFix: fixed
+//                               records; else variable
 //   [Dravomat] EqualKey         FIFO / Suppress / None (not for Copy)
 //   [process]  Sum              given: summation (not with FIFO or Suppress)
 //   [Dravomat] Order            Reverse / Ascend (not for Copy)
@@ -17,6 +18,8 @@
 //   [Dravomat] MemorySize       kilobytes, may be empty
 //   [Dravomat] FieldPosition    text input only: Field / Byte
 //   [Dravomat] FieldSeparator   split fields only: c'...' or x hex pairs
+//                               (digits in either case, as the front end
+//                               writes them)
 //   [Dravomat] IgnoreFirstBlank, DictionaryOrder, IgnoreCtrlCode,
 //              LowerAsUpper, CompareAsArith   Yes / No: key options
 //   [Dravomat] AvailWideChar    Yes / No, may be absent: wide characters
@@ -84,7 +87,9 @@ int read_input_format(ProcdefReader* r) {
   if (!procdef_require(r, r->process_section, "InputFileFormat")) return kPassFailed;
   DRVOPRIM* prim = r->ctx->prim;
   prim->recform = 'v';
-  if (is(r, "Binary") || is(r, "QuellanSeqFix") || is(r, "QuellanIdxFix")) {
+  // A relative file of fixed records is fixed like the other Fix formats:
+  // the front end runs it so, and its name says so.
+  if (is(r, "Binary") || is(r, "QuellanSeqFix") || is(r, "QuellanIdxFix") || is(r, "QuellanRelFix")) {
     prim->recform = 'f';
   } else if (is(r, "Text")) {
     prim->recform = 0;
@@ -159,12 +164,13 @@ int read_code_set_and_length(ProcdefReader* r) {
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 // The FieldSeparator value, non-empty, into a NUL-ended string of the work
 // area: c and characters (quotes dropped, \\ and \' escaped) or x and pairs
-// of lower-case hexadecimal digits.
+// of hexadecimal digits in either case.
 int decode_field_separator(ProcdefReader* r) {
   const char* v = r->value;
   const size_t n = std::strlen(v);

@@ -119,7 +119,7 @@ TEST_F(ProcdefReaderTest, RunOptionsOfDravomatAndTheProcessSection) {
       {{{"Sort", "InputFileFormat", "QuellanSeqVar"}}, {{"recform", "v"}, {"input_fs", "25,25"}}},
       {{{"Sort", "InputFileFormat", "QuellanSeqFix"}}, {{"input_fs", "25,25"}}},
       {{{"Sort", "InputFileFormat", "QuellanIdxFix"}}, {{"input_fs", "18,18"}}},
-      {{{"Sort", "InputFileFormat", "QuellanRelFix"}}, {{"recform", "v"}, {"input_fs", "19,19"}}},
+      {{{"Sort", "InputFileFormat", "QuellanRelFix"}}, {{"input_fs", "19,19"}}},   // fixed, as its name says
       {{{"Sort", "InputFileFormat", "QuellanRelVar"}}, {{"recform", "v"}, {"input_fs", "19,19"}}},
       {{{"Sort", "InputFileFormat", "BinaryX"}}, {{"recform", "v"}}},   // pass 4 matches by the beginning
       {{{"Sort", "OutputFileFormat", "QuellanSeq"}}, {{"output_fs", "25"}}},
@@ -179,12 +179,16 @@ TEST_F(ProcdefReaderTest, TextRecordsAndTheFieldSeparator) {
       {with("c'a\\\\b'"), plus("615c62")},
       {with("x2c"), plus("2c")},
       {with("X0d0a"), plus("0d0a")},
+      // Hexadecimal digits in either case, as the front end writes them.
+      {with("x2C"), plus("2c")},
+      {with("X0D0a"), plus("0d0a")},
+      {with("xFF09"), plus("ff09")},
       // FieldSeparator is read only for split fields.
       {{{"Sort", "InputFileFormat", "Text"}, {"Sort", "OutputFileFormat", "Text"}, {"Dravomat", "FieldSeparator", nullptr}},
        {{"recform", "0"}, {"fieldmode", "244"}}},
   });
   expect_refused({
-      {with("x2C"), "In the key FieldSeparator in the file, value (x2C) is incident.\n"},
+      {with("x2G"), "In the key FieldSeparator in the file, value (x2G) is incident.\n"},
       {with("x2"), ""},
       {with("c\\a"), "In the key FieldSeparator in the file, value (c\\a) is incident.\n"},
       {with("','"), "In the key FieldSeparator in the file, value (',') is incident.\n"},
@@ -238,6 +242,10 @@ TEST_F(ProcdefReaderTest, FileNamesAndFormats) {
       {{{"Sort", "InputFiles", "/data/in1  \"x y\"/z"}}, {{"inputs", "/data/in1,x y,/z"}, {"input_fs", "16,16,16"}}},
       {{{"Sort", "InputFiles", "a,b"}}, {{"inputs", "a,b"}, {"input_fs", "16"}}},
       {{{"Sort", "InputFiles", "a \"b"}}, {{"inputs", "a"}, {"input_fs", "16"}}},
+      // Only the '/' at the start of the value is the writer's: elsewhere it
+      // belongs to the name, as in the front end's reader.
+      {{{"Sort", "InputFiles", "a /\"b c\""}}, {{"inputs", "a,/\"b,c\""}, {"input_fs", "16,16,16"}}},
+      {{{"Sort", "InputFiles", "//\"x\""}}, {{"inputs", "//\"x\""}, {"input_fs", "16"}}},
       {{{"Sort", "OutputFile", "/\"o u t\""}}, {{"output_name", "o u t"}, {"outputs", "o u t"}}},
       {{{"Sort", "OutputFile", "/tmp/o extra"}}, {{"output_name", "/tmp/o"}, {"outputs", "/tmp/o"}}},
       // A merge counts its inputs the way they are split.
@@ -310,6 +318,8 @@ TEST_F(ProcdefReaderTest, KeyItemsOfTheKeysValue) {
       // A col key weighs by the identity unless collating items change it.
       {keys("0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(identity)"}}},
       {keys("-x4142,6162 0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(41>42,61>62)"}}},
+      // After the last key too, with hexadecimal digits of either case.
+      {keys("0.1col -x4A6b,6B4a"), {{"keys", "0.1.202.0x10.0x00.0x00+col(4a>6b,6b>4a)"}}},
       {keys("0.1col -x4161,6141 2.1col"),
        {{"keys", "0.1.202.0x10.0x00.0x00+col(41>61,61>41),2.1.202.0x10.0x00.0x00+col(41>61,61>41)"}}},
       // No key item: no key list.
