@@ -1,4 +1,6 @@
-// Environment readers through which every environment option is read.
+// Environment readers through which every environment option is read:
+// env_get into the request pool here, env_get_into into a caller's buffer
+// in platform/environment.h.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,3 @@
 // allocated (the pool has reported message 23).
 char* env_get(void* context, const char* name);
 #define ENV_NO_MEMORY (reinterpret_cast<char*>(~static_cast<uintptr_t>(0)))
-
-// Copies the value into buf; returns the characters copied, or 0 when
-// unset, empty, or when its length + 1 is not below size.
-size_t env_get_into(void* context, const char* name, char* buf, size_t size);

@@ -32,6 +32,7 @@
 #include "common/msgcat.h"
 #include "common/pool.h"
 #include "dravonix/dvxcommon.h"
+#include "platform/environment.h"
 #include "platform/eventlog.h"
 #include "platform/fileio.h"
 
@@ -110,10 +111,10 @@ int choose_file(void* context, MessageControl* mc, const char* caller_name) {
 // The console stream of this message: DVDBG_MSGOUT, else DRAVO_MSGOUT;
 // unset means standard error, "STDOUT" / "STDERR" choose, any other value
 // keeps what the control holds.
-void decide_stream(void* context, MessageControl* mc) {
+void decide_stream(MessageControl* mc) {
   char value[11];
-  if (env_get_into(context, "DVDBG_MSGOUT", value, sizeof value) == 0 &&
-      env_get_into(context, "DRAVO_MSGOUT", value, sizeof value) == 0) {
+  if (env_get_into("DVDBG_MSGOUT", value, sizeof value) == 0 &&
+      env_get_into("DRAVO_MSGOUT", value, sizeof value) == 0) {
     mc->stream = kStreamStderr;
   } else if (std::strcmp(value, "STDOUT") == 0) {
     mc->stream = kStreamStdout;
@@ -141,7 +142,7 @@ void write_out(int fd, const char* text, size_t length) {
 // there is no file.
 void print_text_v(CommonContextHeader* header, MessageControl* mc, int result_code, int level,
                   const char* text, va_list args) {
-  decide_stream(header, mc);
+  decide_stream(mc);
   char out[MSG_BUFFER_SIZE] = {};
   std::vsnprintf(out, sizeof out, text, args);
   size_t length = std::strlen(out);
@@ -293,7 +294,7 @@ void msg_event_report(int result_code) {
       return;
   }
   char value[8];
-  if (env_get_into(nullptr, "DRAVO_EVENTLOG", value, sizeof value) != 3) return;
+  if (env_get_into("DRAVO_EVENTLOG", value, sizeof value) != 3) return;
   for (int i = 0; i < 3; ++i) {
     char c = value[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

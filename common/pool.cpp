@@ -44,6 +44,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/dvxcommon.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ constexpr size_t kMemsizeValueMax = 19;
 
 uint64_t memsize_option(const char* name, bool skip_blanks) {
   char value[kMemsizeValueMax + 2];
-  if (env_get_into(nullptr, name, value, sizeof value) == 0) return 0;
+  if (env_get_into(name, value, sizeof value) == 0) return 0;
   const char* p = value;
   if (skip_blanks) {
     while (*p == ' ' || *p == '\t') ++p;

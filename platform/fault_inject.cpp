@@ -29,7 +29,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/fileio.h"
+#include "platform/file_ops.h"
 
 namespace {
 

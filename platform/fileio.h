@@ -3,9 +3,9 @@
 // part-way, a read fail or a disk fill up.
 //
 // Each function behaves as the system call it names (same arguments, same
-// result, errno set on failure). The calls pass through a table of function
-// pointers; file_ops_install() replaces the table for fault injection and
-// returns the one it replaced. The environment variable DVX_FAULT_INJECT
+// result, errno set on failure). The calls pass through the table of
+// function pointers of file_ops.h; file_ops_install() replaces the table for
+// fault injection and returns the one it replaced. The environment variable DVX_FAULT_INJECT
 // (fault_inject.h) does the same in every deliverable's copy of this door
 // at once: file_open and file_mkstemps read it.
 #pragma once
@@ -17,29 +17,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-struct FileOps {
-  int (*open)(const char* path, int flags, mode_t mode);
-  int (*close)(int fd);
-  ssize_t (*read)(int fd, void* buf, size_t n);
-  ssize_t (*write)(int fd, const void* buf, size_t n);
-  ssize_t (*pread)(int fd, void* buf, size_t n, off_t offset);
-  ssize_t (*pwrite)(int fd, const void* buf, size_t n, off_t offset);
-  off_t (*lseek)(int fd, off_t offset, int whence);
-  int (*ftruncate)(int fd, off_t length);
-  int (*fstat)(int fd, struct stat* st);
-  int (*stat)(const char* path, struct stat* st);
-  int (*unlink)(const char* path);
-  int (*fstatvfs)(int fd, struct statvfs* st);
-  int (*statvfs)(const char* path, struct statvfs* st);
-  int (*mkstemps)(char* templ, int suffix_length);
-};
+#include "platform/file_ops.h"
 
-// The table in use (never nullptr).
-const FileOps* file_ops();
-// Installs a table (nullptr restores the system calls); returns the old one.
-const FileOps* file_ops_install(const FileOps* ops);
-// The table of plain system calls.
-const FileOps* file_ops_system();
 
 int file_open(const char* path, int flags, mode_t mode = 0666);
 // mkstemps through the table: makes and opens a new file from templ (its

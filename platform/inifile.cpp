@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/line_file.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ struct IniFile {
   std::string eol;             // line end of the file's first line ("\r\n" or "\n"), used for new lines
   bool bom;                    // the file starts with a UTF-8 byte-order mark
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trim(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && is_blank(s[b])) ++b;
-  while (e > b && is_blank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 bool same_name(const std::string& a, const char* b, size_t n) {
   if (a.size() != n) return false;
@@ -74,49 +65,28 @@ IniLine classify(const std::string& raw) {
     size_t close = raw.find(']', b + 1);
     if (close == std::string::npos) close = raw.size();
     line.kind = LINE_SECTION;
-    line.name = trim(raw.substr(b + 1, close - b - 1));
+    line.name = trim_blanks(raw.substr(b + 1, close - b - 1));
     return line;
   }
   if (b < raw.size() && raw[b] == ';') return line;
   size_t eq = raw.find('=');
   if (eq == std::string::npos) return line;
-  std::string key = trim(raw.substr(0, eq));
+  std::string key = trim_blanks(raw.substr(0, eq));
   if (key.empty()) return line;
   line.kind = LINE_KEY;
   line.name = key;
-  line.value = trim(raw.substr(eq + 1));
+  line.value = trim_blanks(raw.substr(eq + 1));
   return line;
 }
 
 IniFile parse(const std::string& text) {
   IniFile file{{}, "\n", false};
-  size_t pos = 0;
   // A byte-order mark written by some editors is not part of the first line.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    file.bom = true;
-    pos = 3;
-  }
-  bool eol_known = false;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string::npos ? text.size() : nl;
-    size_t content_end = end;
-    bool crlf = end > pos && text[end - 1] == '\r';
-    if (crlf) --content_end;
-    if (!eol_known && nl != std::string::npos) {
-      file.eol = crlf ? "\r\n" : "\n";
-      eol_known = true;
-    }
-    file.lines.push_back(classify(text.substr(pos, content_end - pos)));
-    // Each line keeps its own line end, so that a writer leaves every other
-    // line byte for byte: a file that mixes CR LF and LF, a CR before the
-    // CR LF, a last line without LF (a CR at its end is no part of it).
-    if (nl == std::string::npos) {
-      file.lines.back().eol = crlf ? "\r" : "";
-      break;
-    }
-    file.lines.back().eol = crlf ? "\r\n" : "\n";
-    pos = nl + 1;
+  file.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  file.lines = split_lines<IniLine>(text, file.bom ? 3 : 0, classify);
+  // New lines take the line end of the first line, when it has one.
+  if (!file.lines.empty() && (file.lines[0].eol == "\r\n" || file.lines[0].eol == "\n")) {
+    file.eol = file.lines[0].eol;
   }
   return file;
 }
@@ -156,8 +126,6 @@ const IniLine* find_key(const IniFile& file, const char* section, const char* ke
   return nullptr;
 }
 
-bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
-
 // A line the writer adds, with the file's line end.
 IniLine new_line(const IniFile& file, const std::string& raw) {
   IniLine line = classify(raw);
@@ -166,19 +134,7 @@ IniLine new_line(const IniFile& file, const std::string& raw) {
 }
 
 std::string render(const IniFile& file) {
-  std::string out = file.bom ? "\xEF\xBB\xBF" : "";
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    const IniLine& line = file.lines[i];
-    out += line.raw;
-    if (i + 1 == file.lines.size()) {
-      out += line.eol;
-    } else if (line.eol.empty()) {
-      out += file.eol;  // a former last line, now followed by an added one
-    } else {
-      out += line.eol == "\r" ? "\r\n" : line.eol;
-    }
-  }
-  return out;
+  return (file.bom ? "\xEF\xBB\xBF" : "") + join_lines(file.lines, file.eol);
 }
 
 }  // namespace
@@ -264,7 +220,7 @@ namespace {
 bool edit_is_writable(const char* section, const char* key, const char* value) {
   if (!section) return false;
   if (std::strchr(section, ']') || has_line_break(section)) return false;
-  if (key && (!*key || std::strchr(key, '=') || has_line_break(key) || trim(key) != key ||
+  if (key && (!*key || std::strchr(key, '=') || has_line_break(key) || trim_blanks(key) != key ||
               key[0] == '[' || key[0] == ';')) {
     return false;
   }
@@ -307,10 +263,8 @@ void apply_edit(IniFile& file, const char* section, const char* key, const char*
         line.eol = file.lines[found].eol;
         file.lines[found] = line;
       } else {
-        // A new key goes after the last key of the section, so that blank
-        // lines and comments ahead of the next section stay with it.
-        size_t at = end;
-        while (at > static_cast<size_t>(head) + 1 && file.lines[at - 1].kind != LINE_KEY) --at;
+        const size_t at = entry_insert_point(file.lines, static_cast<size_t>(head), end,
+                                             [](const IniLine& l) { return l.kind == LINE_KEY; });
         file.lines.insert(file.lines.begin() + static_cast<long>(at), line);
       }
     }

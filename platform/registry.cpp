@@ -36,6 +36,7 @@
 #include <pwd.h>
 
 #include "platform/fileio.h"
+#include "platform/line_file.h"
 #include "platform/paths.h"
 #include "platform/registry_types.h"
 
@@ -64,16 +65,6 @@ struct Store {
 
 constexpr char kStoreFile[] = "dravonix/registry.ini";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trim(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && is_blank(s[b])) ++b;
-  while (e > b && is_blank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 bool same_text(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -97,7 +88,7 @@ std::string fold_key(const char* key) {
   while (i <= k.size()) {
     size_t sep = k.find('\\', i);
     if (sep == std::string::npos) sep = k.size();
-    std::string part = trim(k.substr(i, sep - i));
+    std::string part = trim_blanks(k.substr(i, sep - i));
     if (!part.empty()) {
       if (!out.empty()) out += '\\';
       out += part;
@@ -129,7 +120,7 @@ int hex_digit(char c) {
 // "80, 4a,00" as bytes; "" is no bytes. false for anything else.
 bool parse_hex_bytes(const std::string& text, std::string* bytes) {
   bytes->clear();
-  std::string t = trim(text);
+  std::string t = trim_blanks(text);
   if (t.empty()) return true;
   size_t i = 0;
   while (true) {
@@ -184,7 +175,7 @@ StoreLine classify(const std::string& raw) {
     if (!parse_hex_bytes(rest.substr(4), &line.text)) return line;
     line.type = TYPE_BINARY;
   } else if (starts_with_nocase(rest, "dword:")) {
-    std::string digits = trim(rest.substr(6));
+    std::string digits = trim_blanks(rest.substr(6));
     if (digits.empty() || digits[0] == '-' || digits[0] == '+') return line;
     char* end = nullptr;
     errno = 0;
@@ -197,30 +188,11 @@ StoreLine classify(const std::string& raw) {
     line.text = starts_with_nocase(rest, "sz:") ? rest.substr(3) : rest;
   }
   line.kind = STORE_VALUE;
-  line.name = trim(raw.substr(0, eq));
+  line.name = trim_blanks(raw.substr(0, eq));
   return line;
 }
 
-Store parse(const std::string& content) {
-  Store store{{}};
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t nl = content.find('\n', pos);
-    size_t end = nl == std::string::npos ? content.size() : nl;
-    size_t stop = end > pos && content[end - 1] == '\r' ? end - 1 : end;
-    store.lines.push_back(classify(content.substr(pos, stop - pos)));
-    // Each line keeps its own line end, so that a rewrite leaves the other
-    // lines byte for byte: a CR in front of the CR LF stays in the value, a
-    // last line without LF keeps the CR taken off its end.
-    if (nl == std::string::npos) {
-      store.lines.back().eol = stop < end ? "\r" : "";
-      break;
-    }
-    store.lines.back().eol = stop < end ? "\r\n" : "\n";
-    pos = nl + 1;
-  }
-  return store;
-}
+Store parse(const std::string& content) { return Store{split_lines<StoreLine>(content, 0, classify)}; }
 
 // Reads the store of a root; false when there is none or it is unreadable.
 bool load(RegRoot root, Store* store) {
@@ -272,21 +244,7 @@ StoreLine new_line(const std::string& raw) {
   return line;
 }
 
-std::string render(const Store& store) {
-  std::string out;
-  for (size_t i = 0; i < store.lines.size(); ++i) {
-    const StoreLine& line = store.lines[i];
-    out += line.raw;
-    if (i + 1 == store.lines.size()) {
-      out += line.eol;
-    } else if (line.eol.empty()) {
-      out += '\n';  // a former last line, now followed by an added one
-    } else {
-      out += line.eol == "\r" ? "\r\n" : line.eol;
-    }
-  }
-  return out;
-}
+std::string render(const Store& store) { return join_lines(store.lines, "\n"); }
 
 // Creates the folders above path that are missing.
 bool make_parent_folders(const std::string& path) {
@@ -297,8 +255,6 @@ bool make_parent_folders(const std::string& path) {
   if (!make_parent_folders(folder)) return false;
   return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
-
-bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
 // Loads the store for a change; a missing store starts empty. false when
 // the store exists but cannot be read.
@@ -327,7 +283,7 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
   std::string k = fold_key(key);
   std::string n = store_name(name);
   if (k.empty() || k.find(']') != std::string::npos || has_line_break(key)) return REG_WRITE_FAILED;
-  if (n.find('=') != std::string::npos || has_line_break(name) || trim(n) != n ||
+  if (n.find('=') != std::string::npos || has_line_break(name) || trim_blanks(n) != n ||
       (!n.empty() && (n[0] == '[' || n[0] == ';' || n[0] == '#'))) {
     return REG_WRITE_FAILED;
   }
@@ -343,7 +299,7 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
     }
   }
   if (head == store.lines.size()) {
-    if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
+    if (!store.lines.empty() && !trim_blanks(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
     store.lines.push_back(new_line("[" + k + "]"));
     store.lines.push_back(line);
     return save(root, store);
@@ -357,10 +313,8 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
       return save(root, store);
     }
   }
-  // A new value goes after the last value of the section, so that blank
-  // lines and comments ahead of the next section stay with it.
-  size_t at = end;
-  while (at > head + 1 && store.lines[at - 1].kind != STORE_VALUE) --at;
+  const size_t at =
+      entry_insert_point(store.lines, head, end, [](const StoreLine& l) { return l.kind == STORE_VALUE; });
   store.lines.insert(store.lines.begin() + static_cast<long>(at), line);
   return save(root, store);
 }
@@ -549,7 +503,7 @@ int reg_create_key(RegRoot root, const char* key) {
   Store store;
   if (!load_for_change(root, &store)) return REG_WRITE_FAILED;
   if (key_exists(store, k)) return REG_OK;
-  if (!store.lines.empty() && !trim(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
+  if (!store.lines.empty() && !trim_blanks(store.lines.back().raw).empty()) store.lines.push_back(new_line(""));
   store.lines.push_back(new_line("[" + k + "]"));
   return save(root, store);
 }

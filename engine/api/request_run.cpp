@@ -39,6 +39,7 @@
 #include "engine/context/setup_alloc.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/copy_function.h"
+#include "engine/core/incore_fill.h"
 #include "engine/core/output_movers.h"
 #include "engine/core/presorted_merge.h"
 #include "engine/core/sort_control.h"

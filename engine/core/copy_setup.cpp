@@ -47,6 +47,7 @@
 #include "engine/core/field_split.h"
 #include "engine/core/output_write.h"
 #include "engine/core/phase_time.h"
+#include "engine/core/put_rebuilt.h"
 #include "engine/core/put_record.h"
 #include "engine/core/storage_prep.h"
 #include "engine/records/select.h"

@@ -31,7 +31,7 @@
 // memory. Each filler therefore asks for the record kPrefetchAhead places
 // further on while it rebuilds the current one, so that many of these
 // reads are on their way at once.
-#include "engine/core/storage_prep.h"
+#include "engine/core/incore_fill.h"
 
 #include <cstring>
 

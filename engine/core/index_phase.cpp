@@ -28,11 +28,15 @@
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/inmemory_sort.h"
 #include "engine/core/input_phase.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/run_generation.h"
+#include "engine/core/run_index_raw.h"
+#include "engine/core/run_index_sort.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 
 namespace {

@@ -46,7 +46,7 @@
 // split is by "w" (62 groups of about 160,000), the second by "x" (groups of
 // about 2,600), which the byte passes over "y" and "z" finish; no comparison
 // reads a record.
-#include "engine/core/input_phase.h"
+#include "engine/core/inmemory_sort.h"
 
 #include <cstring>
 #include <utility>

@@ -29,6 +29,7 @@
 #include "engine/core/key_prefix.h"
 #include "engine/core/run_generation.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 
 namespace {

@@ -1,14 +1,12 @@
-// Input phase of a sort and the in-memory sort.
+// Input phase of a sort (input_phase.cpp).
 //
 // kzr1main is the input_block_proc from the run set-up until the first record
 // that finds the sort area full: it turns every kept record of a block into a
 // SortRecord in the next free slot. When the area is full it prepares the
 // work files, builds the replacement tree and hands over to kzr1rton
-// (run_generation.h). kzr2qsrt sorts the slot pointers when the whole input
-// stayed in memory.
+// (run_generation.h). kzr2qsrt (inmemory_sort.h) sorts the slot pointers
+// when the whole input stayed in memory.
 #pragma once
-
-#include <cstdint>
 
 struct SortContext;
 struct RunBlockDescriptor;
@@ -17,8 +15,3 @@ struct RunBlockDescriptor;
 // (consumed) or -1 (failure, reported).
 RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block);
 
-// Sorts the n slots chained from sort_area into slot_pointers (ascending
-// KeyImage); with slots_in_order set the chain is the slot order and the
-// link words are not read (the flag is cleared). 0, or -1 on cancel or
-// partition-stack overflow (reported).
-int kzr2qsrt(SortContext* ctx, uint64_t n);

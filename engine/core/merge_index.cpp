@@ -32,6 +32,8 @@
 // Blocks and index blocks come back from work files, so every entry read is
 // checked before it is used, and a block whose first key is not its
 // index key is refused (message 43, "kzr0p3ar" 41).
+#include "engine/core/merge_index.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +44,7 @@
 #include "engine/core/merge_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "engine/keys/key_compare.h"
 

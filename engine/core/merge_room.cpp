@@ -21,11 +21,14 @@
 // receiving buffer's list in key order with one forward pass (a record goes
 // in before the first record that is not lower than it), instead of a
 // search along the links for every record.
+#include "engine/core/merge_room.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/merge_index.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/runs_internal.h"

@@ -34,6 +34,8 @@
 // group's files, since the status block serves every group on the same
 // library. One window message is pumped after each write call; a cancel
 // seen then ends the writing with -1 and no message.
+#include "engine/core/output_divide.h"
+
 #include <cstdint>
 
 #include "common/msg.h"
@@ -43,7 +45,6 @@
 #include "platform/msgpump.h"
 
 namespace {
-
 
 // The plug-in's status block is shared by every group on its library; the
 // division flag it carries must be this group's.

@@ -35,9 +35,12 @@
 //
 // Example (text at fixed positions, items: field 2..3, constant "-",
 // to the end from 0; delimiter LF): "abcd\n" becomes "cd-abcd\n".
+#include "engine/core/output_rebuild_writers.h"
+
 #include <cstring>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/output_divide.h"
 #include "engine/core/output_write.h"
 #include "engine/core/output_write_internal.h"
 

@@ -38,6 +38,8 @@
 // Example: engine separator LF, group delimiter CR LF, engine block
 // "b\na\n" (2 records): the I/O block receives "b\r\na\r\n", the engine
 // block's record count drops to 0, the I/O block's rises to 2.
+#include "engine/core/output_divide.h"
+#include "engine/core/output_rebuild_writers.h"
 #include "engine/core/output_write.h"
 
 #include <cstring>

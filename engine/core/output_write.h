@@ -1,11 +1,12 @@
-// Output writing and divided output (output_write.cpp,
-// output_rebuild_writers.cpp, output_divide.cpp).
+// Block writers that pass records on unchanged, and the writer choice
+// (output_write.cpp). The writers that rebuild records are
+// output_rebuild_writers.h; the writing into files is output_divide.h.
 //
 // Every output FileGroup carries one of the block writers below in
 // FileGroup.write_block (a WriteBlockProc): the output drivers hand each
 // full engine output block to every group's writer in turn and end with a
 // call of byte count 0 (a flush). All writing into files goes through
-// kzr3fdivide, which moves on to the next file of the group's list when a
+// kzr3fdivide (output_divide.h), which moves on to the next file of the group's list when a
 // file is full or has reached its record-count or byte-size limit.
 #pragma once
 
@@ -27,28 +28,6 @@ int32_t multiout_sel_fixed(SortContext* ctx, PluginAttributes* attr, FileGroup* 
                            RunBlockDescriptor* block, uint32_t bytes);
 int32_t multiout_sel_variable(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
                               RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_rcon_fixed(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                            RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_rcon_variable(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                               RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_rcon_text(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                           RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_rcon_split(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                            RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_sel_rcon_fixed(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                                RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_sel_rcon_variable(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                                   RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_sel_rcon_text(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                               RunBlockDescriptor* block, uint32_t bytes);
-int32_t multiout_sel_rcon_split(SortContext* ctx, PluginAttributes* attr, FileGroup* group,
-                                RunBlockDescriptor* block, uint32_t bytes);
-
-// Writes the group's current file's I/O block (data start to end of data)
-// through the group's plug-in, moving on to the next file of the list on a
-// full device or a reached limit. -1 after a reported failure (or a
-// cancel), else non-negative.
-int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group);
 
 // The writer an output group gets by its own tables and delimiter (a
 // selection table first, then a reconstruction table, then a delimiter of

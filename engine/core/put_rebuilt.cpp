@@ -26,6 +26,8 @@
 // records copy every non-constant item as a field (the builder has given a
 // to-end item its length); variable and text records refuse other kinds
 // with message 17 (result 62).
+#include "engine/core/put_rebuilt.h"
+
 #include <cstring>
 
 #include "common/msg.h"

@@ -30,6 +30,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/put_common.h"
+#include "engine/core/put_rebuilt.h"
 #include "engine/core/put_record.h"
 
 using putrec::load_u32;

@@ -1,4 +1,5 @@
-// Record put routines: one input record into one SortRecord.
+// Record put routines: one input record into one SortRecord
+// (put_record.cpp; the four that rebuild the record first are put_rebuilt.h).
 //
 // The run set-ups store one of these eight in SortContext.put_record, by
 // record form, text field mode and reconstruction; the input phase, run
@@ -39,10 +40,6 @@ int64_t put_record_variable(SortContext* ctx, const uint8_t* record, uint8_t* de
 int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 // Split text with keys.
 int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination);
-int64_t put_rebuilt_fixed(SortContext* ctx, const uint8_t* record, uint8_t* destination);
-int64_t put_rebuilt_variable(SortContext* ctx, const uint8_t* record, uint8_t* destination);
-int64_t put_rebuilt_text(SortContext* ctx, const uint8_t* record, uint8_t* destination);
-int64_t put_rebuilt_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 
 // The routine of a sort or merge run: by record form, by the text field
 // mode (split text with keys, else the whole line), and with or without

@@ -67,6 +67,7 @@
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "engine/keys/key_compare.h"
 

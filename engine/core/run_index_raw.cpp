@@ -22,12 +22,15 @@
 //   kzr0tep2            collect the writes of the index sort.
 // Index blocks come back from work files, so every entry read is checked
 // (runs_check_disk_entry) before its file, position or counts are used.
+#include "engine/core/run_index_raw.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 
 namespace {

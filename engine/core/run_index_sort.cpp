@@ -36,6 +36,8 @@
 //   kzr2idx1   read the raw index newest first into the chain; write the
 //              sorted index unless the pool overflowed.
 //   kzr2idx2   write the sorted index from a chain with second-level blocks.
+#include "engine/core/run_index_sort.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +47,9 @@
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/run_index_raw.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "engine/keys/key_compare.h"
 

@@ -21,6 +21,8 @@
 // records per work block the run ends when the next-run list reaches
 // next_run_limit = n - (b + 1 - b*b/n), clamped to [1, n-1]: n = 1000 gives
 // 989 with b = 10 and 909 with b = 100.
+#include "engine/core/sort_setup.h"
+
 #include <cstddef>
 #include <cstring>
 

@@ -1,11 +1,9 @@
-// Storage preparation and the sort run set-up (sort function).
+// Storage preparation of a sort (storage_prep.cpp).
 //
 // kzr7spre divides the request's memory before the first input block of a
 // sort is read: input/output buffers, the work block size, the sort area of
-// fixed-size slots; kzr1sprg (called inside it) allocates the per-run
-// buffers and fills every per-record routine slot once. The in-core output
-// fillers deliver the sorted records straight from the sort area when the
-// whole input stayed in memory.
+// fixed-size slots; kzr1sprg (sort_setup.h, called inside it) allocates the
+// per-run buffers and fills every per-record routine slot once.
 #pragma once
 
 #include <cstdint>
@@ -42,20 +40,3 @@ void lay_out_block(RunBlockDescriptor* d, uint8_t* data, uint64_t capacity);
 // output is a Micro Focus file. 0, or -1 when it cannot be allocated.
 int alloc_mf_work_area(SortContext* ctx);
 
-// The sort run set-up: per-run buffers, the sort area and the routine slots.
-// 0, or -1 after a reported failure.
-int kzr1sprg(SortContext* ctx);
-
-// Run length control of run generation for n slots and b records per work
-// block: n - (b + 1 - b*b/n), in integer arithmetic, clamped to [1, n-1] (the
-// unclamped value leaves that range when b is large against n).
-uint32_t next_run_limit_for(uint64_t n, uint64_t records_per_block);
-
-// In-core output fillers (output_block_proc of a sort whose whole input
-// stayed in memory and that needs no equal-key handling). Each fills `block`
-// from its data start with the next records of slot_pointers, in order, and
-// returns it with record count, current position and end of data set;
-// status -1 after a failed restore.
-RunBlockDescriptor* fill_output_block_fixed(SortContext* ctx, RunBlockDescriptor* block);
-RunBlockDescriptor* fill_output_block_variable(SortContext* ctx, RunBlockDescriptor* block);
-RunBlockDescriptor* fill_output_block_other(SortContext* ctx, RunBlockDescriptor* block);

@@ -37,6 +37,8 @@
 //                      whole byte count, a full disk reported as status 1, one
 //                      window message pumped after each transfer (a cancel seen
 //                      then fails it), the file's read or write counter.
+#include "engine/core/work_blocks.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +50,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/run_compress.h"
+#include "engine/core/run_index_raw.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"

@@ -50,6 +50,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"

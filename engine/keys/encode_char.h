@@ -1,4 +1,6 @@
-// Character and text key encoders: fields of characters into KeyImage parts.
+// Character key encoders of fixed and variable records: fields of
+// characters into KeyImage parts (encode_char.cpp; the text key encoders,
+// which share these rules, are encode_text.h).
 //
 // Each routine turns one field into its part of the KeyImage (key_table.h
 // states the image rules; key_compare.h the comparison). kzr1setf chooses
@@ -78,40 +80,14 @@ int32_t translate_to_ebcdic2(SortContext* ctx, uint8_t* image, const uint8_t* fi
 // --- User collating table ("col"; extra = the engine's 256-byte table) ---
 int32_t encode_col(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                    KeyExtra extra);
-// The n bytes to the top of the K-byte image, 0x00 (0xFF descending) below.
-int32_t encode_text_col(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                        uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
-
-// --- Text keys with key options (text form; image K, or 2K with 0x80) ---
-// "asc" and "sji" of form 0; also the whole line in place (field == image:
-// the line reversed over K rounded up to 4, options not applied).
-int32_t encode_text_key(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                        uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
-// "ebc" text keys: the text part translated to EBCDIC order.
-int32_t encode_text_ebc(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                        uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
-// "ut8" text keys of form 0 (multi-byte characters kept whole).
-int32_t encode_text_utf8(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                         uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
-// "uc2" (little endian) and 214 (big endian) text keys, on 2-byte units.
-int32_t encode_text_uc2le(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                          uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
-int32_t encode_text_uc2be(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                          uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
 
 // --- Character-wise keys (form 2) ---
 // Shift-JIS: 2 image bytes a character (row above cell), image 2L.
 int32_t encode_sjis_chars(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length,
                           uint8_t order, KeyExtra extra);
-// Text form: options 0x01-0x08 in key_scratch, then encode_sjis_chars; image 2K.
-int32_t encode_text_sjis(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                         uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
 // UTF-8: one 3-byte cell a character, image 3L.
 int32_t encode_utf8_chars(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length,
                           uint8_t order, KeyExtra extra);
-// Text form: options 0x01-0x08 in key_scratch, then encode_utf8_chars; image 3K.
-int32_t encode_text_utf8_chars(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                               uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);
 
 // --- UTF-16 keys of fixed and variable records (image L; self-inverse) ---
 int32_t encode_uc2le(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
@@ -119,8 +95,3 @@ int32_t encode_uc2le(SortContext* ctx, uint8_t* image, const uint8_t* field, uin
 int32_t encode_uc2be(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,
                      KeyExtra extra);
 
-// --- Locale collation form ("ut8" text keys of form 1; image 12K) ---
-// The prepared text through strxfrm in the library's default locale, then
-// reversed. -1 with message 74 (result 230) when the transform does not fit.
-int32_t encode_text_utf8_collate(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t key_length,
-                                 uint32_t available, uint8_t order, uint8_t attributes, KeyExtra extra);

@@ -39,6 +39,8 @@
 // treated like a multi-byte character). The scripts and the options' walk
 // are those of encode_text_scripts.h, which the selection encoders of text
 // share; everything is chosen at compile time.
+#include "engine/keys/encode_text.h"
+
 #include <cstring>
 
 #include "common/msg.h"

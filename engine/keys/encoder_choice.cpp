@@ -31,6 +31,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_numeric.h"
+#include "engine/keys/encode_text.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/kanji_keys.h"
 #include "engine/keys/restore.h"

@@ -34,6 +34,7 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/keys/encode_char.h"
+#include "engine/keys/encode_text.h"
 #include "engine/keys/encode_text_scripts.h"
 #include "engine/keys/select_encode.h"
 

@@ -16,6 +16,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/core/copy_function.h"
 #include "engine/core/output_write.h"
+#include "engine/core/put_rebuilt.h"
 #include "engine/core/put_record.h"
 #include "platform/sysinfo.h"
 #include "sort_test_support.h"

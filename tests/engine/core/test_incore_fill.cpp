@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/incore_fill.h"
 #include "engine/core/storage_prep.h"
 #include "sort_test_support.h"
 

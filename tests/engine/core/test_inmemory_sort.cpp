@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/inmemory_sort.h"
 #include "engine/core/input_phase.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/storage_prep.h"

@@ -21,6 +21,7 @@
 #include <sys/statvfs.h>
 #include <vector>
 
+#include "engine/core/output_divide.h"
 #include "engine/core/output_write.h"
 #include "output_test_support.h"
 #include "platform/fileio.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/output_rebuild_writers.h"
 #include "engine/core/output_write.h"
 #include "output_test_support.h"
 

@@ -15,7 +15,9 @@
 
 #include "engine/core/input_phase.h"
 #include "engine/core/run_generation.h"
+#include "engine/core/sort_setup.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "sort_test_support.h"
 

@@ -20,7 +20,10 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/run_index_raw.h"
+#include "engine/core/run_index_sort.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "runs_test_support.h"
 

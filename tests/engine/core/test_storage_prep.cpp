@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/core/input_phase.h"
+#include "engine/core/put_rebuilt.h"
 #include "engine/core/put_record.h"
+#include "engine/core/sort_setup.h"
 #include "engine/core/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"

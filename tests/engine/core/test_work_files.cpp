@@ -14,6 +14,8 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/run_index_raw.h"
+#include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "platform/fileio.h"
 #include "platform/msgpump.h"

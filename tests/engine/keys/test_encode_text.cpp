@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/keys/encode_char.h"
+#include "engine/keys/encode_text.h"
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 

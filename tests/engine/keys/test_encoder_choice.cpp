@@ -8,6 +8,7 @@
 
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_numeric.h"
+#include "engine/keys/encode_text.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/kanji_keys.h"
 #include "engine/keys/keys_test_support.h"
