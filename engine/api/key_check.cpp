@@ -27,6 +27,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "common/pool.h"
+#include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/key_table_classic.h"
 #include "engine/api/plugin_binding.h"
@@ -259,7 +260,7 @@ int check_same_files(SortContext* ctx) {
 }
 
 // Key length in the record for overlap tests ("bit" keys read one byte).
-uint32_t key_bytes(const KeyEntry& k) { return k.type == 193 ? 1 : k.length; }
+uint32_t key_bytes(const KeyEntry& k) { return k.type == FT_BIT ? 1 : k.length; }
 
 bool overlap(uint32_t a_pos, uint32_t a_len, uint32_t b_pos, uint32_t b_len) {
   const uint64_t a_end = static_cast<uint64_t>(a_pos) + a_len;
