@@ -17,11 +17,18 @@
 //       after the writability check (message 204 and 0 when the file is
 //       write-protected or access is denied): SaveAtEnd, Iconic, Resume
 //       from the menu; with a process: Proc, then in the process section
-//       the parameter window's texts (message 448 without a parameter
-//       window), the index keys and the record operations. 1 when the
+//       the parameter window's texts, the file-name lists normalised
+//       (message 448 without a parameter window), the index keys and the
+//       record operations. 1 when the
 //       definition was put, 0 otherwise. The caller commits the writer.
 //   split_quoted, split_blanks, join_items
 //       the item forms of a specification value.
+//   normalised_name_list
+//       a file-name list of the parameter window (blanks, commas or tabs
+//       between names) as the names joined by one blank, a name holding a
+//       blank, a comma or a tab in double quotes (name_list.cpp). InputFiles
+//       and OutputFile are saved so, which means the same names to the
+//       command's reader of storage files (blanks only between names).
 //
 // Format names of the file, in FileFormatTable order: input "Text",
 // "Binary", "QuellanSeqFix", "QuellanSeqVar", "QuellanIdxFix",
@@ -70,6 +77,7 @@ int save_storage_file(const StorageSave& s);
 std::vector<std::string> split_quoted(const std::string& value);
 std::vector<std::string> split_blanks(const std::string& value);
 std::string join_items(const std::vector<std::string>& items, size_t count);
+std::string normalised_name_list(const std::string& text);
 
 extern const char* const kInputFormatNames[kInputFormatCount];
 extern const char* const kOutputFormatNames[kOutputFormatCount];

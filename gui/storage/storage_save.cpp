@@ -60,8 +60,8 @@ int save_storage_file(const StorageSave& s) {
   // Parameter window texts.
   if (s.param) {
     View& p = *s.param;
-    w.put(section, "InputFiles", to_profile_file_name(p.text(kIdInputFiles)));
-    w.put(section, "OutputFile", to_profile_file_name(p.text(kIdOutputFile)));
+    w.put(section, "InputFiles", to_profile_file_name(normalised_name_list(p.text(kIdInputFiles))));
+    w.put(section, "OutputFile", to_profile_file_name(normalised_name_list(p.text(kIdOutputFile))));
     if (!copy) w.put(section, "Keys", p.text(kIdKeys));
     w.put(section, "InputFileFormat",
           format_name(p.text(kIdInputFormat), kInputFormats, kInputFormatNames, kInputFormatCount));

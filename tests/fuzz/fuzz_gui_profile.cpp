@@ -4,7 +4,7 @@
 // definition of each process and the recent lists. Then the definition is
 // saved into a fresh file and loaded again, and the property a save
 // promises is checked: what the parameter window and the work area held
-// reads back the same.
+// reads back the same (the file-name lists in their normalised form).
 //
 // Input: the file's bytes.
 //
@@ -85,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!w.commit()) continue;  // a value a line cannot hold
     Loaded second;
     load(second, copy, k);
-    for (int id : {kIdInputFiles, kIdOutputFile, kIdKeys, kIdRecordLength}) {
+    // The file-name lists come back normalised: the same names, in a form
+    // that normalising again keeps.
+    for (int id : {kIdInputFiles, kIdOutputFile}) {
+      FUZZ_CHECK(normalised_name_list(first.param.text(id)) == second.param.text(id));
+      FUZZ_CHECK(normalised_name_list(second.param.text(id)) == second.param.text(id));
+    }
+    for (int id : {kIdKeys, kIdRecordLength}) {
       FUZZ_CHECK(first.param.text(id) == second.param.text(id));
     }
     FUZZ_CHECK(first.param.text(kIdInputFormat) == second.param.text(kIdInputFormat) ||

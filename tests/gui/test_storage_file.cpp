@@ -208,6 +208,46 @@ TEST(StorageFile, SaveOrderAndValues) {
                              "Sort/Reconstruct=", "Sort/Sum=10.4pdl  20.4fbi"}));
 }
 
+TEST(StorageFile, NameListsAreSavedAsNamesJoinedByOneBlank) {
+  // Blanks, commas and tabs all separate names in the parameter window;
+  // the file gets one blank between names and quotes around a name that
+  // holds any of the three, which the command's reader (blanks only)
+  // splits the same way.
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"a.txt, \"b c.txt\"", "a.txt \"b c.txt\""},
+      {"a.txt, b c.txt", "a.txt b c.txt"},
+      {"\"b c.txt\",a.txt", "/\"b c.txt\" a.txt"},
+      {"x \"p\tq\" \"r,s\"", "x \"p\tq\" \"r,s\""},
+      {"a,,b\t\tc  ,d", "a b c d"},
+      {"\"a\"b", "a b"},
+      {"\"plain\"", "plain"},
+      {"\"never closed, at all", "/\"never closed, at all\""},
+      {"/data/in.txt   /data/x", "/data/in.txt /data/x"},
+      {"ab\"c d", "ab\"c d"},
+      {"/\"odd x /\"y", "//\"odd x //\"y"},
+      {"\"\" b", "/\"\" b"},
+      {" , ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StorageEnv env;
+    env.param.set_text(kIdInputFiles, c.typed);
+    env.param.set_text(kIdOutputFile, c.typed);
+    std::vector<std::string> t = env.save(2);
+    EXPECT_NE(std::find(t.begin(), t.end(), std::string("Merge/InputFiles=") + c.saved), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), std::string("Merge/OutputFile=") + c.saved), t.end());
+    // Opened and saved again, the list stays as it is.
+    env.load_file(2, env.dir.file("out.ini"));
+    env.save(2, true, "again.ini");
+    EXPECT_EQ(testenv::read_file(env.dir.file("again.ini")), testenv::read_file(env.dir.file("out.ini")));
+  }
+}
+
 TEST(StorageFile, IndexedOutputWritesItsKeysAfterTheDefaults) {
   StorageEnv env;
   env.param.select(kIdOutputFormat, {3});
