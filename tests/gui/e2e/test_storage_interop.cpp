@@ -214,7 +214,7 @@ std::string binary_records(int n, unsigned seed) {
     std::string rec(16, '\0');
     for (int k = 0; k < 8; ++k) rec[static_cast<size_t>(k)] = static_cast<char>('a' + r.next() % 3);
     for (int k = 8; k < 12; ++k) rec[static_cast<size_t>(k)] = static_cast<char>(r.next() & 0xFF);
-    std::snprintf(&rec[12], 4, "%03d", i % 1000);
+    rec.replace(12, 3, std::to_string(1000 + i % 1000).substr(1));
     rec[15] = '.';
     out += rec;
   }
@@ -261,7 +261,7 @@ std::string packed_records(int n, unsigned seed) {
     rec[4] = static_cast<char>(((v / 10000) % 10) << 4 | (v / 1000) % 10);
     rec[5] = static_cast<char>(((v / 100) % 10) << 4 | (v / 10) % 10);
     rec[6] = static_cast<char>((v % 10) << 4 | sign);
-    std::snprintf(&rec[7], 5, "%04d", i);
+    rec.replace(7, 4, std::to_string(10000 + i % 10000).substr(1));
     rec[11] = '\n';
     out += rec;
   }
