@@ -3,6 +3,7 @@
 // of its syntax replaces its own line.
 #include "gui/storage/block_loaders.h"
 
+#include "gui/cobolindex/index_keys.h"
 #include "gui/workarea/work_area.h"
 
 namespace {
@@ -30,6 +31,6 @@ BlockLoaders default_block_loaders() {
   l.selection = keep_selection_text;
   l.reconstruction = keep_recon_text;
   l.summation = keep_sum_text;
-  l.index = keep_index_text;
+  l.index = build_index_from_storage;
   return l;
 }
