@@ -5,6 +5,10 @@
 //                         COBOL file system's run-time through the
 //                         pseudo-name "COBOL File System", anything else
 //                         from the folder of the module doing the loading.
+//   lib_load_product_cobol_runtime
+//                         the COBOL run-time from the Quellan product
+//                         folder (else beside the loading module), the
+//                         record preview's way, without probing versions.
 //   kzr0sdelt             releases a library (a null handle is fine).
 //   kzr0saddr             resolves an entry point of a loaded library.
 //   locate_cobol_runtime  probes every place a COBOL file system run-time
@@ -181,6 +185,8 @@ void* lib_load(const char* name) {
   if (has_folder_part(name)) return dl_open_path(file.c_str());
   return load_beside_module(file);
 }
+
+void* lib_load_product_cobol_runtime() { return load_from_product_folder(kQuellanKey, kCobolRuntime); }
 
 int kzr0sdelt(void* module) {
   if (module) dl_close(module);

@@ -24,6 +24,14 @@
 //   - any other name: the folder of the loading module.
 void* lib_load(const char* name);
 
+// Loads the COBOL file system's run-time library without probing the
+// installed versions: klxfrm.so in the folder of Product_Directory of
+// SOFTWARE\Talvera\Quellan (machine root, only read), by the rules of the
+// suite's own names above; without that value, or when it is empty, from
+// the folder of the loading module. Never through the system's library
+// search or from the current directory.
+void* lib_load_product_cobol_runtime();
+
 // Releases a library when the handle is not nullptr; always 0.
 int kzr0sdelt(void* module);
 
