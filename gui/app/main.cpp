@@ -7,8 +7,10 @@
 #include <QApplication>
 
 #include "gui/qt/main_window.h"
+#include "gui/qt/param_window.h"
 #include "gui/qt/qt_services.h"
 #include "gui/qt/term_signal.h"
+#include "gui/run/engine.h"
 #include "gui/shell/main_shell.h"
 #include "gui/shell/startup.h"
 
@@ -21,17 +23,30 @@ int main(int argc, char** argv) {
   std::string storage = command_line_storage(argc, argv, messages);
 
   SystemMemory memory;
+  SystemClock clock;
   QtFileDialogs files;
   QtHelp help;
   QtScreen screen;
+  StubEngine engine;
   MainWindow window(memory);
   box.set_owner(&window);
   files.set_owner(&window);
   MainShell shell(window, ShellServices{messages, files, help, screen});
   window.attach(&shell);
+  window.set_param_window_factory([&](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
+    auto* w = new ParamWindow(kind, std::move(on_closed),
+                              ParamWindowDeps{window, &window, shell, ParamServices{messages, files, help, clock},
+                                              engine});
+    if (window.isVisible()) w->show();
+    return w;
+  });
   // A termination request from here on closes the window (after start-up
   // when it comes earlier).
   install_term_signal_handler(&window, [&window] { window.close(0); });
   if (!shell.start(storage, false)) return 0;
-  return app.exec();
+  int code = app.exec();
+  // A parameter window (and a run in it) ends while the shell it uses is
+  // still there.
+  for (ParamWindow* w : window.findChildren<ParamWindow*>()) delete w;
+  return code;
 }

@@ -16,6 +16,7 @@ enum ParamControlId : int {
   kIdViewKeys = 4008,         // "Vie&w...": key field dialog
   kIdKeyLabel = 4009,         // "&Key Field:"
   kIdRecordLengthScroll = 4010,
+  kIdEndDefinition = 4011,    // command: end of the definition (sent, not a control)
 };
 
 enum ParamMenuId : int {

@@ -77,10 +77,28 @@ struct EngineBlock {
   std::vector<std::vector<unsigned char>> values;  // value bytes the entries refer to
 };
 
+// The run text of a definition, built by OK of the parameter window from
+// its controls: what the engine records of the run are made from, and what
+// the controls are filled from again when the definition is brought back.
+struct RunSpecText {
+  uint8_t input_format_code = 0;       // FileFormatCode of the input format
+  uint8_t output_format_code = 0;      // FileFormatCode of the output format
+  uint8_t input_fs_code = 0;           // FileSystemTypeCode of the input format (every input)
+  uint32_t record_length = 0;          // 1 to 32000
+  std::vector<std::string> input_names;  // without quotes, in order
+  std::string output_name;             // without quotes
+  size_t typed_input_length = 0;       // lengths of the combo texts as typed
+  size_t typed_output_length = 0;
+  size_t typed_key_length = 0;
+  bool has_keys = false;               // Sort and Merge with at least one key item
+  std::vector<KeyEntry> keys;          // the engine key list (has_keys)
+  std::string key_text;                // the key combo text (has_keys)
+};
+
 // The members that are kept per process while the parameter window is
 // closed (the ProcessSet copies).
 struct Definition {
-  std::optional<std::string> run_spec_text;    // the run text of the definition
+  std::optional<RunSpecText> run_spec_text;    // the run text of the definition
   std::optional<SpecText> recon_text;          // reconstruction items
   std::optional<EngineBlock> recon_block;      // ReconstructionBlock
   std::optional<SpecText> selection_text;      // selection conditions
@@ -136,7 +154,10 @@ struct GuiWorkArea {
   DRVOFILE drvo_file{};
   DRVOOPT drvo_opt{};
   char separator_bytes[17] = {};       // decoded field separator of a run
-  uint8_t collating_tables[2][256] = {};  // collating tables of the key items
+  uint8_t collating_tables[2][256] = {};  // collating tables of the key items (Sort, Merge)
+  // Set when a run starts, cleared by every failure; the end of the
+  // definition keeps it as the process's copy only when set.
+  bool run_success = false;
 
   // The Definition copy of a process kind (1 to 3).
   Definition& copy_of(int kind) { return process_set[static_cast<size_t>(kind - 1)]; }

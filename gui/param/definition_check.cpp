@@ -1,0 +1,234 @@
+// The definition check of OK (definition_check.h).
+#include "gui/param/definition_check.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gui/param/file_names.h"
+#include "gui/param/key_items.h"
+#include "gui/param/param_ids.h"
+#include "gui/text/message_ids.h"
+
+namespace {
+
+constexpr int kMsgInputNameTooLong = 262 + kFileErrorMessageOffset;  // 1211
+constexpr int kMsgInputPathInvalid = 256 + kFileErrorMessageOffset;  // 1205
+constexpr int kMsgInputNotReady = 329 + kFileErrorMessageOffset;     // 1278
+
+// The folder of a path resolved (links followed) plus its last name; the
+// path as written when the folder does not resolve.
+std::string resolved_name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char buf[PATH_MAX];
+  if (!realpath(folder.c_str(), buf)) return path;
+  std::string out = buf;
+  if (out.back() != '/') out += '/';
+  return out + name;
+}
+
+void fail(const DefinitionCheck& c, int id, bool select) {
+  c.param.focus(id);
+  if (select) c.param.select_all(id);
+}
+
+// The selected row of a format list, -1 when none.
+int selected_row(View& v, int id, size_t count) {
+  std::vector<int> rows = v.selected(id);
+  if (rows.empty() || rows.front() < 0 || static_cast<size_t>(rows.front()) >= count) return -1;
+  return rows.front();
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return resolved_name(a) == resolved_name(b);
+}
+
+int input_open_error(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+
+bool check_definition(const DefinitionCheck& c) {
+  View& v = c.param;
+  GuiWorkArea& a = c.area;
+  Messages& m = c.messages;
+  if (c.dialog_open) return false;
+
+  // 1
+  for (auto& table : a.collating_tables) {
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+  }
+  a.current.run_spec_text.reset();
+  uint64_t memory = a.environment_block ? static_cast<uint64_t>(a.environment_block->memory_kb) * 1024u : 0;
+  a.drvo_prim.memsize = memory > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(memory);
+
+  const std::string input = v.text(kIdInputFiles);
+  const std::string output = v.text(kIdOutputFile);
+  const std::string keys = v.text(kIdKeys);
+  // 2, 3, 4
+  if (input.empty()) {
+    m.show(kMsgNoInputName);
+    fail(c, kIdInputFiles, false);
+    return false;
+  }
+  if (output.empty()) {
+    m.show(kMsgNoOutputName);
+    fail(c, kIdOutputFile, false);
+    return false;
+  }
+  std::vector<std::string> inputs = split_file_names(input);
+  if (inputs.empty()) {
+    m.show(kMsgNoInputName);
+    fail(c, kIdInputFiles, false);
+    return false;
+  }
+  // 5
+  int key_count = count_key_items(m, keys);
+  if (key_count < 0) {
+    fail(c, kIdKeys, false);
+    return false;
+  }
+
+  RunSpecText rs;
+  rs.typed_input_length = input.size();
+  rs.typed_output_length = output.size();
+  rs.typed_key_length = c.process_kind == kProcCopy ? 0 : keys.size();
+  // 7
+  for (const std::string& name : inputs) {
+    if (name.size() > kMaxInputNameLength) {
+      m.show(kMsgInputNameTooLong);
+      fail(c, kIdInputFiles, true);
+      return false;
+    }
+    if (name.empty()) {
+      m.show(kMsgFileSpecError, {MessageParam::str(kStrInput)});
+      fail(c, kIdInputFiles, true);
+      return false;
+    }
+    int err = c.open_error ? c.open_error(name) : input_open_error(name);
+    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EINVAL) {
+      m.show(kMsgInputPathInvalid);
+      fail(c, kIdInputFiles, true);
+      return false;
+    }
+    if (err == ENOMEDIUM || err == ENXIO) {
+      m.show(kMsgInputNotReady);
+      fail(c, kIdInputFiles, true);
+      return false;
+    }
+  }
+  rs.input_names = inputs;
+  // 9, 10
+  std::vector<std::string> outputs = split_file_names(output);
+  if (outputs.size() > 1) {
+    m.show(kMsgMultipleOutputs);
+    fail(c, kIdOutputFile, true);
+    return false;
+  }
+  if (outputs.empty() || outputs.front().empty()) {
+    m.show(kMsgNoOutputName);
+    fail(c, kIdOutputFile, true);
+    return false;
+  }
+  rs.output_name = outputs.front();
+  // 11
+  if (c.process_kind != kProcCopy && key_count > 0) {
+    uint8_t* table = a.collating_tables[c.process_kind == kProcMerge ? 1 : 0];
+    if (!parse_key_items(m, keys, static_cast<size_t>(key_count), table, &rs.keys)) {
+      fail(c, kIdKeys, false);
+      return false;
+    }
+    rs.has_keys = true;
+    rs.key_text = keys;
+  }
+  // 12, 13
+  int in_row = selected_row(v, kIdInputFormat, kInputFormatCount);
+  if (in_row < 0) {
+    m.show(kMsgNoInputFormat);
+    fail(c, kIdInputFormat, false);
+    return false;
+  }
+  const FileFormatEntry& in = kInputFormats[in_row];
+  rs.input_format_code = in.format_code;
+  rs.input_fs_code = in.file_system_class;
+  a.drvo_prim.recform = in.format_record_form;
+  a.drvo_prim.fieldmode = in.field_mode;
+  int out_row = selected_row(v, kIdOutputFormat, kOutputFormatCount);
+  if (out_row < 0) {
+    m.show(kMsgNoOutputFormat);
+    fail(c, kIdOutputFormat, false);
+    return false;
+  }
+  const FileFormatEntry& out = kOutputFormats[out_row];
+  rs.output_format_code = out.format_code;
+  if (in.format_code != out.format_code && (in.format_code == kFmtText || out.format_code == kFmtText)) {
+    m.show(kMsgTextFilesOnly);
+    fail(c, kIdInputFormat, false);
+    return false;
+  }
+  if (out.format_code == kFmtBinaryFix && in.format_record_form != out.format_record_form) {
+    m.show(kMsgFormatCombination);
+    fail(c, kIdInputFormat, false);
+    return false;
+  }
+  a.drvo_file.output_fs_code = out.file_system_class;
+  // 14
+  const std::string length = v.text(kIdRecordLength);
+  if (length.empty()) {
+    m.show(kMsgNoRecordLength);
+    fail(c, kIdRecordLength, false);
+    return false;
+  }
+  std::string digits;
+  if (check_numeric_edit(m, &digits, length, kNumRecordLength, 16) < 0) {
+    fail(c, kIdRecordLength, true);
+    return false;
+  }
+  unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+  if (value < 1 || value > kMaxRecordLength) {
+    m.show(kMsgRecordLengthRange);
+    fail(c, kIdRecordLength, true);
+    return false;
+  }
+  rs.record_length = static_cast<uint32_t>(value);
+  a.drvo_prim.reclen = rs.record_length;
+  // 15
+  a.drvo_prim.fileoprat = 0;
+  for (const std::string& name : inputs) {
+    if (!same_file(rs.output_name, name)) continue;
+    if (c.process_kind == kProcSort) {
+      MsgButton b = m.show(kMsgSameInputOutput, {MessageParam::of(rs.output_name)}, kSevYesNo);
+      if (b == MsgButton::kYes) {
+        a.drvo_prim.fileoprat = kFileOpOutputMayBeInput;
+        break;
+      }
+      fail(c, kIdOutputFile, true);
+      return false;
+    }
+    m.show(kMsgOutputIsInput, {MessageParam::of(rs.output_name)});
+    fail(c, kIdOutputFile, false);
+    return false;
+  }
+  // 16
+  if (c.process_kind != kProcCopy && a.current.sum_block && a.key_option_block &&
+      (a.key_option_block->equal_key == 1 || a.key_option_block->equal_key == 2)) {
+    m.show(kMsgSumWithEqualKey);
+    fail(c, kIdParamOk, false);
+    return false;
+  }
+  a.current.run_spec_text = std::move(rs);
+  return true;
+}

@@ -1,0 +1,56 @@
+// The check of OK in the parameter window: the definition field by field,
+// in a fixed order; the first failure shows one warning, puts the focus on
+// the field to mend (its text selected where the step says so) and stops.
+// On success the work area holds the definition's run text and the engine
+// records' fields that OK sets (memory size, record form, field mode,
+// record length, file-operation byte, output file-system code).
+//
+//   check_definition(c) -> true when the run may start. Steps:
+//     0  a main-window dialog or the file dialog is open: stop silently;
+//     1  collating tables to identity, the previous run text dropped,
+//        memory size from the environment block;
+//     2-4  input text, output text, at least one input name (460, 461);
+//     5  the key text's shape (count_key_items), for every process;
+//     7  each input name: at most 519 characters (1211), not empty (515
+//        "Input"), and an open for reading that fails for a missing file
+//        or a bad path (ENOENT, ENOTDIR, ENAMETOOLONG, EINVAL: 1205) or a
+//        missing medium (ENOMEDIUM, ENXIO: 1278); any other failure is
+//        left to the engine;
+//     9-10 one output name at most (470), not empty (461);
+//     11 Sort and Merge: the key list (parse_key_items);
+//     12-13 the formats (463, 464) and their pairing (465, 466);
+//     14 the record length (467, 423, 468);
+//     15 the output against each input by same_file: Sort asks 1018 (Yes
+//        lets the output be an input), Merge and Copy refuse with 536;
+//     16 summation with FIFO or Suppress (472).
+//   same_file(a, b) -> device and inode when both exist, else the resolved
+//     parent folder plus the name (links followed, case-sensitive).
+//   input_open_error(path) -> 0 when the file opens for reading, else errno.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/services/messages.h"
+#include "gui/view/view.h"
+#include "gui/workarea/work_area.h"
+
+struct DefinitionCheck {
+  View& param;                  // the parameter window's controls
+  int process_kind;             // 1 Sort, 2 Merge, 3 Copy
+  GuiWorkArea& area;
+  Messages& messages;
+  bool dialog_open = false;     // a main-window dialog or the file dialog is open
+  // errno of opening an input for reading (0 when it opens); the real file
+  // system when empty.
+  std::function<int(const std::string&)> open_error;
+};
+
+bool check_definition(const DefinitionCheck& c);
+
+bool same_file(const std::string& a, const std::string& b);
+int input_open_error(const std::string& path);
+
+constexpr size_t kMaxInputNameLength = 519;
+constexpr uint32_t kMaxRecordLength = 32000;
+constexpr uint8_t kFileOpOutputMayBeInput = 19;

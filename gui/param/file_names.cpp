@@ -1,0 +1,155 @@
+// File-name lists and edit helpers (file_names.h).
+#include "gui/param/file_names.h"
+
+#include "gui/services/messages.h"
+#include "gui/text/message_ids.h"
+
+namespace {
+
+bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads one name starting at text[i] (not a separator); returns the index
+// after it.
+size_t read_name(const std::string& text, size_t i, std::string* name) {
+  if (text[i] == '"') {
+    size_t end = text.find('"', i + 1);
+    if (end == std::string::npos) {
+      *name = text.substr(i + 1);
+      return text.size();
+    }
+    *name = text.substr(i + 1, end - i - 1);
+    return end + 1;
+  }
+  size_t j = i;
+  while (j < text.size() && !is_separator(text[j])) ++j;
+  *name = text.substr(i, j - i);
+  return j;
+}
+
+}  // namespace
+
+std::vector<std::string> split_file_names(const std::string& text) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (is_separator(text[i])) {
+      ++i;
+      continue;
+    }
+    std::string name;
+    i = read_name(text, i, &name);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+size_t count_file_names(const std::string& text) { return split_file_names(text).size(); }
+
+size_t first_name_length(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && is_separator(text[i])) ++i;
+  if (i == text.size()) return 0;
+  std::string name;
+  read_name(text, i, &name);
+  return name.size();
+}
+
+bool contains_blank(const std::string& text, size_t n) {
+  for (size_t i = 0; i < n && i < text.size(); ++i) {
+    if (text[i] == ' ') return true;
+  }
+  return false;
+}
+
+std::string quote_name(const std::string& name) {
+  return contains_blank(name, name.size()) ? "\"" + name + "\"" : name;
+}
+
+std::string append_file_name(const std::string& text, const std::string& name) {
+  return text.empty() ? quote_name(name) : text + " " + quote_name(name);
+}
+
+int check_numeric_edit(Messages& messages, std::string* digits, const std::string& text, int kind, size_t limit) {
+  int name = 0;
+  switch (kind) {
+    case kNumRecordLength: name = kStrRecordLength; break;
+    case kNumLength: name = kStrLength; break;
+    case kNumPosition: name = kStrPosition; break;
+    case kNumMemorySize: name = kStrMemorySize; break;
+    case kNumPageNumber: name = kStrPageNumber; break;
+    default: break;
+  }
+  auto refuse = [&] {
+    if (name) {
+      messages.show(kMsgSpecError, {MessageParam::str(name)});
+    } else {
+      messages.show(kMsgLogicalError);
+    }
+    return -1;
+  };
+  digits->clear();
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const size_t first = i;
+  if (i == text.size() || !is_digit(text[i])) return refuse();
+  // A text reaching the limit (counted from its first non-blank) cannot be
+  // held by the caller's field.
+  if (limit > 0 && text.size() - first >= limit) {
+    messages.show(kMsgLogicalError);
+    return -1;
+  }
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (is_digit(c)) {
+      *digits += c;
+      continue;
+    }
+    if (c == ' ') {
+      for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] != ' ') return refuse();
+      }
+      break;
+    }
+    return refuse();
+  }
+  return static_cast<int>(digits->size());
+}
+
+bool parse_separator_literal(const std::string& literal, std::string* bytes) {
+  std::string out;
+  if (!literal.empty() && literal.front() == '\'') {
+    for (size_t i = 1, steps = 0; i < literal.size() && literal[i] != '\'' && steps < 16; ++i, ++steps) {
+      char c = literal[i];
+      if (c == '\\') {
+        // Only \' and \\ are escapes; any other backslash ends the copy.
+        if (i + 1 >= literal.size() || (literal[i + 1] != '\'' && literal[i + 1] != '\\')) break;
+        c = literal[++i];
+      }
+      if (c == '\0') break;
+      out += c;
+    }
+  } else if (!literal.empty() && (literal[0] == 'x' || literal[0] == 'X')) {
+    // Pairs of digits; a digit that is no hex digit reads as all ones, as
+    // the stored literal was checked when it was entered. Never past the end.
+    for (size_t i = 1; i < literal.size() && out.size() < 16; i += 2) {
+      int hi = hex_value(literal[i]);
+      int lo = i + 1 < literal.size() ? hex_value(literal[i + 1]) : -1;
+      int v = hi < 0 || lo < 0 ? 0xFF : hi * 16 + lo;
+      if (v == 0) break;
+      out += static_cast<char>(v);
+    }
+  } else {
+    return false;
+  }
+  *bytes = out;
+  return true;
+}

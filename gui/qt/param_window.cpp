@@ -1,0 +1,291 @@
+// The parameter window (param_window.h): widgets built in code, each with
+// its id as objectName; every signal goes to the presenter.
+#include "gui/qt/param_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/param/param_ids.h"
+#include "gui/param/param_labels.h"
+#include "gui/profile/history_file.h"
+#include "gui/qt/param_dialogs.h"
+#include "gui/qt/run_dialog.h"
+#include "gui/qt/status_bar.h"
+#include "gui/shell/main_menu.h"
+
+namespace {
+
+QString text_of(int id) { return QString::fromUtf8(label_text(kParamLabels, kParamLabelCount, id, gui_language())); }
+
+}  // namespace
+
+ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, ParamWindowDeps deps)
+    : QMainWindow(deps.main_widget, Qt::Window), view_(this, [this](int) { close(); }),
+      on_closed_(std::move(on_closed)), deps_(std::move(deps)) {
+  setObjectName("DMPARAMDLG");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  setWindowTitle(QString::fromLatin1(process_name(process_kind)));
+  build();
+  ShellState& st = deps_.shell.state();
+  presenter_ = std::make_unique<ParamPresenter>(view_, *this, process_kind, deps_.shell.area(), st,
+                                                deps_.shell.panes(), deps_.services, make_param_dialogs(this));
+  presenter_->on_create();
+  if (deps_.main.checked(kCmdStatusBar)) set_status_bar(true);
+  presenter_->on_setup();
+}
+
+ParamWindow::~ParamWindow() {
+  // A run still open goes first, while everything it uses is there; it
+  // does not call back into this window.
+  if (run_) {
+    run_->set_on_gone(nullptr);
+    delete run_.data();
+  }
+  if (on_closed_) on_closed_();
+}
+
+void ParamWindow::build() {
+  auto* record = menuBar()->addMenu(text_of(kPopupParamRecord));
+  record->setObjectName(control_name(kPopupParamRecord));
+  for (int id : {kCmdRecordSelection, kCmdRecordReconstruction, kCmdRecordSummation}) {
+    QAction* a = record->addAction(text_of(id));
+    a->setObjectName(control_name(id));
+    connect(a, &QAction::triggered, this, [this, id] { presenter_->on_command(id); });
+  }
+  auto* index = menuBar()->addMenu(text_of(kPopupParamIndex));
+  index->setObjectName(control_name(kPopupParamIndex));
+  QAction* idx = index->addAction(text_of(kCmdIndex));
+  idx->setObjectName(control_name(kCmdIndex));
+  connect(idx, &QAction::triggered, this, [this] { presenter_->on_command(kCmdIndex); });
+  auto* help = menuBar()->addMenu(text_of(kPopupParamHelp));
+  help->setObjectName(control_name(kPopupParamHelp));
+  QAction* fx = help->addAction(text_of(kCmdFunctionExplanation));
+  fx->setObjectName(control_name(kCmdFunctionExplanation));
+  connect(fx, &QAction::triggered, this, [this] { presenter_->on_command(kCmdFunctionExplanation); });
+
+  auto* body = new QWidget(this);
+  auto* outer = new QVBoxLayout(body);
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid);
+  auto combo = [body](int id, bool editable) {
+    auto* c = new QComboBox(body);
+    c->setObjectName(control_name(id));
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumContentsLength(editable ? 44 : 18);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+  };
+  auto label = [body](int id, QWidget* buddy) {
+    auto* l = new QLabel(text_of(id), body);
+    l->setBuddy(buddy);
+    return l;
+  };
+  auto button = [this, body](int id) {
+    auto* b = new QPushButton(text_of(id), body);
+    b->setObjectName(control_name(id));
+    connect(b, &QPushButton::clicked, this, [this, id] { presenter_->on_command(id); });
+    return b;
+  };
+  input_ = combo(kIdInputFiles, true);
+  output_ = combo(kIdOutputFile, true);
+  QComboBox* keys = combo(kIdKeys, true);
+  grid->addWidget(label(kIdInputFiles, input_), 0, 0);
+  grid->addWidget(input_, 0, 1, 1, 3);
+  grid->addWidget(button(kIdViewInput), 0, 4);
+  grid->addWidget(label(kIdOutputFile, output_), 1, 0);
+  grid->addWidget(output_, 1, 1, 1, 3);
+  grid->addWidget(button(kIdViewOutput), 1, 4);
+  QLabel* key_label = label(kIdKeyLabel, keys);
+  key_label->setObjectName(control_name(kIdKeyLabel));
+  grid->addWidget(key_label, 2, 0);
+  grid->addWidget(keys, 2, 1, 1, 3);
+  grid->addWidget(button(kIdViewKeys), 2, 4);
+
+  QComboBox* in_format = combo(kIdInputFormat, false);
+  QComboBox* out_format = combo(kIdOutputFormat, false);
+  connect(out_format, &QComboBox::currentIndexChanged, this, [this] { presenter_->on_command(kIdOutputFormat); });
+  grid->addWidget(label(kIdInputFormat, in_format), 3, 0);
+  grid->addWidget(in_format, 3, 1);
+  grid->addWidget(label(kIdOutputFormat, out_format), 3, 2);
+  grid->addWidget(out_format, 3, 3, 1, 2);
+
+  auto* length = new QLineEdit(body);
+  length->setObjectName(control_name(kIdRecordLength));
+  length->setFixedWidth(length->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+  auto* scroll = new QScrollBar(Qt::Vertical, body);
+  scroll->setObjectName(control_name(kIdRecordLengthScroll));
+  scroll->setRange(0, 2);
+  scroll->setValue(1);
+  scroll->setFixedHeight(length->sizeHint().height());
+  // Only the arrow steps count; the bar itself never moves. (Up arrow is
+  // a step towards the smaller value of a vertical bar.)
+  connect(scroll, &QScrollBar::actionTriggered, this, [this, scroll](int action) {
+    if (action == QAbstractSlider::SliderSingleStepSub) presenter_->on_scroll(true);
+    if (action == QAbstractSlider::SliderSingleStepAdd) presenter_->on_scroll(false);
+    QTimer::singleShot(0, scroll, [scroll] { scroll->setValue(1); });
+  });
+  auto* length_row = new QHBoxLayout;
+  length_row->setSpacing(0);
+  length_row->addWidget(length);
+  length_row->addWidget(scroll);
+  length_row->addStretch(1);
+  grid->addWidget(label(kIdRecordLength, length), 4, 0);
+  grid->addLayout(length_row, 4, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+
+  QPushButton* ok = button(kIdParamOk);
+  ok->setDefault(true);
+  QPushButton* cancel = button(kIdParamCancel);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  outer->addLayout(buttons);
+  setCentralWidget(body);
+
+  // Ctrl+Tab: the main window when this one is active, else this one.
+  auto* ctrl_tab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  ctrl_tab->setContext(Qt::WindowShortcut);
+  connect(ctrl_tab, &QShortcut::activated, this, [this] {
+    if (isActiveWindow()) {
+      focus_main();
+    } else {
+      bring_to_top();
+    }
+  });
+}
+
+void ParamWindow::post_command(int id) {
+  QTimer::singleShot(0, this, [this, id] { presenter_->on_command(id); });
+}
+
+void ParamWindow::send_command(int id) { presenter_->on_command(id); }
+
+void ParamWindow::close_window(bool posted) {
+  if (posted) {
+    QTimer::singleShot(0, this, [this] { close(); });
+  } else {
+    close();
+  }
+}
+
+void ParamWindow::restore() {
+  showNormal();
+  raise();
+}
+
+void ParamWindow::bring_to_top() {
+  restore();
+  activateWindow();
+}
+
+void ParamWindow::focus_main() {
+  if (deps_.main_widget) {
+    deps_.main_widget->raise();
+    deps_.main_widget->activateWindow();
+  }
+}
+
+void ParamWindow::set_status_bar(bool shown) {
+  delete status_;
+  status_ = nullptr;
+  if (shown) {
+    const int kind = presenter_->process_kind();
+    status_ = new StatusBarWidget(kParamStatusBar, deps_.shell.panes(), [kind] { return kind; }, this);
+    setStatusBar(nullptr);
+    auto* holder = new QStatusBar(this);
+    holder->setSizeGripEnabled(false);
+    holder->addWidget(status_, 1);
+    setStatusBar(holder);
+  } else {
+    setStatusBar(nullptr);
+  }
+  adjustSize();
+}
+
+bool ParamWindow::create_run_dialog() {
+  if (run_) return false;
+  ShellState& st = deps_.shell.state();
+  RunOwner owner;
+  owner.enable_param = [this] { presenter_->enable_ok_cancel(true); };
+  owner.focus_param_input = [this] { view_.focus(kIdInputFiles); };
+  owner.end_definition = [this] {
+    post_command(kIdEndDefinition);
+    close_window(true);
+  };
+  owner.focus_main = [this] { focus_main(); };
+  owner.close_main = [this] { deps_.main.post_close(); };
+  owner.minimize_main = [this] { deps_.main.show_window(WindowShow::kMinimize); };
+  owner.activate_main = [this] {
+    if (deps_.main.is_minimized()) deps_.main.show_window(WindowShow::kRestore);
+  };
+  owner.batch_mode = st.batch_mode;
+  owner.iconic = deps_.main.checked(kCmdIconic);
+  run_ = new RunDialog(presenter_->process_kind(), deps_.shell.area(), deps_.services.messages,
+                       deps_.services.clock, deps_.engine, std::move(owner), this);
+  st.execution = run_;
+  run_->set_on_gone([this] { run_ended(); });
+  run_->start(!deps_.main.checked(kCmdIconic));
+  return true;
+}
+
+void ParamWindow::run_ended() {
+  deps_.shell.state().execution = nullptr;
+  run_ = nullptr;
+  if (close_after_run_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void ParamWindow::closeEvent(QCloseEvent* event) {
+  if (run_) {
+    // The engine is still inside the run: stop it, close after.
+    close_after_run_ = true;
+    run_->send_cancel();
+    event->ignore();
+    return;
+  }
+  presenter_->on_close();
+  if (on_closed_) {
+    auto notify = std::move(on_closed_);
+    on_closed_ = nullptr;
+    notify();
+  }
+  event->accept();
+}
+
+void ParamWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ParamWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> names;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) names.push_back(us(url.toLocalFile()));
+  }
+  QWidget* at = childAt(event->position().toPoint());
+  int target = 0;
+  for (QWidget* w = at; w; w = w->parentWidget()) {
+    if (w == input_) target = kIdInputFiles;
+    if (w == output_) target = kIdOutputFile;
+  }
+  presenter_->on_drop(target, names);
+  event->acceptProposedAction();
+}

@@ -1,0 +1,79 @@
+// The parameter window DMPARAMDLG: the input, output and key combos with
+// their View buttons, the two format lists, the record length with its
+// scroll bar, menu 103, OK and Cancel, and a status bar when the main
+// window shows one. Every event goes to ParamPresenter; OK opens the run
+// dialog (RunDialog) over the checked definition.
+//
+// While a run is open the window stays: a close request cancels the run
+// and closes the window once the engine has returned, so nothing the run
+// uses goes away beneath it.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "gui/param/param_presenter.h"
+#include "gui/qt/run_dialog.h"
+#include "gui/qt/widget_view.h"
+#include "gui/run/engine.h"
+#include "gui/shell/main_shell.h"
+#include "gui/shell/main_view.h"
+
+class StatusBarWidget;
+class QComboBox;
+
+struct ParamWindowDeps {
+  MainView& main;             // the main window (its menu)
+  QWidget* main_widget;       // the same, as the owner of this window
+  MainShell& shell;
+  ParamServices services;
+  Engine& engine;
+};
+
+class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost {
+  Q_OBJECT
+
+ public:
+  ParamWindow(int process_kind, std::function<void()> on_closed, ParamWindowDeps deps);
+  ~ParamWindow() override;
+
+  // ParamWindowPort
+  View& controls() override { return view_; }
+  void post_command(int id) override;
+  void send_command(int id) override;
+  void close_window(bool posted) override;
+  void set_visible(bool shown) override { setVisible(shown); }
+  void restore() override;
+  void set_status_bar(bool shown) override;
+  void bring_to_top() override;
+
+  // ParamHost
+  View& main_menu() override { return deps_.main; }
+  bool create_run_dialog() override;
+  void close_window() override { close(); }
+  void focus_main() override;
+
+  ParamPresenter& presenter() { return *presenter_; }
+  RunDialog* run_dialog() const { return run_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void build();
+  void run_ended();
+
+  WidgetView view_;
+  std::function<void()> on_closed_;
+  ParamWindowDeps deps_;
+  std::unique_ptr<ParamPresenter> presenter_;
+  QPointer<RunDialog> run_;
+  StatusBarWidget* status_ = nullptr;
+  QComboBox* input_ = nullptr;
+  QComboBox* output_ = nullptr;
+  bool close_after_run_ = false;
+};

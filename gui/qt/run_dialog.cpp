@@ -1,0 +1,157 @@
+// The run dialog and the result box (run_dialog.h).
+#include "gui/qt/run_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/qt/widget_view.h"
+#include "gui/run/result_messages.h"
+
+namespace {
+
+QString run_text(int id) { return QString::fromUtf8(label_text(kRunLabels, kRunLabelCount, id, gui_language())); }
+
+const QColor kBarBlue(0, 0, 255);
+
+}  // namespace
+
+ProgressBarWidget::ProgressBarWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName(control_name(kIdProgressBar));
+  setMinimumHeight(fontMetrics().height() + 8);
+}
+
+QSize ProgressBarWidget::sizeHint() const { return QSize(fontMetrics().horizontalAdvance('0') * 40, fontMetrics().height() + 8); }
+
+void ProgressBarWidget::set_percent(int p) {
+  if (p == percent_) return;
+  percent_ = p;
+  update();
+}
+
+void ProgressBarWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QRect frame = rect().adjusted(0, 0, -1, -1);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(frame);
+  QRect bar = rect().adjusted(1, 1, -1, -1);
+  const int filled = bar.width() * percent_ / 100;
+  QRect done(bar.left(), bar.top(), filled, bar.height());
+  QRect rest(bar.left() + filled, bar.top(), bar.width() - filled, bar.height());
+  const QString text = QString::asprintf("%3d%%", percent_);
+  painter.fillRect(done, kBarBlue);
+  painter.fillRect(rest, Qt::white);
+  painter.save();
+  painter.setClipRect(done);
+  painter.setPen(Qt::white);
+  painter.drawText(bar, Qt::AlignCenter, text);
+  painter.restore();
+  painter.setClipRect(rest);
+  painter.setPen(kBarBlue);
+  painter.drawText(bar, Qt::AlignCenter, text);
+}
+
+RunDialog::RunDialog(int process_kind, GuiWorkArea& area, Messages& messages, Clock& clock, Engine& engine,
+                     RunOwner owner, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName("EXECUTION");
+  setModal(false);
+  presenter_ = std::make_unique<RunPresenter>(*this, area, process_kind, messages, clock, engine, std::move(owner));
+  auto* layout = new QVBoxLayout(this);
+  bar_ = new ProgressBarWidget(this);
+  layout->addWidget(bar_);
+  auto* cancel = new QPushButton(run_text(kIdRunCancel), this);
+  cancel->setObjectName(control_name(kIdRunCancel));
+  connect(cancel, &QPushButton::clicked, this, [this] { presenter_->on_cancel(); });
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(cancel);
+  row->addStretch(1);
+  layout->addLayout(row);
+}
+
+RunDialog::~RunDialog() {
+  if (!gone_ && on_gone_) on_gone_();
+}
+
+void RunDialog::start(bool shown) {
+  hidden_for_good_ = !shown;
+  presenter_->on_init();
+  if (shown) show();
+}
+
+void RunDialog::set_title(const std::string& s) { setWindowTitle(qs(s)); }
+
+void RunDialog::set_progress(int percent) {
+  bar_->set_percent(percent);
+}
+
+void RunDialog::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void RunDialog::post_run() {
+  QTimer::singleShot(0, this, [this] { presenter_->on_run(); });
+}
+
+void RunDialog::post_close() {
+  QTimer::singleShot(0, this, [this] { presenter_->on_close(); });
+}
+
+void RunDialog::destroy() {
+  if (gone_) return;
+  gone_ = true;
+  hide();
+  if (on_gone_) on_gone_();
+  deleteLater();
+}
+
+bool RunDialog::show_result_box(const RunCounts& counts, bool batch) {
+  ResultBox box(counts, parentWidget());
+  if (batch) QTimer::singleShot(0, &box, [&box] { box.accept(); });
+  box.exec();
+  return true;
+}
+
+void RunDialog::closeEvent(QCloseEvent* event) {
+  // The dialog has no Close: it goes when the run is over.
+  if (!gone_) event->ignore();
+}
+
+ResultBox::ResultBox(const RunCounts& counts, QWidget* parent) : QDialog(parent) {
+  setObjectName("DMSUCCESS");
+  setWindowTitle(run_text(kTextResultCaption));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(run_text(kTextFinished), this));
+  auto* grid = new QGridLayout;
+  const struct {
+    int label, id;
+    uint64_t value;
+  } rows[] = {{kTextInputRecords, kIdResultInput, counts.input},
+              {kTextOutputRecords, kIdResultOutput, counts.output},
+              {kTextDeletedRecords, kIdResultDeleted, counts.deleted}};
+  int r = 0;
+  for (const auto& row : rows) {
+    grid->addWidget(new QLabel(run_text(row.label), this), r, 0);
+    auto* value = new QLabel(qs(format_count(row.value)), this);
+    value->setObjectName(control_name(row.id));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0,000,000,000,000")));
+    grid->addWidget(value, r, 1);
+    ++r;
+  }
+  layout->addLayout(grid);
+  auto* ok = new QPushButton(run_text(kIdResultOk), this);
+  ok->setObjectName(control_name(kIdResultOk));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addStretch(1);
+  layout->addLayout(row);
+}

@@ -1,0 +1,133 @@
+// Engine outcomes to messages (result_messages.h).
+#include "gui/run/result_messages.h"
+
+#include <cstdio>
+
+#include "gui/text/message_ids.h"
+
+namespace {
+
+// Result codes with a message of their own.
+struct CodeRow {
+  int message;
+  int codes[11];  // ended by 0
+};
+
+const CodeRow kCodeRows[] = {
+    {1001, {104}},
+    {1002, {2}},
+    {1003, {3}},
+    {1004, {50, 52}},
+    {1005, {59}},
+    {1006, {60}},
+    {1007, {61}},
+    {1008, {64}},
+    {1009, {63}},
+    {1010, {226}},
+    {1011, {111}},
+    {1013, {212}},
+    {1014, {214}},
+    {1015, {224}},
+    {1016, {225}},
+    {1017, {215}},
+    {1019, {204}},
+    {1020, {202}},
+    {1022, {207}},
+    {1023, {206}},
+    {1024, {208, 234}},
+    {1025, {209}},
+    {1026, {210}},
+    {1027, {200}},
+    {1028, {201}},
+    {1030, {216}},
+    {1031, {229}},
+    {1033, {217}},
+    {1035, {114}},
+    {1036, {211}},
+    {1038, {116}},
+    {1039, {66}},
+    {1040, {67}},
+    {1041, {230}},
+    {1042, {231}},
+    {1043, {238}},
+    {1047, {117}},
+    {1048, {118}},
+    {1053, {240}},
+    {1057, {1, 53, 55, 56, 57, 62, 65, 205, 222, 223, 228}},
+    {1061, {227}},
+};
+
+constexpr int kFirstFileCode = 251;
+constexpr int kLastFileCode = 372;
+constexpr int kBtrieveCode = 242;
+constexpr int kQuellanCode = 243;
+
+int message_of_code(int32_t code) {
+  if (code >= kFirstFileCode && code <= kLastFileCode) return code + kFileErrorMessageOffset;
+  for (const CodeRow& row : kCodeRows) {
+    for (int c : row.codes) {
+      if (c == 0) break;
+      if (c == code) return row.message;
+    }
+  }
+  return kMsgUnknownResult;
+}
+
+}  // namespace
+
+ResultMessage result_message(int result, int32_t result_code, int32_t sub_error) {
+  ResultMessage r;
+  if (result < -2 || result > 1) {
+    r.id = kMsgIllegalReturn;
+  } else if (result == 0) {
+    switch (result_code) {
+      case 's': r.id = kMsgSumOverflow; break;
+      case 't': r.id = kMsgSumShortRecord; break;
+      case 'w': r.id = kMsgSumInvalidData; break;
+      default: return r;
+    }
+    r.severity = kSevInformation;
+    return r;
+  } else if (result == 1) {
+    r.id = kMsgInterrupted;
+  } else if (result_code == kQuellanCode) {
+    if (sub_error != 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(static_cast<uint32_t>(sub_error)));
+      r.id = kMsgQuellanStatus;
+      r.params = {MessageParam::of(text)};
+      r.has_params = true;
+      r.severity = kSevInformation;
+    } else {
+      r.id = kMsgIndexFieldError;
+    }
+  } else if (result_code == kBtrieveCode) {
+    r.id = kMsgBtrieveStatus;
+    r.params = {MessageParam::of(std::to_string(static_cast<uint32_t>(sub_error)))};
+    r.has_params = true;
+    r.severity = kSevInformation;
+  } else {
+    r.id = message_of_code(result_code);
+  }
+  return r;
+}
+
+void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error) {
+  ResultMessage r = result_message(result, result_code, sub_error);
+  if (r.id == 0) return;
+  if (r.has_params) {
+    messages.show(r.id, r.params, r.severity);
+  } else {
+    messages.show(r.id, r.severity);
+  }
+}
+
+std::string format_count(uint64_t count) {
+  std::string digits = std::to_string(count);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}

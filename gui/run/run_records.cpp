@@ -1,0 +1,156 @@
+// Completing the engine records of a run (run_records.h).
+#include "gui/run/run_records.h"
+
+#include <cstring>
+
+#include "gui/param/file_names.h"
+#include "gui/text/message_ids.h"
+
+namespace {
+
+constexpr uint8_t kOptFifo = 0x01, kOptSuppress = 0x02, kOptSum = 0x04, kOptSelect = 0x08, kOptRecon = 0x10,
+                  kOptReverse = 0x40;
+constexpr uint8_t kRecordPassing = 12, kMessageLevel = 1, kCodeSetAscii = 237, kCheckLevel = 1;
+constexpr uint8_t kFieldModeFixed = 244, kFieldModeFloating = 243;
+
+// Room for `bytes` bytes, zeroed, aligned for pointers.
+template <typename T>
+T* room(std::vector<uint64_t>* v, size_t bytes) {
+  v->assign((bytes + 7) / 8 + 1, 0);
+  return reinterpret_cast<T*>(v->data());
+}
+
+// A block behind its header: count at count_at, entries from header on.
+// nullptr when the entries do not fill count entries (no builder yet).
+void* assemble(const EngineBlock& block, size_t header, size_t count_at, size_t entry_size,
+               std::vector<uint64_t>* out) {
+  if (block.count == 0 || block.entries.size() != static_cast<size_t>(block.count) * entry_size) return nullptr;
+  auto* base = room<unsigned char>(out, header + block.entries.size());
+  std::memcpy(base + count_at, &block.count, sizeof block.count);
+  std::memcpy(base + header, block.entries.data(), block.entries.size());
+  return base;
+}
+
+}  // namespace
+
+int complete_run_records(GuiWorkArea& a, int process, RunBuffers* b, DRVOKEY** key, int* param) {
+  DRVOPRIM& p = a.drvo_prim;
+  DRVOFILE& f = a.drvo_file;
+  DRVOOPT& o = a.drvo_opt;
+  const RunSpecText& rs = *a.current.run_spec_text;
+  *key = nullptr;
+  *param = 0;
+
+  p.function = process == kProcSort ? 's' : process == kProcMerge ? 'm' : 'c';
+  p.optionfunc = 0;
+  p.recoprat = kRecordPassing;
+  p.msglevel = kMessageLevel;
+  p.cdmode = kCodeSetAscii;
+  p.chklevel = kCheckLevel;
+  p.input_string = process == kProcMerge ? static_cast<uint32_t>(rs.input_names.size()) : 0;
+  // The engine writes its context and pool limit back into these two
+  // words; a reused record must not hand them to the next run.
+  uint64_t memory = a.environment_block ? static_cast<uint64_t>(a.environment_block->memory_kb) * 1024u : 0;
+  p.memsize = memory > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(memory);
+  p.memarea = nullptr;
+  p.reserved28 = 0;
+  p.fldsep = nullptr;
+  p.debuginfo = 0;
+  p.keyoption = 0;
+  p.keyoption2 = 0;
+
+  if (a.key_option_block) {
+    const KeyOptionBlock& k = *a.key_option_block;
+    if (k.equal_key == 1) p.optionfunc |= kOptFifo;
+    if (k.equal_key == 2) p.optionfunc |= kOptSuppress;
+    if (k.order == 1) p.optionfunc |= kOptReverse;
+    if (k.lower_as_upper) p.keyoption |= 0x08;
+    if (k.dictionary_order) p.keyoption |= 0x02;
+    if (k.ignore_first_blank) p.keyoption |= 0x01;
+    if (k.ignore_ctrl_code) p.keyoption |= 0x04;
+    if (k.compare_as_arith) p.keyoption |= 0x10;
+    if (k.avail_wide_char) p.keyoption2 |= 0x02;
+  }
+  if (process == kProcCopy && (p.optionfunc & kOptSuppress)) {
+    *param = kStrSuppress;
+    return kMsgKeyInfoRefused;
+  }
+  if (process == kProcCopy && (p.optionfunc & kOptReverse)) {
+    *param = kStrReverse;
+    return kMsgKeyInfoRefused;
+  }
+
+  p.linedlmt = 3;
+  if (a.record_definition) {
+    const RecordDefinition& r = *a.record_definition;
+    if (p.fieldmode != 0) {
+      if (r.field_form == kFieldFormFixed) p.fieldmode = kFieldModeFixed;
+      if (r.field_form == kFieldFormFloating) p.fieldmode = kFieldModeFloating;
+    }
+    std::string bytes;
+    if (!r.separator_literal.empty() && parse_separator_literal(r.separator_literal, &bytes)) {
+      std::memset(a.separator_bytes, 0, sizeof a.separator_bytes);
+      std::memcpy(a.separator_bytes, bytes.data(), bytes.size());
+      p.fldsep = a.separator_bytes;
+    }
+    if (r.record_separator_index == 1) p.linedlmt = 2;
+    if (r.record_separator_index == 2) p.linedlmt = 1;
+  }
+
+  // Files.
+  auto* names = room<NameList>(&b->input_list, sizeof(NameList) + rs.input_names.size() * sizeof(char*));
+  names->count = static_cast<uint32_t>(rs.input_names.size());
+  for (size_t i = 0; i < rs.input_names.size(); ++i) names->names[i] = rs.input_names[i].c_str();
+  auto* codes = room<FileSystemCodeList>(&b->fs_codes, sizeof(FileSystemCodeList) + 2);
+  codes->count = 1;
+  codes->codes[0] = rs.input_fs_code;
+  f.input_list = names;
+  f.output_name = rs.output_name.c_str();
+  f.work_file_list = nullptr;
+  f.message_file = nullptr;
+  f.input_fs_codes = codes;
+  f.output_option = 0;
+  f.index_description = nullptr;
+  f.output_list = nullptr;
+  f.reserved32 = 0;
+  const Definition& d = a.current;
+  if (d.index_block) {
+    void* index = assemble(*d.index_block, offsetof(IndexDescription, items), offsetof(IndexDescription, count),
+                           sizeof(IndexKeyItem), &b->index);
+    if (!index) return 1063;
+    static_cast<IndexDescription*>(index)->idx_flag = d.index_compress_flags;
+    f.index_description = static_cast<IndexDescription*>(index);
+  }
+
+  // Record operations.
+  o = DRVOOPT{};
+  if (process != kProcCopy && d.sum_block) {
+    void* sum = assemble(*d.sum_block, offsetof(SummationBlock, fields), 0, sizeof(SummationField), &b->summation);
+    if (!sum) return 1006;
+    p.optionfunc |= kOptSum;
+    o.summation = static_cast<SummationBlock*>(sum);
+  }
+  if (d.selection_block) {
+    void* sel = assemble(*d.selection_block, offsetof(SelectionBlock, conditions), 0, sizeof(SelectionCondition),
+                         &b->selection);
+    if (!sel) return 1009;
+    p.optionfunc |= kOptSelect;
+    o.selection = static_cast<SelectionBlock*>(sel);
+  }
+  if (d.recon_block) {
+    void* rec = assemble(*d.recon_block, offsetof(ReconstructionBlock, items), 0, sizeof(ReconstructionItem),
+                         &b->reconstruction);
+    if (!rec) return 1008;
+    p.optionfunc |= kOptRecon;
+    o.reconstruction = static_cast<ReconstructionBlock*>(rec);
+  }
+
+  // Keys.
+  if (rs.has_keys && !rs.keys.empty()) {
+    auto* k = room<DRVOKEY>(&b->keys, sizeof(DRVOKEY) + rs.keys.size() * sizeof(KeyEntry));
+    k->count = static_cast<uint32_t>(rs.keys.size());
+    std::memcpy(k->keys, rs.keys.data(), rs.keys.size() * sizeof(KeyEntry));
+    *key = k;
+  }
+  return 0;
+}

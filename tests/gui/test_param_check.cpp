@@ -1,0 +1,368 @@
+// OK of the parameter window: the definition check step by step (message,
+// focus, what the work area holds after), and the record-length scroll and
+// check of the presenter.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "gui/param/definition_check.h"
+#include "gui/param/param_ids.h"
+#include "gui/param/param_presenter.h"
+#include "gui/shell/main_menu.h"
+#include "gui/text/message_ids.h"
+#include "support/gui_fakes.h"
+#include "support/testenv.h"
+
+namespace {
+
+struct CheckWorld {
+  testenv::TempDir dir;
+  FakeView param;
+  GuiWorkArea area;
+  ScriptedMessages messages;
+  std::map<std::string, int> errors;  // open errors by name
+  std::string in1, in2;
+
+  CheckWorld() {
+    in1 = dir.file("in1.txt");
+    in2 = dir.file("in2.txt");
+    testenv::write_file(in1, "b\na\n");
+    testenv::write_file(in2, "d\nc\n");
+    param.set_text(kIdInputFiles, in1);
+    param.set_text(kIdOutputFile, dir.file("out.txt"));
+    param.set_text(kIdKeys, "0.1asc");
+    param.select(kIdInputFormat, {0});
+    param.select(kIdOutputFormat, {0});
+    param.set_text(kIdRecordLength, "80");
+  }
+
+  bool check(int kind = kProcSort) {
+    DefinitionCheck c{param, kind, area, messages, false, {}};
+    c.open_error = [this](const std::string& name) {
+      auto it = errors.find(name);
+      return it == errors.end() ? input_open_error(name) : it->second;
+    };
+    return check_definition(c);
+  }
+};
+
+TEST(DefinitionCheck, AcceptsADefinitionAndFillsTheRunText) {
+  CheckWorld w;
+  w.param.set_text(kIdInputFiles, w.in1 + ", " + w.in2);
+  w.param.set_text(kIdKeys, "0.1ascr");
+  w.param.set_text(kIdRecordLength, "  120 ");
+  w.area.environment_block = EnvironmentBlock{2048, ""};
+  ASSERT_TRUE(w.check(kProcMerge)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+  const RunSpecText& rs = *w.area.current.run_spec_text;
+  EXPECT_EQ(rs.input_names, (std::vector<std::string>{w.in1, w.in2}));
+  EXPECT_EQ(rs.output_name, w.dir.file("out.txt"));
+  EXPECT_EQ(rs.record_length, 120u);
+  EXPECT_EQ(rs.input_format_code, kFmtText);
+  EXPECT_TRUE(rs.has_keys);
+  ASSERT_EQ(rs.keys.size(), 1u);
+  EXPECT_EQ(rs.keys[0].order, 0x20);
+  EXPECT_EQ(w.area.drvo_prim.memsize, 2048u * 1024u);
+  EXPECT_EQ(w.area.drvo_prim.recform, 'v');
+  EXPECT_EQ(w.area.drvo_prim.fieldmode, 244);
+  EXPECT_EQ(w.area.drvo_prim.reclen, 120u);
+  EXPECT_EQ(w.area.drvo_file.output_fs_code, 16);
+  EXPECT_TRUE(w.messages.shown.empty());
+}
+
+TEST(DefinitionCheck, EachStepRefusesWithItsMessageAndFocus) {
+  const std::string long_name(520, 'n');
+  struct Case {
+    const char* what;
+    std::function<void(CheckWorld&)> set;
+    int kind;
+    int message;
+    int focus;
+    bool selected;
+  } cases[] = {
+      {"no input", [](CheckWorld& w) { w.param.set_text(kIdInputFiles, ""); }, kProcSort, kMsgNoInputName,
+       kIdInputFiles, false},
+      {"no output", [](CheckWorld& w) { w.param.set_text(kIdOutputFile, ""); }, kProcSort, kMsgNoOutputName,
+       kIdOutputFile, false},
+      {"only separators", [](CheckWorld& w) { w.param.set_text(kIdInputFiles, " ,, "); }, kProcSort,
+       kMsgNoInputName, kIdInputFiles, false},
+      {"bad key", [](CheckWorld& w) { w.param.set_text(kIdKeys, "5asc"); }, kProcSort, kMsgSpecPairError, kIdKeys,
+       false},
+      {"520 characters", [long_name](CheckWorld& w) { w.param.set_text(kIdInputFiles, long_name); }, kProcSort,
+       1211, kIdInputFiles, true},
+      {"empty quoted name", [](CheckWorld& w) { w.param.set_text(kIdInputFiles, "\"\""); }, kProcSort,
+       kMsgFileSpecError, kIdInputFiles, true},
+      {"missing input", [](CheckWorld& w) { w.param.set_text(kIdInputFiles, w.dir.file("none")); }, kProcSort,
+       1205, kIdInputFiles, true},
+      {"not a folder", [](CheckWorld& w) { w.param.set_text(kIdInputFiles, w.in1 + "/x"); }, kProcSort, 1205,
+       kIdInputFiles, true},
+      {"no medium", [](CheckWorld& w) { w.errors[w.in1] = ENOMEDIUM; }, kProcSort, 1278, kIdInputFiles, true},
+      {"two outputs", [](CheckWorld& w) { w.param.set_text(kIdOutputFile, "a b"); }, kProcSort, kMsgMultipleOutputs,
+       kIdOutputFile, true},
+      {"blank output", [](CheckWorld& w) { w.param.set_text(kIdOutputFile, "  "); }, kProcSort, kMsgNoOutputName,
+       kIdOutputFile, true},
+      {"key format", [](CheckWorld& w) { w.param.set_text(kIdKeys, "0.4ASC"); }, kProcSort, kMsgSpecError, kIdKeys,
+       false},
+      {"no input format", [](CheckWorld& w) { w.param.select(kIdInputFormat, {}); }, kProcSort, kMsgNoInputFormat,
+       kIdInputFormat, false},
+      {"no output format", [](CheckWorld& w) { w.param.select(kIdOutputFormat, {}); }, kProcSort,
+       kMsgNoOutputFormat, kIdOutputFormat, false},
+      {"text to binary", [](CheckWorld& w) { w.param.select(kIdOutputFormat, {1}); }, kProcSort, kMsgTextFilesOnly,
+       kIdInputFormat, false},
+      {"variable to binary",
+       [](CheckWorld& w) {
+         w.param.select(kIdInputFormat, {3});
+         w.param.select(kIdOutputFormat, {1});
+       },
+       kProcSort, kMsgFormatCombination, kIdInputFormat, false},
+      {"no record length", [](CheckWorld& w) { w.param.set_text(kIdRecordLength, ""); }, kProcSort,
+       kMsgNoRecordLength, kIdRecordLength, false},
+      {"12a", [](CheckWorld& w) { w.param.set_text(kIdRecordLength, "12a"); }, kProcSort, kMsgSpecError,
+       kIdRecordLength, true},
+      {"zero", [](CheckWorld& w) { w.param.set_text(kIdRecordLength, "0"); }, kProcSort, kMsgRecordLengthRange,
+       kIdRecordLength, true},
+      {"32001", [](CheckWorld& w) { w.param.set_text(kIdRecordLength, "32001"); }, kProcSort,
+       kMsgRecordLengthRange, kIdRecordLength, true},
+      {"merge into its input", [](CheckWorld& w) { w.param.set_text(kIdOutputFile, w.in1); }, kProcMerge,
+       kMsgOutputIsInput, kIdOutputFile, false},
+      {"copy through a link",
+       [](CheckWorld& w) {
+         std::filesystem::create_symlink(w.in1, w.dir.file("link"));
+         w.param.set_text(kIdOutputFile, w.dir.file("link"));
+       },
+       kProcCopy, kMsgOutputIsInput, kIdOutputFile, false},
+      {"sum with suppress",
+       [](CheckWorld& w) {
+         w.area.current.sum_block = EngineBlock{};
+         w.area.key_option_block = KeyOptionBlock{};
+         w.area.key_option_block->equal_key = 2;
+       },
+       kProcSort, kMsgSumWithEqualKey, kIdParamOk, false},
+  };
+  for (const Case& c : cases) {
+    CheckWorld w;
+    c.set(w);
+    EXPECT_FALSE(w.check(c.kind)) << c.what;
+    ASSERT_EQ(w.messages.shown.size(), 1u) << c.what;
+    EXPECT_EQ(w.messages.last().id, c.message) << c.what;
+    EXPECT_EQ(w.param.last_focus(), c.focus) << c.what;
+    EXPECT_EQ(!w.param.select_all_calls.empty(), c.selected) << c.what;
+    EXPECT_FALSE(w.area.current.run_spec_text.has_value()) << c.what;
+  }
+}
+
+TEST(DefinitionCheck, AcceptedEdgesOfTheSteps) {
+  struct Case {
+    const char* what;
+    std::function<void(CheckWorld&)> set;
+    int kind;
+  } cases[] = {
+      {"519 characters (left to the engine)",
+       [](CheckWorld& w) {
+         std::string name(519, 'n');
+         w.param.set_text(kIdInputFiles, name);
+         w.errors[name] = 0;
+       },
+       kProcSort},
+      {"unreadable input is left to the engine", [](CheckWorld& w) { w.errors[w.in1] = EACCES; }, kProcSort},
+      {"variable COBOL to COBOL sequential",
+       [](CheckWorld& w) {
+         w.param.select(kIdInputFormat, {3});
+         w.param.select(kIdOutputFormat, {2});
+       },
+       kProcSort},
+      {"copy ignores no keys", [](CheckWorld& w) { w.param.set_text(kIdKeys, ""); }, kProcCopy},
+      {"output preceded by blanks", [](CheckWorld& w) { w.param.set_text(kIdOutputFile, "  ,out"); }, kProcSort},
+      {"case variant is another file",
+       [](CheckWorld& w) { w.param.set_text(kIdOutputFile, w.dir.file("IN1.txt")); }, kProcMerge},
+  };
+  for (const Case& c : cases) {
+    CheckWorld w;
+    c.set(w);
+    EXPECT_TRUE(w.check(c.kind)) << c.what << ": " << (w.messages.shown.empty() ? "" : w.messages.last().text);
+  }
+}
+
+TEST(DefinitionCheck, SortAsksBeforeWritingOverItsInput) {
+  for (MsgButton answer : {MsgButton::kYes, MsgButton::kNo}) {
+    CheckWorld w;
+    w.param.set_text(kIdOutputFile, w.in1);
+    w.messages.answers.push_back(answer);
+    EXPECT_EQ(w.check(kProcSort), answer == MsgButton::kYes);
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.last().id, kMsgSameInputOutput);
+    EXPECT_EQ(w.messages.last().params.at(0).text, w.in1);
+    if (answer == MsgButton::kYes) {
+      EXPECT_EQ(w.area.drvo_prim.fileoprat, kFileOpOutputMayBeInput);
+    } else {
+      EXPECT_EQ(w.param.last_focus(), kIdOutputFile);
+    }
+  }
+}
+
+TEST(DefinitionCheck, SameFileByInodeOrResolvedFolder) {
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("a"), "x");
+  std::filesystem::create_directories(dir.file("sub"));
+  std::filesystem::create_symlink(dir.file("sub"), dir.file("link"));
+  EXPECT_TRUE(same_file(dir.file("a"), dir.file("sub/../a")));
+  EXPECT_TRUE(same_file(dir.file("sub/new"), dir.file("link/new")));  // neither exists
+  EXPECT_FALSE(same_file(dir.file("a"), dir.file("A")));
+  EXPECT_FALSE(same_file(dir.file("sub/new"), dir.file("sub/New")));
+}
+
+struct FakeHost : ParamHost {
+  FakeView menu;
+  int runs = 0;
+  bool run_ok = true;
+  int closes = 0;
+  View& main_menu() override { return menu; }
+  bool create_run_dialog() override {
+    ++runs;
+    return run_ok;
+  }
+  void close_window() override { ++closes; }
+  void focus_main() override {}
+};
+
+struct PresenterWorld {
+  FakeView view;
+  FakeHost host;
+  GuiWorkArea area;
+  ShellState shell;
+  StatusPanes panes;
+  ScriptedMessages messages;
+  FakeFileDialogs files;
+  FakeHelp help;
+  FakeClock clock;
+  ParamPresenter presenter{view, host, kProcSort, area, shell, panes, ParamServices{messages, files, help, clock}};
+};
+
+TEST(ParamPresenter, RecordLengthScrollStepsByTenOnlyWhenFast) {
+  struct Step {
+    bool up;
+    uint64_t at_ms;
+    const char* before;
+    const char* after;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"first up is one", {{true, 1000, "5", "6"}}},
+      {"fast up is ten", {{true, 1000, "5", "6"}, {true, 1010, "6", "16"}}},
+      {"20 ms is slow", {{true, 1000, "5", "6"}, {true, 1020, "6", "7"}}},
+      {"next second is slow", {{true, 1995, "5", "6"}, {true, 2005, "6", "7"}}},
+      {"five below the top", {{true, 1000, "31994", "31995"}, {true, 1001, "31995", "32000"}}},
+      {"at the top", {{true, 1000, "40000", "32000"}}},
+      {"empty reads 0", {{true, 1000, "", "1"}, {false, 5000, "", "1"}}},
+      {"down from 1 stays", {{false, 1000, "1", "1"}}},
+      {"down above the top", {{false, 1000, "32001", "32000"}}},
+      {"fast down to 1", {{false, 1000, "6", "5"}, {false, 1005, "5", "1"}}},
+      {"fast down by ten", {{false, 1000, "40", "39"}, {false, 1005, "39", "29"}}},
+      {"directions kept apart", {{true, 1000, "5", "6"}, {false, 1005, "6", "5"}}},
+      {"non-numeric reads 0", {{true, 1000, "1x", "1"}}},
+  };
+  for (const Case& c : cases) {
+    PresenterWorld w;
+    for (const Step& s : c.steps) {
+      w.view.set_text(kIdRecordLength, s.before);
+      w.clock.now = s.at_ms;
+      w.presenter.on_scroll(s.up);
+      EXPECT_EQ(w.view.text(kIdRecordLength), s.after) << c.what;
+    }
+  }
+}
+
+TEST(ParamPresenter, RecordLengthBeforeADialog) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int length;
+    int message;
+  } cases[] = {
+      {"", true, 0, 0},       {"   ", true, 0, 0},    {"120", true, 120, 0},
+      {"120 ", false, 0, kMsgSpecError}, {"0", false, 0, kMsgRecordLengthRange},
+      {"32001", false, 0, kMsgRecordLengthRange}, {"  32000", true, 32000, 0},
+  };
+  for (const Case& c : cases) {
+    PresenterWorld w;
+    w.view.set_text(kIdRecordLength, c.text);
+    int length = -1;
+    EXPECT_EQ(w.presenter.check_record_length(&length), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(length, c.length) << c.text;
+    }
+    if (c.message) {
+      ASSERT_EQ(w.messages.shown.size(), 1u) << c.text;
+      EXPECT_EQ(w.messages.last().id, c.message) << c.text;
+    }
+  }
+}
+
+TEST(ParamPresenter, DialogHooksRunWithTheirBookkeeping) {
+  PresenterWorld w;
+  // Without a hook: message 500 naming the dialog, File popup enabled again.
+  w.presenter.on_command(kCmdRecordSelection);
+  ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgNotCalled});
+  EXPECT_EQ(w.messages.last().params.at(0).id, kStrRecord);
+  EXPECT_TRUE(w.host.menu.is_enabled(kPopupFile));
+
+  int calls = 0;
+  ParamDialogs dialogs;
+  dialogs[kCmdRecordSelection] = [&](ParamDialogContext& c) {
+    ++calls;
+    EXPECT_TRUE(c.shell.dialog_busy);
+    EXPECT_EQ(c.record_length, 80);
+    EXPECT_EQ(c.area.run_input_format_code, kFmtBinaryFix);
+    c.area.current.selection_block = EngineBlock{};
+    return 1;
+  };
+  PresenterWorld v;
+  ParamPresenter p(v.view, v.host, kProcSort, v.area, v.shell, v.panes, ParamServices{v.messages, v.files, v.help, v.clock},
+                   dialogs);
+  v.host.menu.set_checked(kCmdStatusBar, true);
+  v.view.set_text(kIdRecordLength, "80");
+  v.view.set_text(kIdInputFormat, "Binary(Fix)");
+  p.on_command(kCmdRecordSelection);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(v.shell.dialog_busy);
+  EXPECT_EQ(v.panes.param_pane(0).text, kPaneRecordSelect);
+  EXPECT_EQ(v.view.last_focus(), kIdParamOk);
+
+  // A bad input format text or a bad record length stops before the dialog.
+  v.view.set_text(kIdInputFormat, "Nonsense");
+  p.on_command(kCmdRecordSelection);
+  v.view.set_text(kIdInputFormat, "Binary(Fix)");
+  v.view.set_text(kIdRecordLength, "120 ");
+  p.on_command(kCmdRecordSelection);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(v.messages.ids(), (std::vector<int>{kMsgSpecError, kMsgSpecError}));
+  EXPECT_TRUE(v.host.menu.is_enabled(kPopupFile));
+}
+
+TEST(ParamPresenter, CopyHidesKeysAndSummation) {
+  PresenterWorld w;
+  ParamPresenter p(w.view, w.host, kProcCopy, w.area, w.shell, w.panes,
+                   ParamServices{w.messages, w.files, w.help, w.clock});
+  p.on_create();
+  p.on_setup();
+  for (int id : {int{kIdKeyLabel}, int{kIdKeys}, int{kIdViewKeys}, int{kCmdRecordSummation}}) EXPECT_FALSE(w.view.at(id).shown) << id;
+  EXPECT_EQ(w.view.list_items(kIdInputFormat).size(), kInputFormatCount);
+  EXPECT_EQ(w.view.selected(kIdOutputFormat), std::vector<int>{0});
+  EXPECT_FALSE(w.host.menu.is_enabled(kPopupProcess));
+  p.on_close();
+  EXPECT_TRUE(w.host.menu.is_enabled(kPopupProcess));
+}
+
+TEST(ParamPresenter, DropsAppendInputsAndReplaceTheOutput) {
+  PresenterWorld w;
+  w.presenter.on_drop(kIdInputFiles, {"/a", "/my b", "/c"});
+  EXPECT_EQ(w.view.text(kIdInputFiles), "/a \"/my b\" /c");
+  w.view.set_text(kIdOutputFile, "old");
+  w.presenter.on_drop(kIdOutputFile, {"/x y", "/z"});
+  EXPECT_EQ(w.view.text(kIdOutputFile), "\"/x y\"");
+  w.presenter.on_drop(0, {"/q"});
+  EXPECT_EQ(w.view.text(kIdInputFiles), "/a \"/my b\" /c");
+}
+
+}  // namespace
