@@ -77,6 +77,7 @@ void RunPresenter::on_run() {
     refuse();
     return;
   }
+  area_.drvo_func = DRVOFUNC{};
   area_.drvo_rec = DRVOREC{};
   context_ = nullptr;
   engine_open_ = true;

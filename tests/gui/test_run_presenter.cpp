@@ -395,11 +395,12 @@ TEST(DefinitionStore, NonInitializeBringsTheDefinitionBack) {
   EngineBlock sel;
   sel.count = 1;
   sel.values = {{'A', 'B', 0}};
-  SelectionCondition cond{};
-  cond.operand2.constant = sel.values[0].data() + 1;
-  sel.entries.resize(sizeof cond);
-  std::memcpy(sel.entries.data(), &cond, sizeof cond);
+  sel.entries.resize(sizeof(SelectionCondition));
   a.current.selection_block = sel;
+  EngineBlock& held = *a.current.selection_block;
+  SelectionCondition cond{};
+  cond.operand2.constant = held.values[0].data() + 1;
+  std::memcpy(held.entries.data(), &cond, sizeof cond);
   a.current.sum_block = EngineBlock{};
   FakeView param;
   param.set_text(kIdInputFiles, "x");
