@@ -38,9 +38,8 @@
 
 namespace {
 
-constexpr int kLevelMax = 6;
-constexpr int kLevelError = 2;
-constexpr int kLevelDefault = 2;
+constexpr int kLevelMax = MSGLEVEL_DEBUG;       // the highest level a request may ask for
+constexpr int kLevelDefault = MSGLEVEL_ERROR;   // a request's level before it asks for one
 constexpr uint8_t kStreamStdout = 0;
 constexpr uint8_t kStreamStderr = 1;
 constexpr int kStdoutFd = 1;
@@ -150,7 +149,7 @@ void print_text_v(CommonContextHeader* header, MessageControl* mc, int result_co
   const bool have_file = mc->file_fd >= 0;
   const int console = mc->stream == kStreamStdout ? kStdoutFd : mc->stderr_fd;
   if (have_file) write_out(mc->file_fd, out, length);
-  if (!have_file || level == kLevelError) write_out(console, out, length);
+  if (!have_file || level == MSGLEVEL_ERROR) write_out(console, out, length);
 
   if (result_code != 0 && mc->level == kLevelMax) {
     char detail[96];
@@ -250,7 +249,7 @@ void msg_put_plain(int result_code, int msg_no, int level, ...) {
   MessageControl mc{};
   mc.file_fd = -1;
   mc.stream = kStreamStderr;
-  mc.level = kLevelError;
+  mc.level = MSGLEVEL_ERROR;
   mc.stderr_fd = kStderrFd;
   CommonContextHeader header{};
   header.message_control = &mc;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "dravonix/dvxplugin.h"
+
 // DRVOPRIM.optionfunc bits.
 constexpr uint8_t kOptKeepInputOrder = 0x01;   // -f: equal keys keep their input order
 constexpr uint8_t kOptSuppress = 0x02;         // -u: records with equal keys suppressed
@@ -21,20 +23,11 @@ constexpr uint8_t kFileOutputMayBeInput = 0x13;  // -v
 constexpr uint8_t kFileStandardOutput = 0x20;    // -w
 constexpr uint8_t kFileStandardInput = 0x40;     // no input file name
 
-// DRVOPRIM.cdmode code sets.
-constexpr uint8_t kCodeSetEbcdic = 236;          // eb
-constexpr uint8_t kCodeSetAscii = 237;           // au
-constexpr uint8_t kCodeSetAsciiZone37 = 238;     // ac
-constexpr uint8_t kCodeSetAsciiOther = 239;      // ar, af
-constexpr uint8_t kCodeSetUcs2Little = 240;      // u2
-constexpr uint8_t kCodeSetUtf8 = 241;            // u8
-constexpr uint8_t kCodeSetUcs2Big = 242;         // u2 under the BIG_ENDIAN byte order
-
 // DRVOPRIM.fieldmode.
 constexpr uint8_t kFieldModeSplit = 243;         // -T flt: fields split at the separator
 constexpr uint8_t kFieldModeFixed = 244;         // -T fix: fields at byte positions
 
-// FileSystemTypeCode values dravo tests.
+// DRVOPRIM.cdmode (code sets) and the file system codes are the CODESET_*
+// and FS_TYPE_* constants of the plug-in interface; an unset code is the
+// native file system.
 constexpr uint8_t kFsUnset = 0;                  // no code given: the native file system
-constexpr uint8_t kFsNative = 16;                // "0", "dos"
-constexpr uint8_t kFsBtrieve = 20;               // "btrv"

@@ -44,10 +44,20 @@ struct FileSystemName {
 };
 
 constexpr FileSystemName kFileSystems[] = {
-    {"0", kFsNative, true},   {"dos", kFsNative, true}, {"vql", 5, true},       {"cobseq", 25, true},
-    {"cobrel", 19, true},     {"cobidx", 18, true},     {"cobs64", 32, true},   {"mfcseq", 21, true},
-    {"mfcrel", 23, true},     {"mfcidx", 22, false},    {"btrv", kFsBtrieve, false},
-    {"zpfseq", 35, true},     {"zpfrel", 36, true},     {"zpfidx", 37, true},
+    {"0", FS_TYPE_NATIVE, true},
+    {"dos", FS_TYPE_NATIVE, true},
+    {"vql", 5, true},
+    {"cobseq", FS_TYPE_COBOL_SEQUENTIAL, true},
+    {"cobrel", FS_TYPE_COBOL_RELATIVE, true},
+    {"cobidx", FS_TYPE_COBOL_INDEXED, true},
+    {"cobs64", 32, true},
+    {"mfcseq", FS_TYPE_MF_SEQUENTIAL, true},
+    {"mfcrel", FS_TYPE_MF_RELATIVE, true},
+    {"mfcidx", FS_TYPE_MF_INDEXED, false},
+    {"btrv", FS_TYPE_BTRIEVE, false},
+    {"zpfseq", 35, true},
+    {"zpfrel", 36, true},
+    {"zpfidx", 37, true},
 };
 
 constexpr char kOwnerMark = '/';
@@ -62,7 +72,7 @@ const FileSystemName* find_name(const char* p, bool output) {
     const size_t length = std::strlen(fs.name);
     if (std::strncmp(p, fs.name, length) != 0) continue;
     const char next = p[length];
-    if (ends_name(next) || (!output && fs.code == kFsBtrieve && next == kOwnerMark)) return &fs;
+    if (ends_name(next) || (!output && fs.code == FS_TYPE_BTRIEVE && next == kOwnerMark)) return &fs;
   }
   return nullptr;
 }
@@ -77,7 +87,7 @@ int add_input_code(CommandContext* ctx, uint8_t code, const char* owner) {
   if (name == nullptr) return STEP_FATAL;
   *name = owner;
   list_commit(ctx, LIST_OWNER_NAMES);
-  if (code == kFsBtrieve) ctx->btrieve_input = 1;
+  if (code == FS_TYPE_BTRIEVE) ctx->btrieve_input = 1;
   return STEP_OK;
 }
 
@@ -99,7 +109,7 @@ const char* copy_owner_name(CommandContext* ctx, const char** p) {
 // The input part of the operand, from p. comma_pending tells whether a
 // comma has been passed since the last element.
 int read_input_codes(CommandContext* ctx, const OptionSpec& spec, const char* p, bool comma_pending) {
-  uint8_t previous = kFsNative;
+  uint8_t previous = FS_TYPE_NATIVE;
   for (;;) {
     p = skip_blanks(p);
     if (*p == '\0') return STEP_OK;
@@ -136,7 +146,7 @@ int option_file_systems(CommandContext* ctx, const OptionSpec& spec, const Optio
 
   const char* p = use.operand;
   if (*p == ',') {
-    ctx->file->output_fs_code = kFsNative;
+    ctx->file->output_fs_code = FS_TYPE_NATIVE;
     return read_input_codes(ctx, spec, p + 1, true);
   }
   const FileSystemName* fs = find_name(p, true);

@@ -18,10 +18,9 @@
 #include "commands/dravo/command_messages.h"
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/option_operands.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
-
-constexpr uint8_t kAscending = 0x10;
 
 bool ends_letters(char c) { return c == '\0' || c == ',' || is_blank_or_tab(c) || is_digit(c); }
 
@@ -37,7 +36,7 @@ bool read_key_item(const CommandContext* ctx, const char** p, KeyEntry* entry) {
   entry->type = static_cast<uint8_t>(type);
   q += names.key_types.width;
 
-  entry->order = kAscending;
+  entry->order = ORDER_ASCENDING;
   for (; !ends_letters(*q); ++q) {
     int code;
     if ((code = name_code(names.key_order_letters, q)) >= 0) {

@@ -26,12 +26,11 @@
 #include "commands/dravo/command_messages.h"
 #include "commands/dravo/name_tables.h"
 #include "common/pool.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kKeyOptionArithmetic = 0x10;   // letter n
-
-bool is_native(uint8_t fs_code) { return fs_code == 0 || fs_code == kFsNative; }
+bool is_native(uint8_t fs_code) { return fs_code == 0 || fs_code == FS_TYPE_NATIVE; }
 
 int exclusive(CommandContext* ctx, const char* first, const char* second) {
   msg_put(ctx, 0, MSG_OPTIONS_EXCLUSIVE, kCommandMessageLevel, first, second);
@@ -101,10 +100,10 @@ int give_conditions_the_collating_table(CommandContext* ctx) {
 // Rules 11 to 14: the first that matches reports.
 int check_text_and_streams(CommandContext* ctx) {
   DRVOPRIM* prim = ctx->prim;
-  if ((prim->keyoption & kKeyOptionArithmetic) != 0 && prim->keyoption2 != 0) {
+  if ((prim->keyoption & KEYATTR_ARITHMETIC) != 0 && prim->keyoption2 != 0) {
     return option_error(ctx, MSG_OPTION_INVALID, "-T");
   }
-  if (prim->cdmode == kCodeSetEbcdic &&
+  if (prim->cdmode == CODESET_EBCDIC &&
       (prim->fieldmode == kFieldModeSplit || prim->fieldmode == kFieldModeFixed)) {
     return option_error(ctx, MSG_OPTION_INVALID, "-q");
   }

@@ -41,9 +41,9 @@ struct CodeSetName {
   uint8_t code;   // cdmode
 };
 constexpr CodeSetName kCodeSets[] = {
-    {"au", kCodeSetAscii},      {"ac", kCodeSetAsciiZone37}, {"ar", kCodeSetAsciiOther},
-    {"af", kCodeSetAsciiOther}, {"eb", kCodeSetEbcdic},      {"u2", kCodeSetUcs2Little},
-    {"u8", kCodeSetUtf8},
+    {"au", CODESET_ASCII},      {"ac", CODESET_ASCII_ZONE37}, {"ar", CODESET_ASCII_OVERPUNCH},
+    {"af", CODESET_ASCII_OVERPUNCH}, {"eb", CODESET_EBCDIC},      {"u2", CODESET_UCS2_LE},
+    {"u8", CODESET_UTF8},
 };
 
 constexpr char kHighestEbcdicVariant = '2';
@@ -129,7 +129,7 @@ int option_code_set(CommandContext* ctx, const OptionSpec& spec, const OptionUse
   if (found == nullptr) return option_error(ctx, MSG_VALUE_INVALID, spec.name);
   if (text[2] != '\0') return option_error(ctx, MSG_OPTION_INVALID, spec.name);
   uint8_t code = found->code;
-  if (code == kCodeSetUcs2Little && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) code = kCodeSetUcs2Big;
+  if (code == CODESET_UCS2_LE && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) code = CODESET_UCS2_BE;
   ctx->prim->cdmode = code;
   return STEP_OK;
 }

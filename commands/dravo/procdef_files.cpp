@@ -26,16 +26,11 @@
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/procdef_state.h"
+#include "dravonix/drvo.h"
 
 int read_procdef_index(ProcdefReader* r, uint8_t idx_flag);   // procdef_index.cpp
 
 namespace {
-
-constexpr uint8_t kFsCobolSequential = 25;
-constexpr uint8_t kFsCobolIndexed = 18;
-constexpr uint8_t kFsCobolRelative = 19;
-constexpr uint8_t kIndexCompression = 0x01;
-constexpr uint8_t kRecordCompression = 0x08;
 
 // One name at *p (blanks before it skipped): *start and *length; *p behind
 // it. false at the end of the text, or for a quoted name without its
@@ -110,16 +105,17 @@ struct FormatName {
 };
 
 constexpr FormatName kInputFormats[] = {
-    {"QuellanSeqFix", kFsCobolSequential}, {"QuellanSeqVar", kFsCobolSequential},
-    {"QuellanIdxFix", kFsCobolIndexed},    {"QuellanIdxVar", kFsCobolIndexed},
-    {"QuellanRelFix", kFsCobolRelative},   {"QuellanRelVar", kFsCobolRelative},
-    {"BtrieveFix", 0},                     {"BtrieveVar", 0},
-    {"Text", kFsNative},                   {"Binary", kFsNative},
+    {"QuellanSeqFix", FS_TYPE_COBOL_SEQUENTIAL}, {"QuellanSeqVar", FS_TYPE_COBOL_SEQUENTIAL},
+    {"QuellanIdxFix", FS_TYPE_COBOL_INDEXED},    {"QuellanIdxVar", FS_TYPE_COBOL_INDEXED},
+    {"QuellanRelFix", FS_TYPE_COBOL_RELATIVE},   {"QuellanRelVar", FS_TYPE_COBOL_RELATIVE},
+    {"BtrieveFix", 0},                           {"BtrieveVar", 0},
+    {"Text", FS_TYPE_NATIVE},                    {"Binary", FS_TYPE_NATIVE},
 };
 
 constexpr FormatName kOutputFormats[] = {
-    {"QuellanSeq", kFsCobolSequential}, {"QuellanIdx", kFsCobolIndexed}, {"QuellanRel", kFsCobolRelative},
-    {"Btrieve", 0},                     {"Binary", kFsNative},           {"Text", kFsNative},
+    {"QuellanSeq", FS_TYPE_COBOL_SEQUENTIAL}, {"QuellanIdx", FS_TYPE_COBOL_INDEXED},
+    {"QuellanRel", FS_TYPE_COBOL_RELATIVE},   {"Btrieve", 0},
+    {"Binary", FS_TYPE_NATIVE},               {"Text", FS_TYPE_NATIVE},
 };
 
 template <size_t N>
@@ -160,9 +156,9 @@ int read_output_format(ProcdefReader* r) {
 int read_index(ProcdefReader* r) {
   uint8_t flag = 0;
   if (!procdef_require(r, r->process_section, "QuellanCompress")) return kPassFailed;
-  if (same_text_any_case(r->value, "Yes")) flag |= kIndexCompression;
+  if (same_text_any_case(r->value, "Yes")) flag |= INDEX_FLAG_INDEX_COMPRESSION;
   if (!procdef_require(r, r->process_section, "QuellanRecordCompress")) return kPassFailed;
-  if (same_text_any_case(r->value, "Yes")) flag |= kRecordCompression;
+  if (same_text_any_case(r->value, "Yes")) flag |= INDEX_FLAG_RECORD_COMPRESSION;
   if (!procdef_require(r, r->process_section, "QuellanIdx")) return kPassFailed;
   return read_procdef_index(r, flag);
 }
@@ -181,6 +177,6 @@ uint32_t count_file_names(const char* value) {
 int read_procdef_files(ProcdefReader* r) {
   if (read_input_names(r) != kPassOk || read_output_name(r) != kPassOk) return kPassFailed;
   if (read_input_format(r) != kPassOk || read_output_format(r) != kPassOk) return kPassFailed;
-  if (r->ctx->file->output_fs_code != kFsCobolIndexed) return kPassOk;
+  if (r->ctx->file->output_fs_code != FS_TYPE_COBOL_INDEXED) return kPassOk;
   return read_index(r);
 }

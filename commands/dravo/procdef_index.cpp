@@ -18,16 +18,11 @@
 
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/procdef_state.h"
+#include "dravonix/drvo.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kTypeAsc = 0xA1;
-constexpr uint8_t kAscending = 0x10;
-constexpr uint8_t kMainKey = 0x10;
-constexpr uint8_t kSubKey = 0x20;
-constexpr uint8_t kDuplicates = 0x02;
-constexpr uint8_t kUnique = 0x04;
-constexpr uint8_t kLastItem = 0x40;
 constexpr uint32_t kMostDigits = 10;
 
 // One key at *p: its items appended with `membership` (main or sub key).
@@ -35,9 +30,9 @@ constexpr uint32_t kMostDigits = 10;
 bool read_key(CommandContext* ctx, const char** p, uint8_t membership, uint32_t most_items) {
   const char* q = *p;
   while (*q == ' ') ++q;
-  uint8_t key_flag = kUnique;
+  uint8_t key_flag = INDEX_KEY_UNIQUE;
   if (*q == 'D') {
-    key_flag = kDuplicates;
+    key_flag = INDEX_KEY_DUPLICATES;
     ++q;
   }
   if (*q == '\0') return false;
@@ -52,12 +47,12 @@ bool read_key(CommandContext* ctx, const char** p, uint8_t membership, uint32_t 
     if (item == nullptr) return false;
     item->position = position;
     item->length = length;
-    item->type = kTypeAsc;
-    item->order = kAscending;
+    item->type = FT_ASC;
+    item->order = INDEX_ORDER_ASCENDING;
     item->flags = static_cast<uint8_t>(membership | key_flag);
     list_commit(ctx, LIST_INDEX_ITEMS);
     if (*q == ')') {
-      item->flags |= kLastItem;
+      item->flags |= INDEX_KEY_LAST_SEGMENT;
       *p = q + 1;
       return true;
     }
@@ -76,11 +71,11 @@ int read_procdef_index(ProcdefReader* r, uint8_t idx_flag) {
   index_items(ctx)->idx_flag = idx_flag;
 
   const char* p = r->value;
-  if (!read_key(ctx, &p, kMainKey, commas)) return kPassFailed;
+  if (!read_key(ctx, &p, INDEX_KEY_PRIMARY, commas)) return kPassFailed;
   for (;;) {
     while (*p == ' ') ++p;
     if (*p == '\0') break;
-    if (!read_key(ctx, &p, kSubKey, commas)) return kPassFailed;
+    if (!read_key(ctx, &p, INDEX_KEY_ALTERNATE, commas)) return kPassFailed;
   }
   return list_count(ctx, LIST_INDEX_ITEMS) == commas ? kPassOk : kPassFailed;
 }

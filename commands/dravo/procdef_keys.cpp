@@ -33,19 +33,14 @@
 
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/procdef_state.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kAscending = 0x10;
-constexpr uint8_t kDescending = 0x20;
-constexpr uint8_t kKanjiKey = 0x20;
 constexpr uint32_t kMostPositionDigits = 10;
 constexpr uint32_t kMostDigits = 10;
 constexpr size_t kTableSize = 256;
 constexpr int kMostAttributes = 4;
-constexpr uint8_t kTypeAsc = 0xA1;
-constexpr uint8_t kTypeEbc = 0xB1;
-constexpr uint8_t kTypeCol = 0xCA;
 constexpr uint8_t kFormStandard = 1;
 constexpr uint8_t kFormDictionary = 2;
 
@@ -54,9 +49,9 @@ struct TypeName {
   uint8_t code;   // FieldTypeCode
 };
 constexpr TypeName kKeyTypes[] = {
-    {"asc", kTypeAsc}, {"bit", 0xC1}, {"fbi", 0xC2}, {"ufb", 0xC6}, {"fbl", 0xC7}, {"ufl", 0xAD},
-    {"ifl", 0xC3},     {"pdl", 0xC5}, {"pdu", 0xAF}, {"zdl", 0xA2}, {"zdu", 0xA7}, {"als", 0xA3},
-    {"ats", 0xA4},     {"alo", 0xA5}, {"ato", 0xA6}, {"ebc", kTypeEbc}, {"col", kTypeCol},
+    {"asc", FT_ASC}, {"bit", FT_BIT}, {"fbi", FT_FBI}, {"ufb", FT_UFB}, {"fbl", FT_FBL}, {"ufl", FT_UFL},
+    {"ifl", FT_IFL}, {"pdl", FT_PDL}, {"pdu", FT_PDU}, {"zdl", FT_ZDL}, {"zdu", FT_ZDU}, {"als", FT_ALS},
+    {"ats", FT_ATS}, {"alo", FT_ALO}, {"ato", FT_ATO}, {"ebc", FT_EBC}, {"col", FT_COL},
 };
 
 struct Letter {
@@ -65,8 +60,9 @@ struct Letter {
   uint8_t options2;   // KeyEntry.options2 bits
 };
 constexpr Letter kTextLetters[] = {
-    {'b', 0x01, 0}, {'d', 0x02, 0}, {'i', 0x04, 0}, {'j', 0x08, 0},
-    {'n', 0x10, 0}, {'w', 0, 0x02}, {'l', 0, 0x01}, {'m', kKanjiKey, 0},
+    {'b', KEYATTR_SKIP_BLANKS, 0}, {'d', KEYATTR_DICTIONARY, 0}, {'i', KEYATTR_NO_CONTROLS, 0},
+    {'j', KEYATTR_FOLD_CASE, 0},   {'n', KEYATTR_ARITHMETIC, 0}, {'w', 0, 0x02},
+    {'l', 0, 0x01},                {'m', KEYATTR_KANJI, 0},
 };
 
 constexpr char kAttributeLetters[] = "BSOKC";
@@ -183,9 +179,9 @@ DVKANJI* build_kanji(ProcdefReader* r, const char* text) {
   if (!procdef_digits(&p, kMostDigits, &kanji->reading_position) || *p++ != '.') return nullptr;
   if (!procdef_digits(&p, kMostDigits, &kanji->reading_length)) return nullptr;
   if (std::strcmp(p, "asc") == 0) {
-    kanji->reading_type = kTypeAsc;
+    kanji->reading_type = FT_ASC;
   } else if (std::strcmp(p, "ebc") == 0) {
-    kanji->reading_type = kTypeEbc;
+    kanji->reading_type = FT_EBC;
   } else {
     return nullptr;
   }
@@ -206,13 +202,13 @@ bool read_key_item(ProcdefReader* r, const char** p, KeyEntry* entry, const uint
   if (type == nullptr) return false;
   q += 3;
   entry->type = type->code;
-  if (type->code == kTypeCol) entry->extra.collating_table = table;
+  if (type->code == FT_COL) entry->extra.collating_table = table;
 
-  const bool text_type = type->code == kTypeAsc || type->code == kTypeEbc;
-  entry->order = kAscending;
+  const bool text_type = type->code == FT_ASC || type->code == FT_EBC;
+  entry->order = ORDER_ASCENDING;
   for (; *q != '\0' && *q != ' ' && *q != ',' && *q != '\t' && !is_digit(*q); ++q) {
     if (*q == 'r') {
-      entry->order = kDescending;
+      entry->order = ORDER_DESCENDING;
       continue;
     }
     if (*q == 'a') continue;
@@ -224,7 +220,7 @@ bool read_key_item(ProcdefReader* r, const char** p, KeyEntry* entry, const uint
     if (letter == nullptr) return false;
     entry->options |= letter->options;
     entry->options2 |= letter->options2;
-    if (letter->options == kKanjiKey) {
+    if (letter->options == KEYATTR_KANJI) {
       if (!has_group) return false;
       entry->extra.kanji = build_kanji(r, group);
       if (entry->extra.kanji == nullptr) return false;

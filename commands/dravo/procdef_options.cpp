@@ -21,6 +21,7 @@
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/procdef_state.h"
+#include "dravonix/dvxfield.h"
 
 // procdef_constant.cpp: one Reconstruct constant at text into the work
 // area; false when it is refused.
@@ -38,7 +39,7 @@ struct TypeName {
   uint8_t code;   // FieldTypeCode
 };
 constexpr TypeName kSumTypes[] = {
-    {"asc", 0xA1}, {"fbi", 0xC2}, {"ufb", 0xC6}, {"pdl", 0xC5}, {"zdl", 0xA2},
+    {"asc", FT_ASC}, {"fbi", FT_FBI}, {"ufb", FT_UFB}, {"pdl", FT_PDL}, {"zdl", FT_ZDL},
 };
 
 bool is_item_separator(char c) { return c == ' ' || c == '\t' || c == ','; }

@@ -127,10 +127,10 @@ int read_equal_keys_and_order(ProcdefReader* r) {
 
 int read_code_set_and_length(ProcdefReader* r) {
   DRVOPRIM* prim = r->ctx->prim;
-  prim->cdmode = kCodeSetAscii;
+  prim->cdmode = CODESET_ASCII;
   if (procdef_optional(r, kSectionDravomat, "Cdmode")) {
     if (is(r, "EBCDIC") && !r->text_input) {
-      prim->cdmode = kCodeSetEbcdic;
+      prim->cdmode = CODESET_EBCDIC;
     } else if (!is(r, "ASCII")) {
       return procdef_invalid(r);
     }

@@ -36,17 +36,17 @@ int convert_field_separator(CommandContext* ctx) {
   if (prim->fldsep == nullptr) return STEP_OK;
   const uint8_t code_set = prim->cdmode;
   void* block = nullptr;
-  if (code_set == kCodeSetUcs2Little || code_set == kCodeSetUcs2Big) {
+  if (code_set == CODESET_UCS2_LE || code_set == CODESET_UCS2_BE) {
     std::vector<uint16_t> units = text_to_utf16(prim->fldsep);
     std::vector<uint8_t> bytes;
     for (uint16_t unit : units) {
       const uint8_t low = static_cast<uint8_t>(unit & 0xFF);
       const uint8_t high = static_cast<uint8_t>(unit >> 8);
-      bytes.push_back(code_set == kCodeSetUcs2Big ? high : low);
-      bytes.push_back(code_set == kCodeSetUcs2Big ? low : high);
+      bytes.push_back(code_set == CODESET_UCS2_BE ? high : low);
+      bytes.push_back(code_set == CODESET_UCS2_BE ? low : high);
     }
     block = copy_into_pool(ctx, bytes.data(), bytes.size(), 2);
-  } else if (code_set == kCodeSetUtf8) {
+  } else if (code_set == CODESET_UTF8) {
     std::vector<uint8_t> bytes = utf16_to_utf8(text_to_utf16(prim->fldsep));
     block = copy_into_pool(ctx, bytes.data(), bytes.size(), 1);
   } else {

@@ -40,13 +40,12 @@
 #include "commands/shared/constant_encode.h"
 #include "commands/shared/number_text.h"
 #include "common/pool.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kTypeBit = 193;
 constexpr uint8_t kKindConstant = 241;
 constexpr uint8_t kKindRecordNumber = 242;
-constexpr uint8_t kCharacterForm = 0x02;
 constexpr int kLogicBadKind = 167;   // message 43: an operand kind other than 1, 2, 4
 constexpr char kRecnum[] = "RECNUM";
 constexpr size_t kRecnumLength = sizeof kRecnum - 1;
@@ -123,12 +122,12 @@ bool read_operator(const char** p, uint8_t* op) {
 bool read_letters(const char** p, ExSelectionCondition* c) {
   for (; **p != '.'; ++*p) {
     switch (**p) {
-      case 'b': c->attributes |= 0x01; break;
-      case 'd': c->attributes |= 0x02; break;
-      case 'i': c->attributes |= 0x04; break;
-      case 'j': c->attributes |= 0x08; break;
-      case 'n': c->attributes |= 0x10; break;
-      case 'w': c->char_form = kCharacterForm; break;
+      case 'b': c->attributes |= KEYATTR_SKIP_BLANKS; break;
+      case 'd': c->attributes |= KEYATTR_DICTIONARY; break;
+      case 'i': c->attributes |= KEYATTR_NO_CONTROLS; break;
+      case 'j': c->attributes |= KEYATTR_FOLD_CASE; break;
+      case 'n': c->attributes |= KEYATTR_ARITHMETIC; break;
+      case 'w': c->char_form = CHARFORM_CHARS; break;
       default: return false;
     }
   }
@@ -179,7 +178,7 @@ ReadStatus read_constant(Reader& r, const char** p, ExSelectionCondition* c) {
 ReadStatus read_field_condition(Reader& r, ExSelectionCondition* c) {
   const char* p = r.p;
   if (!read_field(r, &p, &c->operand1_position, &c->operand1_length, &c->operand1_type)) return READ_BAD_CONDITION;
-  if (c->operand1_length == 0 && c->operand1_type != kTypeBit) return READ_BAD_CONDITION;
+  if (c->operand1_length == 0 && c->operand1_type != FT_BIT) return READ_BAD_CONDITION;
   if (!read_letters(&p, c) || !read_operator(&p, &c->op)) return READ_BAD_CONDITION;
   if (is_digit(*p)) {
     uint32_t position = 0;

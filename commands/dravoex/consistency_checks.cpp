@@ -29,11 +29,10 @@
 
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
+#include "dravonix/drvo.h"
 
 namespace {
 
-constexpr uint8_t kFifo = 0xB1;
-constexpr uint8_t kSuppress = 0xB2;
 constexpr uint8_t kOverwrite = 0x01;
 constexpr uint8_t kTextNumeric = 0x10;   // key option n
 constexpr uint8_t kTextNumber = 0x80;    // key option N
@@ -55,8 +54,12 @@ struct View {
 
 View view_of(const ExCommandContext* ctx) {
   const DRVOOPT_EX* opt = ctx->opt;
-  View v{ctx->prim, ctx->file->input_table, ctx->file->output_table, (opt->optfunc & kFifo) == kFifo,
-         (opt->optfunc & kSuppress) == kSuppress, opt->summation != nullptr && opt->summation->count > 0};
+  View v{ctx->prim,
+         ctx->file->input_table,
+         ctx->file->output_table,
+         (opt->optfunc & DRVO_EX_KEEP_INPUT_ORDER) == DRVO_EX_KEEP_INPUT_ORDER,
+         (opt->optfunc & DRVO_EX_SUPPRESS) == DRVO_EX_SUPPRESS,
+         opt->summation != nullptr && opt->summation->count > 0};
   return v;
 }
 

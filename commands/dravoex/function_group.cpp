@@ -25,6 +25,7 @@
 #include "commands/dravoex/name_tables.h"
 #include "commands/dravoex/operand_converters.h"
 #include "commands/dravoex/other_groups.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr KeywordSpec kFunctionKeywords[] = {{"key=", VALUE_PLAIN, FN_KEY}, {"vo
 constexpr char kGroupName[] = "-sort, -merge, -copy";
 constexpr char kWholeRecord[] = "ALL";
 constexpr size_t kWholeRecordLength = sizeof kWholeRecord - 1;
-constexpr uint8_t kKanjiKey = 0x20;
 constexpr uint8_t kWide = 0x02;
 constexpr uint8_t kDescendingRecord = 0x40;
 
@@ -109,7 +109,7 @@ int read_whole_record_letters(ExCommandContext* ctx, const FunctionCounts& c, co
 void attach_kanji_definitions(DRVOKEY* keys, KanjiDefinitions* defs) {
   uint32_t next = 0;
   for (uint32_t i = 0; i < keys->count; ++i) {
-    if ((keys->keys[i].options & kKanjiKey) == 0) continue;
+    if ((keys->keys[i].options & KEYATTR_KANJI) == 0) continue;
     keys->keys[i].extra.kanji = &defs->definitions[next];
     if (next + 1 < defs->count) ++next;
   }

@@ -20,12 +20,11 @@
 #include "commands/dravoex/operand_converters.h"
 #include "commands/shared/summation_letters.h"
 #include "common/msgnum.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kAscending = 0x10;
-constexpr uint8_t kDescending = 0x20;
-constexpr uint8_t kNumericOptions = 0x10 | 0x80;   // n and N
+constexpr uint8_t kNumericOptions = KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER;   // n and N
 constexpr uint8_t kWide = 0x02;
 static_assert(kSummationLettersDravoex.end_characters[2] == kBlankMarker, "the letters end at the blank marker");
 
@@ -40,9 +39,9 @@ bool read_key(const ExCommandContext* ctx, const char** p, KeyEntry* entry) {
     size_t width = 0;
     int bit;
     if (*q == 'a') {
-      entry->order |= kAscending;
+      entry->order |= ORDER_ASCENDING;
     } else if (*q == 'r') {
-      entry->order |= kDescending;
+      entry->order |= ORDER_DESCENDING;
     } else if (*q == 'w') {
       entry->options2 |= kWide;
     } else if ((bit = name_code_prefix(kExKeyOptionLetters, q, &width)) >= 0) {
@@ -52,8 +51,8 @@ bool read_key(const ExCommandContext* ctx, const char** p, KeyEntry* entry) {
     }
   }
   *p = q;
-  if (entry->order == (kAscending | kDescending)) return false;
-  if (entry->order == 0) entry->order = kAscending;
+  if (entry->order == (ORDER_ASCENDING | ORDER_DESCENDING)) return false;
+  if (entry->order == 0) entry->order = ORDER_ASCENDING;
   return (entry->options2 & kWide) == 0 || (entry->options & kNumericOptions) == 0;
 }
 

@@ -29,6 +29,9 @@
 #include "commands/dravoex/other_groups.h"
 #include "commands/dravoex/size_values.h"
 #include "common/msg.h"
+#include "common/msgnum.h"
+#include "dravonix/drvo.h"
+#include "dravonix/dvxplugin.h"
 
 namespace {
 
@@ -44,10 +47,6 @@ constexpr KeywordSpec kOptionKeywords[] = {
     {"tmpdir=", VALUE_QUOTED, OPT_TMPDIR},   {"colseq=", VALUE_PLAIN, OPT_COLSEQ},
 };
 constexpr char kGroupName[] = "-option";
-constexpr uint8_t kFifo = 0xB1;
-constexpr uint8_t kUcs2Little = 240;
-constexpr uint8_t kUcs2Big = 242;
-constexpr int kDefaultLevel = 2;
 constexpr uint64_t kLargestMemsize = 2147483647u;   // kilobytes
 constexpr uint64_t kMemsizeCeilingKb = 2097152u;    // from here on the ceiling applies
 constexpr uint32_t kMemsizeCeiling = 0x7FFFFC00u;   // bytes
@@ -108,8 +107,8 @@ int take_tmpdir(ExCommandContext* ctx, const GroupItem& item) {
 
 int take_msglevel(ExCommandContext* ctx, const GroupItem& item, GroupState* state) {
   if (state->msglevel_seen || ctx->prim->msglevel != 0) {
-    ctx->prim->msglevel = kDefaultLevel;
-    msg_init(ctx, nullptr, kDefaultLevel, 1, 0);
+    ctx->prim->msglevel = MSGLEVEL_ERROR;
+    msg_init(ctx, nullptr, MSGLEVEL_ERROR, 1, 0);
     return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "msglevel");
   }
   state->msglevel_seen = true;
@@ -136,14 +135,16 @@ int take_option(ExCommandContext* ctx, const GroupItem& item, GroupState* state)
   DRVOPRIM_EX* prim = ctx->prim;
   switch (item.id) {
     case OPT_FIFO:
-      if ((ctx->opt->optfunc & kFifo) == kFifo) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "fifo");
-      ctx->opt->optfunc |= kFifo;
+      if ((ctx->opt->optfunc & DRVO_EX_KEEP_INPUT_ORDER) == DRVO_EX_KEEP_INPUT_ORDER) {
+        return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "fifo");
+      }
+      ctx->opt->optfunc |= DRVO_EX_KEEP_INPUT_ORDER;
       return EX_OK;
     case OPT_ICODE: {
       if (prim->cdmode != 0) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "icode");
       int code = name_code_exact(kExCodeSets, item.value, item.end);
       if (code < 0) return refuse_item(ctx, item);
-      if (code == kUcs2Little && ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) code = kUcs2Big;
+      if (code == CODESET_UCS2_LE && ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN) code = CODESET_UCS2_BE;
       prim->cdmode = static_cast<uint8_t>(code);
       return EX_OK;
     }

@@ -24,6 +24,7 @@
 #include "commands/dravoex/group_items.h"
 #include "commands/dravoex/other_groups.h"
 #include "commands/shared/text_convert.h"
+#include "dravonix/dvxplugin.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ constexpr KeywordSpec kRecordKeywords[] = {
 constexpr char kGroupName[] = "-record";
 constexpr uint8_t kFieldModeSplit = 0xF3;
 constexpr uint8_t kFieldModeFixed = 0xF4;
-constexpr uint8_t kUcs2Little = 240;
-constexpr uint8_t kUtf8 = 241;
-constexpr uint8_t kUcs2Big = 242;
 constexpr size_t kTerminatorRoom = 4;   // zero bytes behind a separator: a 16-bit zero at any alignment
 
 // The separator's bytes in the code set, zero-terminated for the engine's
@@ -54,13 +52,13 @@ int take_fldsep(ExCommandContext* ctx, const GroupItem& item) {
   const std::string typed = shown_text(item.value, item.end);
   std::vector<uint8_t> bytes;
   const uint8_t cdmode = ctx->prim->cdmode;
-  if (cdmode == kUcs2Little || cdmode == kUcs2Big) {
+  if (cdmode == CODESET_UCS2_LE || cdmode == CODESET_UCS2_BE) {
     const bool big = ctx->ucs2_byte_order == EX_UCS2_BIG_ENDIAN;
     for (uint16_t unit : text_to_utf16(typed.c_str())) {
       bytes.push_back(static_cast<uint8_t>(big ? unit >> 8 : unit & 0xFF));
       bytes.push_back(static_cast<uint8_t>(big ? unit & 0xFF : unit >> 8));
     }
-  } else if (cdmode == kUtf8) {
+  } else if (cdmode == CODESET_UTF8) {
     bytes = utf16_to_utf8(text_to_utf16(typed.c_str()));
   } else {
     bytes.assign(typed.begin(), typed.end());

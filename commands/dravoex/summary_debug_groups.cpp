@@ -15,12 +15,10 @@
 #include "commands/dravoex/operand_converters.h"
 #include "commands/dravoex/other_groups.h"
 #include "commands/dravoex/summary_items.h"
+#include "dravonix/drvo.h"
 
 namespace {
 
-constexpr uint8_t kSuppress = 0xB2;
-constexpr uint8_t kFirst = 0xA1;
-constexpr uint8_t kLast = 0xA2;
 constexpr uint8_t kKeepWorkFiles = 0x01;
 
 }  // namespace
@@ -35,9 +33,9 @@ int analyse_summary_group(DRVOOPT_EX* opt, const char* text, ExCommandContext* c
         if (item.value == item.end) return refuse_item(ctx, item);
         if (kzr8exoprsum(const_cast<SummationBlock*>(opt->summation), item.value, ctx) != EX_OK) return EX_FAILED;
         break;
-      case SUM_SUPPRESS: opt->optfunc |= kSuppress; break;
-      case SUM_FIRST: opt->outrecpos = kFirst; break;
-      case SUM_LAST: opt->outrecpos = kLast; break;
+      case SUM_SUPPRESS: opt->optfunc |= DRVO_EX_SUPPRESS; break;
+      case SUM_FIRST: opt->outrecpos = DRVO_EX_KEEP_FIRST; break;
+      case SUM_LAST: opt->outrecpos = DRVO_EX_KEEP_LAST; break;
       default: return refuse_item(ctx, item);
     }
   }

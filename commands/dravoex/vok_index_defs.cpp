@@ -25,19 +25,13 @@
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/dravoex/operand_converters.h"
+#include "dravonix/drvo.h"
 
 namespace {
 
 constexpr uint8_t kFormStandard = 1;
 constexpr uint8_t kFormDictionary = 2;
 constexpr int kAttributeSlots = 4;
-constexpr uint8_t kAscending = 0x10;
-constexpr uint8_t kDescending = 0x20;
-constexpr uint8_t kDuplicate = 0x02;
-constexpr uint8_t kUnique = 0x04;
-constexpr uint8_t kLastOfKey = 0x40;
-constexpr uint8_t kMainKey = 0x10;
-constexpr uint8_t kFurtherKey = 0x20;
 constexpr uint8_t kSegmentS = 0x01;
 constexpr uint8_t kSegmentL = 0x02;
 constexpr uint8_t kSegmentT = 0x04;
@@ -93,26 +87,27 @@ bool read_index_key(const char** p, DVFILE_IDX_KEY* k, bool main_open) {
       case 'a':
       case 'r':
         if (order != 0) return false;
-        order = *q == 'a' ? kAscending : kDescending;
+        order = *q == 'a' ? INDEX_ORDER_ASCENDING : INDEX_ORDER_DESCENDING;
         break;
       case 'd':
       case 'n':
-        if ((method & (kDuplicate | kUnique | kLastOfKey)) != 0) return false;
-        method |= *q == 'd' ? kDuplicate : kUnique;
+        if ((method & (INDEX_KEY_DUPLICATES | INDEX_KEY_UNIQUE | INDEX_KEY_LAST_SEGMENT)) != 0) return false;
+        method |= *q == 'd' ? INDEX_KEY_DUPLICATES : INDEX_KEY_UNIQUE;
         break;
-      case 'e': method |= kLastOfKey; break;
+      case 'e': method |= INDEX_KEY_LAST_SEGMENT; break;
       case 't': further |= kSegmentT; break;
       case 'l': further |= kSegmentL; break;
       case 's': further |= kSegmentS; break;
       default: return false;
     }
   }
-  if ((method & kUnique) != 0 && (further & kSegmentS) != 0) return false;
+  if ((method & INDEX_KEY_UNIQUE) != 0 && (further & kSegmentS) != 0) return false;
   k->position = position;
   k->length = length;
   k->type = static_cast<uint8_t>(type);
-  k->order = order == 0 ? kAscending : order;
-  k->method = static_cast<uint8_t>(method | (main_open ? kMainKey : kFurtherKey));
+  if (order == 0) order = INDEX_ORDER_ASCENDING;
+  k->order = order;
+  k->method = static_cast<uint8_t>(method | (main_open ? INDEX_KEY_PRIMARY : INDEX_KEY_ALTERNATE));
   k->further = further;
   *p = q;
   return true;
@@ -143,7 +138,7 @@ int kzr8exoprindex(DVFILE_IDX* index, const char* text, ExCommandContext* ctx) {
     uint32_t at = 0;
     bool main_open = true;
     for (; at < index->count && index->keys[at].length != 0; ++at) {
-      if ((index->keys[at].method & kLastOfKey) != 0) main_open = false;
+      if ((index->keys[at].method & INDEX_KEY_LAST_SEGMENT) != 0) main_open = false;
     }
     if (ends_operand(*p)) return ex_fail_index(ctx, MSG_INDEX_FIELD, at);
     if (at >= index->count) return ex_fail_logic(ctx, "kzr8exoprindex", kExLogicNoRoom);

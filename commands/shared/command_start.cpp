@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kStandardError = 2;
-constexpr int kLevelError = 2;
 
 constexpr char kNoMemoryText[] = "An necessary Dravonix working area cannot be secured.\r\n";
 constexpr char kBadEnvironmentText[] = "Invalid environment variable is specified.\r\n";
@@ -56,7 +55,7 @@ int start_command_context(size_t context_size, void** out) {
   }
   *out = ctx;
 
-  if (msg_init(ctx, nullptr, kLevelError, 1, 0) != 0) {
+  if (msg_init(ctx, nullptr, MSGLEVEL_ERROR, 1, 0) != 0) {
     if (header_of(ctx)->result_code == RC_POOL_EXHAUSTED) print_fixed_text(kNoMemoryText, MSG_NO_WORK_AREA);
     if (header_of(ctx)->result_code == RC_BAD_ENVIRONMENT) {
       print_fixed_text(kBadEnvironmentText, MSG_BAD_ENVIRONMENT);
@@ -65,7 +64,7 @@ int start_command_context(size_t context_size, void** out) {
   }
 
   if (check_installed_version(ctx) != 0) {
-    msg_put(ctx, 0, MSG_LOAD_FAILED, kLevelError, "dvxsort.dll");
+    msg_put(ctx, 0, MSG_LOAD_FAILED, MSGLEVEL_ERROR, "dvxsort.dll");
     return 1;
   }
   return 0;

@@ -46,6 +46,7 @@
 
 #include "common/msg.h"
 #include "common/msgnum.h"
+#include "dravonix/drvo.h"
 #include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/msg_setup.h"
@@ -54,8 +55,6 @@
 #include "engine/core/file_identity.h"
 
 namespace {
-
-constexpr uint8_t kOptSuppress = 0xB2;
 
 
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
@@ -360,7 +359,7 @@ int refuse_unapplied_operations(SortContext* ctx, const DRVOOPT_EX* opt, const D
   if (file != nullptr && file->output_table != nullptr && !ctx->output_by_caller) {
     for (uint32_t e = 0; e < file->output_table->entry_no; ++e) {
       const DVOUTFILE_ATTR* attr = file->output_table->entries[e].attr;
-      if (attr != nullptr && (attr->optfunc == kOptSuppress || attr->summation != nullptr))
+      if (attr != nullptr && (attr->optfunc == DRVO_EX_SUPPRESS || attr->summation != nullptr))
         return refuse_unsupported(ctx);
     }
   }

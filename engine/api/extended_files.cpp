@@ -42,6 +42,7 @@
 
 #include "common/msg.h"
 #include "common/msgnum.h"
+#include "dravonix/drvo.h"
 #include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/extended_read.h"
@@ -59,9 +60,6 @@ namespace {
 
 constexpr uint32_t kOutputPathSpare = 9;    // room for "/dravoout" behind an output path
 constexpr uint32_t kDelimiterArea = 8;
-constexpr uint8_t kOptSuppress = 0xB2;
-constexpr uint8_t kPosFirst = 0xA1;
-constexpr uint8_t kPosLast = 0xA2;
 
 int refuse_record(SortContext* ctx, int rc, const char* record, const char* field) {
   msg_put(ctx, rc, MSG_BAD_RECORD, MSGLEVEL_ERROR, record, field);
@@ -305,12 +303,12 @@ int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGro
   if (!output_code_ok(attr.fs_code)) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_FS);
   if (attr.file_oprat != 0 && (attr.file_oprat & (0x02 | 0x04)) == 0)
     return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "file_oprat");
-  if (attr.optfunc != 0 && attr.optfunc != kOptSuppress)
+  if (attr.optfunc != 0 && attr.optfunc != DRVO_EX_SUPPRESS)
     return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "optfunc");
-  if (attr.optfunc == kOptSuppress && summation) return refuse(ctx, RC_OUTPUT, MSG_SUM_SUPPRESS);
-  if (attr.outrecpos != 0 && attr.outrecpos != kPosFirst && attr.outrecpos != kPosLast)
+  if (attr.optfunc == DRVO_EX_SUPPRESS && summation) return refuse(ctx, RC_OUTPUT, MSG_SUM_SUPPRESS);
+  if (attr.outrecpos != 0 && attr.outrecpos != DRVO_EX_KEEP_FIRST && attr.outrecpos != DRVO_EX_KEEP_LAST)
     return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "outrecpos");
-  if (attr.outrecpos != 0 && attr.optfunc != kOptSuppress && !summation)
+  if (attr.outrecpos != 0 && attr.optfunc != DRVO_EX_SUPPRESS && !summation)
     return refuse(ctx, RC_OUTPUT, MSG_FIRST_LAST_ALONE);
   if (attr.linedlmt > 3) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_DELIMITER);
 
@@ -319,7 +317,7 @@ int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGro
   group->info.size_limit = attr.max_size;
   if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, RC_OUTPUT, MSG_OUTPUT_FS_SPEC);
   group->info.output_flags = attr.file_oprat;
-  group->optfunc = attr.optfunc == kOptSuppress ? kOptSuppress : 0;
+  group->optfunc = attr.optfunc == DRVO_EX_SUPPRESS ? DRVO_EX_SUPPRESS : 0;
   group->outrecpos = attr.outrecpos;
   if (store_delimiter(ctx, group, attr.linedlmt) != 0) return -1;
 

@@ -33,6 +33,7 @@
 
 #include "common/msg.h"
 #include "common/msgnum.h"
+#include "dravonix/drvo.h"
 #include "dravonix/dvxfield.h"
 #include "engine/api/check_refusal.h"
 #include "engine/api/record_ops_extended.h"
@@ -43,13 +44,8 @@
 namespace {
 
 constexpr uint32_t kFieldMax = 256;
-constexpr uint8_t kOptKeepOrder = 0xB1;
-constexpr uint8_t kOptSuppress = 0xB2;
-constexpr uint8_t kPosFirst = 0xA1;
-constexpr uint8_t kPosLast = 0xA2;
 constexpr uint8_t kKeyOptionBits = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x80;
 constexpr uint8_t kNumberOptions = KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER;
-
 
 bool wide(uint8_t cs) { return cs == CODESET_UCS2_LE || cs == CODESET_UCS2_BE; }
 bool is_text(const SortContext* ctx) { return ctx->attributes.record_form == RECORD_FORM_TEXT; }
@@ -298,16 +294,16 @@ int read_options_ex(SortContext* ctx, const DRVOOPT_EX* opt, uint32_t reclen) {
     ctx->reconstruction_table = kzr5ex_set_rcon(ctx, opt->reconstruction, reclen, false);
     if (ctx->reconstruction_table == nullptr) return -1;
   }
-  if (opt->optfunc != 0 && opt->optfunc != kOptKeepOrder && opt->optfunc != kOptSuppress)
+  if (opt->optfunc != 0 && opt->optfunc != DRVO_EX_KEEP_INPUT_ORDER && opt->optfunc != DRVO_EX_SUPPRESS)
     return refuse_option(ctx, MSG_DRVOOPT, "optfunc");
-  if (opt->outrecpos != 0 && opt->outrecpos != kPosFirst && opt->outrecpos != kPosLast)
+  if (opt->outrecpos != 0 && opt->outrecpos != DRVO_EX_KEEP_FIRST && opt->outrecpos != DRVO_EX_KEEP_LAST)
     return refuse_option(ctx, MSG_BAD_RECORD, "DRVOOPT", "outrecpos");
-  if (opt->outrecpos != 0 && opt->optfunc != kOptSuppress && !summation)
+  if (opt->outrecpos != 0 && opt->optfunc != DRVO_EX_SUPPRESS && !summation)
     return refuse_option(ctx, MSG_FIRST_LAST_ALONE);
 
   ctx->summation_mode = SUMMODE_NONE;
-  if (opt->optfunc == kOptKeepOrder) ctx->keep_input_order = 1;
-  if (opt->optfunc == kOptSuppress) {
+  if (opt->optfunc == DRVO_EX_KEEP_INPUT_ORDER) ctx->keep_input_order = 1;
+  if (opt->optfunc == DRVO_EX_SUPPRESS) {
     ctx->suppress_on = 1;
     ctx->summation_mode = SUMMODE_SUPPRESS;
     store_first_last(ctx, opt->outrecpos);

@@ -51,6 +51,7 @@
 
 #include "common/msg.h"
 #include "common/msgnum.h"
+#include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/context/sort_slot.h"
 #include "engine/core/output_record.h"
@@ -61,8 +62,6 @@ namespace {
 constexpr int kLineOrderFault = 90;      // message 43 line of an output order fault
 constexpr int kLineBadSumResult = 91;    // message 43 line of an answer sum_records never gives
 constexpr int kLineNoHeldBuffer = 92;    // message 43 line of a run without a held-record buffer
-constexpr uint8_t kKeepFirst = 161;      // FirstLast: keep the first record of an equal-key group
-constexpr uint8_t kKeepLast = 162;       // FirstLast: keep the last one
 constexpr uint32_t kSequenceBytes = 8;   // the first/last sequence key at the image's low end
 
 enum StepResult { kConsumed, kDifferent, kFailed };
@@ -94,7 +93,7 @@ inline void apply_first_last(SortContext* ctx, const uint8_t* next) {
   if (ctx->first_last_given != 1) return;
   const uint64_t held = sequence_of(ctx->held_record);
   const uint64_t other = sequence_of(next);
-  if ((ctx->first_last == kKeepFirst && other < held) || (ctx->first_last == kKeepLast && other > held))
+  if ((ctx->first_last == FIRSTLAST_FIRST && other < held) || (ctx->first_last == FIRSTLAST_LAST && other > held))
     hold(ctx, next);
 }
 

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "engine/context/sort_context.h"
+#include "engine/context/summation_table.h"
 #include "engine/records/sum_adders.h"
 #include "engine/records/sum_text_number.h"
 
@@ -35,11 +36,6 @@ namespace {
 
 using numtext::ByteUnits;
 using numtext::Number;
-
-constexpr uint8_t kSignAlways = 161;
-constexpr uint8_t kSignNegative = 162;
-constexpr uint8_t kZeroFill = 177;
-constexpr uint8_t kBlankTrim = 179;
 
 // Blank fill of the r places; answers the sign place (the last blank, or
 // the first place when none).
@@ -69,7 +65,8 @@ int add_numeric_text(const SortContext* ctx, uint8_t* result, const uint8_t* a, 
     return ADD_INVALID;
   if (r == 0) return ADD_OVERFLOW;
   const bool zero_fill =
-      fill_byte == kZeroFill || fill_byte == kBlankTrim || (fill_byte == 0 && (na.leading_zero || nb.leading_zero));
+      fill_byte == SUMFMT_ZERO_FILL || fill_byte == SUMFMT_BLANK_TRIM ||
+      (fill_byte == 0 && (na.leading_zero || nb.leading_zero));
   const bool negative_a = na.sign == '-';
   const bool negative_b = nb.sign == '-';
   const bool both_signed = na.sign != 0 && nb.sign != 0;
@@ -116,8 +113,8 @@ int add_numeric_text(const SortContext* ctx, uint8_t* result, const uint8_t* a, 
       result[r - 1] = '0';
       place = static_cast<int64_t>(r) - 2;
     }
-    const bool plus = (!minus_zero && both_signed) || sign_byte == kSignAlways ||
-                      (sign_byte != kSignNegative && (na.sign == '+' || nb.sign == '+'));
+    const bool plus = (!minus_zero && both_signed) || sign_byte == SUMFMT_SIGN_ALWAYS ||
+                      (sign_byte != SUMFMT_SIGN_NEGATIVE && (na.sign == '+' || nb.sign == '+'));
     if (plus) {
       if (!room_for_sign(result, r, place)) return ADD_OVERFLOW;
       result[place] = '+';

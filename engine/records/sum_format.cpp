@@ -28,14 +28,13 @@
 
 #include "engine/context/field_span.h"
 #include "engine/context/sort_context.h"
+#include "engine/context/summation_table.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_common.h"
 
 namespace {
 
 using sumrec::load_u32;
-
-constexpr uint8_t kBlankTrim = 179;
 
 inline bool formatted(const SummationField& f) { return f.format1 != 0 || f.format2 != 0; }
 
@@ -143,7 +142,7 @@ int format_sums_split(SortContext* ctx, uint8_t* record) {
     FieldPtr& field = fields[f.position];
     field.spare = 0;
     if (!formatted(f)) continue;
-    if (f.format2 == kBlankTrim) {
+    if (f.format2 == SUMFMT_BLANK_TRIM) {
       field.spare = leading_blanks(f.type, place, f.length);
       removed += field.spare;
     }
@@ -160,7 +159,7 @@ int format_sums_split(SortContext* ctx, uint8_t* record) {
     FieldPtr& field = fields[f.position];
     const uint32_t w = f.length;
     const uint32_t p = field.length < w ? field.length : w;
-    if (f.format2 == kBlankTrim) {
+    if (f.format2 == SUMFMT_BLANK_TRIM) {
       const uint32_t t = w - field.spare;
       if (p > t) {
         shift_rest(line, &length, field.pointer + (p - t), -static_cast<int64_t>(p - t), fields, f.position,

@@ -28,16 +28,13 @@
 // "  -42" with 162 and 178 stays "  -42"; width 3 "123" with 161 has no
 // room for the sign (1).
 #include "engine/context/sort_context.h"
+#include "engine/context/summation_table.h"
 #include "engine/records/sum.h"
 #include "engine/records/sum_text_number.h"
 
 namespace {
 
 using numtext::Number;
-
-constexpr uint8_t kSignAlways = 161;
-constexpr uint8_t kSignNegative = 162;
-constexpr uint8_t kZeroFill = 177;
 
 template <typename U>
 int format_number(const SortContext* ctx, uint8_t* result, const uint8_t* source, uint32_t source_length,
@@ -47,7 +44,7 @@ int format_number(const SortContext* ctx, uint8_t* result, const uint8_t* source
   const uint32_t r = result_length / u;
   Number n;
   if (!numtext::parse<U>(source, units, &n)) return 2;
-  const bool zero_fill = fill_byte == kZeroFill || (fill_byte == 0 && n.leading_zero);
+  const bool zero_fill = fill_byte == SUMFMT_ZERO_FILL || (fill_byte == 0 && n.leading_zero);
   // 178 and 179 are blank fill, as is 0 without a leading zero.
 
   uint32_t first = n.first;  // the first significant digit
@@ -79,11 +76,11 @@ int format_number(const SortContext* ctx, uint8_t* result, const uint8_t* source
   };
   const bool negative = n.sign == '-';
   const bool minus_zero = ctx->minus_zero == 1;
-  if (sign_byte == kSignAlways) {
+  if (sign_byte == SUMFMT_SIGN_ALWAYS) {
     const bool minus = negative && (!zero || minus_zero);
     return write_sign(minus ? '-' : '+') ? 0 : 1;
   }
-  if (sign_byte == kSignNegative) {
+  if (sign_byte == SUMFMT_SIGN_NEGATIVE) {
     if (negative && (!zero || minus_zero)) return write_sign('-') ? 0 : 1;
     return 0;
   }

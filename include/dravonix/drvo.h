@@ -110,6 +110,16 @@ enum {
   INDEX_KEY_LAST_SEGMENT = 0x40         /* flags: last segment of its key */
 };
 
+/* Equal-key bytes of an extended request: DRVOOPT_EX.optfunc (keep input
+ * order or suppress), DVOUTFILE_ATTR.optfunc (suppress only) and the
+ * outrecpos of both (which record of an equal-key group is kept). */
+enum {
+  DRVO_EX_KEEP_INPUT_ORDER = 0xB1,  /* optfunc: equal keys keep their input order */
+  DRVO_EX_SUPPRESS = 0xB2,          /* optfunc: one record of each equal-key group */
+  DRVO_EX_KEEP_FIRST = 0xA1,        /* outrecpos: keep the first record of the group */
+  DRVO_EX_KEEP_LAST = 0xA2          /* outrecpos: keep the last */
+};
+
 typedef struct DRVOFUNC DRVOFUNC;
 typedef struct DRVOREC DRVOREC;
 typedef struct DRVOPRIM DRVOPRIM;
@@ -734,8 +744,8 @@ typedef struct DVOUTFILE_ATTR {
   uint8_t unread28[8];          /* not read */
   uint8_t fs_code;              /* FileSystemTypeCode */
   uint8_t file_oprat;           /* 0x02, 0x04 (no end-of-file mark); kept for the plug-in */
-  uint8_t optfunc;              /* 0, 0xB2 suppress equal keys */
-  uint8_t outrecpos;            /* 0, 0xA1 keep the first, 0xA2 the last of equal keys */
+  uint8_t optfunc;              /* 0, DRVO_EX_SUPPRESS */
+  uint8_t outrecpos;            /* 0, DRVO_EX_KEEP_FIRST, DRVO_EX_KEEP_LAST */
   uint8_t linedlmt;             /* own line delimiter: 0 none, 1 LF, 2 CR, 3 CR LF */
   uint8_t unread41[3];          /* not read */
   const DVFILE_IDX *index;      /* indexed output; 0 none */
@@ -803,8 +813,8 @@ struct DRVOOPT_EX {
   const SummationBlock *summation; /* summation fields, or 0 */
   const ExReconstructionBlock *reconstruction; /* reconstruction items, or 0 */
   uint32_t unread8[2];          /* not read */
-  uint8_t optfunc;              /* 0, 0xB1 keep input order, 0xB2 suppress equal keys */
-  uint8_t outrecpos;            /* 0, 0xA1 keep the first, 0xA2 the last of equal keys */
+  uint8_t optfunc;              /* 0, DRVO_EX_KEEP_INPUT_ORDER, DRVO_EX_SUPPRESS */
+  uint8_t outrecpos;            /* 0, DRVO_EX_KEEP_FIRST, DRVO_EX_KEEP_LAST */
   uint8_t unread18[6];          /* not read */
 };
 DVX_PIN_SIZE(DRVOOPT_EX, 32);

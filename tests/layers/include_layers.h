@@ -11,17 +11,21 @@
 //   engine/records   record selection and summation
 //   engine/keys      key and selection-operand encoders and restorers
 //   engine/context   the request context and the engine's records
-//   include          the public records (include/dravonix)
 //   common           the common runtime library
+//   include          the public records (include/dravonix), which include
+//                    nothing of the tree: common stands on them
 //   platform         the only code that calls the operating system
 //
-// The exact pairs are the table in include_layers.cpp: a folder that is
-// not in it, or an arrow it does not list, is reported.
+// The exact pairs are the table in support_include_layers.cpp: a folder
+// that is not in it, or an arrow it does not list, is reported.
 //
-//   layer_unit        the unit (table row) a source path belongs to
-//   arrow_allowed     whether one unit may include another
-//   include_arrows    every quoted include of one file, resolved
-//   find_bad_arrows   every arrow of a tree outside the table
+//   layer_unit            the unit (table row) a source path belongs to
+//   arrow_allowed         whether one unit may include another
+//   include_arrows        every quoted include of one file, resolved
+//   find_bad_arrows       every arrow of a tree outside the table
+//   table_floor           the floor of a unit in the table's order
+//   upward_table_arrows   every arrow of the table itself that does not
+//                         point to a lower floor
 #pragma once
 
 #include <filesystem>
@@ -61,5 +65,15 @@ std::vector<Arrow> include_arrows(const std::filesystem::path& root, const std::
 // common, include, engine, plugins, commands, gui, tools, viewer, samples)
 // whose includes leave the table, in path order. Empty when the layers hold.
 std::vector<BadArrow> find_bad_arrows(const std::filesystem::path& root);
+
+// The floor of a unit or table row: floors follow the order of the units,
+// bottom first (platform lowest), and a named row inside a "/*" family
+// (commands/shared) lies just below the family's other members, which
+// stand on it. -1 for a name outside the units.
+int table_floor(const std::string& name);
+
+// The arrows of the table that do not point to a lower floor, as
+// "from -> to". Empty when the table keeps its floors.
+std::vector<std::string> upward_table_arrows();
 
 }  // namespace include_layers

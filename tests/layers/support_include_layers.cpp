@@ -7,6 +7,8 @@
 //   arrow_allowed    looks the pair up in kAllowed
 //   include_arrows   reads a file's #include "..." lines and resolves them
 //   find_bad_arrows  walks the checked folders and judges every arrow
+//   table_floor      a unit's floor in the order of kUnits
+//   upward_table_arrows  the table's own arrows that do not point down
 //
 // A new folder (a plug-in, a tool) is checked only once it has a row here:
 // until then each of its files is reported, so an arrow never goes
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <system_error>
 
@@ -25,11 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The units, as path prefixes relative to the root. The load stub is the
-// part of engine/api whose file names begin with "stub_": the front ends
-// link it, so it must not lean on the rest of the engine.
+// The units, as path prefixes relative to the root, bottom floor first. The
+// load stub is the part of engine/api whose file names begin with "stub_":
+// the front ends link it, so it must not lean on the rest of the engine.
 constexpr const char* kUnits[] = {
-    "platform",       "common",    "include",        "engine/context", "engine/keys",
+    "platform",       "include",   "common",         "engine/context", "engine/keys",
     "engine/records", "engine/core", "engine/api/stub_", "engine/api",  "engine/activex",
     "plugins/*",      "commands/*", "gui",            "tools",          "viewer",
     "samples",
@@ -188,6 +191,32 @@ std::vector<BadArrow> find_bad_arrows(const fs::path& root) {
     }
   }
   return bad;
+}
+
+int table_floor(const std::string& name) {
+  for (size_t i = 0; i < std::size(kUnits); ++i) {
+    const std::string unit = kUnits[i];
+    if (name == unit) return static_cast<int>(2 * i);
+    if (unit.ends_with("/*") && name.starts_with(unit.substr(0, unit.size() - 1))) {
+      // A member with a row of its own (commands/shared) is what the family's
+      // other members stand on.
+      const bool own_row = std::any_of(std::begin(kAllowed), std::end(kAllowed),
+                                       [&](const AllowedRow& row) { return name == row.from; });
+      return static_cast<int>(2 * i) - (own_row ? 1 : 0);
+    }
+  }
+  return -1;
+}
+
+std::vector<std::string> upward_table_arrows() {
+  std::vector<std::string> up;
+  for (const AllowedRow& row : kAllowed) {
+    const int from = table_floor(row.from);
+    for (const char* to : row.to) {
+      if (from < 0 || table_floor(to) < 0 || table_floor(to) >= from) up.push_back(std::string(row.from) + " -> " + to);
+    }
+  }
+  return up;
 }
 
 }  // namespace include_layers

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "layers/include_layers.h"
 #include "support/testenv.h"
@@ -109,6 +111,20 @@ TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
   EXPECT_EQ(bad[2].arrow.from, "plugins/native/read.cpp");
   EXPECT_EQ(bad[2].arrow.line, 2);
   EXPECT_EQ(bad[2].reason, "plugins/native -> engine/core is not an allowed arrow");
+}
+
+TEST(IncludeLayers, TheTableItselfOnlyPointsDown) {
+  using include_layers::table_floor;
+  // The floors, bottom first; each name stands strictly above the one before.
+  const char* const floors[] = {"platform",    "include",        "common",          "engine/context",
+                                "engine/keys", "engine/records", "engine/core",     "engine/api/stub_",
+                                "engine/api",  "engine/activex", "commands/shared", "commands/dravo"};
+  for (size_t i = 1; i < std::size(floors); ++i) {
+    EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
+  }
+  EXPECT_EQ(table_floor("commands/dravo"), table_floor("commands/dravoex"));
+  EXPECT_EQ(table_floor("bench"), -1);
+  EXPECT_EQ(include_layers::upward_table_arrows(), std::vector<std::string>{});
 }
 
 TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
