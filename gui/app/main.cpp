@@ -6,6 +6,7 @@
 // file, runs it (batch mode).
 #include <QApplication>
 
+#include "gui/qt/definition_dialogs.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/param_window.h"
 #include "gui/qt/qt_services.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (window.isVisible()) w->show();
     return w;
   });
+  install_definition_dialogs(window, shell, messages, help);
   // A termination request from here on closes the window (after start-up
   // when it comes earlier).
   install_term_signal_handler(&window, [&window] { window.close(0); });

@@ -1,12 +1,11 @@
 // Loading and saving the options of section Dravomat (options.h).
 #include "gui/profile/options.h"
 
+#include "gui/record/separator_literal.h"
 #include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 
 namespace {
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_yes(const std::string& path, const char* key, const char* def) {
   return same_word(profile_get(path, kSectionDravomat, key, def), "Yes");
@@ -21,27 +20,13 @@ const char* equal_key_pane(int equal_key) {
 bool check_separator_literal(const std::string& value, std::string* literal) {
   std::string s = value;
   if (!s.empty() && (s[0] == 'c' || s[0] == 'C')) s.erase(0, 1);
-  if (s.empty() || s.size() > kSeparatorLiteralCapacity) return false;
-  bool ok = false;
-  if (s[0] == '\'') {
-    size_t i = 1;
-    while (i < s.size()) {
-      if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '\'' || s[i + 1] == '\\')) {
-        i += 2;
-      } else if (s[i] == '\'') {
-        break;
-      } else {
-        ++i;
-      }
-    }
-    ok = i < s.size() && i == s.size() - 1 && i >= 2;
-  } else if (s[0] == 'x' || s[0] == 'X') {
-    size_t digits = s.size() - 1;
-    ok = digits >= 2 && digits % 2 == 0;
-    for (size_t i = 1; ok && i < s.size(); ++i) ok = is_hex(s[i]);
-  }
-  if (ok) *literal = s;
-  return ok;
+  // The checks of the record definition dialog, so that a hand-edited value
+  // cannot overrun the separator or be cut short by the run's decoding;
+  // only the record-separator test waits for the run, since RecordSeparator
+  // is read after this key.
+  if (s.empty() || check_field_separator(s, kNoRecordSeparatorTest) != 0) return false;
+  *literal = s;
+  return true;
 }
 
 bool load_options(const std::string& path, GuiWorkArea& area, View& main_menu, StatusPanes& panes,

@@ -18,12 +18,11 @@
 //       IgnoreFirstBlank, IgnoreCtrlCode, CompareAsArith, AvailWideChar
 //       ("Yes" only when set and CompareAsArith is not).
 //   check_separator_literal
-//       after one leading "c" or "C" is dropped: a quoted literal (a single
-//       quote, at least one character, a closing quote as the last
-//       character; backslash-quote and backslash-backslash do not close) or
-//       "x" with an even number (at least two) of hexadecimal digits, and at
-//       most 35 characters (the capacity of the literal). Returns the
-//       literal (the text after the "c") or false.
+//       after one leading "c" or "C" is dropped, the checks of the record
+//       definition dialog (gui/record/separator_literal.h) but for the
+//       record-separator test: a quoted literal of 1 to 16 characters with
+//       no lone backslash, or "x" with 2 to 32 hexadecimal digits, an even
+//       number. Returns the literal (the text after the "c") or false.
 #pragma once
 
 #include <string>

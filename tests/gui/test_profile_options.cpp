@@ -134,9 +134,17 @@ TEST(Options, FieldSeparatorLiterals) {
       {"'ab", false, ""},            {"x", false, ""},             {"xZZ", false, ""},
       {"ab", false, ""},             {"'\\\\'", true, "'\\\\'"},   {"'\\'", false, ""},
       {"c", false, ""},
-      // 35 characters fit the literal; 36 are refused, not cut.
-      {"x0102030405060708091011121314151617", true, "x0102030405060708091011121314151617"},
+      // The dialog's limits hold on load too: 16 bytes (32 digits) and 16
+      // characters, escapes counting one; more is refused, not cut.
+      {"x0102030405060708091011121314151617", false, ""},
+      {"x01020304050607080910111213141516", true, "x01020304050607080910111213141516"},
       {"'0123456789012345678901234567890123'", false, ""},
+      {"c'0123456789abcdef'", true, "'0123456789abcdef'"},
+      {"c'0123456789abcdefg'", false, ""},
+      {"c'\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\'", true, "'\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\'"},
+      // A lone backslash would cut the separator short in the run.
+      {"c'a\\nb'", false, ""},
+      {"c'a\\tb'", false, ""},
   };
   for (const Case& c : cases) {
     std::string lit;

@@ -1,0 +1,121 @@
+// The key field dialog's window and its opener (key_field_dialog.h).
+#include "gui/qt/key_field_dialog.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "gui/keys/key_options.h"
+#include "gui/qt/dialog_parts.h"
+#include "gui/qt/key_option_dialogs.h"
+
+KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host,
+                               const std::string& key_text, QWidget* parent)
+    : QDialog(parent), view_(this, [this](int r) { done(r); }), presenter_(view_, messages, help, area, host) {
+  setObjectName("DMKEYFLD");
+  const LabelTable t{kKeyFieldLabels, kKeyFieldLabelCount};
+  setWindowTitle(t.text(kIdKeyFieldCaption));
+  const int ch = fontMetrics().horizontalAdvance('0');
+
+  auto* position = named(new QLineEdit(this), kIdKeyPosition);
+  auto* length = named(new QLineEdit(this), kIdKeyLength);
+  position->setFixedWidth(ch * 9);
+  length->setFixedWidth(ch * 9);
+  auto* type = named(new QComboBox(this), kIdKeyType);
+  auto* order = new QGroupBox(t.text(kIdKeyOrderGroup), this);
+  auto* order_row = new QHBoxLayout(order);
+  order_row->addWidget(radio(t, kIdKeyAscend, order));
+  order_row->addWidget(radio(t, kIdKeyReverse, order));
+  order_row->addStretch(1);
+  QPushButton* expand = button(t, kIdKeyExpand, this, [this] { presenter_.on_expand(); });
+  QPushButton* apply = button(t, kIdKeyApply, this, [this] { presenter_.on_apply(); });
+
+  auto* list = named(new QListWidget(this), kIdKeyList);
+  list->setSelectionMode(QAbstractItemView::MultiSelection);
+  list->setMinimumWidth(ch * 22);
+  QPushButton* del = button(t, kIdKeyDelete, this, [this] { presenter_.on_delete(); });
+
+  auto* contents = named(new QPlainTextEdit(this), kIdKeyContents);
+  contents->setReadOnly(true);
+  contents->setLineWrapMode(QPlainTextEdit::NoWrap);
+  contents->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  contents->setFixedHeight(fontMetrics().height() * 6);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(buddy_label(t, kIdKeyPosition, position, this), 0, 0);
+  fields->addWidget(position, 0, 1, Qt::AlignLeft);
+  fields->addWidget(buddy_label(t, kIdKeyLength, length, this), 1, 0);
+  fields->addWidget(length, 1, 1, Qt::AlignLeft);
+  fields->addWidget(buddy_label(t, kIdKeyType, type, this), 2, 0);
+  fields->addWidget(type, 2, 1);
+  auto* item_buttons = new QHBoxLayout;
+  item_buttons->addStretch(1);
+  item_buttons->addWidget(expand);
+  item_buttons->addWidget(apply);
+  auto* left = new QVBoxLayout;
+  left->addLayout(fields);
+  left->addWidget(order);
+  left->addLayout(item_buttons);
+  left->addStretch(1);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(buddy_label(t, kIdKeyList, list, this));
+  right->addWidget(list, 1);
+  auto* del_row = new QHBoxLayout;
+  del_row->addStretch(1);
+  del_row->addWidget(del);
+  right->addLayout(del_row);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(left);
+  top->addSpacing(8);
+  top->addLayout(right, 1);
+
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(top);
+  all->addWidget(buddy_label(t, kIdKeyContents, contents, this));
+  all->addWidget(contents);
+  all->addSpacing(4);
+  all->addLayout(ok_cancel_help(
+      t, kIdKeyFieldHelp, this, [this] { presenter_.on_ok(); }, [this] { presenter_.on_cancel(); },
+      [this] { presenter_.on_help(); }));
+  all->setSizeConstraint(QLayout::SetFixedSize);
+
+  ready_ = presenter_.on_init(key_text);
+  connect(position, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
+  connect(length, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
+  connect(type, &QComboBox::currentIndexChanged, this, [this] { presenter_.on_type_changed(); });
+  connect(list, &QListWidget::itemSelectionChanged, this, [this] { presenter_.on_selection_changed(); });
+  position->setFocus();
+}
+
+bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, ShellState& state, Messages& messages,
+                           Help& help) {
+  const std::string key_text = prepare_key_field(param, area);
+  QPointer<QDialog> current;
+  ParamKeyHost host(param, [&](int mode) {
+    FieldOptionDialog options(help, area, mode, current);
+    const std::string name = options.objectName().toStdString();
+    state.open_dialogs[name] = [&options] {
+      options.raise();
+      options.activateWindow();
+    };
+    options.exec();
+    state.open_dialogs.erase(name);
+    return true;
+  });
+  KeyFieldDialog dialog(messages, help, area, host, key_text, owner);
+  if (!dialog.ready()) return true;
+  current = &dialog;
+  state.open_dialogs["DMKEYFLD"] = [&dialog] {
+    dialog.raise();
+    dialog.activateWindow();
+  };
+  dialog.exec();
+  state.open_dialogs.erase("DMKEYFLD");
+  return true;
+}
