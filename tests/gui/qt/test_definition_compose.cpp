@@ -1,0 +1,146 @@
+// A whole definition composed only through the dialogs, offscreen: the
+// work memory and folder (Environment), floating fields with a separator
+// (Record), and keys with options (Key Field with its option dialog) over
+// a Sort parameter window, saved as a storage file. The stored request
+// then runs through dravo and gives the same bytes as the equivalent
+// dravo command line.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_support.h"
+#include "gui/environment/environment_dialog.h"
+#include "gui/keys/key_dialog_ids.h"
+#include "gui/param/param_ids.h"
+#include "gui/profile/profile.h"
+#include "gui/qt/definition_dialogs.h"
+#include "gui/qt/key_field_dialog.h"
+#include "gui/record/record_dialog.h"
+#include "gui/shell/main_menu.h"
+#include "shell_fixture.h"
+
+namespace {
+
+void when_up(const char* name, std::function<void(QWidget*)> fn) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->objectName() == name) {
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+        return;
+      }
+    }
+  });
+  timer->start();
+}
+
+template <typename T>
+T* child(QWidget* w, int id) {
+  T* c = w->findChild<T*>(control_name(id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
+}
+
+void click(QWidget* w, int id) {
+  if (auto* b = child<QAbstractButton>(w, id)) b->click();
+}
+
+void trigger(MainWindow& w, int id) {
+  QAction* a = w.findChild<QAction*>(control_name(id));
+  ASSERT_NE(a, nullptr) << id;
+  a->trigger();
+}
+
+void key_item(QWidget* d, const char* pos, const char* len, bool reverse) {
+  child<QLineEdit>(d, kIdKeyPosition)->setText(pos);
+  child<QLineEdit>(d, kIdKeyLength)->setText(len);
+  click(d, reverse ? kIdKeyReverse : kIdKeyAscend);
+}
+
+TEST(DefinitionCompose, DialogsComposeASortThatRunsAsTheCommandLine) {
+  e2e::Workspace ws;
+  ShellWorld world;
+  ASSERT_TRUE(world.start());
+  install_definition_dialogs(*world.window, *world.shell, world.messages, world.help);
+
+  const std::string records[] = {"kiwi,Berne,12",  "apple,oslo,7",  "Fig,Bern,3",   "date,Oslo,44",
+                                 "pear,bern,1",    "Lime,lima,9",   "apple,Lima,5", "fig,OSLO,20"};
+  std::string data;
+  for (const std::string& r : records) data += r + "\r\n";
+  ws.write("in", data);
+  std::filesystem::create_directory(ws.path("work"));
+
+  trigger(*world.window, kCmdSort);
+  ParamWindowPort* param = world.shell->state().param;
+  ASSERT_NE(param, nullptr);
+  View& controls = param->controls();
+  controls.set_text(kIdInputFiles, ws.path("in"));
+  controls.set_text(kIdOutputFile, ws.path("out"));
+  controls.set_text(kIdInputFormat, "Text");
+  controls.set_text(kIdOutputFormat, "Text");
+  controls.set_text(kIdRecordLength, "40");
+
+  when_up("DMENV", [&](QWidget* d) {
+    child<QLineEdit>(d, kIdEnvMemory)->setText("4096");
+    child<QComboBox>(d, kIdEnvTempDir)->setEditText(QString::fromStdString(ws.path("work")));
+    click(d, kIdEnvOk);
+  });
+  trigger(*world.window, kCmdEnvironment);
+  when_up("DMREC", [&](QWidget* d) {
+    click(d, kIdRecFloating);
+    child<QComboBox>(d, kIdRecSeparator)->setEditText("','");
+    child<QComboBox>(d, kIdRecRecordSeparator)->setCurrentIndex(0);
+    click(d, kIdRecOk);
+  });
+  trigger(*world.window, kCmdRecord);
+
+  // Field 1 ascending comparing lower case as upper, then field 0
+  // descending (the options stay for the next item).
+  when_up("DMKEYFLD", [&](QWidget* d) {
+    key_item(d, "1", "6", false);
+    when_up("DMHIFLD", [&](QWidget* o) {
+      click(o, kIdFieldUpper);
+      click(o, kIdFieldOptOk);
+    });
+    click(d, kIdKeyExpand);
+    click(d, kIdKeyApply);
+    key_item(d, "0", "8", true);
+    click(d, kIdKeyApply);
+    click(d, kIdKeyFieldOk);
+  });
+  ASSERT_TRUE(open_key_field_dialog(dynamic_cast<QWidget*>(param), controls, world.shell->area(),
+                                    world.shell->state(), world.messages, world.help));
+  EXPECT_EQ(controls.text(kIdKeys), "1.6ascaj 0.8ascrj");
+
+  world.files.answers.push_back(ws.path("def.ini"));
+  trigger(*world.window, kCmdSaveAs);
+  EXPECT_TRUE(world.messages.shown.empty());
+  const std::string def = ws.path("def.ini");
+  EXPECT_EQ(profile_get(def, "Sort", "Keys", "-"), "1.6ascaj 0.8ascrj");
+  EXPECT_EQ(profile_get(def, "Dravomat", "FieldPosition", "-"), "Field");
+  EXPECT_EQ(profile_get(def, "Dravomat", "FieldSeparator", "-"), "c','");
+  EXPECT_EQ(profile_get(def, "Dravomat", "MemorySize", "-"), "4096");
+  EXPECT_EQ(profile_get(def, "Dravomat", "DRAVO_TMPDIR", "-"), ws.path("work"));
+
+  e2e::RunResult stored = ws.run("dravo", {"-P", "def.ini"});
+  ASSERT_EQ(stored.exit_code, 0) << stored.out << stored.err;
+  e2e::RunResult cmd = ws.run("dravo", {"-s", "-T", "flt", "-t", ",", "-z", "40", "-1.6ascaj", "-0.8ascrj", "-L", "cl",
+                                        "-y", "4096", "-o", "cmd", "in"});
+  ASSERT_EQ(cmd.exit_code, 0) << cmd.out << cmd.err;
+  EXPECT_EQ(ws.read("out"), ws.read("cmd"));
+  EXPECT_EQ(ws.read("out"),
+            "pear,bern,1\r\nFig,Bern,3\r\nkiwi,Berne,12\r\nLime,lima,9\r\napple,Lima,5\r\n"
+            "fig,OSLO,20\r\ndate,Oslo,44\r\napple,oslo,7\r\n");
+}
+
+}  // namespace
