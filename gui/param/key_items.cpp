@@ -162,6 +162,13 @@ bool parse_key_items(Messages& messages, const std::string& t, size_t count, uin
           return false;
         }
       }
+      // Arithmetic comparison and multi-byte characters exclude each other
+      // (the engine refuses the pair at set-up); the key field dialog
+      // refuses it alike.
+      if ((e.options & 0x10) && (e.options2 & 0x02)) {
+        refuse(messages, kStrKeyOption);
+        return false;
+      }
       if (e.order == 0) e.order = 0x10;
       keys->push_back(e);
       while (i < t.size() && (is_separator(t[i]) || t[i] == '-')) ++i;

@@ -6,9 +6,11 @@
 // digits, a three-letter key type (case-sensitive, the 16 codes of the key
 // type table), then letters up to the next separator, digit or the end:
 // "a" ascending, "r" descending, and for asc keys the option letters b d i
-// j n (options) and w (options2). A collating item is "-x" and groups of
-// four hex digits separated by commas (code, weight); it stands before the
-// first or after the last key item.
+// j n (options) and w (options2), n and w not both. A collating item is
+// "-x" and groups of four hex digits separated by commas (code, weight); it
+// stands before the first or after the last key item. The key field dialog
+// lists items by the same grammar (gui/keys/key_item_grammar.h); a test
+// holds the two readers to the same answers.
 //
 //   count_key_items   checks the text's shape and counts its key items
 //                     (collating items are skipped): the count, or -1

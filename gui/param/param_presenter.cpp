@@ -193,7 +193,7 @@ void ParamPresenter::run_dialog(int command) {
     menu.enable(kPopupFile, true);
     return;
   }
-  ParamDialogContext ctx{area_, shell_, services_.messages, process_, length, view_};
+  ParamDialogContext ctx{area_, shell_, services_.messages, process_, length, view_, &services_.help};
   shell_.dialog_busy = true;
   int result = it->second(ctx);
   shell_.dialog_busy = false;

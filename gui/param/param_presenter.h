@@ -52,6 +52,7 @@ struct ParamDialogContext {
   int process_kind;
   int record_length;   // 0 when the record length edit was empty
   View& param;         // the parameter window's controls
+  Help* help = nullptr;  // the help service, for the dialogs' Help buttons
 };
 using ParamDialog = std::function<int(ParamDialogContext&)>;
 using ParamDialogs = std::map<int, ParamDialog>;

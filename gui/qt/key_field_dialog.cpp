@@ -93,8 +93,20 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
   position->setFocus();
 }
 
+namespace {
+
+class NoHelp : public Help {
+ public:
+  void show_context(int) override {}
+  void close_all() override {}
+};
+
+}  // namespace
+
 bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, ShellState& state, Messages& messages,
-                           Help& help) {
+                           Help* help_service) {
+  NoHelp no_help;
+  Help& help = help_service ? *help_service : no_help;
   const std::string key_text = prepare_key_field(param, area);
   QPointer<QDialog> current;
   ParamKeyHost host(param, [&](int mode) {

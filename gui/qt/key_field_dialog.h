@@ -10,7 +10,9 @@
 //       shell's open dialogs as DMKEYFLD, its option dialog as DMHIFLD or
 //       DMHIFLDB, while they are open) and lets its OK write the key combo.
 //       Returns true when the dialog ran (also when a malformed key text
-//       closed it at once after its message).
+//       closed it at once after its message). Without a help service the
+//       Help buttons do nothing. The parameter window's button 4008 runs it
+//       (gui/qt/param_dialogs.cpp).
 #pragma once
 
 #include <QDialog>
@@ -39,4 +41,4 @@ class KeyFieldDialog : public QDialog {
 };
 
 bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, ShellState& state, Messages& messages,
-                           Help& help);
+                           Help* help);

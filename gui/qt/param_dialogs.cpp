@@ -8,9 +8,12 @@
 #include "gui/qt/param_dialogs.h"
 
 #include "gui/param/param_ids.h"
+#include "gui/qt/key_field_dialog.h"
 
 ParamDialogs make_param_dialogs(QWidget* owner) {
-  (void)owner;
   ParamDialogs d;
+  d[kIdViewKeys] = [owner](ParamDialogContext& c) {
+    return open_key_field_dialog(owner, c.param, c.area, c.shell, c.messages, c.help) ? 1 : -1;
+  };
   return d;
 }

@@ -1,10 +1,14 @@
 // The key list text grammar shared by the key field dialog and the run:
 // items and their separators, collating items, option letters, and each
-// refusal with its message and field names.
+// refusal with its message and field names; and the same answers as the
+// run's key list.
 #include <gtest/gtest.h>
 
 #include "gui/keys/key_item_grammar.h"
+#include "gui/param/key_items.h"
 #include "gui/text/message_ids.h"
+#include "gui/workarea/name_tables.h"
+#include "support/gui_fakes.h"
 
 namespace {
 
@@ -98,6 +102,57 @@ TEST(KeyItemGrammar, Refusals) {
     EXPECT_EQ(error.message, c.message) << c.text;
     EXPECT_EQ(error.name1, c.name1) << c.text;
     EXPECT_EQ(error.name2, c.name2) << c.text;
+  }
+}
+
+}  // namespace
+
+// The dialog's scanner and the run's key list read one grammar: for every
+// text both accept or both refuse with the same message, and accepted
+// texts give the same key entries.
+namespace {
+
+TEST(KeyItemGrammar, AgreesWithTheRunsKeyList) {
+  const char* texts[] = {
+      "", "0.4asca 10.2pdlr", "0.4asca12.2asca", "0.4ascn,3.2ascw", "-0.4asca", "1.2ascr3.4asc",
+      "0.1col -x4142,6162", "-x4142 0.1col", "0.20ascbjw", "10.4zdlr", "0.4pdlab", "10.4zdlb", "0.4ascnw",
+      "0.4ascwn", "5asc", "5.", "5.0asc", "5.2", "0.4ASC", "abc", "xABC,1.2asca", "-xABC,1.2asca", "-x41",
+      "0.4asc -x4142 1.2asc", "0.4xyz", "0.4ascq", "12.7bitr 3.2fbl", "0.4asc-1.2asc",
+  };
+  for (const char* t : texts) {
+    std::vector<KeyItem> items;
+    KeyItemError error;
+    const bool scanned = scan_key_items(t, &items, &error);
+
+    ScriptedMessages m;
+    uint8_t table[256] = {};
+    std::vector<KeyEntry> keys;
+    int count = count_key_items(m, t);
+    const bool listed = count >= 0 && parse_key_items(m, t, static_cast<size_t>(count), table, &keys);
+
+    ASSERT_EQ(scanned, listed) << t;
+    if (!scanned) {
+      ASSERT_EQ(m.shown.size(), 1u) << t;
+      EXPECT_EQ(m.last().id, error.message) << t;
+      std::vector<int> names;
+      for (const MessageParam& p : m.last().params) names.push_back(p.id);
+      std::vector<int> want = {error.name1};
+      if (error.name2) want.push_back(error.name2);
+      EXPECT_EQ(names, want) << t;
+      continue;
+    }
+    ASSERT_EQ(keys.size(), key_item_count(items)) << t;
+    size_t k = 0;
+    for (const KeyItem& item : items) {
+      if (item.kind != KeyItemKind::kKey) continue;
+      const KeyEntry& e = keys[k++];
+      EXPECT_EQ(e.position, item.position) << t;
+      EXPECT_EQ(e.length, item.length) << t;
+      EXPECT_EQ(e.type, kKeyTypes[item.type_index].field_type_code) << t;
+      EXPECT_EQ(e.order, item.reverse ? 0x20 : 0x10) << t;
+      EXPECT_EQ(e.options, item.options) << t;
+      EXPECT_EQ(e.options2, item.options2) << t;
+    }
   }
 }
 

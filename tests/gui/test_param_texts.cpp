@@ -158,6 +158,8 @@ TEST(KeyItems, RefusalsNameTheFaultyPart) {
     std::vector<int> names;
   } cases[] = {
       {"10.4zdlb", false, kMsgSpecError, {kStrKeyOption}},
+      {"0.4ascnw", false, kMsgSpecError, {kStrKeyOption}},
+      {"0.4ascw 1.2ascbwdn", false, kMsgSpecError, {kStrKeyOption}},
       {"-x41", false, kMsgSpecError, {kStrKeyAlterableSequence}},
       {"5asc", true, kMsgSpecPairError, {kStrKeyPosition, kStrKeyLength}},
       {"5.", true, kMsgSpecError, {kStrKeyLength}},

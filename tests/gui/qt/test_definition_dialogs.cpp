@@ -176,7 +176,7 @@ TEST(DefinitionDialogsWidget, KeyFieldWithOptionsIntoTheKeyCombo) {
     click(d, kIdKeyFieldOk);
   });
   EXPECT_TRUE(open_key_field_dialog(world.window.get(), param, world.shell->area(), world.shell->state(),
-                                    world.messages, world.help));
+                                    world.messages, &world.help));
   EXPECT_TRUE(seen_options);
   EXPECT_EQ(param.text(kIdKeys), "0.4asca 10.4ascrdw");
   EXPECT_TRUE(world.shell->state().open_dialogs.empty());
