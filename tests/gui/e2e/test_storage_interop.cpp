@@ -2,10 +2,13 @@
 // parameter window holds them (typed file-name lists, key text, formats,
 // record length, the options of the main window) and saved by the front
 // end's own saver; then
-//   - the real `dravo -P` runs the file, and the same command runs the
-//     same definition from option letters, as the front end hands it to
-//     the engine (a field separator whenever one is set, fixed fields or
-//     floating): the output bytes must be the same;
+//   - the real `dravo -P` runs the file;
+//   - the real `dravowin` runs it in batch mode (named on its command
+//     line, offscreen), reading it with its own reader;
+//   - the same command runs the same definition from option letters, as
+//     the front end hands it to the engine (a field separator whenever one
+//     is set, fixed fields or floating);
+//   the three outputs must be the same bytes;
 //   - the front end opens the file again and saves it anew: the bytes must
 //     be the same, so the front end reads back what it meant.
 // Sort, merge and copy; text and binary records; keys with every option
@@ -96,6 +99,23 @@ void open_and_save_again(int kind, const std::string& path, const std::string& a
   ASSERT_TRUE(w.commit());
 }
 
+// dravowin in batch mode on a storage file, in the workspace folder,
+// offscreen, with a private home, data folder and user store; a program
+// that does not end by itself within a minute (a message box waiting for
+// an answer) is stopped and fails the run.
+RunResult run_dravowin(const Workspace& ws, const std::string& file) {
+  using e2e::quote;
+  // Under the leak checker: fontconfig's process-long cache is no leak of
+  // the program's.
+  ws.write("lsan.supp", "leak:libfontconfig\n");
+  std::string line = "mkdir -p home && QT_QPA_PLATFORM=offscreen LC_ALL=C HOME=" + quote(ws.path("home")) +
+                     " XDG_DATA_HOME=" + quote(ws.path("home/data")) + " XDG_RUNTIME_DIR=" +
+                     quote(ws.path("home")) + " DRAVONIX_HKCU=" + quote(ws.path("home/user.ini")) +
+                     " LSAN_OPTIONS=suppressions=" + quote(ws.path("lsan.supp")) + " timeout 60 " +
+                     quote(std::string(DVX_E2E_BIN_DIR) + "/dravowin") + " " + quote(file);
+  return ws.shell(line);
+}
+
 // One definition through both readers; output is the file the definition
 // writes (relative to the workspace).
 void expect_same_run(const Workspace& ws, const FrontEndDefinition& d, const std::string& output,
@@ -109,6 +129,11 @@ void expect_same_run(const Workspace& ws, const FrontEndDefinition& d, const std
   EXPECT_EQ(stored.out + stored.err, "");
   const std::string from_file = ws.read(output);
   ASSERT_FALSE(from_file.empty());
+  std::remove(ws.path(output).c_str());
+
+  RunResult windowed = run_dravowin(ws, "stored.ini");
+  ASSERT_EQ(windowed.exit_code, 0) << windowed.out << windowed.err;
+  EXPECT_EQ(ws.read(output), from_file) << ws.read("stored.ini");
   std::remove(ws.path(output).c_str());
 
   RunResult direct = ws.run("dravo", option_letters);
@@ -297,9 +322,6 @@ TEST(StorageInterop, CopyOfTextFilesListedWithCommasAndTabs) {
   d.output_file = "\"" + ws.path("copy out.txt") + "\"";
   d.keys = "0.4asc";   // not saved for a copy
   d.record_length = "100";
-  // The command does not read the equal-key option of a copy (the front
-  // end refuses to run this one).
-  d.key_options.equal_key = 2;
   expect_same_run(ws, d, "copy out.txt",
                   {"-c", "-T", "fix", "-z", "100", "-o", ws.path("copy out.txt"), "a.txt", "b.txt",
                    ws.path("c d.txt")});
