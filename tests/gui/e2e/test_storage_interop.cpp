@@ -177,15 +177,16 @@ TEST(StorageInterop, SortOfTextWithFixedFieldsKeyLettersAndACollatingTable) {
   FrontEndDefinition d;
   d.input_files = "\"in one.txt\",\"b,c.txt\"\t" + ws.path("third.txt");
   d.output_file = "\"out put.txt\"";
-  // Collating items before the first key and after the last; every option
+  // Collating items before the first key and after the last (hexadecimal
+  // digits of both cases); every option
   // letter of text keys, never n with w in one key.
-  d.keys = "-x4142,4241 0.2col 3.6ascbd 10.8ascij 19.5ascnr 25.6ascw -x6162";
+  d.keys = "-x4142,4241 0.2col 3.6ascbd 10.8ascij 19.5ascnr 25.6ascw -x2D7e";
   d.record_length = "40";
   d.environment = EnvironmentBlock{1024, ws.path("work")};
   d.record = RecordDefinition{kFieldFormFixed, "','", 0};
   expect_same_run(ws, d, "out put.txt",
                   {"-s", "-T", "fix", "-t", ",", "-L", "cl", "-z", "40", "-y", "1024", "-x", "4142,4241", "-x",
-                   "6162", "-0.2col", "-3.6ascbd", "-10.8ascij", "-19.5ascnr", "-25.6ascw", "-o", "out put.txt",
+                   "2D7e", "-0.2col", "-3.6ascbd", "-10.8ascij", "-19.5ascnr", "-25.6ascw", "-o", "out put.txt",
                    "in one.txt", "b,c.txt", ws.path("third.txt")});
 }
 
