@@ -178,8 +178,8 @@ TEST(StorageInterop, SortOfTextWithFixedFieldsKeyLettersAndACollatingTable) {
   d.input_files = "\"in one.txt\",\"b,c.txt\"\t" + ws.path("third.txt");
   d.output_file = "\"out put.txt\"";
   // Collating items before the first key and after the last (hexadecimal
-  // digits of both cases); every option
-  // letter of text keys, never n with w in one key.
+  // digits of both cases); every option letter of text keys, never n with
+  // w in one key.
   d.keys = "-x4142,4241 0.2col 3.6ascbd 10.8ascij 19.5ascnr 25.6ascw -x2D7e";
   d.record_length = "40";
   d.environment = EnvironmentBlock{1024, ws.path("work")};
