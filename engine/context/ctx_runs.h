@@ -32,6 +32,8 @@ struct RunFields {
   RunBlockDescriptor* free_work_blocks;      // free list of the work block pool (pool 4)
   RunBlockDescriptor* completed_blocks;      // completion list: transfers done, in the order they were done
   RunBlockDescriptor* completed_blocks_last; // its last block, so that appending does not walk the list
+  struct WorkIo* work_io;          // the helper thread doing the transfers (core/work_io.h); null until the
+                                   // first transfer and after work_io_end
 
   // --- Work-file locations (parameter checks, environment catalogue) ---
   uint8_t work_file_source;        // WorkFileSource 0 system folder, 'd' folders, 'p' caller's names

@@ -38,6 +38,7 @@
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
+#include "engine/core/work_io.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void report_input_statistics(SortContext* ctx) {
 }  // namespace
 
 void runs_release_sort_work(SortContext* ctx) {
+  work_io_end(ctx);  // the blocks of any transfer still queued lie in that memory
   pool_free(ctx, POOL_SORT_WORK);
   ctx->free_work_blocks = nullptr;
   ctx->completed_blocks = nullptr;

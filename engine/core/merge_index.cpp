@@ -46,6 +46,7 @@
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
+#include "engine/core/work_io.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -356,7 +357,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   } else if (head->entry.where == INDEX_ON_DISK) {
     block = spare;
     aim_at_entry(ctx, block, head, false);
-    read_block_queued(ctx, block);
+    read_data_block_queued(ctx, block);
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     spare_used = true;
     if (block->status != BLOCKSTAT_DONE) return -1;
@@ -369,7 +370,9 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   block->record_count = head->entry.count;
   head->entry.where = INDEX_IN_BUFFER;
   if (head->file != nullptr && head->file->state == WFSTATE_FULL) head->file->state = WFSTATE_REUSABLE;
-  if (!ctx->compress_off && kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0) return -1;
+  if (!ctx->compress_off && !work_io_take_expanded(ctx, block, head->entry.disk_bytes) &&
+      kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0)
+    return -1;
   if (compare_keys(ctx, block->data_start, head->entry.key) != 0) return runs_logic_error(ctx, "kzr0p3ar", 41);
 
   if (!spare_used) {
@@ -393,7 +396,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
       aim_at_entry(ctx, spare, next, false);
       next->entry.where = INDEX_IN_BUFFER;
       next->block = spare;
-      if (read_block_queued(ctx, spare) != 0) return -1;
+      if (read_data_block_queued(ctx, spare) != 0) return -1;
       break;
     }
   }
@@ -423,8 +426,7 @@ int kzr0p3aw(SortContext* ctx, RunBlockDescriptor* block) {
   node->block = block;
   insert_before_not_lower(ctx, node);
 
-  uint64_t whole = static_cast<uint64_t>(ctx->records_per_work_block) * ctx->sort_record_length;
-  uint64_t bytes = ctx->compress_off ? whole : compress_block(ctx, block->data_start, whole);
+  const uint64_t bytes = runs_compress_for_write(ctx, block);
   block->byte_count = static_cast<uint32_t>(bytes);
   block->state = BLOCK_WRITE;
   int queued;

@@ -258,7 +258,7 @@ int kzr23prg(SortContext* ctx) {
   ahead->state = BLOCK_READ;
   head->entry.where = INDEX_IN_BUFFER;
   head->block = ahead;
-  if (read_block_queued(ctx, ahead) != 0) return -1;
+  if (read_data_block_queued(ctx, ahead) != 0) return -1;
 
   // The first blocks, the last buffer but one first.
   uint32_t loaded = 0;
@@ -347,7 +347,12 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       // The buffer's records and their nodes mostly lie in key order end
       // to end: ask for the ones a few places on, so that they are there
       // when their turn comes.
-      __builtin_prefetch(next->record + kReadAheadRecords * record_length);
+      // A record's key and line start in its first two lines; a text
+      // record's length word is its last four bytes.
+      const uint8_t* ahead = next->record + kReadAheadRecords * record_length;
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + record_length - 4);
       __builtin_prefetch(next + kReadAheadNodes);
     } else {
       winner->last_node = nullptr;

@@ -17,10 +17,11 @@
 // written. Now A = [5 6 7], B = [6], C = [7 7]: no buffer is empty, so B,
 // the fewest, goes into A's free place: A = [5 6 6 7], B is empty.
 //
-// Records move between buffers only here; the emptying keeps each
-// receiving buffer's list in key order with one forward pass (a record goes
-// in before the first record that is not lower than it), instead of a
-// search along the links for every record.
+// Records move between buffers only here, by their data bytes
+// (record_extent.h); the emptying keeps each receiving buffer's list in key
+// order with one forward pass (a record goes in before the first record
+// that is not lower than it), instead of a search along the links for
+// every record.
 #include "engine/core/merge_room.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "engine/core/merge_index.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
+#include "engine/core/record_extent.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_files.h"
 #include "engine/keys/key_compare.h"
@@ -86,9 +88,10 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
   // Lowest first into the spill block; the places go back to their buffers.
   RunBlockDescriptor* spill = ctx->spill_block;
   const uint32_t length = ctx->sort_record_length;
+  const RecordExtent extent = record_extent(ctx);
   for (uint64_t j = 0; j < k; ++j) {
     MergePick& pick = picks[k - 1 - j];
-    std::memcpy(spill->data_start + j * length, pick.node->record, length);
+    copy_record_data(spill->data_start + j * length, pick.node->record, extent);
     give_back_node(pick.buffer, pick.node);
   }
   spill->record_count = static_cast<uint32_t>(k);
@@ -105,7 +108,7 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
 RecordNode* insert_record(SortContext* ctx, RunBlockDescriptor* target, RecordNode* from, const uint8_t* record) {
   RecordNode* node = target->free_node;
   target->free_node = node->next;
-  std::memcpy(node->record, record, ctx->sort_record_length);
+  copy_record_data(node->record, record, record_extent(ctx));
   RecordNode* at = from != nullptr ? from : target->first_node;
   while (at != nullptr && compare_key_images(at->record, record, ctx->key_image_length) < 0) at = at->next;
   if (at == nullptr) {

@@ -51,6 +51,9 @@
 // without touching the tree, so stretches of equal keys cost one comparison
 // each and keep their input order.
 //
+// Only a record's data bytes go into the run block: the padding behind a
+// short text line stays as the block held it (record_extent.h).
+//
 // Run blocks: SortContext.run_block's current-record address points at the
 // record written last and its record count counts the block's records. When
 // one more record does not fit, the block goes to the work files
@@ -66,6 +69,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
+#include "engine/core/record_extent.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
@@ -139,10 +143,12 @@ inline uint64_t first_filled(const SortKeyEntry* tree, uint64_t k) {
   return k;
 }
 
-// Copies the winner's SortRecord to the run block's current record.
-inline void write_winner(SortContext* ctx) {
+// Copies the winner's SortRecord to the run block's current record: its
+// data bytes only, the padding of a text record stays as the block held it
+// (record_extent.h).
+inline void write_winner(SortContext* ctx, const RecordExtent& extent) {
   RunBlockDescriptor* run = ctx->run_block;
-  std::memcpy(run->current, ctx->slot_keys[0].slot->record, ctx->sort_record_length);
+  copy_record_data(run->current, ctx->slot_keys[0].slot->record, extent);
   run->record_count++;
 }
 
@@ -165,6 +171,7 @@ inline int advance_run_block(SortContext* ctx) {
 // number, so it may follow the link words.
 template <typename Next>
 void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
+  const RecordExtent extent = record_extent(ctx);
   SortKeyEntry* tree = ctx->slot_keys;
   const uint32_t kil = ctx->key_image_length;
   for (uint64_t k = 0; k < n / 2; k++) empty_node(tree[k]);
@@ -203,7 +210,7 @@ void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
       if (higher(climber, tree[k], kil)) std::swap(climber, tree[k]);
     } while (k != 0);
   }
-  write_winner(ctx);
+  write_winner(ctx, extent);
 }
 
 }  // namespace
@@ -223,6 +230,7 @@ int rebuild_tree_from_next_run(SortContext* ctx) {
 }
 
 int64_t drain_replacement_tree(SortContext* ctx, uint64_t m) {
+  const RecordExtent extent = record_extent(ctx);
   SortKeyEntry* tree = ctx->slot_keys;
   const uint32_t kil = ctx->key_image_length;
   const uint64_t last = sort_slot_stride(ctx) - 1;
@@ -234,12 +242,13 @@ int64_t drain_replacement_tree(SortContext* ctx, uint64_t m) {
     empty_node(tree[k]);
     replay(tree, k >> 1, candidate, kil, last);
     if (advance_run_block(ctx) != 0) return -1;
-    write_winner(ctx);
+    write_winner(ctx, extent);
   }
   return 0;
 }
 
 RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
+  const RecordExtent extent = record_extent(ctx);
   block->status = kStatusDone;
   const uint8_t* cur = block->current;
   const uint8_t* const end = block->data_end;
@@ -285,12 +294,12 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
     if (order == 0) {
       // Equal to the record written last: straight into the run.
       tree[0].prefix = prefix;
-      write_winner(ctx);
+      write_winner(ctx, extent);
       continue;
     }
     if (order > 0) {
       replay(tree, slot->link.leaf, SortKeyEntry{prefix, slot}, kil, last);
-      write_winner(ctx);
+      write_winner(ctx, extent);
       continue;
     }
 
@@ -310,7 +319,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
       SortKeyEntry candidate = tree[k];
       empty_node(tree[k]);
       replay(tree, k >> 1, candidate, kil, last);
-      write_winner(ctx);
+      write_winner(ctx, extent);
       continue;
     }
 

@@ -6,12 +6,14 @@
 // RunBlockDescriptor in front of SortContext.work_block_size data bytes.
 // A block's life: free list ('f') -> a user ('i') -> a write ('w') or read
 // ('r') that has been done and sits on the completion list -> taken back by
-// the code that queued it -> free list. The transfers are synchronous
-// positioned reads and writes (pread/pwrite through platform/fileio.h):
-// "queuing" one means doing it at once and appending the block, whatever
-// its status, to the end of the completion list, so the list keeps the
-// order in which transfers were done and every caller collects its blocks
-// exactly as it would collect overlapped transfers.
+// the code that queued it -> free list. The transfers are positioned reads
+// and writes (pread/pwrite through platform/fileio.h) done in order by the
+// work I/O helper thread (work_io.h): queuing one hands it over and appends
+// the block, whatever becomes of it, to the end of the completion list, so
+// the list keeps the order in which transfers were queued; a block's
+// outcome (status, counters, messages) is taken over when it leaves the
+// list, so every caller collects its blocks as it would collect overlapped
+// transfers.
 //
 // Routines:
 //   kzr7tmpp           allocate the pool of work_block_count blocks (sort-work
@@ -26,22 +28,25 @@
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
 //                      at the end of the next work file in turn and write it.
+//   runs_compress_for_write  the byte count of a data block about to be written:
+//                      its compression planned here, the cells moved by the
+//                      helper just before the write.
 //   assign_block_position  place and write a block and wait for the write,
 //                      continuing in other work files on a full disk.
 //   spill_to_next_work_file  a block that did not fit (or met a full disk) goes to
 //                      the next usable work file, or to a new one.
-//   read_block_queued / write_block_queued  the transfer, then the completion list.
+//   read_block_queued / write_block_queued  the transfer, then the completion list;
+//                      read_data_block_queued the same for a data block of a
+//                      run, which the helper expands after the read.
 //   take_completed_block  take the whole list, its first block, or a given block.
 //   read_block_now     read a block and collect it at once (state 'i').
-//   read_work_block / write_work_block  the positioned transfers themselves: the
-//                      whole byte count, a full disk reported as status 1, one
-//                      window message pumped after each transfer (a cancel seen
-//                      then fails it), the file's read or write counter.
+//   read_work_block / write_work_block  a transfer waited for: the whole byte
+//                      count, a full disk reported as status 1, one window
+//                      message pumped for each transfer (a cancel seen then
+//                      fails it), the file's read or write counter.
 #include "engine/core/work_blocks.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "common/msg.h"
@@ -54,9 +59,7 @@
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
-#include "platform/fileio.h"
-#include "platform/msgpump.h"
-#include "platform/oserror.h"
+#include "engine/core/work_io.h"
 
 namespace {
 
@@ -102,19 +105,6 @@ RunBlockDescriptor* pop_free(SortContext* ctx) {
   return block;
 }
 
-// Number of full-disk flags (SortContext.work_location_full): one per work
-// folder, else one per caller's name, else one for the system folder.
-uint32_t location_flag_count(const SortContext* ctx) {
-  if (ctx->work_directory_count > 0) return ctx->work_directory_count;
-  if (ctx->work_file_count > 0) return ctx->work_file_count;
-  return 1;
-}
-
-void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
-  if (ctx->work_location_full == nullptr) return;
-  if (file->location_index < location_flag_count(ctx)) ctx->work_location_full[file->location_index] = 1;
-}
-
 constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit behind the file's end
 
 // The block is aimed at the end of `file` (its work file, position and
@@ -142,78 +132,6 @@ int runs_place_and_queue(SortContext* ctx, RunBlockDescriptor* block) {
   return placed != kFileTooSmall ? placed : spill_to_next_work_file(ctx, block);
 }
 
-namespace {
-
-int32_t transfer(SortContext* ctx, RunBlockDescriptor* block, bool write) {
-  WorkFileEntry* file = block->work_file;
-  char code[24];
-  uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
-  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
-    block->status = BLOCKSTAT_FAILED;
-    runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
-    return block->status;
-  }
-  const uint64_t total = block->byte_count;
-  if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
-    // a position no file can have: the positioning itself fails
-    block->status = BLOCKSTAT_FAILED;
-    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
-    return block->status;
-  }
-  uint64_t done = 0;
-  while (done < total) {
-    off_t at = static_cast<off_t>(block->position + done);
-    ssize_t n = write ? file_pwrite(file->fd, block->data_start + done, total - done, at)
-                      : file_pread(file->fd, block->data_start + done, total - done, at);
-    if (n > 0) {
-      done += static_cast<uint64_t>(n);
-      continue;
-    }
-    int err = n < 0 ? errno : 0;
-    if (n < 0 && err == EINTR) continue;
-    if (n < 0 && (err == EINVAL || err == EOVERFLOW)) {
-      block->status = BLOCKSTAT_FAILED;
-      msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR,
-              write ? "pwrite" : "pread", win_error_from_errno(err));
-      return block->status;
-    }
-    if (write) {
-      ++file->writes;
-      if (n < 0 && (err == ENOSPC || err == EDQUOT)) {
-        flag_location_full(ctx, file);
-        block->status = BLOCKSTAT_DISK_FULL;
-        return block->status;
-      }
-      if (n < 0 && err == EFBIG) {
-        // this file cannot grow further; its folder may still take new files
-        block->status = BLOCKSTAT_DISK_FULL;
-        return block->status;
-      }
-      std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 1117);
-      msg_put(ctx, RC_WORK_WRITE, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, code);
-    } else {
-      ++file->reads;
-      // 38: reached the end of the file before the block was complete
-      std::snprintf(code, sizeof code, "%d", n < 0 ? win_error_from_errno(err) : 38);
-      msg_put(ctx, RC_WORK_READ, MSG_FILE_READ, MSGLEVEL_ERROR, file->path, code);
-    }
-    block->status = BLOCKSTAT_FAILED;
-    return block->status;
-  }
-  if (msgpump_once() == 1 && ctx->cancel_requested == 1) {
-    block->status = BLOCKSTAT_FAILED;
-    return block->status;
-  }
-  if (write) {
-    ++file->writes;
-  } else {
-    ++file->reads;
-  }
-  block->status = BLOCKSTAT_DONE;
-  return block->status;
-}
-
-}  // namespace
 
 // The pool of work blocks in one piece of sort-work memory; `where` names
 // the routine in the failure message.
@@ -298,10 +216,17 @@ void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block) {
 
 int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
   ++ctx->run_blocks_written;
-  uint64_t whole = runs_data_block_bytes(ctx);
-  uint64_t bytes = ctx->compress_off ? whole : compress_block(ctx, block->data_start, whole);
-  block->byte_count = static_cast<uint32_t>(bytes);
+  block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
   return runs_place_and_queue(ctx, block);
+}
+
+uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block) {
+  const uint64_t whole = runs_data_block_bytes(ctx);
+  if (ctx->compress_off) return whole;
+  const RunBlockShape shape = run_block_shape(ctx);
+  const uint64_t r = compress_plan(shape, block->data_start);
+  work_io_compress_before_write(ctx, block, r);
+  return whole - r * shape.extent.length;
 }
 
 int assign_block_position(SortContext* ctx, RunBlockDescriptor* block) {
@@ -342,23 +267,40 @@ int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
   }
 }
 
-int32_t read_work_block(SortContext* ctx, RunBlockDescriptor* block) { return transfer(ctx, block, false); }
+int32_t read_work_block(SortContext* ctx, RunBlockDescriptor* block) {
+  if (work_io_queue(ctx, block, false, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
+  work_io_settle(ctx, block);
+  return block->status;
+}
 
-int32_t write_work_block(SortContext* ctx, RunBlockDescriptor* block) { return transfer(ctx, block, true); }
+int32_t write_work_block(SortContext* ctx, RunBlockDescriptor* block) {
+  if (work_io_queue(ctx, block, true, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
+  work_io_settle(ctx, block);
+  return block->status;
+}
 
 int read_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
-  int32_t status = read_work_block(ctx, block);
+  int32_t status = work_io_queue(ctx, block, false, WORK_IO_PLAIN);
+  completion_append(ctx, block);
+  return status == BLOCKSTAT_FAILED ? -1 : 0;
+}
+
+int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
+  int32_t status = work_io_queue(ctx, block, false, WORK_IO_EXPAND);
   completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
-  int32_t status = write_work_block(ctx, block);
+  int32_t status = work_io_queue(ctx, block, true, WORK_IO_PLAIN);
   completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block) {
+  // A block's transfer is over, for whoever looks at it, once the block
+  // has left the list: its outcome is taken over first.
+  work_io_settle(ctx, mode == TAKE_COMPLETED_ALL ? nullptr : mode == TAKE_COMPLETED_FIRST ? ctx->completed_blocks : block);
   RunBlockDescriptor* head = ctx->completed_blocks;
   if (mode == TAKE_COMPLETED_ALL) {
     ctx->completed_blocks = nullptr;

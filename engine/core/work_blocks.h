@@ -52,6 +52,10 @@ int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block);
 // of the completion list whatever its status; -1 only for status -1.
 int read_block_queued(SortContext* ctx, RunBlockDescriptor* block);
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block);
+// read_block_queued for a data block of a run: unless compress_off, the
+// block is expanded right after the read (kzr0p3ar then finds it done,
+// work_io_take_expanded).
+int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block);
 // TakeCompletedMode: the whole list, its first block, or `block` (null
 // when it is not on the list).
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block);

@@ -52,6 +52,7 @@
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
+#include "engine/core/work_io.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 #include "platform/workfile.h"
@@ -291,6 +292,9 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number) {
 }
 
 int make_work_file(SortContext* ctx) {
+  // Whatever the transfers queued so far did to the folders (a full disk,
+  // a file that could not be written) is known before a new file is made.
+  work_io_settle(ctx, nullptr);
   const uint32_t open_max = ctx->work_open_max != 0 ? ctx->work_open_max : kDefaultOpenMax;
   if (ctx->work_file_area == nullptr || ctx->work_file_area_left < kEntryBytes ||
       ctx->work_files_created >= open_max) {
@@ -380,6 +384,7 @@ int prepare_work(SortContext* ctx) {
 }
 
 int close_work_file(SortContext* ctx) {
+  work_io_end(ctx);  // no transfer may still use a descriptor
   int before = ctx->header.result_code;
   bool failed = false;
   WorkFileEntry* entry = ctx->work_file_ring;
@@ -400,6 +405,7 @@ int close_work_file(SortContext* ctx) {
 }
 
 int remove_work_files(SortContext* ctx) {
+  work_io_end(ctx);
   msg_put(ctx, 0, msg_statistics(MSG_WORK_FILES_USED), MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_files_created));
   if (ctx->work_file_ring == nullptr) return 0;
   int result = close_work_file(ctx);

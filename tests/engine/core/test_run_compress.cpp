@@ -1,7 +1,10 @@
 // Run-block compression: every block comes back byte for byte, shortened
 // blocks have the size the constant columns allow, and blocks that cannot
 // be restored (from a damaged work file) are refused without touching
-// anything outside the block.
+// anything outside the block. The blocks are the work-file format: a
+// plain column-by-column model of the format (below) and the engine
+// write and read each other's blocks. Text records come back with every
+// data byte, whatever their padding held, and their padding costs no room.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -255,6 +258,262 @@ TEST(RunCompress, RandomBlocksRoundTrip) {
     ASSERT_GE(kzr0rcmp(request.ctx, block.data(), bytes), 0) << "n=" << n << " length=" << length;
     ASSERT_EQ(std::vector<uint8_t>(block.data(), block.data() + n * length), original)
         << "n=" << n << " length=" << length;
+  }
+}
+
+// ---- The format, column by column --------------------------------------
+
+// The compression as the work-file format describes it, one column at a
+// time: constant columns marked in record 1, the varying cells of the last
+// r records (column by column, records in order) into the constant cells
+// of records 2 .. n-r-1 (likewise). Answers the bytes to write.
+uint64_t model_compress(uint8_t* data, uint32_t n, uint32_t length, uint16_t mark) {
+  const uint32_t w = length / 2;
+  const uint64_t whole = static_cast<uint64_t>(n) * length;
+  if (n <= 3) return whole;
+  for (uint32_t c = 0; c < w; ++c)
+    if (cell(data, length, 1, c) == mark) return whole;
+  std::vector<bool> constant(w);
+  uint32_t k = 0;
+  for (uint32_t c = 0; c < w; ++c) {
+    uint32_t r = 1;
+    while (r < n && cell(data, length, r, c) == cell(data, length, 0, c)) ++r;
+    constant[c] = r == n;
+    k += constant[c];
+  }
+  const uint32_t r = (n - 2) * k / w;
+  if (r == 0) return whole;
+  for (uint32_t c = 0; c < w; ++c)
+    if (constant[c]) set_cell(data, length, 1, c, mark);
+  std::vector<std::pair<uint32_t, uint32_t>> carriers;  // (record, column)
+  for (uint32_t c = 0; c < w; ++c)
+    if (constant[c])
+      for (uint32_t rec = 2; rec < n - r; ++rec) carriers.push_back({rec, c});
+  size_t next = 0;
+  for (uint32_t c = 0; c < w; ++c) {
+    if (constant[c]) continue;
+    for (uint32_t rec = n - r; rec < n; ++rec, ++next)
+      set_cell(data, length, carriers.at(next).first, carriers.at(next).second, cell(data, length, rec, c));
+  }
+  return static_cast<uint64_t>(n - r) * length;
+}
+
+// The expansion likewise, for a consistent block.
+void model_expand(uint8_t* data, uint32_t n, uint32_t length, uint16_t mark, uint64_t bytes) {
+  if (bytes == static_cast<uint64_t>(n) * length) return;
+  const uint32_t w = length / 2;
+  const uint32_t kept = static_cast<uint32_t>(bytes / length);
+  std::vector<std::pair<uint32_t, uint32_t>> carriers;
+  for (uint32_t c = 0; c < w; ++c)
+    if (cell(data, length, 1, c) == mark)
+      for (uint32_t rec = 2; rec < kept; ++rec) carriers.push_back({rec, c});
+  size_t next = 0;
+  for (uint32_t c = 0; c < w; ++c) {
+    const bool constant = cell(data, length, 1, c) == mark;
+    for (uint32_t rec = kept; rec < n; ++rec) {
+      if (constant) {
+        set_cell(data, length, rec, c, cell(data, length, 0, c));
+      } else {
+        auto [from, col] = carriers.at(next++);
+        set_cell(data, length, rec, c, cell(data, length, from, col));
+        set_cell(data, length, from, col, cell(data, length, 0, col));
+      }
+    }
+  }
+  for (uint32_t c = 0; c < w; ++c)
+    if (cell(data, length, 1, c) == mark) set_cell(data, length, 1, c, cell(data, length, 0, c));
+}
+
+// Blocks of fixed records: the engine writes exactly the bytes the model
+// writes, and each side reads back what the other wrote.
+TEST(RunCompress, BlocksAreTheModelsBlocks) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Shape shape;
+    shape.record_length = c.length;
+    shape.records_per_block = c.records;
+    shape.folders = 0;
+    Request request(shape);
+    request.ctx->compress_mark = c.mark;
+    const uint64_t whole = static_cast<uint64_t>(c.records) * c.length;
+    Block engine(whole), model(whole);
+    fill(engine.data(), c.records, c.length, c.how, c.mark, 11);
+    std::memcpy(model.data(), engine.data(), whole);
+    const std::vector<uint8_t> original(engine.data(), engine.data() + whole);
+
+    const uint64_t engine_bytes = compress_block(request.ctx, engine.data(), whole);
+    const uint64_t model_bytes = model_compress(model.data(), c.records, c.length, c.mark);
+    ASSERT_EQ(engine_bytes, model_bytes);
+    ASSERT_EQ(std::vector<uint8_t>(engine.data(), engine.data() + engine_bytes),
+              std::vector<uint8_t>(model.data(), model.data() + model_bytes));
+
+    // the model reads the engine's block, the engine the model's
+    std::memset(engine.data() + engine_bytes, 0x3C, whole - engine_bytes);
+    model_expand(engine.data(), c.records, c.length, c.mark, engine_bytes);
+    EXPECT_EQ(std::vector<uint8_t>(engine.data(), engine.data() + whole), original);
+    std::memset(model.data() + model_bytes, 0x3C, whole - model_bytes);
+    ASSERT_GE(kzr0rcmp(request.ctx, model.data(), model_bytes), 0);
+    EXPECT_EQ(std::vector<uint8_t>(model.data(), model.data() + whole), original);
+  }
+}
+
+// ---- Text records with padding ----------------------------------------
+
+// A block of text SortRecords: an image of `image` bytes, a line area up to
+// the length word in the last four bytes.
+struct TextBlock {
+  uint32_t n;
+  uint32_t length;
+  uint32_t image;
+  Block block;
+  TextBlock(uint32_t n, uint32_t length, uint32_t image)
+      : n(n), length(length), image(image), block(static_cast<size_t>(n) * length) {}
+  uint8_t* record(uint32_t r) { return block.data() + static_cast<size_t>(r) * length; }
+  uint32_t line_length(uint32_t r) {
+    uint32_t l;
+    std::memcpy(&l, record(r) + length - 4, 4);
+    return l;
+  }
+  // The data bytes of record r: image, line, length word.
+  std::string data_of(uint32_t r) {
+    const uint32_t l = line_length(r);
+    return std::string(reinterpret_cast<char*>(record(r)), image + l) +
+           std::string(reinterpret_cast<char*>(record(r)) + length - 4, 4);
+  }
+};
+
+void text_shape(SortContext* ctx, const TextBlock& t) {
+  ctx->attributes.record_form = RECORD_FORM_TEXT;
+  ctx->whole_record_key = 0;
+  ctx->key_image_length = t.image;
+  ctx->line_offset = t.image;
+  ctx->line_length_offset = t.length - 4;
+}
+
+// How the lines of a text block are made.
+struct TextCase {
+  const char* name;
+  uint32_t records;
+  uint32_t length;
+  uint32_t min_line, max_line;  // line lengths drawn from this range
+  uint8_t padding;              // what the padding holds: 0 cleared, else stale bytes
+  uint16_t mark;
+  bool shortened;
+};
+
+void fill_text(TextBlock& t, const TextCase& c, uint32_t seed) {
+  std::mt19937 random(seed);
+  const uint32_t area = t.length - 4 - t.image;
+  for (uint32_t r = 0; r < t.n; ++r) {
+    uint8_t* rec = t.record(r);
+    const uint32_t l = c.min_line + random() % (c.max_line - c.min_line + 1);
+    for (uint32_t i = 0; i < t.image; ++i) rec[i] = static_cast<uint8_t>(random());
+    for (uint32_t i = 0; i < area; ++i) {
+      const bool data = i < l;
+      rec[t.image + i] = data ? static_cast<uint8_t>('a' + (i * 7 + r) % 26)
+                              : (c.padding == 0 ? 0 : static_cast<uint8_t>(c.padding + random() % 3));
+    }
+    std::memcpy(rec + t.length - 4, &l, 4);
+  }
+}
+
+// Text blocks come back with every data byte; the engine's blocks are the
+// model's blocks of the same records with their padding cleared (the
+// padding never costs room), and the model reads them back too.
+TEST(RunCompress, TextRecordsComeBackWithTheirData) {
+  const TextCase cases[] = {
+      {"short lines, stale padding", 40, 216, 99, 99, 0xEE, 0xEEEE, true},
+      {"short lines, cleared padding", 40, 216, 99, 99, 0, 0xEEEE, true},
+      {"ragged lines", 57, 120, 0, 60, 0x41, 0xEEEE, true},
+      {"lines filling the area", 10, 64, 48, 48, 0x41, 0xEEEE, false},
+      {"a long area, length word 4 mod 8", 30, 1020, 5, 90, 0x99, 0xEEEE, true},
+      {"empty lines", 16, 44, 0, 0, 0x7F, 0xEEEE, true},
+      {"padding that reads as the mark", 24, 216, 50, 99, 0x12, 0x0000, false},
+      {"four records", 4, 40, 1, 1, 0x55, 0xABCD, true},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape shape;
+    shape.record_length = c.length;
+    shape.records_per_block = c.records;
+    shape.folders = 0;
+    Request request(shape);
+    request.ctx->compress_mark = c.mark;
+    TextBlock engine(c.records, c.length, 12);
+    text_shape(request.ctx, engine);
+    fill_text(engine, c, 5);
+    std::vector<std::string> data;
+    for (uint32_t r = 0; r < c.records; ++r) data.push_back(engine.data_of(r));
+    const uint64_t whole = static_cast<uint64_t>(c.records) * c.length;
+
+    // the model, on the same records with their padding cleared
+    TextBlock model(c.records, c.length, 12);
+    std::memset(model.block.data(), 0, whole);
+    for (uint32_t r = 0; r < c.records; ++r) {
+      std::memcpy(model.record(r), engine.record(r), 12 + engine.line_length(r));
+      std::memcpy(model.record(r) + c.length - 4, engine.record(r) + c.length - 4, 4);
+    }
+    const uint64_t model_bytes = model_compress(model.block.data(), c.records, c.length, c.mark);
+
+    const uint64_t bytes = compress_block(request.ctx, engine.block.data(), whole);
+    EXPECT_EQ(bytes, model_bytes);
+    EXPECT_EQ(bytes < whole, c.shortened) << bytes << " of " << whole;
+
+    TextBlock copy(c.records, c.length, 12);
+    std::memcpy(copy.block.data(), engine.block.data(), bytes);
+    std::memset(copy.block.data() + bytes, 0xC3, whole - bytes);
+    std::memset(engine.block.data() + bytes, 0xC3, whole - bytes);
+    ASSERT_GE(kzr0rcmp(request.ctx, engine.block.data(), bytes), 0);
+    model_expand(copy.block.data(), c.records, c.length, c.mark, bytes);
+    for (uint32_t r = 0; r < c.records; ++r) {
+      EXPECT_EQ(engine.data_of(r), data[r]) << "engine, record " << r;
+      EXPECT_EQ(copy.data_of(r), data[r]) << "model, record " << r;
+    }
+    EXPECT_TRUE(engine.block.guard_intact());
+
+    // and the engine reads the model's block of the cleared records
+    std::memset(model.block.data() + model_bytes, 0xC3, whole - model_bytes);
+    ASSERT_GE(kzr0rcmp(request.ctx, model.block.data(), model_bytes), 0);
+    for (uint32_t r = 0; r < c.records; ++r) EXPECT_EQ(model.data_of(r), data[r]) << "model block, record " << r;
+  }
+}
+
+// A randomised sweep over text blocks: record lengths on both sides of a
+// word boundary, lines of any length, stale padding, any mark.
+TEST(RunCompress, RandomTextBlocksRoundTrip) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t length = 4 * (5 + random() % 40);
+    const uint32_t records = 1 + random() % 50;
+    const uint32_t area = length - 4 - 12;
+    const uint32_t low = random() % (area + 1);
+    const uint32_t high = low + random() % (area - low + 1);
+    const TextCase c{"random", records, length, low, high, static_cast<uint8_t>(random() % 4 == 0 ? 0 : 0x30),
+                     static_cast<uint16_t>(random() % 3 == 0 ? 0x6161 : 0xEEEE), false};
+    Shape shape;
+    shape.record_length = length;
+    shape.records_per_block = records;
+    shape.folders = 0;
+    Request request(shape);
+    request.ctx->compress_mark = c.mark;
+    TextBlock t(records, length, 12);
+    text_shape(request.ctx, t);
+    fill_text(t, c, static_cast<uint32_t>(round));
+    std::vector<std::string> data;
+    for (uint32_t r = 0; r < records; ++r) data.push_back(t.data_of(r));
+    const uint64_t whole = static_cast<uint64_t>(records) * length;
+    const uint64_t bytes = compress_block(request.ctx, t.block.data(), whole);
+    TextBlock copy(records, length, 12);
+    std::memcpy(copy.block.data(), t.block.data(), bytes);
+    std::memset(copy.block.data() + bytes, 0x5C, whole - bytes);
+    std::memset(t.block.data() + bytes, 0x5C, whole - bytes);
+    ASSERT_GE(kzr0rcmp(request.ctx, t.block.data(), bytes), 0) << "round " << round;
+    model_expand(copy.block.data(), records, length, c.mark, bytes);
+    for (uint32_t r = 0; r < records; ++r) {
+      ASSERT_EQ(t.data_of(r), data[r]) << "round " << round << ", record " << r;
+      ASSERT_EQ(copy.data_of(r), data[r]) << "round " << round << ", model, record " << r;
+    }
+    ASSERT_TRUE(t.block.guard_intact());
   }
 }
 

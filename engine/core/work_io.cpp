@@ -1,0 +1,398 @@
+// Work-block transfers on a helper thread: see work_io.h for what the
+// request can and cannot see of it.
+//
+// One helper thread per request, started at the first transfer and ended
+// with work_io_end. Transfers are jobs in a ring of kSlots places, handed
+// over in order (queued), done in order by the helper (finished) and taken
+// over in order by the request's thread (settled):
+//
+//   settled <= finished <= queued <= settled + kSlots
+//
+// The request's thread alone moves `queued` and `settled`; the helper
+// alone moves `finished`; the three counts and the `broken` flag are read
+// and written under the lock, a job's own fields belong to the helper from
+// queuing until it is finished and to the request's thread after that.
+// A settled job's outcome is applied as the in-place transfer applied it:
+//
+//   done            status 0, the file's read or write count + 1
+//   write, ENOSPC/EDQUOT  status 1, the location flagged full, count + 1
+//   write, EFBIG    status 1 (this file cannot grow; its folder may), count + 1
+//   EINVAL/EOVERFLOW  message 83 ("pwrite"/"pread", result 238), status -1
+//   other write error  message 36 (result 224), status -1, count + 1
+//   read error or end of file  message 35 (result 225), status -1, count + 1
+//   not done (an earlier one failed)  status -1, nothing else
+//
+// Example: run generation queues the write of block A and goes on filling
+// block B; the helper moves A's compressed cells and writes it. When B is
+// full, its write is queued too and kzr0gbf1 takes A back from the
+// completion list: work_io_settle waits for A (long done by then), sets
+// its status 0 and counts the write, and A is entered into the run index
+// and reused.
+#include "engine/core/work_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "common/msg.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/run_compress.h"
+#include "engine/core/runs_internal.h"
+#include "platform/fileio.h"
+#include "platform/msgpump.h"
+#include "platform/oserror.h"
+
+namespace {
+
+constexpr uint64_t kSlots = 16;  // transfers in flight at most (the engine keeps a handful)
+constexpr int kNotExpanded = -2;
+
+struct Job {
+  // set by the request's thread when queuing
+  RunBlockDescriptor* block;  // the block transferred
+  WorkFileEntry* file;        // its work file
+  uint8_t* data;              // first byte transferred
+  uint64_t bytes;             // bytes to transfer
+  uint64_t position;          // byte offset in the file
+  bool write;                 // write (else read)
+  bool expand;                // a data block read: expand it after the read
+  uint64_t compress_r;        // a run block written: its compression's r (0: nothing to move)
+  RunBlockShape shape;        // block geometry for the compression or the expansion
+  // set by the helper
+  bool failed;                // the transfer stopped before its last byte
+  bool skipped;               // not done: an earlier transfer failed
+  bool cancelled;             // the cancel was seen when it was queued: status -1 unless it failed
+  int error;                  // errno of the failing call; 0 when a call moved no byte
+  int expanded;               // expand_block's answer, kNotExpanded when not asked
+};
+
+// A transfer failed in a way that fails the request (a full disk does not).
+bool fails_request(const Job& job) {
+  if (!job.failed) return false;
+  if (!job.write) return true;
+  return !(job.error == ENOSPC || job.error == EDQUOT || job.error == EFBIG);
+}
+
+// The transfer itself, on the helper thread (or in place when no helper
+// could be started).
+void perform(Job& job, bool broken) {
+  job.failed = false;
+  job.skipped = false;
+  job.error = 0;
+  job.expanded = kNotExpanded;
+  if (broken) {
+    job.skipped = true;
+    return;
+  }
+  if (job.write && job.compress_r != 0) compress_apply(job.shape, job.data, job.compress_r);
+  uint64_t done = 0;
+  while (done < job.bytes) {
+    const off_t at = static_cast<off_t>(job.position + done);
+    const ssize_t n = job.write ? file_pwrite(job.file->fd, job.data + done, job.bytes - done, at)
+                                : file_pread(job.file->fd, job.data + done, job.bytes - done, at);
+    if (n > 0) {
+      done += static_cast<uint64_t>(n);
+      continue;
+    }
+    const int err = n < 0 ? errno : 0;
+    if (n < 0 && err == EINTR) continue;
+    job.failed = true;
+    job.error = err;
+    return;
+  }
+  if (!job.write && job.expand) job.expanded = expand_block(job.shape, job.data, job.bytes);
+}
+
+}  // namespace
+
+struct WorkIo {
+  std::mutex lock;
+  std::condition_variable work_ready;  // the helper waits for jobs
+  std::condition_variable work_done;   // the request's thread waits for a finished job
+  std::thread helper;
+  bool threaded = false;               // false: jobs are done in place, when queued or when settled
+  bool deferred = false;               // (tests) jobs are done only when settled
+  bool stop = false;                   // the helper ends once the queue is empty
+  bool broken = false;                 // a transfer failed: later ones are not done
+  uint64_t queued = 0;
+  uint64_t finished = 0;
+  uint64_t settled = 0;
+  Job jobs[kSlots];
+  // the run block whose next write moves its compression's cells first
+  RunBlockDescriptor* compress_block = nullptr;
+  uint64_t compress_r = 0;
+  // data blocks whose read has been settled with their expansion done
+  struct Expanded {
+    RunBlockDescriptor* block;
+    uint64_t bytes;
+  } expanded[kSlots];
+  uint32_t expanded_count = 0;
+
+  void run() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      work_ready.wait(guard, [this] { return stop || finished < queued; });
+      if (finished == queued) return;  // stop asked and nothing left
+      Job& job = jobs[finished % kSlots];
+      const bool was_broken = broken;
+      guard.unlock();
+      perform(job, was_broken);
+      guard.lock();
+      if (fails_request(job)) broken = true;
+      ++finished;
+      work_done.notify_all();
+    }
+  }
+};
+
+namespace {
+
+std::atomic<bool> g_deferred{false};
+
+WorkIo* work_io_of(SortContext* ctx) {
+  if (ctx->work_io != nullptr) return ctx->work_io;
+  auto* io = new (std::nothrow) WorkIo();
+  if (io == nullptr) return nullptr;
+  ctx->work_io = io;
+  if (g_deferred.load()) {
+    io->deferred = true;
+    return io;
+  }
+  try {
+    io->helper = std::thread([io] { io->run(); });
+    io->threaded = true;
+  } catch (const std::system_error&) {
+    io->threaded = false;  // no helper: every transfer is done in place
+  }
+  return io;
+}
+
+void forget_expanded(WorkIo* io, RunBlockDescriptor* block) {
+  for (uint32_t i = 0; i < io->expanded_count;) {
+    if (io->expanded[i].block == block) {
+      io->expanded[i] = io->expanded[--io->expanded_count];
+    } else {
+      ++i;
+    }
+  }
+}
+
+void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
+  if (ctx->work_location_full == nullptr) return;
+  uint32_t flags = 1;
+  if (ctx->work_directory_count > 0) {
+    flags = ctx->work_directory_count;
+  } else if (ctx->work_file_count > 0) {
+    flags = ctx->work_file_count;
+  }
+  if (file->location_index < flags) ctx->work_location_full[file->location_index] = 1;
+}
+
+// Applies a finished job's outcome to its block, on the request's thread.
+void take_over(SortContext* ctx, WorkIo* io, const Job& job) {
+  RunBlockDescriptor* block = job.block;
+  WorkFileEntry* file = job.file;
+  if (job.skipped) {
+    block->status = BLOCKSTAT_FAILED;
+    return;
+  }
+  if (!job.failed && job.cancelled) {
+    block->status = BLOCKSTAT_FAILED;  // done, but not counted
+    return;
+  }
+  if (!job.failed) {
+    if (job.write) {
+      ++file->writes;
+    } else {
+      ++file->reads;
+    }
+    block->status = BLOCKSTAT_DONE;
+    if (job.expanded == EXPAND_RESTORED || job.expanded == EXPAND_WHOLE) {
+      if (io->expanded_count < kSlots) io->expanded[io->expanded_count++] = {block, job.bytes};
+    }
+    return;
+  }
+  const int err = job.error;
+  char code[24];
+  if (err == EINVAL || err == EOVERFLOW) {
+    block->status = BLOCKSTAT_FAILED;
+    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, job.write ? "pwrite" : "pread", win_error_from_errno(err));
+    return;
+  }
+  if (job.write) {
+    ++file->writes;
+    if (err == ENOSPC || err == EDQUOT) {
+      flag_location_full(ctx, file);
+      block->status = BLOCKSTAT_DISK_FULL;
+      return;
+    }
+    if (err == EFBIG) {
+      block->status = BLOCKSTAT_DISK_FULL;
+      return;
+    }
+    std::snprintf(code, sizeof code, "%d", err != 0 ? win_error_from_errno(err) : 1117);
+    msg_put(ctx, RC_WORK_WRITE, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, code);
+  } else {
+    ++file->reads;
+    // 38: reached the end of the file before the block was complete
+    std::snprintf(code, sizeof code, "%d", err != 0 ? win_error_from_errno(err) : 38);
+    msg_put(ctx, RC_WORK_READ, MSG_FILE_READ, MSGLEVEL_ERROR, file->path, code);
+  }
+  block->status = BLOCKSTAT_FAILED;
+}
+
+// Settles the jobs up to job number `last` (exclusive).
+void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
+  while (io->settled < last) {
+    if (io->threaded) {
+      std::unique_lock<std::mutex> guard(io->lock);
+      io->work_done.wait(guard, [io] { return io->finished > io->settled; });
+    } else if (io->finished == io->settled) {
+      Job& job = io->jobs[io->finished % kSlots];  // deferred until now
+      perform(job, io->broken);
+      if (fails_request(job)) io->broken = true;
+      ++io->finished;
+    }
+    const Job& job = io->jobs[io->settled % kSlots];
+    take_over(ctx, io, job);
+    ++io->settled;
+  }
+}
+
+}  // namespace
+
+int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
+  WorkFileEntry* file = block->work_file;
+  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
+  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
+    block->status = BLOCKSTAT_FAILED;
+    runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
+    return block->status;
+  }
+  const uint64_t total = block->byte_count;
+  if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
+    // a position no file can have: the positioning itself fails
+    block->status = BLOCKSTAT_FAILED;
+    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
+    return block->status;
+  }
+  // The window message of the transfer, and the cancel seen through it: the
+  // transfer is still done, and waited for, but it fails.
+  const bool cancelled = msgpump_once() == 1 && ctx->cancel_requested == 1;
+  WorkIo* io = work_io_of(ctx);
+  uint64_t compress_r = 0;
+  if (io != nullptr && io->compress_block == block) {
+    if (write) compress_r = io->compress_r;  // a read means the block went to other uses
+    io->compress_block = nullptr;
+    io->compress_r = 0;
+  }
+  const Job job{block,
+                file,
+                block->data_start,
+                total,
+                block->position,
+                write,
+                !write && extra == WORK_IO_EXPAND && ctx->compress_off == 0,
+                compress_r,
+                run_block_shape(ctx),
+                false,
+                false,
+                cancelled,
+                0,
+                kNotExpanded};
+  block->status = BLOCKSTAT_DONE;
+  if (io == nullptr) {
+    // no memory for the helper's record: the transfer in place
+    Job local = job;
+    perform(local, false);
+    WorkIo none;
+    take_over(ctx, &none, local);
+    return block->status;
+  }
+  forget_expanded(io, block);
+  if (io->queued - io->settled == kSlots) settle_until(ctx, io, io->settled + 1);
+  if (!io->threaded) {
+    Job& slot = io->jobs[io->queued % kSlots];
+    slot = job;
+    ++io->queued;
+    if (!io->deferred) {
+      perform(slot, io->broken);
+      if (fails_request(slot)) io->broken = true;
+      ++io->finished;
+    }
+  } else {
+    {
+      std::lock_guard<std::mutex> guard(io->lock);
+      io->jobs[io->queued % kSlots] = job;
+      ++io->queued;
+    }
+    io->work_ready.notify_one();
+  }
+  if (cancelled) settle_until(ctx, io, io->queued);
+  return block->status;
+}
+
+void work_io_compress_before_write(SortContext* ctx, RunBlockDescriptor* block, uint64_t r) {
+  if (r == 0) return;
+  WorkIo* io = work_io_of(ctx);
+  if (io == nullptr) {
+    compress_apply(run_block_shape(ctx), block->data_start, r);
+    return;
+  }
+  io->compress_block = block;
+  io->compress_r = r;
+}
+
+void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return;
+  uint64_t last = io->queued;
+  if (block != nullptr) {
+    last = io->settled;
+    for (uint64_t i = io->settled; i < io->queued; ++i) {
+      if (io->jobs[i % kSlots].block == block) {
+        last = i + 1;
+        break;
+      }
+    }
+  }
+  settle_until(ctx, io, last);
+}
+
+bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t bytes) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return false;
+  for (uint32_t i = 0; i < io->expanded_count; ++i) {
+    if (io->expanded[i].block != block) continue;
+    const bool match = io->expanded[i].bytes == bytes;
+    io->expanded[i] = io->expanded[--io->expanded_count];
+    return match;
+  }
+  return false;
+}
+
+void work_io_defer_transfers(bool on) { g_deferred.store(on); }
+
+void work_io_end(SortContext* ctx) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return;
+  settle_until(ctx, io, io->queued);
+  if (io->threaded) {
+    {
+      std::lock_guard<std::mutex> guard(io->lock);
+      io->stop = true;
+    }
+    io->work_ready.notify_one();
+    io->helper.join();
+  }
+  ctx->work_io = nullptr;
+  delete io;
+}

@@ -1,0 +1,62 @@
+// Work-block transfers on a helper thread (work_io.cpp).
+//
+// The positioned reads and writes of work blocks go through the completion
+// list (work_blocks.cpp): a block is queued, and the code that queued it
+// examines it only after taking it back out of the list. That is what lets
+// the transfer itself run on a helper thread while the request's thread
+// goes on filling the next block or merging the records it has: the
+// helper does the system calls (and, for a run block, the moving half of
+// its compression before the write, for a data block of the merge the
+// expansion after the read), and everything the request can see happens
+// on the request's thread, exactly where it happened when the transfers
+// were done in place:
+//   - the window message after each transfer is pumped when the transfer
+//     is queued, and a cancel seen there fails the queuing call as before;
+//   - a transfer's outcome (status, the file's read or write count, the
+//     full-disk flag of its location, the messages of a failure) is taken
+//     over when its block leaves the completion list, or earlier when the
+//     request needs everything settled (a new work file, the end);
+//   - transfers are done in the order they were queued, and once one has
+//     failed the later ones are not done (their blocks fail without a
+//     message of their own), as the caller would have stopped there.
+#pragma once
+
+#include <cstdint>
+
+struct SortContext;
+struct RunBlockDescriptor;
+
+// What to do with a block around its transfer.
+enum WorkIoExtra : uint8_t {
+  WORK_IO_PLAIN = 0,   // the transfer only
+  WORK_IO_EXPAND = 1,  // a read of a data block: expand it after the read (unless compress_off)
+};
+
+// Queues the transfer of `block` (work file, position, byte count and data
+// start set) on the helper thread and pumps one window message. Answers the
+// block's status as the queuing call sees it: 0, or -1 when a cancel was
+// seen or the block cannot be transferred at all (message issued).
+int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
+
+// The next write queued for `block` first moves the cells of its
+// compression (compress_apply with r, run_compress.h).
+void work_io_compress_before_write(SortContext* ctx, RunBlockDescriptor* block, uint64_t r);
+
+// Takes over the outcome of every transfer queued up to `block`'s own
+// (every transfer when block is null): waits for them and sets their
+// blocks' status, counters and flags, with the messages of a failure.
+void work_io_settle(SortContext* ctx, RunBlockDescriptor* block);
+
+// True (once) when the last read of `block` was a data block that the
+// helper expanded from `bytes` bytes already.
+bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t bytes);
+
+// For tests: requests that start their transfers from now on do each one
+// only when its outcome is taken over, not when it is queued, so that code
+// touching a block between queuing it and taking it back shows at once
+// (a write would carry the touched bytes, a read would not have arrived).
+void work_io_defer_transfers(bool on);
+
+// Settles everything and ends the helper thread (the request's end, or
+// before its work memory or work files go away). Safe to call repeatedly.
+void work_io_end(SortContext* ctx);
