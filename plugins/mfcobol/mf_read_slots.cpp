@@ -160,7 +160,7 @@ uint64_t fixed_want(const BlockRead* r, uint32_t record_length, uint64_t slot) {
 }  // namespace
 
 PluginResult read_indexed_fixed(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
-  BlockRead r;
+  BlockRead r{};
   if (begin(file, status, &r) != 0) return -1;
   if (read_file_header(file, status, false) < 0) return -1;
   const uint32_t length = info->record_length;
@@ -195,7 +195,7 @@ PluginResult read_indexed_fixed(RecordInfo* info, FileControlBlock* file, Plugin
 
 PluginResult read_header_and_records(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status,
                                      bool empty_file_allowed) {
-  BlockRead r;
+  BlockRead r{};
   if (begin(file, status, &r) != 0) return -1;
   const int header = read_file_header(file, status, empty_file_allowed);
   if (header < 0) return -1;
@@ -228,7 +228,7 @@ PluginResult read_header_and_records(RecordInfo* info, FileControlBlock* file, P
 }
 
 PluginResult read_relative_fixed(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
-  BlockRead r;
+  BlockRead r{};
   if (begin(file, status, &r) != 0) return -1;
   const uint32_t length = info->record_length;
   const uint64_t slot = relative_slot_size(0, length);
@@ -255,7 +255,7 @@ PluginResult read_relative_fixed(RecordInfo* info, FileControlBlock* file, Plugi
 }
 
 PluginResult read_relative_variable(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
-  BlockRead r;
+  BlockRead r{};
   if (begin(file, status, &r) != 0) return -1;
   const int header = read_file_header(file, status, true);
   if (header < 0) return -1;
