@@ -13,6 +13,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/work_io.h"
 #include "support/testenv.h"
 
 namespace reqtest {
@@ -33,6 +34,9 @@ class PoolRequest {
     EXPECT_EQ(msg_open_file(ctx), 0);
   }
   ~PoolRequest() {
+    // As the request's end does: a work-file helper the test started is
+    // settled and ended before the memory goes.
+    if (ctx != nullptr) work_io_end(ctx);
     msg_close(ctx);
     pool_free(ctx, POOL_DESTROY);
   }
