@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 
 // DRVOPRIM.optionfunc bits.
@@ -23,9 +24,9 @@ constexpr uint8_t kFileOutputMayBeInput = 0x13;  // -v
 constexpr uint8_t kFileStandardOutput = 0x20;    // -w
 constexpr uint8_t kFileStandardInput = 0x40;     // no input file name
 
-// DRVOPRIM.fieldmode.
-constexpr uint8_t kFieldModeSplit = 243;         // -T flt: fields split at the separator
-constexpr uint8_t kFieldModeFixed = 244;         // -T fix: fields at byte positions
+// DRVOPRIM.fieldmode, the FIELDMODE_* of dravonix/dvxfield.h.
+constexpr uint8_t kFieldModeSplit = FIELDMODE_SPLIT;  // -T flt: fields split at the separator
+constexpr uint8_t kFieldModeFixed = FIELDMODE_FIXED;  // -T fix: fields at byte positions
 
 // DRVOPRIM.cdmode (code sets) and the file system codes are the CODESET_*
 // and FS_TYPE_* constants of the plug-in interface; an unset code is the

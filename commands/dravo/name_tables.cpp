@@ -6,9 +6,9 @@
 //
 // The codes of field types are the FieldTypeCode values of
 // dravonix/dvxfield.h, in the order of the names; the operator codes
-// 209..214 go into the operator byte of a selection condition and are no
-// field types, although yyc..yyd, uc2 and 214 use the same numbers as type
-// bytes.
+// (SELOP_*, 209..214, of the same header) go into the operator byte of a
+// selection condition and are no field types, although yyc..yyd, uc2 and
+// 214 use the same numbers as type bytes.
 #include "commands/dravo/name_tables.h"
 
 #include <cstring>
@@ -33,7 +33,7 @@ constexpr char kSelectionTypeNames[] =
     "ascbitfbiufbpdlzdlalsatsaloatofblfbm"
     "uflufmzduazupduebcsjiuc2ut8colpdf";
 
-constexpr uint8_t kOperatorCodes[] = {209, 210, 211, 212, 213, 214};
+constexpr uint8_t kOperatorCodes[] = {SELOP_EQ, SELOP_NE, SELOP_GT, SELOP_GE, SELOP_LT, SELOP_LE};
 constexpr char kOperatorNames[] = ".eq..ne..gt..ge..lt..le.";
 
 constexpr uint8_t kSummationTypeCodes[] = {

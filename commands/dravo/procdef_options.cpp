@@ -29,8 +29,6 @@ bool parse_recon_constant(ProcdefReader* r, const char* text, const uint8_t** by
 
 namespace {
 
-constexpr uint8_t kKindField = 0xF0;
-constexpr uint8_t kKindConstant = 0xF1;
 constexpr uint32_t kMostPositionDigits = 10;
 constexpr uint32_t kMostDigits = 10;
 
@@ -101,10 +99,10 @@ int read_reconstruction(ProcdefReader* r) {
     if (item == nullptr) return kPassFailed;
     if (std::strchr("'dDxX", *p) != nullptr && *p != '\0') {
       if (!parse_recon_constant(r, p, &item->source.constant, &item->length)) return procdef_invalid(r);
-      item->kind = kKindConstant;
+      item->kind = RECON_CONSTANT;
     } else {
       if (!read_field(&p, &item->source.position, &item->length)) return kPassFailed;
-      item->kind = kKindField;
+      item->kind = RECON_FIELD;
     }
     list_commit(ctx, LIST_RECONSTRUCTIONS);
     while (*p != '\0' && !is_item_separator(*p)) p = *p == '\'' ? procdef_skip_quoted(p) : p + 1;

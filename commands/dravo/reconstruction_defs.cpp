@@ -29,12 +29,9 @@
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/option_operands.h"
 #include "commands/dravo/option_table.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
-
-constexpr uint8_t kKindField = 0xF0;      // a field of the input record
-constexpr uint8_t kKindConstant = 0xF1;   // a constant
-constexpr uint8_t kKindToEnd = 0xF4;      // from the position to the end of the record
 
 // FieldTypeCode of each name of the reconstruction code-set table, in its
 // order (asc ebc sji uc2 ut8).
@@ -55,12 +52,12 @@ bool read_field(const char** p, ReconstructionItem* item) {
     uint32_t length = 0;
     if (!read_digits(&q, kLargestSigned32, &length) || length == 0) return false;
     item->length = length;
-    item->kind = kKindField;
+    item->kind = RECON_FIELD;
   } else if (q[0] == '.' && q[1] == 'E' && q[2] == 'N' && q[3] == 'D') {
     q += 4;
-    item->kind = kKindToEnd;
+    item->kind = RECON_TO_END;
   } else if (ends_bare_position(*q)) {
-    item->kind = kKindToEnd;
+    item->kind = RECON_TO_END;
   } else {
     return false;
   }
@@ -136,7 +133,7 @@ int read_constant(CommandContext* ctx, const char** p, ReconstructionItem* item)
   if (block == nullptr) return STEP_FATAL;
   item->source.constant = block;
   item->length = bytes.size;
-  item->kind = kKindConstant;
+  item->kind = RECON_CONSTANT;
   return STEP_OK;
 }
 

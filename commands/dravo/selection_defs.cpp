@@ -33,14 +33,10 @@
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/option_operands.h"
 #include "commands/dravo/option_table.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
 
-constexpr uint8_t kSecondIsConstant = 0xF1;   // second-operand byte of a constant
-constexpr uint8_t kTrueNext = 0xE9;           // go on with the next condition
-constexpr uint8_t kTrueKeep = 0xE6;           // keep the record
-constexpr uint8_t kFalseDrop = 0xE7;          // drop the record
-constexpr uint8_t kFalseJump = 0xE8;          // go on at target_false
 constexpr size_t kCharacterBlock = 260;       // block of a character constant: 256 bytes and a NUL
 
 size_t round_up4(size_t n) { return (n + 3) & ~size_t{3}; }
@@ -121,7 +117,7 @@ int read_constant(CommandContext* ctx, const char** p, SelectionCondition* c) {
   const size_t room = src.form == CONST_CHARACTER ? kCharacterBlock : round_up4(bytes.size);
   uint8_t* block = keep_constant(ctx, bytes, room);
   if (block == nullptr) return STEP_FATAL;
-  c->operand2_kind = kSecondIsConstant;
+  c->operand2_kind = SELKIND_CONSTANT;
   c->operand2.constant = block;
   c->operand2_length = bytes.size;
   *p = q;
@@ -151,8 +147,8 @@ int read_condition(CommandContext* ctx, const char** p, SelectionCondition* c) {
     int status = read_constant(ctx, &q, c);
     if (status != STEP_OK) return status;
   }
-  c->action_true = kTrueNext;
-  c->action_false = kFalseDrop;
+  c->action_true = SELACT_NEXT;
+  c->action_false = SELACT_DROP;
   *p = q;
   return STEP_OK;
 }
@@ -167,8 +163,8 @@ int parse_one_use(CommandContext* ctx, const OptionUse& use, void*) {
   SelectionBlock* block = selection_block(ctx);
   for (uint32_t i = 0; i < first; ++i) {
     SelectionCondition& earlier = block->conditions[i];
-    if (earlier.action_false != kFalseDrop) continue;
-    earlier.action_false = kFalseJump;
+    if (earlier.action_false != SELACT_DROP) continue;
+    earlier.action_false = SELACT_JUMP;
     earlier.target_false = first;
   }
 
@@ -190,7 +186,7 @@ int parse_one_use(CommandContext* ctx, const OptionUse& use, void*) {
   // The list may have moved while it grew: the last condition is the last
   // counted entry of the current block.
   if (parsed_any) {
-    selection_block(ctx)->conditions[list_count(ctx, LIST_SELECTIONS) - 1].action_true = kTrueKeep;
+    selection_block(ctx)->conditions[list_count(ctx, LIST_SELECTIONS) - 1].action_true = SELACT_KEEP;
   }
   return STEP_OK;
 }

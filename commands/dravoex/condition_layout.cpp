@@ -32,13 +32,9 @@
 #include "commands/dravoex/condition_internal.h"
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/file_groups.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
-
-constexpr uint8_t kKeep = 230;
-constexpr uint8_t kDrop = 231;
-constexpr uint8_t kJump = 232;
-constexpr uint8_t kNext = 233;
 
 ExSelectionBlock* new_table(ExCommandContext* ctx, uint32_t count) {
   auto* table = static_cast<ExSelectionBlock*>(
@@ -48,7 +44,9 @@ ExSelectionBlock* new_table(ExCommandContext* ctx, uint32_t count) {
 }
 
 uint8_t keep_drop_swapped(uint8_t action) {
-  return action == kKeep ? kDrop : action == kDrop ? kKeep : action;
+  if (action == SELACT_KEEP) return SELACT_DROP;
+  if (action == SELACT_DROP) return SELACT_KEEP;
+  return action;
 }
 
 void swap_keep_drop(ExSelectionCondition* c) {
@@ -60,10 +58,10 @@ void swap_keep_drop(ExSelectionCondition* c) {
 // target.
 void redirect_first(ExSelectionCondition* c, uint8_t from, uint32_t target) {
   if (c->action_true == from) {
-    c->action_true = kJump;
+    c->action_true = SELACT_JUMP;
     c->target_true = target;
   } else if (c->action_false == from) {
-    c->action_false = kJump;
+    c->action_false = SELACT_JUMP;
     c->target_false = target;
   }
 }
@@ -78,7 +76,7 @@ int lay_out_conditions(const ExSelectionBlock** table_word, const ExSelectionCon
   if (table == nullptr) return EX_FAILED;
   if (m > 0) std::memcpy(table->conditions, old->conditions, sizeof(ExSelectionCondition) * uint64_t{m});
   for (uint32_t i = 0; i < m; ++i) {
-    redirect_first(&table->conditions[i], kind == CONDITION_OMIT ? kKeep : kDrop, m);
+    redirect_first(&table->conditions[i], kind == CONDITION_OMIT ? SELACT_KEEP : SELACT_DROP, m);
   }
 
   uint32_t e = m;   // the next entry
@@ -94,11 +92,11 @@ int lay_out_conditions(const ExSelectionBlock** table_word, const ExSelectionCon
       ExSelectionCondition& entry = table->conditions[e];
       entry = conditions[codes[k] - 1];
       const bool last_in_term = e + 1 == next_term;
-      entry.action_true = last_in_term ? kKeep : kNext;
+      entry.action_true = last_in_term ? SELACT_KEEP : SELACT_NEXT;
       if (last_term) {
-        entry.action_false = kDrop;
+        entry.action_false = SELACT_DROP;
       } else {
-        entry.action_false = kJump;
+        entry.action_false = SELACT_JUMP;
         entry.target_false = next_term;
       }
       if (kind == CONDITION_OMIT) swap_keep_drop(&entry);
@@ -124,12 +122,12 @@ int chain_case_output(const ExSelectionBlock** table_word, const ExSelectionBloc
   // Where the earlier case= outputs would all have passed the record on,
   // this output's own conditions decide.
   if (a > 0) std::memcpy(table->conditions, (*case_chain)->conditions, sizeof(ExSelectionCondition) * uint64_t{a});
-  for (uint32_t i = 0; i < a; ++i) redirect_first(&table->conditions[i], kKeep, a);
+  for (uint32_t i = 0; i < a; ++i) redirect_first(&table->conditions[i], SELACT_KEEP, a);
   for (uint32_t i = 0; i < u; ++i) {
     ExSelectionCondition& entry = table->conditions[a + i];
     entry = own->conditions[i];
-    if (entry.action_true == kJump) entry.target_true += a;
-    if (entry.action_false == kJump) entry.target_false += a;
+    if (entry.action_true == SELACT_JUMP) entry.target_true += a;
+    if (entry.action_false == SELACT_JUMP) entry.target_false += a;
   }
 
   // The chain for the next outputs: the same, with this output's own

@@ -44,8 +44,6 @@
 
 namespace {
 
-constexpr uint8_t kKindConstant = 241;
-constexpr uint8_t kKindRecordNumber = 242;
 constexpr int kLogicBadKind = 167;   // message 43: an operand kind other than 1, 2, 4
 constexpr char kRecnum[] = "RECNUM";
 constexpr size_t kRecnumLength = sizeof kRecnum - 1;
@@ -169,7 +167,7 @@ ReadStatus read_constant(Reader& r, const char** p, ExSelectionCondition* c) {
   std::memcpy(copy, built.bytes, built.size);
   c->operand2.constant = copy;
   c->operand2_length = built.size;
-  c->operand2_kind = kKindConstant;
+  c->operand2_kind = SELKIND_CONSTANT;
   *p = s;
   return READ_OK;
 }
@@ -201,7 +199,7 @@ ReadStatus read_record_number_condition(Reader& r, ExSelectionCondition* c) {
   if (!read_operator(&p, &c->op) || !read_digits_u64(&p, UINT64_MAX, &number)) return READ_BAD_CONDITION;
   if (number == 0 || !ends_constant(*p)) return READ_BAD_CONDITION;
   c->operand2.record_number = number;
-  c->operand2_kind = kKindRecordNumber;
+  c->operand2_kind = SELKIND_RECORD_NUMBER;
   r.p = p;
   return READ_OK;
 }

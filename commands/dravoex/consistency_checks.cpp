@@ -30,15 +30,14 @@
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "dravonix/drvo.h"
+#include "dravonix/dvxfield.h"
+#include "dravonix/dvxplugin.h"
 
 namespace {
 
 constexpr uint8_t kOverwrite = 0x01;
 constexpr uint8_t kTextNumeric = 0x10;   // key option n
 constexpr uint8_t kTextNumber = 0x80;    // key option N
-constexpr uint8_t kEbcdic = 236;
-constexpr uint8_t kFieldModeSplit = 0xF3;
-constexpr uint8_t kFieldModeFixed = 0xF4;
 
 bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 bool has_names(const NameList* names) { return names != nullptr && names->count > 0; }
@@ -131,7 +130,7 @@ int check_key_options(ExCommandContext* ctx, const View& v) {
     return ex_fail_exclusive(ctx, "n(key)", "l(key) or w(key)");
   }
   const uint8_t fieldmode = v.prim->fieldmode;
-  if (v.prim->cdmode == kEbcdic && (fieldmode == kFieldModeSplit || fieldmode == kFieldModeFixed)) {
+  if (v.prim->cdmode == CODESET_EBCDIC && (fieldmode == FIELDMODE_SPLIT || fieldmode == FIELDMODE_FIXED)) {
     return ex_fail_exclusive(ctx, "eb(icode)", "txtfix,txtflt(recform)");
   }
   return EX_OK;

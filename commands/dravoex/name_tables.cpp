@@ -43,7 +43,8 @@ constexpr NameCode kConditionTypeRows[] = {
     {"uc2", FT_UC2}, {"ut8", FT_UT8}, {"col", FT_COL},
 };
 constexpr NameCode kOperatorRows[] = {
-    {".eq.", 209}, {".ne.", 210}, {".gt.", 211}, {".ge.", 212}, {".lt.", 213}, {".le.", 214},
+    {".eq.", SELOP_EQ}, {".ne.", SELOP_NE}, {".gt.", SELOP_GT},
+    {".ge.", SELOP_GE}, {".lt.", SELOP_LT}, {".le.", SELOP_LE},
 };
 constexpr NameCode kFileSystemRows[] = {
     {"dos", FS_TYPE_NATIVE}, {"cobseq", FS_TYPE_COBOL_SEQUENTIAL}, {"cobrel", FS_TYPE_COBOL_RELATIVE},

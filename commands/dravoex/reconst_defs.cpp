@@ -27,14 +27,9 @@
 #include "commands/dravoex/operand_converters.h"
 #include "commands/shared/constant_encode.h"
 #include "common/pool.h"
+#include "dravonix/dvxfield.h"
 
 namespace {
-
-constexpr uint8_t kKindField = 240;
-constexpr uint8_t kKindLiteral = 241;
-constexpr uint8_t kKindToEnd = 244;
-constexpr uint8_t kFieldModeSplit = 0xF3;
-constexpr uint8_t kFieldModeFixed = 0xF4;
 
 bool ends_item(char c) { return c == kBlankMarker || c == ',' || ends_operand(c); }
 
@@ -100,7 +95,7 @@ ReadResult read_literal(const LiteralReader& r, const char** p, ExReconstruction
   std::memcpy(copy, built.bytes, built.size);
   item->source.constant = copy;
   item->length = built.size;
-  item->kind = kKindLiteral;
+  item->kind = RECON_CONSTANT;
   item->type = static_cast<uint8_t>(type);
   *p = q;
   return READ_OK;
@@ -114,15 +109,15 @@ ReadResult read_field(const char** p, ExReconstructionItem* item) {
   item->source.position = position;
   if (*q == '.' && std::strncmp(q + 1, "END", 3) == 0 && ends_item(q[4])) {
     q += 4;
-    item->kind = kKindToEnd;
+    item->kind = RECON_TO_END;
   } else if (*q == '.') {
     ++q;
     uint32_t length = 0;
     if (!read_digits(&q, kLargest31Bit, &length) || length == 0) return READ_BAD;
     item->length = length;
-    item->kind = kKindField;
+    item->kind = RECON_FIELD;
   } else {
-    item->kind = kKindToEnd;
+    item->kind = RECON_TO_END;
   }
   *p = q;
   return READ_OK;
@@ -133,7 +128,7 @@ ReadResult read_field(const char** p, ExReconstructionItem* item) {
 int kzr8exoprrcon(ExReconstructionBlock* table, const char* text, uint8_t cdmode, uint8_t altmode,
                   ExCommandContext* ctx) {
   const uint8_t fieldmode = ctx->prim->fieldmode;
-  const bool text_records = fieldmode == kFieldModeSplit || fieldmode == kFieldModeFixed;
+  const bool text_records = fieldmode == FIELDMODE_SPLIT || fieldmode == FIELDMODE_FIXED;
   const LiteralReader reader{ctx, ConstantEnv{cdmode, altmode, static_cast<uint8_t>(text_records ? 1 : 0), 0}};
   const char* p = text;
   for (;;) {

@@ -24,6 +24,7 @@
 #include "commands/dravoex/group_items.h"
 #include "commands/dravoex/other_groups.h"
 #include "commands/shared/text_convert.h"
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 
 namespace {
@@ -32,8 +33,6 @@ enum RecordKeyword { REC_FLDSEP, REC_FLDSEPX, REC_RECFORM };
 constexpr KeywordSpec kRecordKeywords[] = {
     {"fldsep=", VALUE_PLAIN, REC_FLDSEP}, {"fldsepx=", VALUE_PLAIN, REC_FLDSEPX}, {"recform=", VALUE_PLAIN, REC_RECFORM}};
 constexpr char kGroupName[] = "-record";
-constexpr uint8_t kFieldModeSplit = 0xF3;
-constexpr uint8_t kFieldModeFixed = 0xF4;
 constexpr size_t kTerminatorRoom = 4;   // zero bytes behind a separator: a 16-bit zero at any alignment
 
 // The separator's bytes in the code set, zero-terminated for the engine's
@@ -87,7 +86,7 @@ int take_recform(DRVOPRIM_EX* prim, ExCommandContext* ctx, const GroupItem& item
     uint8_t recform;     // DRVOPRIM recform it sets
     uint8_t fieldmode;   // DRVOPRIM fieldmode it sets
   };
-  static constexpr Form kForms[] = {{"fix", 'f', 0}, {"var", 'v', 0}, {"txtfix", 0, kFieldModeFixed}, {"txtflt", 0, kFieldModeSplit}};
+  static constexpr Form kForms[] = {{"fix", 'f', 0}, {"var", 'v', 0}, {"txtfix", 0, FIELDMODE_FIXED}, {"txtflt", 0, FIELDMODE_SPLIT}};
   for (const Form& form : kForms) {
     if (value_is(item.value, item.end, form.name)) {
       prim->recform = form.recform;

@@ -23,13 +23,12 @@
 #include "commands/shared/exit_policy.h"
 #include "commands/shared/request_outcome.h"
 #include "common/pool.h"
+#include "dravonix/dvxfield.h"
+#include "dravonix/dvxplugin.h"
 
 namespace {
 
 constexpr uint8_t kMessagesToStderr = 0x80;
-constexpr uint8_t kAscii = 237;
-constexpr uint8_t kFieldModeSplit = 0xF3;
-constexpr uint8_t kFieldModeFixed = 0xF4;
 
 bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 
@@ -45,7 +44,7 @@ int complete_ex_records(ExCommandContext* ctx) {
     if (all_native) prim->recform = 'f';
   }
   prim->optionfunc |= kMessagesToStderr;
-  if (prim->cdmode == 0) prim->cdmode = kAscii;
+  if (prim->cdmode == 0) prim->cdmode = CODESET_ASCII;
   if (prim->function == 'm') {
     if (prim->input_string == 0 && inputs != nullptr && inputs->entry_no == 1 &&
         (inputs->entries[0].names == nullptr || inputs->entries[0].names->count == 0)) {
@@ -54,7 +53,7 @@ int complete_ex_records(ExCommandContext* ctx) {
   } else {
     prim->input_string = 0;
   }
-  if (prim->fieldmode != kFieldModeSplit && prim->fieldmode != kFieldModeFixed) prim->fieldmode = 0;
+  if (prim->fieldmode != FIELDMODE_SPLIT && prim->fieldmode != FIELDMODE_FIXED) prim->fieldmode = 0;
   if (inputs == nullptr) return ex_fail_naming(ctx, MSG_OPTION_MISSING, "-input");
   return EX_OK;
 }

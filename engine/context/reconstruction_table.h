@@ -16,14 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 
-enum ReconstructionKind : uint8_t {
-  RECON_FIELD = 240,      // a field: source position (split text: field number) and length
-  RECON_CONSTANT = 241,   // a constant: the engine's copy, `length` bytes
-  RECON_TYPED = 242,      // extended only: kept with its type; refused by the put routines of
-                          // variable and text records, copied as a field on fixed records
-  RECON_CONVERTED = 243,  // extended only: type conversion (converted length always 0); as 242
-  RECON_TO_END = 244,     // from the source position to the end of the record
-};
+#include "dravonix/dvxfield.h"
+
+// The kind byte (RECON_*) is the public one of dravonix/dvxfield.h; kinds
+// 242 and 243 are the extended interface's: 242 is refused by the put
+// routines of variable and text records and copied as a field on fixed
+// records, 243 likewise.
 
 // Source of an item.
 union ReconstructionSource {

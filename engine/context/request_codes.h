@@ -8,25 +8,21 @@
 // code sets (CODESET_*), byte-order-mark kinds (BOM_*), open modes
 // (OPEN_MODE_*), standard streams (STD_STREAM_*) in dvxplugin.h; the
 // DRVOREC request and merge status bytes (DRVO_REQUEST_*,
-// DRVO_MERGE_WANTS_*) in drvo.h.
+// DRVO_MERGE_WANTS_*) in drvo.h; the text field modes of
+// SortContext.text_field_mode (FIELDMODE_*) in dvxfield.h.
 //
 // Declarations only: no routine lives here.
 #pragma once
 
 #include <cstdint>
 
+#include "dravonix/dvxfield.h"
+
 // SortContext.function.
 enum RequestFunction : uint8_t {
   FUNC_SORT = 's',
   FUNC_MERGE = 'm',
   FUNC_COPY = 'c',
-};
-
-// SortContext.text_field_mode (`fieldmode`).
-enum TextFieldMode : uint8_t {
-  FIELDMODE_NONE = 0,
-  FIELDMODE_SPLIT = 243,  // fields are numbered and found by the splitters
-  FIELDMODE_FIXED = 244,  // fields at byte positions of the line
 };
 
 // SortContext.state: the request's life.

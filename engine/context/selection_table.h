@@ -22,29 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Operator byte.
-enum SelectOperator : uint8_t {
-  SELOP_EQ = 209,
-  SELOP_NE = 210,
-  SELOP_GT = 211,
-  SELOP_GE = 212,
-  SELOP_LT = 213,
-  SELOP_LE = 214,
-};
+#include "dravonix/dvxfield.h"
 
-// Action bytes (true and false action).
-enum SelectAction : uint8_t {
-  SELACT_KEEP = 230,  // keep the record and stop
-  SELACT_DROP = 231,  // drop it and stop
-  SELACT_JUMP = 232,  // go on at the entry named by the target
-  SELACT_NEXT = 233,  // go on with the next entry
-};
-
-// Operand-2 kinds other than a field's FieldTypeCode.
-enum SelectOperandKind : uint8_t {
-  SELKIND_CONSTANT = 241,       // operand 2 is a constant of operand 1's type
-  SELKIND_RECORD_NUMBER = 242,  // operand 2 is the record number (extended interface)
-};
+// The operator, action and operand-kind bytes (SELOP_*, SELACT_*,
+// SELKIND_*) are the public ones of dravonix/dvxfield.h.
 
 // Operand 2 of an entry: a field position, the engine's copy of a
 // constant, or a record number.

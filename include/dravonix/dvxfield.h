@@ -11,7 +11,10 @@
  * engine's encoder choice (kzr1setf).
  *
  * The order byte (KeyEntry.order), the key option bits (KeyEntry.options)
- * and the character form byte go with them. Each vocabulary is one byte:
+ * and the character form byte go with them, and so do the other bytes the
+ * front ends write into the records of a request: the operator, action
+ * and operand-kind bytes of a selection condition, the kind byte of a
+ * reconstruction item and the text field mode. Each vocabulary is one byte:
  * in C++ the enumerations have uint8_t as their type; C sees plain
  * enumerations of the same values.
  *
@@ -98,6 +101,47 @@ DVX_BYTE_ENUM(CharacterForm) {
   CHARFORM_PLAIN = 0,      /* byte-wise */
   CHARFORM_COLLATE = 1,    /* locale collation (UTF-8 text keys only; otherwise no image) */
   CHARFORM_CHARS = 2,      /* character-wise: 2 image bytes a Shift-JIS character, 3 a UTF-8 character */
+};
+
+/* Operator byte of a selection condition. */
+DVX_BYTE_ENUM(SelectOperator) {
+  SELOP_EQ = 209,
+  SELOP_NE = 210,
+  SELOP_GT = 211,
+  SELOP_GE = 212,
+  SELOP_LT = 213,
+  SELOP_LE = 214,
+};
+
+/* Action bytes of a selection condition (true and false action). */
+DVX_BYTE_ENUM(SelectAction) {
+  SELACT_KEEP = 230,  /* keep the record and stop */
+  SELACT_DROP = 231,  /* drop it and stop */
+  SELACT_JUMP = 232,  /* go on at the condition named by the target */
+  SELACT_NEXT = 233,  /* go on with the next condition */
+};
+
+/* Operand-2 kinds of a selection condition other than a field's
+ * FieldTypeCode. */
+DVX_BYTE_ENUM(SelectOperandKind) {
+  SELKIND_CONSTANT = 241,       /* operand 2 is a constant of operand 1's type */
+  SELKIND_RECORD_NUMBER = 242,  /* operand 2 is the record number (extended interface) */
+};
+
+/* Kind byte of a reconstruction item. */
+DVX_BYTE_ENUM(ReconstructionKind) {
+  RECON_FIELD = 240,      /* a field: source position (split text: field number) and length */
+  RECON_CONSTANT = 241,   /* a constant of `length` bytes */
+  RECON_TYPED = 242,      /* extended only: a literal kept with its type */
+  RECON_CONVERTED = 243,  /* extended only: a type conversion (converted length always 0) */
+  RECON_TO_END = 244,     /* from the source position to the end of the record */
+};
+
+/* Text field mode of a request (DRVOPRIM.fieldmode, DRVOPRIM_EX.fieldmode). */
+DVX_BYTE_ENUM(TextFieldMode) {
+  FIELDMODE_NONE = 0,
+  FIELDMODE_SPLIT = 243,  /* fields are numbered and found by the splitters */
+  FIELDMODE_FIXED = 244,  /* fields at byte positions of the line */
 };
 
 #undef DVX_BYTE_ENUM
