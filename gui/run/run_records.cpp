@@ -115,11 +115,13 @@ int complete_run_records(GuiWorkArea& a, int process, RunBuffers* b, DRVOKEY** k
   f.reserved32 = 0;
   const Definition& d = a.current;
   if (d.index_block) {
-    void* index = assemble(*d.index_block, offsetof(IndexDescription, items), offsetof(IndexDescription, count),
-                           sizeof(IndexKeyItem), &b->index);
-    if (!index) return 1063;
-    static_cast<IndexDescription*>(index)->idx_flag = d.index_compress_flags;
-    f.index_description = static_cast<IndexDescription*>(index);
+    // The index dialog keeps the whole description, header included.
+    const EngineBlock& ib = *d.index_block;
+    const size_t whole = offsetof(IndexDescription, items) + static_cast<size_t>(ib.count) * sizeof(IndexKeyItem);
+    if (ib.count == 0 || ib.entries.size() != whole) return 1063;
+    auto* index = room<IndexDescription>(&b->index, whole);
+    std::memcpy(index, ib.entries.data(), whole);
+    f.index_description = index;
   }
 
   // Record operations.

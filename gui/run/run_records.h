@@ -13,8 +13,10 @@
 //
 // EngineBlock layout (what a dialog that builds a block writes): entries
 // holds `count` entries laid out exactly as the engine's entry record
-// (SummationField, SelectionCondition, ReconstructionItem, IndexKeyItem);
-// any address inside an entry points into the block's own `values`. The
+// (SummationField, SelectionCondition, ReconstructionItem); any address
+// inside an entry points into the block's own `values`. The index block
+// holds the whole IndexDescription (header and `count` IndexKeyItems), as
+// the index dialog builds it. The
 // run copies the entries behind the record's header; the values stay
 // where they are, in the work area, which does not change during a run.
 #pragma once

@@ -262,6 +262,20 @@ TEST(RunPresenter, BuiltBlocksReachTheEngine) {
   recon.entries.resize(sizeof item);
   std::memcpy(recon.entries.data(), &item, sizeof item);
   w.area.current.recon_block = recon;
+  // The index block is the whole description, as the index dialog keeps it.
+  EngineBlock index;
+  index.count = 1;
+  index.entries.resize(offsetof(IndexDescription, items) + sizeof(IndexKeyItem));
+  IndexDescription head{};
+  head.idx_flag = INDEX_FLAG_INDEX_COMPRESSION;
+  head.count = 1;
+  std::memcpy(index.entries.data(), &head, offsetof(IndexDescription, items));
+  IndexKeyItem key{};
+  key.position = 4;
+  key.length = 6;
+  key.flags = INDEX_KEY_PRIMARY | INDEX_KEY_LAST_SEGMENT;
+  std::memcpy(index.entries.data() + offsetof(IndexDescription, items), &key, sizeof key);
+  w.area.current.index_block = index;
   w.area.record_definition = RecordDefinition{kFieldFormFloating, "x2C", 2};
   w.area.drvo_prim.fieldmode = 244;
   w.go();
@@ -272,6 +286,10 @@ TEST(RunPresenter, BuiltBlocksReachTheEngine) {
   EXPECT_EQ(w.engine.prim_seen.fieldmode, 243);
   EXPECT_EQ(w.engine.prim_seen.linedlmt, 1);
   EXPECT_STREQ(w.engine.prim_seen.fldsep, ",");
+  ASSERT_NE(w.engine.file_seen.index_description, nullptr);
+  EXPECT_EQ(w.engine.file_seen.index_description->idx_flag, INDEX_FLAG_INDEX_COMPRESSION);
+  EXPECT_EQ(w.engine.file_seen.index_description->count, 1u);
+  EXPECT_EQ(w.engine.file_seen.index_description->items[0].length, 6u);
 }
 
 TEST(Progress, ArithmeticInSixtyFourBits) {
