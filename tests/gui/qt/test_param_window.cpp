@@ -41,7 +41,14 @@ struct ParamWorld : ShellWorld {
     shell->on_command(command);
     return param() != nullptr;
   }
-  ParamWindow* param() { return window->findChild<ParamWindow*>("DMPARAMDLG"); }
+  ParamWindow* param() {
+    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  // Deleted windows go before the next one opens.
+  void control_reset() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   template <typename T>
   T* control(int id) {
     return param()->findChild<T*>(control_name(id));
@@ -122,6 +129,23 @@ TEST(ParamWindowWidget, OkRunsTheDefinitionAndTheWindowClosesAfter) {
   // The definition is the Sort copy now.
   ASSERT_TRUE(world.shell->area().copy_of(kProcSort).run_spec_text.has_value());
   EXPECT_EQ(world.shell->area().copy_of(kProcSort).run_spec_text->key_text, "0.3asc");
+
+  // With Non Initialize on, Sort opens again with every control as it was.
+  ASSERT_TRUE(world.window->checked(kCmdNonInitialize));
+  world.control_reset();
+  world.shell->on_command(kCmdSort);
+  ASSERT_NE(world.param(), nullptr);
+  EXPECT_EQ(us(world.control<QComboBox>(kIdInputFiles)->currentText()), in);
+  EXPECT_EQ(us(world.control<QComboBox>(kIdOutputFile)->currentText()), world.dir.file("out.txt"));
+  EXPECT_EQ(world.control<QComboBox>(kIdKeys)->currentText(), "0.3asc");
+  EXPECT_EQ(world.control<QComboBox>(kIdInputFormat)->currentText(), "Text");
+  EXPECT_EQ(world.control<QComboBox>(kIdOutputFormat)->currentText(), "Text");
+  EXPECT_EQ(world.control<QLineEdit>(kIdRecordLength)->text(), "80");
+  // Merge keeps its own (empty) definition.
+  world.param()->close();
+  world.shell->on_command(kCmdMerge);
+  ASSERT_NE(world.param(), nullptr);
+  EXPECT_EQ(world.control<QLineEdit>(kIdRecordLength)->text(), "");
 }
 
 TEST(ParamWindowWidget, ResultBoxShowsTheCounts) {
