@@ -193,7 +193,19 @@ void ParamPresenter::run_dialog(int command) {
     menu.enable(kPopupFile, true);
     return;
   }
-  ParamDialogContext ctx{area_, shell_, services_.messages, process_, length, view_, &services_.help};
+  ParamDialogContext ctx{area_, shell_, services_.messages, process_, length, view_, &services_.help, {}, 0, false};
+  if (needs_length) {
+    const std::string input = view_.text(kIdInputFiles);
+    std::vector<std::string> names = split_file_names(input);
+    ctx.input_name = first_name_length(input) > 0 && !names.empty() ? names.front() : input;
+    std::vector<int> rows = view_.selected(kIdInputFormat);
+    if (!rows.empty() && rows.front() >= 0 && static_cast<size_t>(rows.front()) < kInputFormatCount) {
+      const FileFormatEntry& e = kInputFormats[rows.front()];
+      ctx.input_format_code = e.format_code;
+      ctx.input_is_text = rows.front() == 0;
+      area_.input_format_code = e.format_code;
+    }
+  }
   shell_.dialog_busy = true;
   int result = it->second(ctx);
   shell_.dialog_busy = false;

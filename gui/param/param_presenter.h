@@ -53,6 +53,13 @@ struct ParamDialogContext {
   int record_length;   // 0 when the record length edit was empty
   View& param;         // the parameter window's controls
   Help* help = nullptr;  // the help service, for the dialogs' Help buttons
+  // The record preview's input (all but Index): the first input name
+  // (without quotes; the whole text when it has no name), the chosen input
+  // format's code (0 when none) and whether it is Text. The preview makes
+  // its own buffers from these and frees them when its dialog closes.
+  std::string input_name;
+  uint8_t input_format_code = 0;
+  bool input_is_text = false;
 };
 using ParamDialog = std::function<int(ParamDialogContext&)>;
 using ParamDialogs = std::map<int, ParamDialog>;

@@ -314,6 +314,9 @@ TEST(ParamPresenter, DialogHooksRunWithTheirBookkeeping) {
     EXPECT_TRUE(c.shell.dialog_busy);
     EXPECT_EQ(c.record_length, 80);
     EXPECT_EQ(c.area.run_input_format_code, kFmtBinaryFix);
+    EXPECT_EQ(c.input_name, "my in");
+    EXPECT_EQ(c.input_format_code, kFmtBinaryFix);
+    EXPECT_FALSE(c.input_is_text);
     c.area.current.selection_block = EngineBlock{};
     return 1;
   };
@@ -323,6 +326,8 @@ TEST(ParamPresenter, DialogHooksRunWithTheirBookkeeping) {
   v.host.menu.set_checked(kCmdStatusBar, true);
   v.view.set_text(kIdRecordLength, "80");
   v.view.set_text(kIdInputFormat, "Binary(Fix)");
+  v.view.select(kIdInputFormat, {1});
+  v.view.set_text(kIdInputFiles, ", \"my in\" other");
   p.on_command(kCmdRecordSelection);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(v.shell.dialog_busy);
