@@ -8,9 +8,9 @@
 # Generates <records> (default 10,000,000) records of 100 bytes with unique
 # 10-byte keys, each ending with a line feed (about 1 GB), sorts them as
 # fixed 100-byte records by the 10-byte key with each program, checks that
-# the outputs are identical and prints wall time, peak memory and the ratio
-# dravowin / dravo. dravowin's time includes its start and end (a fraction
-# of a second).
+# the outputs are identical and prints wall time and peak memory of three
+# alternating rounds and the ratio of the best times, dravowin / dravo.
+# dravowin's time includes its start and end (a fraction of a second).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-10000000}
@@ -42,16 +42,21 @@ storage "$work/cmd.ini" "$work/cmd.out"
 storage "$work/gui.ini" "$work/gui.out"
 
 # dravowin with a private home, data folder and user store, offscreen.
-gui() {
-  HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_RUNTIME_DIR=$work/home DRAVONIX_HKCU=$work/home/user.ini \
-    QT_QPA_PLATFORM=offscreen LC_ALL=C "$build/bin/dravowin" "$@"
-}
+gui=(env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
+  DRAVONIX_HKCU="$work/home/user.ini" QT_QPA_PLATFORM=offscreen LC_ALL=C "$build/bin/dravowin")
 
-rm -f "$work/cmd.out" "$work/gui.out"
-measure "dravo -P (sort, fixed)" "$dravo" -P "$work/cmd.ini"
-cmd_secs=$secs
-measure "dravowin batch (sort, fixed)" gui "$work/gui.ini"
-gui_secs=$secs
-cmp "$work/cmd.out" "$work/gui.out"
+# The machine is shared: each program runs three times, alternating, and
+# the best time of each counts.
+best_cmd=0
+best_gui=0
+for round in 1 2 3; do
+  rm -f "$work/cmd.out" "$work/gui.out"
+  measure "dravo -P (sort, fixed) #$round" "$dravo" -P "$work/cmd.ini"
+  if [ "$best_cmd" = 0 ] || awk -v a="$secs" -v b="$best_cmd" 'BEGIN { exit !(a < b) }'; then best_cmd=$secs; fi
+  measure "dravowin batch (sort, fixed) #$round" "${gui[@]}" "$work/gui.ini"
+  if [ "$best_gui" = 0 ] || awk -v a="$secs" -v b="$best_gui" 'BEGIN { exit !(a < b) }'; then best_gui=$secs; fi
+  cmp "$work/cmd.out" "$work/gui.out"
+done
 echo "outputs identical"
-echo "ratio dravowin / dravo: $(ratio "$gui_secs" "$cmd_secs")"
+echo "best: dravo $best_cmd s, dravowin $best_gui s"
+echo "ratio dravowin / dravo: $(ratio "$best_gui" "$best_cmd")"
