@@ -22,7 +22,12 @@
 //             x hex (asc fields only), d[+|-]digits (not for asc fields, not
 //             for text records), converted by the shared constant builder
 //             under the rules of this file
-// With a record length (RecordLength), every field must lie within it.
+// Constants follow the front end's rules for these files: up to 256
+// characters, ufb up to 4294967295, a negative bit value as its bitwise
+// complement (d-5 is FA, d-255 is 00), so a stored selection keeps the same
+// records in both programs. With a record length (RecordLength), every
+// field must lie within it; a bit field's second number is its mask, so
+// only its position is checked.
 // Refused parts give the invalid-value notice (it names the key read last,
 // SelectCond, and shows the Select value); an operand that begins with any
 // other character, a decimal of too many digits for als/ats, a bit value
@@ -47,8 +52,8 @@ constexpr uint8_t kTypeBit = 0xC1;
 constexpr uint8_t kTypeAls = 0xA3;
 constexpr uint8_t kTypeAts = 0xA4;
 constexpr uint32_t kAnyDigits = 0xFFFFFFFF;
-constexpr uint32_t kMostCharacters = 255;
-constexpr size_t kCharacterBlock = 257;   // a character constant and its NUL
+constexpr uint32_t kMostCharacters = 256;
+constexpr size_t kCharacterBlock = kMostCharacters + 1;   // a character constant and its NUL
 
 struct Name {
   const char* name;
@@ -92,11 +97,15 @@ struct ConditionParser {
     const char* q = *p;
     if (!procdef_digits(&q, kAnyDigits, position) || *q++ != '.') return INVALID;
     if (*q < '1' || *q > '9' || !procdef_digits(&q, kAnyDigits, length)) return INVALID;
-    if (bound != 0 && (*position >= bound || *length > bound || uint64_t{*position} + *length > bound)) {
-      return INVALID;
-    }
     const Name* name = find_name(kTypes, q, 3);
     if (name == nullptr) return INVALID;
+    // A bit field is the one byte at its position; its second number is
+    // the mask, which the record length does not bound.
+    const bool bit = name->code == kTypeBit;
+    if (bound != 0 &&
+        (*position >= bound || (!bit && (*length > bound || uint64_t{*position} + *length > bound)))) {
+      return INVALID;
+    }
     *type = name->code;
     *p = q + 3;
     return PARSED;

@@ -318,6 +318,7 @@ ConstantStatus build_decimal(const ConstantRules& rules, const ConstantSource& s
       return CONST_OK;
     }
     case SHAPE_BINARY: {
+      if (rules.binary_digits_max != 0 && n > rules.binary_digits_max) return CONST_RANGE;
       const uint32_t limit = negative ? rules.signed_negative_max
                                       : (kind.is_signed ? rules.signed_positive_max : rules.unsigned_max);
       uint64_t magnitude = 0;
@@ -336,7 +337,15 @@ ConstantStatus build_decimal(const ConstantRules& rules, const ConstantSource& s
       return CONST_OK;
     }
     case SHAPE_BIT: {
+      if (rules.bit_digits_max != 0 && n > rules.bit_digits_max) return CONST_RANGE;
       uint64_t magnitude = 0;
+      if (rules.bit_ones_complement) {
+        // The value, or all its bits inverted when it is negative.
+        if (!decimal_value(number, 255, &magnitude)) return CONST_RANGE;
+        out->bytes[0] = static_cast<uint8_t>(negative ? ~magnitude : magnitude);
+        out->size = 1;
+        return CONST_OK;
+      }
       if (!decimal_value(number, negative ? 128 : 255, &magnitude)) return CONST_RANGE;
       if (negative && magnitude == 0) return CONST_RANGE;
       out->bytes[0] = static_cast<uint8_t>(negative ? 256 - magnitude : magnitude);

@@ -140,6 +140,11 @@ struct ConstantRules {
   uint32_t signed_negative_max; // magnitude of the most negative signed binary value
   uint32_t signed_positive_max; // largest signed binary value
   uint32_t unsigned_max;        // largest unsigned binary value
+  uint8_t bit_ones_complement;  // 1: a negative bit value is its bitwise complement (d-5 FA, d-255 00);
+                                // 0: two's complement, -1 to -128
+  uint8_t binary_digits_max;    // most digits of a binary value, leading zeros counted; 0: any
+  uint8_t bit_digits_max;       // most digits of a bit value; 0: any
+  uint8_t _pad_rules;           // alignment
 };
 
 extern const ConstantRules kRulesDravoReconstruction;   // dravo -e
@@ -148,6 +153,7 @@ extern const ConstantRules kRulesProcdefReconstruction; // procedure-definition 
 extern const ConstantRules kRulesProcdefSelection;      // procedure-definition file: Select
 extern const ConstantRules kRulesExReconstruction;      // dravoex reconst=
 extern const ConstantRules kRulesExCondition;           // dravoex include=, omit=, case=
+extern const ConstantRules kRulesGuiSelection;          // dravowin: selection conditions
 
 // ---- Building ----------------------------------------------------------------
 

@@ -14,8 +14,13 @@
 //   kRulesExCondition            dravoex include=/omit=/case=: as -p plus the
 //                                two-digit year types
 //   kRulesProcdefSelection       Select of a procedure-definition file: asc
-//                                text and hex, nine decimal types, binaries
-//                                no larger than 2147483647
+//                                text up to 256 characters and hex, nine
+//                                decimal types, ufb up to 4294967295, a
+//                                negative bit value as its complement (the
+//                                front end writes these files)
+//   kRulesGuiSelection           dravowin's conditions: as Select, but fbi
+//                                and ufb of at most ten digits, fbi not
+//                                below -2147483647, bit of at most three
 #include "commands/shared/constant_encode.h"
 
 namespace {
@@ -99,7 +104,8 @@ const ConstantRules kRulesDravoReconstruction = {
     /*binary_shortest*/ 1, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
-    kInt32MinMagnitude, kInt32Max, kUint32Max};
+    kInt32MinMagnitude, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesExReconstruction = {
     "dravoex reconst=", kReconCharacterTypes, kReconHexTypes, kReconDecimalTypes,
@@ -108,7 +114,8 @@ const ConstantRules kRulesExReconstruction = {
     /*binary_shortest*/ 1, /*hex_uc2_even_always*/ 1, /*hex_uc2_units*/ 0, /*year_types*/ 0,
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
-    kInt32MinMagnitude, kInt32Max, kUint32Max};
+    kInt32MinMagnitude, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesProcdefReconstruction = {
     "procedure file Reconstruct", kProcdefReconCharacterTypes, kAscOnly, kProcdefReconDecimalTypes,
@@ -117,7 +124,8 @@ const ConstantRules kRulesProcdefReconstruction = {
     /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
     /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
-    kInt32Max, kInt32Max, kUint32Max};
+    kInt32Max, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesDravoSelection = {
     "dravo -p", kSelectCharacterTypes, kSelectHexTypes, kSelectDecimalTypes,
@@ -126,7 +134,8 @@ const ConstantRules kRulesDravoSelection = {
     /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 1, /*year_types*/ 0,
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
-    kInt32MinMagnitude, kInt32Max, kUint32Max};
+    kInt32MinMagnitude, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesExCondition = {
     "dravoex include=", kExCharacterTypes, kExHexTypes, kExDecimalTypes,
@@ -135,13 +144,25 @@ const ConstantRules kRulesExCondition = {
     /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 1, /*year_types*/ 1,
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
-    kInt32MinMagnitude, kInt32Max, kUint32Max};
+    kInt32MinMagnitude, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesProcdefSelection = {
     "procedure file Select", kAscOnly, kAscOnly, kProcdefSelectDecimalTypes,
     nullptr,
     /*length_written*/ 0, /*truncate*/ 0, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
     /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
-    /*character_max*/ 255, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
+    /*character_max*/ 256, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
-    kInt32MinMagnitude, kInt32Max, kInt32Max};
+    kInt32MinMagnitude, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+
+const ConstantRules kRulesGuiSelection = {
+    "dravowin selection", kAscOnly, kAscOnly, kProcdefSelectDecimalTypes,
+    nullptr,
+    /*length_written*/ 0, /*truncate*/ 0, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 256, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
+    /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
+    kInt32Max, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 10, /*bit_digits_max*/ 3, 0};

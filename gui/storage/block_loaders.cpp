@@ -4,6 +4,7 @@
 #include "gui/storage/block_loaders.h"
 
 #include "gui/cobolindex/index_keys.h"
+#include "gui/select/selection_load.h"
 #include "gui/workarea/work_area.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool keep_index_text(GuiWorkArea& area, Messages&) { return keep(area.current.in
 
 BlockLoaders default_block_loaders() {
   BlockLoaders l;
-  l.selection = keep_selection_text;
+  l.selection = load_selection_from_storage;
   l.reconstruction = keep_recon_text;
   l.summation = keep_sum_text;
   l.index = build_index_from_storage;

@@ -115,11 +115,11 @@ TEST(StorageFile, FormatNames) {
 TEST(StorageFile, RecordOperationsSplitIntoItems) {
   StorageEnv env;
   env.load(1,
-           "[Sort]\nSelect=1.2asc='a b' 5.1asc=x41\nSelectCond=OR\nReconstruct=1.4 '  x' 9.*\n"
+           "[Sort]\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=OR\nReconstruct=1.4 '  x' 9.*\n"
            "Sum=10.4pdl  20.4fbi\nQuellanIdx=(0,4) D(4,2/8,2)\nQuellanCompress=No\n");
   const Definition& d = env.area->current;
   ASSERT_TRUE(d.selection_text && d.selection_block);
-  EXPECT_EQ(d.selection_text->items, (std::vector<std::string>{"1.2asc='a b'", "5.1asc=x41"}));
+  EXPECT_EQ(d.selection_text->items, (std::vector<std::string>{"1.2asc.eq.'a b'", "5.1asc.eq.x41"}));
   EXPECT_EQ(*d.select_cond_text, "OR");
   ASSERT_TRUE(d.recon_text);
   EXPECT_EQ(d.recon_text->items, (std::vector<std::string>{"1.4", "'  x'", "9.*"}));
@@ -140,7 +140,7 @@ TEST(StorageFile, RecordOperationsSplitIntoItems) {
 
 TEST(StorageFile, EmptyOperationsClearWhatWasThere) {
   StorageEnv env;
-  env.load(1, "[Sort]\nSelect=1.1asc=x41\nSum=1.2pdl\nQuellanIdx=(0,4)\nSelectCond=AND\n");
+  env.load(1, "[Sort]\nSelect=1.1asc.eq.x41\nSum=1.2pdl\nQuellanIdx=(0,4)\nSelectCond=AND\n");
   env.load(1, "[Sort]\n");
   const Definition& d = env.area->current;
   EXPECT_FALSE(d.selection_text || d.selection_block || d.sum_text || d.sum_block || d.index_text ||
@@ -174,7 +174,7 @@ TEST(StorageFile, FailedSummationLoaderShows445) {
 TEST(StorageFile, CopyNeverReadsNorWritesKeysOrSum) {
   StorageEnv env;
   env.param.set_text(kIdKeys, "untouched");
-  env.load(3, "[Copy]\nKeys=1.8asc\nSum=1.2pdl\nSelect=1.1asc=x41\nReconstruct=1.4\n"
+  env.load(3, "[Copy]\nKeys=1.8asc\nSum=1.2pdl\nSelect=1.1asc.eq.x41\nSelectCond=OR\nReconstruct=1.4\n"
               "InputFileFormat=Text\nOutputFileFormat=Text\n");
   EXPECT_EQ(env.param.text(kIdKeys), "untouched");
   EXPECT_FALSE(env.area->current.sum_text);
@@ -287,7 +287,7 @@ TEST(StorageFile, SaveOpenSaveKeepsEveryByte) {
       "; my definition\n[Dravomat]\nSaveAtEnd=Yes\nIconic=No\nResume=Yes\nProc=Sort\n\n[Sort]\n"
       "InputFiles=/\"a b\" c\nOutputFile=/data/out\nKeys=1.8asc,10.2pdlr\nInputFileFormat=QuellanSeqFix\n"
       "OutputFileFormat=QuellanIdx\nRecordLength=80\nQuellanIdx=(0,4) D(4,2)\nQuellanCompress=No\n"
-      "QuellanRecordCompress=Yes\nSelect=1.2asc='a b' 5.1asc=x41\nSelectCond=(C1*C2)\nReconstruct=1.4 '  x'\n"
+      "QuellanRecordCompress=Yes\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=(C1 & c2)\nReconstruct=1.4 '  x'\n"
       "Sum=10.4pdl  20.4fbi\n\n[Other]\nkept=1\n";
   testenv::write_file(env.dir.file("a.ini"), original);
   env.load_file(1, env.dir.file("a.ini"));

@@ -64,7 +64,7 @@ const AllowedRow kAllowed[] = {
     {"plugins/*", {DVX_BASE}},
     {"commands/shared", {"engine/api/stub_", DVX_BASE}},
     {"commands/*", {"commands/shared", "engine/api/stub_", DVX_BASE}},
-    {"gui", {"engine/api/stub_", DVX_BASE}},
+    {"gui", {"commands/shared", "engine/api/stub_", DVX_BASE}},
     {"tools", {"engine/api/stub_", DVX_BASE}},
     {"viewer", {"engine/api/stub_", DVX_BASE}},
     {"samples", {"engine/api/stub_", DVX_BASE}},

@@ -71,6 +71,8 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"plugins/native", "engine/context", false},
       {"gui", "engine/api/stub_", true},
       {"gui", "engine/core", false},
+      {"gui", "commands/shared", true},   // the constant encoders
+      {"gui", "commands/dravo", false},
       {"engine/core", "engine/core", true},
       {"", "platform", false},  // a folder without a row
   };

@@ -232,10 +232,14 @@ TEST_F(ProcdefOperationsTest, ConditionFieldsOptionsAndConstants) {
            {"0.4als.eq.d-12", "D1 A3 F1 00/00 0.4 [2D 31 32] E6/E7"},
            {"0.4ats.eq.d12", "D1 A4 F1 00/00 0.4 [31 32 2B] E6/E7"},
            {"0.3pdl.eq.d-12345", "D1 C5 F1 00/00 0.3 [12 34 5D] E6/E7"},
-           {"0.1bit.eq.d-12", "D1 C1 F1 00/00 0.1 [F4] E6/E7"},
+           // A negative bit value is its bitwise complement, as the front end
+           // builds it: d-12 is F3, d-255 is 00.
+           {"0.1bit.eq.d-12", "D1 C1 F1 00/00 0.1 [F3] E6/E7"},
+           {"0.1bit.eq.d-255", "D1 C1 F1 00/00 0.1 [00] E6/E7"},
            {"0.1bit.eq.d255", "D1 C1 F1 00/00 0.1 [FF] E6/E7"},
            {"0.4fbi.eq.d-1", "D1 C2 F1 00/00 0.4 [FF FF FF FF] E6/E7"},
            {"0.4ufb.ge.d2147483647", "D4 C6 F1 00/00 0.4 [7F FF FF FF] E6/E7"},
+           {"0.4ufb.ge.d4294967295", "D4 C6 F1 00/00 0.4 [FF FF FF FF] E6/E7"},
            // A second field; the character after the operator is not checked.
            {"0.4asc.eqx8.4pdl", "D1 A1 C5 00/00 0.4 8.4 E6/E7"},
        }) {
@@ -248,11 +252,12 @@ TEST_F(ProcdefOperationsTest, ConditionFieldsOptionsAndConstants) {
   accept(selecting("0.4als.eq.d-12", "OR").set("Dravomat", "Cdmode", "EBCDIC"));
   EXPECT_EQ(conditions(), "D1 A3 F1 00/00 0.4 [60 F1 F2] E6/E7");
 
-  // The character constant is kept in a block of 257 bytes, ended by NUL.
-  accept(selecting(std::string("0.4asc.eq.'") + std::string(255, 'x') + "'", "OR"));
+  // A character constant of up to 256 characters, as the front end takes
+  // it, is kept in a block of 257 bytes, ended by NUL.
+  accept(selecting(std::string("0.4asc.eq.'") + std::string(256, 'x') + "'", "OR"));
   const SelectionCondition& c = ctx_->opt->selection->conditions[0];
-  EXPECT_EQ(c.operand2_length, 255u);
-  EXPECT_EQ(c.operand2.constant[255], 0);
+  EXPECT_EQ(c.operand2_length, 256u);
+  EXPECT_EQ(c.operand2.constant[256], 0);
 }
 
 TEST_F(ProcdefOperationsTest, RefusedConditions) {
@@ -266,11 +271,11 @@ TEST_F(ProcdefOperationsTest, RefusedConditions) {
            // Constants for the wrong type or of the wrong form.
            "0.4zdl.eq.'A'", "0.4zdl.eq.x41", "0.4asc.eq.d12", "0.4asc.eq.''", "0.4asc.eq.'AB",
            "0.4asc.eq.x4", "0.4asc.eq.xg1", "0.4zdl.eq.d", "0.4zdl.eq.d12x", "0.4ufb.eq.d-1",
-           "0.4fbi.eq.d2147483648", "0.4ufb.eq.d4294967295", "0.4asc.eq.8.4xyz", "0.4asc.eq.8.0asc"}) {
+           "0.4fbi.eq.d2147483648", "0.4ufb.eq.d4294967296", "0.4asc.eq.8.4xyz", "0.4asc.eq.8.0asc"}) {
     SCOPED_TRACE(bad);
     refuse(selecting(bad, "OR"), notice(bad));
   }
-  const std::string long_text = std::string("0.4asc.eq.'") + std::string(256, 'x') + "'";
+  const std::string long_text = std::string("0.4asc.eq.'") + std::string(257, 'x') + "'";
   refuse(selecting(long_text, "OR"), notice(long_text));
   const std::string long_hex = std::string("0.4asc.eq.x") + std::string(514, 'a');
   refuse(selecting(long_hex, "OR"), notice(long_hex));
@@ -279,7 +284,7 @@ TEST_F(ProcdefOperationsTest, RefusedConditions) {
   // range, too many digits for a separate sign, text behind the conditions.
   const std::string long_als = std::string("0.4als.eq.d") + std::string(256, '1');
   for (const std::string& bad : std::vector<std::string>{
-           "0.4asc.eq.#A", "0.1bit.eq.d256", "0.1bit.eq.d-129", long_als, "0.4asc.eq.'A'x"}) {
+           "0.4asc.eq.#A", "0.1bit.eq.d256", "0.1bit.eq.d-256", long_als, "0.4asc.eq.'A'x"}) {
     SCOPED_TRACE(bad);
     refuse(selecting(bad, "OR"), "");
   }
@@ -297,6 +302,11 @@ TEST_F(ProcdefOperationsTest, FieldsMustLieWithinTheRecordLength) {
   accept(at_length("7.3asc.eq.'ABC'", "10"));
   accept(at_length("8.3asc.eq.'ABC'", ""));
   accept(at_length("0.2asc.eq.8.2asc", "10"));
+  // A bit field's second number is its mask, not a length: only its
+  // position must lie within the record.
+  accept(at_length("9.255bit.eq.d1", "10"));
+  accept(at_length("0.1bit.eq.9.200bit", "10"));
+  refuse(at_length("10.1bit.eq.d1", "10"), "In the key SelectCond in the file, value (10.1bit.eq.d1) is incident.\n");
   for (const char* bad : {"8.3asc.eq.'ABC'", "10.1asc.eq.'A'", "0.11asc.eq.'A'", "0.2asc.eq.9.2asc"}) {
     SCOPED_TRACE(bad);
     refuse(at_length(bad, "10"), "In the key SelectCond in the file, value (" + std::string(bad) + ") is incident.\n");

@@ -294,17 +294,44 @@ TEST(ConstantRules, ProcedureFileSelection) {
       {"ats under ASCII", D, FT_ATS, "12", 0, 237, "31322b"},
       {"als of 255 digits", D, FT_ALS, std::string(255, '0'), 0, 237, "2b" + rep("30", 255)},
       {"als of 256 digits", D, FT_ALS, std::string(256, '0'), 0, 237, refused(CONST_TOO_LONG)},
-      {"bit -12", D, FT_BIT, "-12", 0, 237, "f4"},
+      {"bit -12 as its complement", D, FT_BIT, "-12", 0, 237, "f3"},
+      {"bit -255", D, FT_BIT, "-255", 0, 237, "00"},
+      {"bit -256", D, FT_BIT, "-256", 0, 237, refused(CONST_RANGE)},
       {"pdl -12", D, FT_PDL, "-12", 0, 237, "012d"},
       {"fbi 2147483648", D, FT_FBI, "2147483648", 0, 237, refused(CONST_RANGE)},
-      {"ufb 2147483648", D, FT_UFB, "2147483648", 0, 237, refused(CONST_RANGE)},
+      {"ufb 2147483648", D, FT_UFB, "2147483648", 0, 237, "80000000"},
+      {"ufb 4294967295", D, FT_UFB, "4294967295", 0, 237, "ffffffff"},
+      {"ufb 4294967296", D, FT_UFB, "4294967296", 0, 237, refused(CONST_RANGE)},
       {"ufb 2147483647", D, FT_UFB, "2147483647", 0, 237, "7fffffff"},
       {"ufb minus", D, FT_UFB, "-1", 0, 237, refused(CONST_SIGN)},
       {"zdu is no type here", D, FT_ZDU, "1", 0, 237, refused(CONST_BAD_TYPE)},
       {"text for zdl", C, FT_ZDL, "1", 0, 237, refused(CONST_BAD_TYPE)},
-      {"text of 255", C, FT_ASC, std::string(255, 'q'), 0, 237, rep("71", 255)},
-      {"text of 256", C, FT_ASC, std::string(256, 'q'), 0, 237, refused(CONST_TOO_LONG)},
+      {"text of 256", C, FT_ASC, std::string(256, 'q'), 0, 237, rep("71", 256)},
+      {"text of 257", C, FT_ASC, std::string(257, 'q'), 0, 237, refused(CONST_TOO_LONG)},
       {"hex of 514 digits", X, FT_ASC, std::string(514, '1'), 0, 237, refused(CONST_TOO_LONG)},
+  });
+}
+
+TEST(ConstantRules, FrontEndSelection) {
+  run_table(kRulesGuiSelection, {
+      {"zdl -125", D, FT_ZDL, "-125", 0, 237, "313255"},
+      {"zdl stays ASCII under EBCDIC", D, FT_ZDL, "-12", 0, 236, "3152"},
+      {"pdl -123", D, FT_PDL, "-123", 0, 237, "123d"},
+      {"bit 5", D, FT_BIT, "5", 0, 237, "05"},
+      {"bit -5", D, FT_BIT, "-5", 0, 237, "fa"},
+      {"bit -255", D, FT_BIT, "-255", 0, 237, "00"},
+      {"bit 256", D, FT_BIT, "256", 0, 237, refused(CONST_RANGE)},
+      {"bit of four digits", D, FT_BIT, "0001", 0, 237, refused(CONST_RANGE)},
+      {"fbi 2147483647", D, FT_FBI, "2147483647", 0, 237, "7fffffff"},
+      {"fbi -2147483647", D, FT_FBI, "-2147483647", 0, 237, "80000001"},
+      {"fbi -2147483648", D, FT_FBI, "-2147483648", 0, 237, refused(CONST_RANGE)},
+      {"fbi of eleven digits", D, FT_FBI, "00000000001", 0, 237, refused(CONST_RANGE)},
+      {"ufb 4294967295", D, FT_UFB, "4294967295", 0, 237, "ffffffff"},
+      {"ufb minus", D, FT_UFB, "-5", 0, 237, refused(CONST_SIGN)},
+      {"decimal for asc", D, FT_ASC, "1", 0, 237, refused(CONST_BAD_TYPE)},
+      {"text of 256", C, FT_ASC, std::string(256, 'q'), 0, 237, rep("71", 256)},
+      {"text for pdl", C, FT_PDL, "1", 0, 237, refused(CONST_BAD_TYPE)},
+      {"hex of 512 digits", X, FT_ASC, std::string(512, 'a'), 0, 237, rep("aa", 256)},
   });
 }
 

@@ -1,0 +1,157 @@
+// One condition from the selection dialog's fields (condition_entry.h).
+#include "gui/select/condition_entry.h"
+
+#include "gui/select/select_ids.h"
+#include "gui/select/selection_names.h"
+#include "gui/text/message_ids.h"
+
+namespace {
+
+constexpr size_t kMostEditCharacters = 31;
+constexpr uint64_t kLastPosition = 31999;
+constexpr uint64_t kMostEnd = 32000;
+constexpr size_t kMostHexDigits = 512;
+constexpr size_t kMostValueCharacters = 256;
+
+// The digits' value, capped above any limit the checks use.
+uint64_t value_of(const std::string& digits) {
+  uint64_t v = 0;
+  for (char c : digits) {
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
+  }
+  return v;
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+ConditionCheck fail(int message, int control, MessageParams params = {}) {
+  ConditionCheck c;
+  c.message = message;
+  c.control = control;
+  c.params = std::move(params);
+  return c;
+}
+
+MessageParams position_and_length() {
+  return {MessageParam::str(kStrPosition), MessageParam::str(kStrLength)};
+}
+
+// The value's check and its operand text (9.1 to 9.4 of the entry).
+bool value_operand(const ConditionEntry& e, const SelectionType& type, std::string* operand) {
+  const std::string& v = e.value;
+  if (v.empty()) return false;
+  if (v.size() > (e.value_code == kValueHex ? kMostHexDigits : kMostValueCharacters)) return false;
+  switch (e.value_code) {
+    case kValueCharacter:
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '\'') continue;
+        if (i + 1 == v.size() || v[i + 1] != '\'') return false;
+        ++i;
+      }
+      *operand = "'" + v + "'";
+      return true;
+    case kValueHex:
+      if (v.size() % 2 != 0) return false;
+      for (char c : v) {
+        if (!is_hex(c)) return false;
+      }
+      *operand = "x" + v;
+      return true;
+    default: {
+      size_t i = 0;
+      if (v[0] == '+' || v[0] == '-') {
+        // A minus for an unsigned binary field would silently be dropped.
+        if (v[0] == '-' && type.code == 0xC6) return false;
+        i = 1;
+      }
+      if (i == v.size()) return false;   // a sign without digits
+      for (; i < v.size(); ++i) {
+        if (v[i] < '0' || v[i] > '9') return false;
+      }
+      *operand = "d" + v;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool read_field_number(const std::string& edit, std::string* digits) {
+  if (edit.size() > kMostEditCharacters) return false;
+  size_t i = 0;
+  if (!edit.empty() && (edit[0] == '0' || edit[0] == ' ')) {
+    const size_t first = edit.find_first_not_of("0 ");
+    if (first == std::string::npos) {
+      if (edit.find('0') == std::string::npos) return false;   // blanks only
+      *digits = "0";
+      return true;
+    }
+    i = first;
+  }
+  while (i < edit.size() && edit[i] == ' ') ++i;
+  const size_t start = i;
+  while (i < edit.size() && edit[i] >= '0' && edit[i] <= '9') ++i;
+  if (i == start) return false;
+  *digits = edit.substr(start, i - start);
+  while (i < edit.size() && edit[i] == ' ') ++i;
+  return i == edit.size();
+}
+
+ConditionCheck check_condition_entry(const ConditionEntry& e) {
+  const SelectionType& type = kSelectionTypes[static_cast<size_t>(e.compared_type) % kSelectionTypeCount];
+  const bool bit = type.code == 0xC1;
+  const uint64_t r = e.record_length;
+
+  std::string position, length;
+  if (!read_field_number(e.compared_position, &position) || value_of(position) > kLastPosition) {
+    return fail(kMsgFieldPositionError, kIdSelComparedPosition);
+  }
+  if (!read_field_number(e.compared_length, &length)) return fail(kMsgFieldLengthError, kIdSelComparedLength);
+  const uint64_t p = value_of(position), n = value_of(length);
+  if (n < type.least_length || n > type.most_length) return fail(kMsgFieldLengthError, kIdSelComparedLength);
+  if (!bit && p + n > kMostEnd) return fail(kMsgSpecPairError, kIdSelComparedLength, position_and_length());
+  if (r > 0) {
+    if (p >= r) return fail(kMsgPositionError, kIdSelComparedPosition);
+    if (!bit && p + n > r) return fail(kMsgSpecPairError, kIdSelComparedLength, position_and_length());
+  }
+
+  std::string text = position + "." + length + type.name;
+  if (type.code == 0xA1) {
+    const bool on[] = {(e.option_bits & 0x01) != 0, (e.option_bits & 0x02) != 0, (e.option_bits & 0x08) != 0,
+                       (e.option_bits & 0x04) != 0, (e.option_bits & 0x40) != 0, (e.wide_bits & 0x02) != 0};
+    for (size_t k = 0; k < kSelectionOptionCount; ++k) {
+      if (on[k]) text += kSelectionOptions[k].letter;
+    }
+  }
+  text += std::string(".") + kSelectionOperators[static_cast<size_t>(e.operator_row) % kSelectionOperatorCount].name +
+          ".";
+
+  if (e.field_pair) {
+    std::string position2, length2;
+    if (!read_field_number(e.comparing_position, &position2) || value_of(position2) > kLastPosition) {
+      return fail(kMsgFieldPositionError, kIdSelComparingPosition);
+    }
+    if (!read_field_number(e.comparing_length, &length2)) return fail(kMsgFieldLengthError, kIdSelComparingLength);
+    const uint64_t p2 = value_of(position2), n2 = value_of(length2);
+    if (!bit && p2 + n2 > kMostEnd) return fail(kMsgSpecPairError, kIdSelComparingLength, position_and_length());
+    if (n2 == 0) return fail(kMsgFieldLengthError, kIdSelComparingLength);
+    if (r > 0) {
+      if (p2 >= r) return fail(kMsgFieldPositionError, kIdSelComparingPosition);
+      if (!bit && p2 + n2 > r) return fail(kMsgSpecPairError, kIdSelComparingLength, position_and_length());
+    }
+    const SelectionType& type2 = kSelectionTypes[static_cast<size_t>(e.comparing_type) % kSelectionTypeCount];
+    if (n2 < type2.least_length || n2 > type2.most_length) return fail(kMsgFieldLengthError, kIdSelComparingLength);
+    if (!selection_pair_allowed(type, type2)) return fail(kMsgTypePairError, kIdSelComparingType);
+    text += position2 + "." + length2 + type2.name;
+  } else {
+    std::string operand;
+    if (!value_operand(e, type, &operand)) return fail(kMsgValueError, kIdSelValue);
+    const bool numeric = e.value_code == kValueDecimal;
+    if (numeric == (type.code == 0xA1)) return fail(kMsgTypeValueCodeError, kIdSelCode);
+    text += operand;
+  }
+  ConditionCheck ok;
+  ok.text = text;
+  return ok;
+}
