@@ -6,6 +6,8 @@
 //   'AB'.4asc     41 42 20 20      characters (two quotes stand for one),
 //   'AB'.4euc     41 42 20 20      code word asc or euc; eu2, eu4 refused
 //   x41.3asc      41 20 20         an even number of hexadecimal digits
+//   x1F.3pdl      00 00 1F         pdl, fbi, ufb: the digits' bytes right-aligned
+//   x1F.3zdl      30 31 40         zdl: the digits as a positive zoned number
 //   d-12.4zdl     30 30 31 52      zoned, sign +0x10 / +0x20 in the last byte
 //   d123.2pdl     12 3C            packed, sign nibble C / D; at most 16 bytes
 //   d-1.4fbi      FF FF FF FF      binary big endian, 1 to 8 bytes; ufb no minus;
@@ -64,7 +66,10 @@ bool character_constant(const char* text, ConstantSource* src, std::vector<uint8
   return true;
 }
 
-bool hex_constant(const char* text, ConstantSource* src) {
+// x hex.length word: asc, or a number type whose image the digits give
+// (the bytes right-aligned for pdl, fbi and ufb; zoned digits for zdl), as
+// the front end builds them.
+bool hex_constant(const CommandContext* ctx, const char* text, ConstantSource* src) {
   const char* p = text + 1;
   const uint32_t digits = count_hex_digits(p);
   src->form = CONST_HEX;
@@ -73,7 +78,12 @@ bool hex_constant(const char* text, ConstantSource* src) {
   src->size = digits;
   p += digits;
   const char* word = nullptr;
-  return read_length_and_word(&p, &src->length, &word) && std::strncmp(word, "asc", 3) == 0;
+  if (!read_length_and_word(&p, &src->length, &word)) return false;
+  if (std::strncmp(word, "asc", 3) == 0) return true;
+  const int code = name_code(ctx->names->reconstruction_numeric_types, word);
+  if (code < 0) return false;
+  src->type = static_cast<uint8_t>(code);
+  return true;
 }
 
 bool decimal_constant(const CommandContext* ctx, const char* text, ConstantSource* src) {
@@ -106,7 +116,7 @@ bool parse_recon_constant(ProcdefReader* r, const char* text, const uint8_t** by
       break;
     case 'x':
     case 'X':
-      read = hex_constant(text, &src);
+      read = hex_constant(ctx, text, &src);
       break;
     case 'd':
     case 'D':

@@ -155,10 +155,52 @@ ConstantStatus build_character(const ConstantRules& rules, const ConstantSource&
 
 // ---- hexadecimal constants -----------------------------------------------------
 
+// A hexadecimal value of a numeric type with a written length: for pdl,
+// fbi and ufb the digits are the value's bytes, right-aligned with 00 in
+// front; for zdl they are read as decimal digits (any other as 0) of a
+// positive zoned number.
+ConstantStatus build_hex_number(const ConstantRules& rules, const ConstantSource& src, const ConstantEnv& env,
+                                ConstantBytes* out) {
+  const uint32_t digits = src.size;
+  const uint32_t length = src.length;
+  const bool binary = src.type == FT_FBI || src.type == FT_UFB;
+  const uint32_t most = src.type == FT_ZDL ? rules.zoned_max : src.type == FT_PDL ? rules.packed_max : rules.binary_bytes;
+  ConstantStatus s = check_length(rules, length, 1, most);
+  if (s != CONST_OK) return s;
+  if (src.type == FT_ZDL) {
+    std::vector<char> decimal(digits);
+    for (uint32_t i = 0; i < digits; ++i) {
+      const uint8_t c = src.bytes[i];
+      decimal[i] = c >= '0' && c <= '9' ? static_cast<char>(c) : '0';
+    }
+    DecimalText number{decimal.data(), digits, 0, {}};
+    encode_zoned(number, false, ZONED_SIGN_LAST, rules.zoned_by_code_set != 0, env.cdmode, out->bytes, length);
+    out->size = length;
+    return CONST_OK;
+  }
+  if (digits > 2 * length || (binary && digits > 8)) return CONST_TOO_LONG;
+  std::memset(out->bytes, 0, length);
+  for (uint32_t k = 0; k < digits; ++k) {
+    const uint32_t nibble = k;   // counted from the right
+    const int v = hex_nibble(src.bytes[digits - 1 - k]);
+    uint8_t& b = out->bytes[length - 1 - nibble / 2];
+    b = static_cast<uint8_t>(b | (nibble % 2 == 0 ? v : v << 4));
+  }
+  out->size = length;
+  return CONST_OK;
+}
+
 ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
                          const ConstantEnv& env, ConstantBytes* out) {
   const uint32_t digits = src.size;
   if (digits == 0) return CONST_EMPTY;
+  if (rules.hex_numeric_images && rules.length_written &&
+      (src.type == FT_PDL || src.type == FT_ZDL || src.type == FT_FBI || src.type == FT_UFB)) {
+    for (uint32_t i = 0; i < digits; ++i) {
+      if (hex_nibble(src.bytes[i]) < 0) return CONST_BAD_TEXT;
+    }
+    return build_hex_number(rules, src, env, out);
+  }
   if (digits % 2 != 0) return CONST_ODD;
   if (rules.hex_digits_max != 0 && digits > rules.hex_digits_max) return CONST_TOO_LONG;
   for (uint32_t i = 0; i < digits; ++i) {

@@ -144,7 +144,10 @@ struct ConstantRules {
                                 // 0: two's complement, -1 to -128
   uint8_t binary_digits_max;    // most digits of a binary value, leading zeros counted; 0: any
   uint8_t bit_digits_max;       // most digits of a bit value; 0: any
-  uint8_t _pad_rules;           // alignment
+  uint8_t hex_numeric_images;   // 1 (with a written length): hexadecimal for pdl, fbi, ufb gives the
+                                // digits' bytes right-aligned, 00 in front (more digits than the
+                                // length holds, or more than eight for fbi and ufb: too long); for
+                                // zdl the digits as a positive zoned number, a non-decimal digit as 0
 };
 
 extern const ConstantRules kRulesDravoReconstruction;   // dravo -e
@@ -154,6 +157,7 @@ extern const ConstantRules kRulesProcdefSelection;      // procedure-definition 
 extern const ConstantRules kRulesExReconstruction;      // dravoex reconst=
 extern const ConstantRules kRulesExCondition;           // dravoex include=, omit=, case=
 extern const ConstantRules kRulesGuiSelection;          // dravowin: selection conditions
+extern const ConstantRules kRulesGuiReconstruction;     // dravowin: reconstruction values
 
 // ---- Building ----------------------------------------------------------------
 

@@ -6,9 +6,13 @@
 //                                literals pass every code set and a uc2 one
 //                                always needs even lengths
 //   kRulesProcdefReconstruction  Reconstruct of a procedure-definition file:
-//                                asc/euc, asc hex, fbi ufb pdl zdl; what does
-//                                not fit the length is dropped, zoned signs
-//                                are always +0x10 / +0x20
+//                                asc/euc, hex for asc pdl zdl fbi ufb (the
+//                                numbers' bytes right-aligned, as the front
+//                                end writes them), decimal fbi ufb pdl zdl;
+//                                what does not fit the length is dropped,
+//                                zoned signs are always +0x10 / +0x20
+//   kRulesGuiReconstruction      dravowin's reconstruction values: as the
+//                                procedure file's, asc characters only
 //   kRulesDravoSelection         dravo -p: sizes from the value, up to 256
 //                                bytes, 4-byte binaries
 //   kRulesExCondition            dravoex include=/omit=/case=: as -p plus the
@@ -75,6 +79,7 @@ constexpr uint8_t kReconDecimalTypes[] = {FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS
 constexpr uint8_t kProcdefReconCharacterTypes[] = {FT_ASC, FT_KANJI_FIELD, 0};
 constexpr uint8_t kAscOnly[] = {FT_ASC, 0};
 constexpr uint8_t kProcdefReconDecimalTypes[] = {FT_FBI, FT_UFB, FT_PDL, FT_ZDL, 0};
+constexpr uint8_t kReconNumericHexTypes[] = {FT_ASC, FT_PDL, FT_ZDL, FT_FBI, FT_UFB, 0};
 
 constexpr uint8_t kSelectCharacterTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UC2_BE, FT_UT8, FT_COL, 0};
 constexpr uint8_t kSelectHexTypes[] = {FT_ASC, FT_EBC, FT_UC2, FT_UC2_BE, FT_UT8, FT_COL, 0};
@@ -118,14 +123,24 @@ const ConstantRules kRulesExReconstruction = {
     /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
 
 const ConstantRules kRulesProcdefReconstruction = {
-    "procedure file Reconstruct", kProcdefReconCharacterTypes, kAscOnly, kProcdefReconDecimalTypes,
+    "procedure file Reconstruct", kProcdefReconCharacterTypes, kReconNumericHexTypes, kProcdefReconDecimalTypes,
     nullptr,
     /*length_written*/ 1, /*truncate*/ 1, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
     /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
     /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
     kInt32Max, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1};
+
+const ConstantRules kRulesGuiReconstruction = {
+    "dravowin reconstruction", kAscOnly, kReconNumericHexTypes, kProcdefReconDecimalTypes,
+    nullptr,
+    /*length_written*/ 1, /*truncate*/ 1, /*zoned_by_code_set*/ 0, /*minus_zero_is_plus*/ 0,
+    /*binary_shortest*/ 0, /*hex_uc2_even_always*/ 0, /*hex_uc2_units*/ 0, /*year_types*/ 0,
+    /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
+    /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
+    kInt32Max, kInt32Max, kUint32Max,
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1};
 
 const ConstantRules kRulesDravoSelection = {
     "dravo -p", kSelectCharacterTypes, kSelectHexTypes, kSelectDecimalTypes,

@@ -4,7 +4,9 @@
 #include "gui/storage/block_loaders.h"
 
 #include "gui/cobolindex/index_keys.h"
+#include "gui/recon/reconstruction.h"
 #include "gui/select/selection_load.h"
+#include "gui/sum/summation.h"
 #include "gui/workarea/work_area.h"
 
 namespace {
@@ -30,8 +32,8 @@ bool keep_index_text(GuiWorkArea& area, Messages&) { return keep(area.current.in
 BlockLoaders default_block_loaders() {
   BlockLoaders l;
   l.selection = load_selection_from_storage;
-  l.reconstruction = keep_recon_text;
-  l.summation = keep_sum_text;
+  l.reconstruction = load_recon_from_storage;
+  l.summation = load_summation_from_storage;
   l.index = build_index_from_storage;
   return l;
 }

@@ -2,8 +2,8 @@
 // definition into its engine block, one per text: selection (Select and
 // SelectCond into selection_block), reconstruction (recon_block),
 // summation (sum_block) and index keys (index_block). Each returns true
-// when the block was built; on false it has shown its own message (the
-// summation loader's caller shows 445) and left the block absent.
+// when the block was built; on false it has shown its own message and left
+// the block absent.
 //
 // default_block_loaders() names the loaders the program uses. Until the
 // dialog that owns a syntax provides its builder, keep_text_loader stands

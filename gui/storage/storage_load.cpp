@@ -120,8 +120,7 @@ void load_storage_file(const StorageLoad& s) {
   load_operation(s, get("Reconstruct", ""), true, d.recon_text, d.recon_block, s.loaders.reconstruction, 1,
                  kPaneRecordReconst, 0);
   if (!copy) {
-    load_operation(s, get("Sum", ""), false, d.sum_text, d.sum_block, s.loaders.summation, 2, kPaneRecordSum,
-                   kMsgMemoryNotAllocated);
+    load_operation(s, get("Sum", ""), false, d.sum_text, d.sum_block, s.loaders.summation, 2, kPaneRecordSum, 0);
   }
 
   std::string index = get("QuellanIdx", "");

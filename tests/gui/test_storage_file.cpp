@@ -115,17 +115,17 @@ TEST(StorageFile, FormatNames) {
 TEST(StorageFile, RecordOperationsSplitIntoItems) {
   StorageEnv env;
   env.load(1,
-           "[Sort]\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=OR\nReconstruct=1.4 '  x' 9.*\n"
-           "Sum=10.4pdl  20.4fbi\nQuellanIdx=(0,4) D(4,2/8,2)\nQuellanCompress=No\n");
+           "[Sort]\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=OR\nReconstruct=1.4 '  x'.3asc 9.2\n"
+           "Sum=10.4pdl 20.4fbi\nQuellanIdx=(0,4) D(4,2/8,2)\nQuellanCompress=No\n");
   const Definition& d = env.area->current;
   ASSERT_TRUE(d.selection_text && d.selection_block);
   EXPECT_EQ(d.selection_text->items, (std::vector<std::string>{"1.2asc.eq.'a b'", "5.1asc.eq.x41"}));
   EXPECT_EQ(*d.select_cond_text, "OR");
   ASSERT_TRUE(d.recon_text);
-  EXPECT_EQ(d.recon_text->items, (std::vector<std::string>{"1.4", "'  x'", "9.*"}));
+  EXPECT_EQ(d.recon_text->items, (std::vector<std::string>{"1.4", "'  x'.3asc", "9.2"}));
   ASSERT_TRUE(d.sum_text);
-  EXPECT_EQ(d.sum_text->items, (std::vector<std::string>{"10.4pdl", "", "20.4fbi"}));
-  EXPECT_EQ(d.sum_block->count, 3u);
+  EXPECT_EQ(d.sum_text->items, (std::vector<std::string>{"10.4pdl", "20.4fbi"}));
+  EXPECT_EQ(d.sum_block->count, 2u);
   ASSERT_TRUE(d.index_text && d.index_block);
   EXPECT_EQ(d.index_text->items, (std::vector<std::string>{"(0,4)", "D(4,2/8,2)"}));
   EXPECT_EQ(d.index_compress_flags, kIndexCompressRecords);
@@ -160,15 +160,28 @@ TEST(StorageFile, RefusedIndexEndsTheLoad) {
   EXPECT_FALSE(env.area->current.index_block);
 }
 
-TEST(StorageFile, FailedSummationLoaderShows445) {
-  StorageEnv env;
-  testenv::write_file(env.dir.file("s.ini"), "[Sort]\nSum=1.2xyz\nInputFileFormat=Text\nOutputFileFormat=Text\n");
-  BlockLoaders loaders = default_block_loaders();
-  loaders.summation = [](GuiWorkArea&, Messages&) { return false; };
-  load_storage_file(StorageLoad{env.dir.file("s.ini"), 1, env.param, *env.area, env.panes, true, env.messages,
-                                loaders});
-  EXPECT_EQ(env.messages.ids(), std::vector<int>{kMsgMemoryNotAllocated});
-  EXPECT_EQ(env.panes.painted_text(kParamStatusBar, 2), "");
+TEST(StorageFile, RefusedSummationsLoadWithoutOne) {
+  // More items than a block may hold: 445; an item that is not
+  // position.length type (an empty one, no point, no known type): 537.
+  std::string many;
+  for (int i = 0; i < 5462; ++i) many += (i ? " " : "") + std::string("1.2pdl");
+  struct Row {
+    std::string sum;
+    int message;
+  };
+  for (const Row& r : std::vector<Row>{{many, kMsgMemoryNotAllocated},
+                                       {"1.2xyz", kMsgFileContents},
+                                       {"1.2pdl  3.4zdl", kMsgFileContents},
+                                       {"12pdl", kMsgFileContents},
+                                       {"1.2", kMsgFileContents}}) {
+    SCOPED_TRACE(r.sum.substr(0, 20));
+    StorageEnv env;
+    testenv::write_file(env.dir.file("s.ini"), "[Sort]\nSum=" + r.sum + "\nInputFileFormat=Text\nOutputFileFormat=Text\n");
+    env.load_file(1, env.dir.file("s.ini"));
+    EXPECT_EQ(env.messages.ids(), std::vector<int>{r.message});
+    EXPECT_FALSE(env.area->current.sum_text || env.area->current.sum_block);
+    EXPECT_EQ(env.panes.painted_text(kParamStatusBar, 2), "");
+  }
 }
 
 TEST(StorageFile, CopyNeverReadsNorWritesKeysOrSum) {
@@ -287,8 +300,8 @@ TEST(StorageFile, SaveOpenSaveKeepsEveryByte) {
       "; my definition\n[Dravomat]\nSaveAtEnd=Yes\nIconic=No\nResume=Yes\nProc=Sort\n\n[Sort]\n"
       "InputFiles=/\"a b\" c\nOutputFile=/data/out\nKeys=1.8asc,10.2pdlr\nInputFileFormat=QuellanSeqFix\n"
       "OutputFileFormat=QuellanIdx\nRecordLength=80\nQuellanIdx=(0,4) D(4,2)\nQuellanCompress=No\n"
-      "QuellanRecordCompress=Yes\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=(C1 & c2)\nReconstruct=1.4 '  x'\n"
-      "Sum=10.4pdl  20.4fbi\n\n[Other]\nkept=1\n";
+      "QuellanRecordCompress=Yes\nSelect=1.2asc.eq.'a b' 5.1asc.eq.x41\nSelectCond=(C1 & c2)\nReconstruct=1.4 '  x'.3asc\n"
+      "Sum=10.4pdl 20.4fbi\n\n[Other]\nkept=1\n";
   testenv::write_file(env.dir.file("a.ini"), original);
   env.load_file(1, env.dir.file("a.ini"));
   env.save(1, true, "a.ini");
