@@ -147,10 +147,13 @@ void SelectionPresenter::on_init() {
   view_.enable(kIdSelDelete, false);
   view_.enable(kIdSelApply, false);
   const size_t n = items.size();
-  view_.set_checked(kIdSelOr, n < 3 ? mode != kJoinAnd : mode == kJoinOr);
-  view_.set_checked(kIdSelAnd, n >= 2 && mode == kJoinAnd);
-  view_.set_checked(kIdSelOther, n > 2 && mode == kJoinExpression);
-  if (n == 2 && mode == kJoinExpression) view_.set_checked(kIdSelOr, true);
+  // Fewer than two conditions: OR; two: OR or AND (an expression leaves
+  // OR checked); more: the stored combination.
+  const bool and_checked = n >= 2 && mode == kJoinAnd;
+  const bool other_checked = n > 2 && mode == kJoinExpression;
+  view_.set_checked(kIdSelOr, !and_checked && !other_checked);
+  view_.set_checked(kIdSelAnd, and_checked);
+  view_.set_checked(kIdSelOther, other_checked);
   enable_combination();
   view_.enable(kIdSelSetUp, n > 2 && mode == kJoinExpression);
   view_.enable(kIdSelExpand, static_cast<bool>(services_.open_key_options));

@@ -123,6 +123,15 @@ TEST_F(ProcdefOperationsTest, ReconstructionFieldsAndConstants) {
            {"d0000000001.4ufb", "C 00 00 00 01"},
            // Commas separate items as well.
            {"0.2,'-'.1asc,2.3", "F 0.2 | C 2D | F 2.3"},
+           // Hexadecimal numbers, as the front end builds them: pdl, fbi,
+           // ufb the bytes right-aligned with 00 in front; zdl the digits
+           // as a positive zoned number.
+           {"x1F.3pdl", "C 00 00 1F"},
+           {"x0123.2fbi", "C 01 23"},
+           {"x7.4ufb", "C 00 00 00 07"},
+           {"X0102030405.8ufb", "C 00 00 00 01 02 03 04 05"},
+           {"x1A.3zdl", "C 30 31 40"},
+           {"x12345678.4fbi", "C 12 34 56 78"},
        }) {
     SCOPED_TRACE(row.value);
     accept(with("Reconstruct", row.value));
@@ -134,7 +143,9 @@ TEST_F(ProcdefOperationsTest, ReconstructionFieldsAndConstants) {
   // without a notice.
   for (const char* bad : {"'AB'.4eu2", "x4.1asc", "x41.2ebc", "x4g.1asc", "''.3asc", "'AB'.0asc", "'AB'.257asc",
                           "'AB'4asc", "'AB", "d12.3als", "d12.19zdl", "d1.17pdl", "d1.9fbi", "d-1.4ufb",
-                          "d2147483648.4fbi", "d12345678901.8ufb", "d00000000001.4fbi", "d-00000000001.8fbi", "d.4zdl", "d12zdl", "0.10 'A'.1sji"}) {
+                          "d2147483648.4fbi", "d12345678901.8ufb", "d00000000001.4fbi", "d-00000000001.8fbi", "d.4zdl", "d12zdl", "0.10 'A'.1sji",
+                          // More hexadecimal digits than the field holds, or than fbi and ufb take.
+                          "x12345.2pdl", "x123456789.8fbi", "x1.9ufb", "x1.17pdl"}) {
     SCOPED_TRACE(bad);
     refuse(with("Reconstruct", bad), "In the key Reconstruct in the file, value (" + std::string(bad) + ") is incident.\n");
   }
