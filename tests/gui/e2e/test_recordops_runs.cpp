@@ -109,9 +109,9 @@ TEST(RecordOpsRuns, ReconstructionSwapsTheHalvesOfEveryRecord) {
   EXPECT_TRUE(run_front_end(ws, kProcCopy, 8) == want) << "the front end's block rebuilt other records";
 
   // Values too: hexadecimal numbers, characters with a blank and a point.
-  ws.write("request.ini", storage_file("Copy", "dravo.out", 8, "Reconstruct", "0.2 x1F.2pdl 'a. b'.4asc d-3.2fbi"));
+  ws.write("request.ini", storage_file("Copy", "dravo.out", 8, "Reconstruct", "x1F.2pdl 'a. b'.4asc d-3.2fbi"));
   std::string values;
-  for (size_t p = 0; p < data.size(); p += 8) values += data.substr(p, 2) + std::string("\x00\x1F" "a. b\xFF\xFD", 8);
+  for (size_t p = 0; p < data.size(); p += 8) values += std::string("\x00\x1F" "a. b\xFF\xFD", 8);
   EXPECT_TRUE(run_dravo(ws) == values);
   EXPECT_TRUE(run_front_end(ws, kProcCopy, 8) == values);
 }
