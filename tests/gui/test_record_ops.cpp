@@ -114,7 +114,8 @@ TEST(Reconstruction, ValueImages) {
            // Hexadecimal numbers: the bytes right-aligned, 00 in front.
            {"x1F.3pdl", "00 00 1F"},
            {"x123.2fbi", "01 23"},
-           {"x0102030405.8ufb", "00 00 00 01 02 03 04 05"},
+           {"x01020304.8ufb", "00 00 00 00 01 02 03 04"},
+           {"x0102030405.8ufb", "refused 459"},
            {"x1A.3zdl", "30 31 40"},
            {"x12345.2pdl", "refused 459"},
            {"x123456789.8fbi", "refused 459"},

@@ -129,7 +129,7 @@ TEST_F(ProcdefOperationsTest, ReconstructionFieldsAndConstants) {
            {"x1F.3pdl", "C 00 00 1F"},
            {"x0123.2fbi", "C 01 23"},
            {"x7.4ufb", "C 00 00 00 07"},
-           {"X0102030405.8ufb", "C 00 00 00 01 02 03 04 05"},
+           {"X01020304.8ufb", "C 00 00 00 00 01 02 03 04"},
            {"x1A.3zdl", "C 30 31 40"},
            {"x12345678.4fbi", "C 12 34 56 78"},
        }) {
