@@ -33,7 +33,6 @@ std::string storage_file(const char* process, const std::string& output, int rec
       .set(process, "Keys", "0.4asc")
       .set(process, "RecordLength", std::to_string(record_length))
       .set(process, key, value);
-  if (std::string(process) == "Sort") f.set("Dravomat", "EqualKey", "FIFO");
   return f.text();
 }
 
