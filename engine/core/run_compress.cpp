@@ -67,7 +67,6 @@
 namespace {
 
 constexpr uint64_t kLaneLow7 = 0x7FFF7FFF7FFF7FFFull;
-constexpr uint64_t kLaneHigh = 0x8000800080008000ull;
 constexpr uint64_t kNoLanes = 0;
 
 inline uint64_t load64(const uint8_t* p) {
