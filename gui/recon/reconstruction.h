@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "dravonix/drvo.h"
+#include "gui/recon/recon_ids.h"
 #include "gui/text/show_message.h"
 #include "gui/workarea/work_area.h"
 
@@ -75,19 +76,3 @@ int build_recon_block(const std::vector<std::string>& entries, EngineBlock* bloc
 std::vector<uint64_t> recon_block_image(const EngineBlock& block);
 
 bool load_recon_from_storage(GuiWorkArea& area, Messages& messages);
-
-// Control ids of the reconstruction dialog (template DMRECONDLG).
-enum ReconControlId : int {
-  kIdReconPosition = 4200,
-  kIdReconLength = 4201,
-  kIdReconApplyField = 4202,
-  kIdReconContents = 4203,
-  kIdReconValue = 4204,
-  kIdReconType = 4205,
-  kIdReconValueLength = 4206,
-  kIdReconApplyValue = 4207,
-  kIdReconCode = 4208,
-  kIdReconList = 4209,
-  kIdReconHelp = 4210,
-  kIdReconDelete = 4211,
-};

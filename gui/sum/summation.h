@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/sum/sum_ids.h"
 #include "gui/text/show_message.h"
 #include "gui/workarea/work_area.h"
 
@@ -67,15 +68,3 @@ int build_summation_block(const std::vector<std::string>& items, EngineBlock* bl
 std::vector<uint64_t> summation_block_image(const EngineBlock& block);
 
 bool load_summation_from_storage(GuiWorkArea& area, Messages& messages);
-
-// Control ids of the summation dialog (template DMSUMDLG).
-enum SummationControlId : int {
-  kIdSumPosition = 4300,
-  kIdSumLength = 4301,
-  kIdSumContents = 4302,
-  kIdSumType = 4303,
-  kIdSumApply = 4304,
-  kIdSumList = 4305,
-  kIdSumHelp = 4306,
-  kIdSumDelete = 4307,
-};

@@ -1,0 +1,216 @@
+// The parameter window's record and index commands offscreen: each menu
+// command opens its dialog over the window (listed in the shell's open
+// dialogs while it is up), what the dialog's OK stores reaches the work
+// area and the status pane, and the dialog table returns the dialog's end
+// code. Modal dialogs run their own event loop, so the tests act from a
+// timer once the dialog is up.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "gui/cobolindex/index_dialog.h"
+#include "gui/keys/key_options.h"
+#include "gui/param/param_ids.h"
+#include "gui/qt/param_dialogs.h"
+#include "gui/qt/param_window.h"
+#include "gui/recon/recon_ids.h"
+#include "gui/select/select_ids.h"
+#include "gui/shell/main_menu.h"
+#include "gui/sum/sum_ids.h"
+#include "shell_fixture.h"
+#include "support/run_fakes.h"
+
+namespace {
+
+void when_up(const char* name, std::function<void(QWidget*)> fn) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->objectName() == name) {
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+        return;
+      }
+    }
+  });
+  timer->start();
+}
+
+template <typename T>
+T* child(QWidget* w, int id) {
+  T* c = w->findChild<T*>(control_name(id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
+}
+
+void click(QWidget* w, int id) {
+  if (auto* b = child<QAbstractButton>(w, id)) b->click();
+}
+
+struct ParamWorld : ShellWorld {
+  FakeClock clock;
+  ScriptedEngine engine;
+
+  bool open(int command) {
+    if (!start()) return false;
+    window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
+      auto* w = new ParamWindow(kind, std::move(on_closed),
+                                ParamWindowDeps{*window, window.get(), *shell,
+                                                ParamServices{messages, files, help, clock}, engine});
+      w->show();
+      return w;
+    });
+    shell->on_command(command);
+    return param() != nullptr;
+  }
+  ParamWindow* param() {
+    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  void trigger(int id) {
+    QAction* a = param()->findChild<QAction*>(control_name(id));
+    ASSERT_NE(a, nullptr) << id;
+    a->trigger();
+  }
+};
+
+TEST(ParamDialogsWidget, RecordSelectionOpensTheSelectionDialog) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  child<QLineEdit>(world.param(), kIdRecordLength)->setText("80");
+  child<QComboBox>(world.param(), kIdInputFormat)->setCurrentIndex(1);   // not Text
+  bool seen = false, seen_options = false;
+  when_up("DMSELDLG", [&](QWidget* d) {
+    seen = true;
+    EXPECT_TRUE(world.shell->state().open_dialogs.count("DMSELDLG"));
+    EXPECT_TRUE(world.shell->state().dialog_busy);
+    // Non-Text input: every type, and the record length of the window.
+    EXPECT_EQ(child<QComboBox>(d, kIdSelComparedType)->count(), 10);
+    when_up("DMHIFLDB", [&](QWidget* o) {
+      seen_options = true;
+      EXPECT_TRUE(world.shell->state().open_dialogs.count("DMHIFLDB"));
+      click(o, kIdFieldOptOk);
+    });
+    click(d, kIdSelExpand);
+    click(d, kIdSelFieldValue);
+    child<QLineEdit>(d, kIdSelComparedPosition)->setText("80");
+    child<QLineEdit>(d, kIdSelComparedLength)->setText("1");
+    child<QLineEdit>(d, kIdSelValue)->setText("AB");
+    click(d, kIdSelApply);
+    EXPECT_EQ(world.messages.ids(), std::vector<int>{443});   // beyond the record length of 80
+    child<QLineEdit>(d, kIdSelComparedPosition)->setText("0");
+    click(d, kIdSelApply);
+    EXPECT_EQ(child<QListWidget>(d, kIdSelList)->count(), 1);
+    click(d, kIdSelOk);
+  });
+  world.trigger(kCmdRecordSelection);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(seen_options);
+  EXPECT_TRUE(world.shell->state().open_dialogs.empty());
+  EXPECT_FALSE(world.shell->state().dialog_busy);
+  const Definition& d = world.shell->area().current;
+  ASSERT_TRUE(d.selection_text && d.selection_block);
+  EXPECT_EQ(d.selection_text->items, std::vector<std::string>{"0.1asc.eq.'AB'"});
+  EXPECT_EQ(world.shell->panes().painted_text(kParamStatusBar, 0), "Record Select");
+}
+
+TEST(ParamDialogsWidget, RecordSummationAndReconstructionOpenTheirDialogs) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  child<QLineEdit>(world.param(), kIdRecordLength)->setText("8");
+  child<QComboBox>(world.param(), kIdInputFormat)->setCurrentIndex(1);
+  bool seen_sum = false, seen_recon = false;
+  when_up("DMSUMDLG", [&](QWidget* d) {
+    seen_sum = true;
+    EXPECT_TRUE(world.shell->state().open_dialogs.count("DMSUMDLG"));
+    EXPECT_EQ(child<QComboBox>(d, kIdSumType)->count(), 4);   // not Text: no asc
+    child<QLineEdit>(d, kIdSumPosition)->setText("4");
+    child<QLineEdit>(d, kIdSumLength)->setText("5");
+    click(d, kIdSumApply);
+    EXPECT_EQ(world.messages.ids(), std::vector<int>{424});   // beyond the record length of 8
+    child<QLineEdit>(d, kIdSumLength)->setText("4");
+    click(d, kIdSumApply);
+    click(d, kIdSumOk);
+  });
+  world.trigger(kCmdRecordSummation);
+  when_up("DMRECONDLG", [&](QWidget* d) {
+    seen_recon = true;
+    EXPECT_TRUE(world.shell->state().open_dialogs.count("DMRECONDLG"));
+    child<QLineEdit>(d, kIdReconPosition)->setText("4");
+    child<QLineEdit>(d, kIdReconLength)->setText("4");
+    click(d, kIdReconApplyField);
+    child<QLineEdit>(d, kIdReconPosition)->setText("0");
+    child<QLineEdit>(d, kIdReconLength)->setText("4");
+    click(d, kIdReconApplyField);
+    click(d, kIdReconOk);
+  });
+  world.trigger(kCmdRecordReconstruction);
+  EXPECT_TRUE(seen_sum);
+  EXPECT_TRUE(seen_recon);
+  EXPECT_TRUE(world.shell->state().open_dialogs.empty());
+  const Definition& d = world.shell->area().current;
+  ASSERT_TRUE(d.sum_text && d.sum_block);
+  EXPECT_EQ(d.sum_text->items, std::vector<std::string>{"4.4pdl"});
+  ASSERT_TRUE(d.recon_text && d.recon_block);
+  EXPECT_EQ(d.recon_text->items, (std::vector<std::string>{"4.4", "0.4"}));
+  EXPECT_EQ(world.shell->panes().painted_text(kParamStatusBar, 1), "Record Reconst");
+  EXPECT_EQ(world.shell->panes().painted_text(kParamStatusBar, 2), "Record Sum");
+}
+
+TEST(ParamDialogsWidget, IndexOpensTheIndexDialogForAnIndexedOutput) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  child<QComboBox>(world.param(), kIdOutputFormat)->setCurrentIndex(kOutputIndexedEntry);
+  bool seen = false;
+  when_up("DMIDXCOB", [&](QWidget* d) {
+    seen = true;
+    EXPECT_TRUE(world.shell->state().open_dialogs.count("DMIDXCOB"));
+    click(d, kIdIndexCancel);
+  });
+  world.trigger(kCmdIndex);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(world.shell->state().open_dialogs.empty());
+  EXPECT_TRUE(world.messages.shown.empty()) << world.messages.last().text;
+}
+
+// The table itself: each entry returns its dialog's end code.
+TEST(ParamDialogsWidget, EntriesReturnTheDialogsEndCode) {
+  ParamWorld world;
+  ASSERT_TRUE(world.start());
+  FakeView param;
+  ParamDialogs dialogs = make_param_dialogs(world.window.get());
+  ParamDialogContext c{world.shell->area(), world.shell->state(), world.messages, kProcSort, 0, param,
+                       &world.help, {}, 0, true};
+  struct Row {
+    int command;
+    const char* name;
+    int button;
+    int code;
+  };
+  for (const Row& r : std::vector<Row>{{kCmdRecordSelection, "DMSELDLG", kIdSelOk, 1},
+                                       {kCmdRecordSelection, "DMSELDLG", kIdSelCancel, 2},
+                                       {kCmdRecordSummation, "DMSUMDLG", kIdSumOk, 1},
+                                       {kCmdRecordSummation, "DMSUMDLG", kIdSumCancel, 2},
+                                       {kCmdRecordReconstruction, "DMRECONDLG", kIdReconOk, 1},
+                                       {kCmdRecordReconstruction, "DMRECONDLG", kIdReconCancel, 2}}) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(dialogs.count(r.command));
+    when_up(r.name, [&](QWidget* d) { click(d, r.button); });
+    EXPECT_EQ(dialogs[r.command](c), r.code);
+  }
+  when_up("DMIDXCOB", [&](QWidget* d) { click(d, kIdIndexCancel); });
+  EXPECT_GT(dialogs[kCmdIndex](c), 0);
+}
+
+}  // namespace
