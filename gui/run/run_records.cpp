@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "gui/param/file_names.h"
+#include "gui/recon/reconstruction.h"
+#include "gui/select/selection_block.h"
+#include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 
 namespace {
@@ -20,15 +23,10 @@ T* room(std::vector<uint64_t>* v, size_t bytes) {
   return reinterpret_cast<T*>(v->data());
 }
 
-// A block behind its header: count at count_at, entries from header on.
-// nullptr when the entries do not fill count entries (no builder yet).
-void* assemble(const EngineBlock& block, size_t header, size_t count_at, size_t entry_size,
-               std::vector<uint64_t>* out) {
-  if (block.count == 0 || block.entries.size() != static_cast<size_t>(block.count) * entry_size) return nullptr;
-  auto* base = room<unsigned char>(out, header + block.entries.size());
-  std::memcpy(base + count_at, &block.count, sizeof block.count);
-  std::memcpy(base + header, block.entries.data(), block.entries.size());
-  return base;
+// True when a block's entries fill its count (a kept storage text whose
+// dialog has not built it has none).
+bool built(const EngineBlock& block, size_t entry_size) {
+  return block.count != 0 && block.entries.size() == static_cast<size_t>(block.count) * entry_size;
 }
 
 }  // namespace
@@ -127,24 +125,22 @@ int complete_run_records(GuiWorkArea& a, int process, RunBuffers* b, DRVOKEY** k
   // Record operations.
   o = DRVOOPT{};
   if (process != kProcCopy && d.sum_block) {
-    void* sum = assemble(*d.sum_block, offsetof(SummationBlock, fields), 0, sizeof(SummationField), &b->summation);
-    if (!sum) return 1006;
+    if (!built(*d.sum_block, sizeof(SummationField))) return 1006;
+    b->summation = summation_block_image(*d.sum_block);
     p.optionfunc |= kOptSum;
-    o.summation = static_cast<SummationBlock*>(sum);
+    o.summation = reinterpret_cast<SummationBlock*>(b->summation.data());
   }
   if (d.selection_block) {
-    void* sel = assemble(*d.selection_block, offsetof(SelectionBlock, conditions), 0, sizeof(SelectionCondition),
-                         &b->selection);
-    if (!sel) return 1009;
+    if (!built(*d.selection_block, sizeof(SelectionCondition))) return 1009;
+    b->selection = selection_block_image(*d.selection_block);
     p.optionfunc |= kOptSelect;
-    o.selection = static_cast<SelectionBlock*>(sel);
+    o.selection = reinterpret_cast<SelectionBlock*>(b->selection.data());
   }
   if (d.recon_block) {
-    void* rec = assemble(*d.recon_block, offsetof(ReconstructionBlock, items), 0, sizeof(ReconstructionItem),
-                         &b->reconstruction);
-    if (!rec) return 1008;
+    if (!built(*d.recon_block, sizeof(ReconstructionItem))) return 1008;
+    b->reconstruction = recon_block_image(*d.recon_block);
     p.optionfunc |= kOptRecon;
-    o.reconstruction = static_cast<ReconstructionBlock*>(rec);
+    o.reconstruction = reinterpret_cast<ReconstructionBlock*>(b->reconstruction.data());
   }
 
   // Keys.

@@ -11,14 +11,16 @@
 //       summation, selection, reconstruction or index block that its
 //       dialog has not built).
 //
-// EngineBlock layout (what a dialog that builds a block writes): entries
-// holds `count` entries laid out exactly as the engine's entry record
-// (SummationField, SelectionCondition, ReconstructionItem); any address
-// inside an entry points into the block's own `values`. The index block
-// holds the whole IndexDescription (header and `count` IndexKeyItems), as
-// the index dialog builds it. The
-// run copies the entries behind the record's header; the values stay
-// where they are, in the work area, which does not change during a run.
+// EngineBlock layout (what a dialog or loader that builds a block writes):
+// entries holds `count` entries laid out exactly as the engine's entry
+// record (SummationField, SelectionCondition, ReconstructionItem); the
+// constants of selection conditions and the value images of reconstruction
+// items are the block's `values`, in entry order. The index block holds
+// the whole IndexDescription (header and `count` IndexKeyItems), as the
+// index dialog builds it. The run lays each block out as the engine reads
+// it (selection_block_image, summation_block_image, recon_block_image):
+// the entries behind the header, the values behind the entries, each
+// entry's address pointing at its value in that copy.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 // Stored reconstructions and summations run the same whichever program
 // runs them: the storage file is loaded by the front end's storage loader,
 // whose blocks are handed to the real engine library (drvoopen through the
-// load stub, the native plug-in), and the same file is run by the real
-// `dravo -P`; the outputs must be identical and equal a reference computed
-// here.
+// load stub, the native plug-in), the same file is run by the real
+// `dravo -P` and by the real `dravowin` in batch mode (the file named on
+// its command line runs and the program ends); the outputs must be
+// identical and equal a reference computed here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "commands/dravo/proc_file.h"
 #include "dravonix/drvo.h"
 #include "e2e/e2e_support.h"
+#include "gui/e2e/dravowin_support.h"
 #include "gui/recon/reconstruction.h"
 #include "gui/storage/storage_file.h"
 #include "gui/sum/summation.h"
@@ -23,12 +25,12 @@
 
 namespace {
 
-// The storage file of one process over "in" into `output`.
+// The storage file of one process over `input` into `output`.
 std::string storage_file(const char* process, const std::string& output, int record_length, const std::string& key,
-                         const std::string& value) {
+                         const std::string& value, const std::string& input = "in") {
   dravotest::ProcFile f = dravotest::good_request();
   f.set("Dravomat", "Proc", process)
-      .set(process, "InputFiles", "in")
+      .set(process, "InputFiles", input)
       .set(process, "OutputFile", output)
       .set(process, "Keys", "0.4asc")
       .set(process, "RecordLength", std::to_string(record_length))
@@ -93,6 +95,18 @@ std::string run_dravo(const e2e::Workspace& ws) {
   return ws.read("dravo.out");
 }
 
+// The same request over absolute names run by the real dravowin in batch
+// mode: its output.
+std::string run_dravowin(const e2e::Workspace& ws, const char* process, int record_length, const std::string& key,
+                         const std::string& value) {
+  dravowin_e2e::Dravowin app;
+  const std::string file = app.dir.file("request.ini");
+  testenv::write_file(file, storage_file(process, ws.path("dravowin.out"), record_length, key, value, ws.path("in")));
+  app.start(DVX_E2E_REGISTRY, {file});
+  EXPECT_EQ(app.wait_exit(300), 0) << "dravowin did not end by itself";
+  return ws.read("dravowin.out");
+}
+
 TEST(RecordOpsRuns, ReconstructionSwapsTheHalvesOfEveryRecord) {
   e2e::Workspace ws;
   std::string data, want;
@@ -106,6 +120,7 @@ TEST(RecordOpsRuns, ReconstructionSwapsTheHalvesOfEveryRecord) {
   ws.write("request.ini", storage_file("Copy", "dravo.out", 8, "Reconstruct", "4.4 0.4"));
   EXPECT_TRUE(run_dravo(ws) == want) << "dravo -P rebuilt other records";
   EXPECT_TRUE(run_front_end(ws, kProcCopy, 8) == want) << "the front end's block rebuilt other records";
+  EXPECT_TRUE(run_dravowin(ws, "Copy", 8, "Reconstruct", "4.4 0.4") == want) << "dravowin rebuilt other records";
 
   // Values too: hexadecimal numbers, characters with a blank and a point.
   ws.write("request.ini", storage_file("Copy", "dravo.out", 8, "Reconstruct", "x1F.2pdl 'a. b'.4asc d-3.2fbi"));
@@ -113,6 +128,7 @@ TEST(RecordOpsRuns, ReconstructionSwapsTheHalvesOfEveryRecord) {
   for (size_t p = 0; p < data.size(); p += 8) values += std::string("\x00\x1F" "a. b\xFF\xFD", 8);
   EXPECT_TRUE(run_dravo(ws) == values);
   EXPECT_TRUE(run_front_end(ws, kProcCopy, 8) == values);
+  EXPECT_TRUE(run_dravowin(ws, "Copy", 8, "Reconstruct", "x1F.2pdl 'a. b'.4asc d-3.2fbi") == values);
 }
 
 // Signed packed decimal of `bytes` bytes, and back.
@@ -172,8 +188,10 @@ TEST(RecordOpsRuns, SummationOfPackedAndZonedFieldsOverAMillionRecords) {
   ws.write("request.ini", storage_file("Sort", "dravo.out", kLength, "Sum", "4.6pdl 10.8zdl"));
   const std::string by_dravo = run_dravo(ws);
   const std::string by_front_end = run_front_end(ws, kProcSort, kLength);
+  const std::string by_dravowin = run_dravowin(ws, "Sort", kLength, "Sum", "4.6pdl 10.8zdl");
   ASSERT_EQ(by_dravo.size(), static_cast<size_t>(kKeys) * kLength);
-  EXPECT_TRUE(by_dravo == by_front_end) << "the two programs summed differently";
+  EXPECT_TRUE(by_dravo == by_front_end) << "the front end's blocks summed differently";
+  EXPECT_TRUE(by_dravo == by_dravowin) << "dravowin summed differently";
   size_t at = 0;
   for (const auto& [key, s] : sums) {
     const std::string rec = by_dravo.substr(at, kLength);

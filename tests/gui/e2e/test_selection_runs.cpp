@@ -1,8 +1,10 @@
 // A stored selection keeps the same records whichever program runs it: the
 // storage file is loaded by the front end's storage loader, whose block is
 // handed to the real engine library (drvoopen through the load stub, the
-// native plug-in), and the same file is run by the real `dravo -P`; both
-// outputs must equal a reference filter written here.
+// native plug-in), the same file is run by the real `dravo -P`, and by the
+// real `dravowin` in batch mode (the file named on its command line runs
+// and the program ends); every output must equal a reference filter
+// written here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "commands/dravo/proc_file.h"
 #include "dravonix/drvo.h"
 #include "e2e/e2e_support.h"
+#include "gui/e2e/dravowin_support.h"
 #include "gui/select/selection_block.h"
 #include "gui/storage/storage_file.h"
 #include "support/gui_fakes.h"
@@ -74,11 +77,12 @@ std::vector<Record> make_records() {
   return out;
 }
 
-// The storage file of a copy of "in" into `output` with the selection.
-std::string storage_file(const std::string& output, const std::string& select, const std::string& cond) {
+// The storage file of a copy of `input` into `output` with the selection.
+std::string storage_file(const std::string& output, const std::string& select, const std::string& cond,
+                         const std::string& input = "in") {
   dravotest::ProcFile f = dravotest::good_request();
   f.set("Dravomat", "Proc", "Copy")
-      .set("Copy", "InputFiles", "in")
+      .set("Copy", "InputFiles", input)
       .set("Copy", "OutputFile", output)
       .set("Copy", "Select", select)
       .set("Copy", "SelectCond", cond);
@@ -120,6 +124,17 @@ std::string run_front_end_block(const e2e::Workspace& ws, const std::string& sto
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(closed, 0);
   return ws.read("front_end.out");
+}
+
+// The same storage file (over absolute names) run by the real dravowin in
+// batch mode: the records it kept.
+std::string run_dravowin(const e2e::Workspace& ws, const std::string& select, const std::string& cond) {
+  dravowin_e2e::Dravowin app;
+  const std::string file = app.dir.file("request.ini");
+  testenv::write_file(file, storage_file(ws.path("dravowin.out"), select, cond, ws.path("in")));
+  app.start(DVX_E2E_REGISTRY, {file});
+  EXPECT_EQ(app.wait_exit(120), 0) << "dravowin did not end by itself";
+  return ws.read("dravowin.out");
 }
 
 TEST(SelectionRuns, FrontEndAndDravoKeepTheSameRecords) {
@@ -172,6 +187,7 @@ TEST(SelectionRuns, FrontEndAndDravoKeepTheSameRecords) {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_TRUE(ws.read("dravo.out") == want) << "dravo -P kept other records";
     EXPECT_TRUE(run_front_end_block(ws, "request.ini") == want) << "the front end's block kept other records";
+    EXPECT_TRUE(run_dravowin(ws, c.select, c.cond) == want) << "dravowin kept other records";
   }
 }
 
