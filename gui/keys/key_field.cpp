@@ -86,7 +86,7 @@ bool KeyFieldPresenter::on_init(const std::string& key_text) {
   view_.enable(kIdKeyApply, false);
   view_.set_checked(kIdKeyAscend, true);
   view_.set_checked(kIdKeyReverse, false);
-  // The record contents view waits for a record preview of the input.
+  // The record contents view waits for the record preview of the input.
   view_.enable(kIdKeyContents, false);
   return true;
 }

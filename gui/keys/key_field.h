@@ -29,7 +29,9 @@
 //                       false: the dialog closes at once), sets the caption,
 //                       fills the type list with the first 15 key types and
 //                       selects ASCII, checks Ascend, disables Apply and
-//                       Delete, and disables the record contents view.
+//                       Delete, and disables the record contents view; the
+//                       dialog's record preview (gui/preview/preview_pane.h)
+//                       enables it when it shows the input's records.
 //   on_edit_changed     Apply is enabled while position and length both
 //                       hold text.
 //   on_type_changed     Expand is enabled while the type is ASCII.

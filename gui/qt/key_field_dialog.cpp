@@ -1,20 +1,19 @@
 // The key field dialog's window and its opener (key_field_dialog.h).
 #include "gui/qt/key_field_dialog.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "gui/keys/key_options.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/record_view.h"
 
 KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host,
-                               const std::string& key_text, QWidget* parent)
+                               const std::string& key_text, QWidget* parent, const PreviewInput& preview)
     : QDialog(parent), view_(this, [this](int r) { done(r); }), presenter_(view_, messages, help, area, host) {
   setObjectName("DMKEYFLD");
   const LabelTable t{kKeyFieldLabels, kKeyFieldLabelCount};
@@ -39,11 +38,12 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
   list->setMinimumWidth(ch * 22);
   QPushButton* del = button(t, kIdKeyDelete, this, [this] { presenter_.on_delete(); });
 
-  auto* contents = named(new QPlainTextEdit(this), kIdKeyContents);
-  contents->setReadOnly(true);
-  contents->setLineWrapMode(QPlainTextEdit::NoWrap);
-  contents->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  contents->setFixedHeight(fontMetrics().height() * 6);
+  auto* contents = named(new RecordView(this), kIdKeyContents);
+  contents->setFixedHeight(fontMetrics().height() * 8);
+  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdKeyContents, kPickKeyField);
+  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
+  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
+  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
 
   auto* fields = new QGridLayout;
   fields->addWidget(buddy_label(t, kIdKeyPosition, position, this), 0, 0);
@@ -86,6 +86,7 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
   all->setSizeConstraint(QLayout::SetFixedSize);
 
   ready_ = presenter_.on_init(key_text);
+  if (ready_) preview_->open(preview, area);
   connect(position, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(length, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(type, &QComboBox::currentIndexChanged, this, [this] { presenter_.on_type_changed(); });
@@ -108,6 +109,7 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
   NoHelp no_help;
   Help& help = help_service ? *help_service : no_help;
   const std::string key_text = prepare_key_field(param, area);
+  const PreviewInput preview = preview_input_of_controls(param, area);
   QPointer<QDialog> current;
   ParamKeyHost host(param, [&](int mode) {
     FieldOptionDialog options(help, area, mode, current);
@@ -120,7 +122,7 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
     state.open_dialogs.erase(name);
     return true;
   });
-  KeyFieldDialog dialog(messages, help, area, host, key_text, owner);
+  KeyFieldDialog dialog(messages, help, area, host, key_text, owner, preview);
   if (!dialog.ready()) return true;
   current = &dialog;
   state.open_dialogs["DMKEYFLD"] = [&dialog] {

@@ -10,7 +10,10 @@
 //       shell's open dialogs as DMKEYFLD, its option dialog as DMHIFLD or
 //       DMHIFLDB, while they are open) and lets its OK write the key combo.
 //       Returns true when the dialog ran (also when a malformed key text
-//       closed it at once after its message). Without a help service the
+//       closed it at once after its message). The contents view shows the
+//       first records of the input named by the parameter window's input
+//       combo, format and record length; dragging over it fills the
+//       position and length edits (gui/preview/). Without a help service the
 //       Help buttons do nothing. The parameter window's button 4008 runs it
 //       (gui/qt/param_dialogs.cpp).
 #pragma once
@@ -18,7 +21,10 @@
 #include <QDialog>
 #include <string>
 
+#include <memory>
+
 #include "gui/keys/key_field.h"
+#include "gui/preview/preview_pane.h"
 #include "gui/qt/widget_view.h"
 #include "gui/shell/shell_state.h"
 
@@ -26,8 +32,10 @@ class KeyFieldDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // preview: the input whose first records the contents view shows
+  // (nothing shows without a name, format and record length).
   KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host, const std::string& key_text,
-                 QWidget* parent);
+                 QWidget* parent, const PreviewInput& preview = {});
   // false when the key text was refused: the dialog is not to be run.
   bool ready() const { return ready_; }
 
@@ -37,6 +45,7 @@ class KeyFieldDialog : public QDialog {
  private:
   WidgetView view_;
   KeyFieldPresenter presenter_;
+  std::unique_ptr<PreviewPane> preview_;
   bool ready_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gui/qt/expression_dialog.h"
+#include "gui/qt/field_view_dialog.h"
 #include "gui/select/select_ids.h"
 
 namespace {
@@ -35,7 +36,12 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
                                      d.exec();
                                      return true;
                                    },
-                                   std::move(key_options)},
+                                   std::move(key_options),
+                                   [this, &area, &messages, &help](uint32_t) {
+                                     FieldViewDialog d(area, messages, help, view_, preview_input_, this);
+                                     d.exec();
+                                     return true;
+                                   }},
                  text_input, record_length) {
   setObjectName("DMSELDLG");
   const GuiLanguage lang = gui_language();
@@ -88,6 +94,7 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
   labelled(cg, 1, 0, kIdSelComparedType, compared_type, 3);
   QPushButton* view_compared = button(kIdSelViewCompared);
   QPushButton* expand = button(kIdSelExpand);
+  connect(view_compared, &QPushButton::clicked, this, [this] { presenter_.on_view_compared(); });
   cg->addWidget(view_compared, 0, 4);
   cg->addWidget(expand, 1, 4);
   connect(compared_type, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -110,7 +117,9 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
   labelled(pg, 0, 0, kIdSelComparingPosition, edit(kIdSelComparingPosition, digits));
   labelled(pg, 0, 2, kIdSelComparingLength, edit(kIdSelComparingLength, digits));
   labelled(pg, 1, 0, kIdSelComparingType, comparing_type, 3);
-  pg->addWidget(button(kIdSelViewComparing), 0, 4);
+  QPushButton* view_comparing = button(kIdSelViewComparing);
+  pg->addWidget(view_comparing, 0, 4);
+  connect(view_comparing, &QPushButton::clicked, this, [this] { presenter_.on_view_comparing(); });
 
   // Self-defined value.
   auto* value_box = new QGroupBox(text_of(kIdSelValueGroup, lang), this);
@@ -179,5 +188,9 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
   auto* all = new QHBoxLayout(this);
   all->addLayout(left, 1);
   all->addLayout(buttons);
+  if (parent) {
+    WidgetView param(parent);
+    preview_input_ = preview_input_of_controls(param, area);
+  }
   presenter_.on_init();
 }

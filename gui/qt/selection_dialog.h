@@ -7,13 +7,18 @@
 // whether its input format is Text, and its record length (0 unknown):
 //   SelectionDialog d(area, messages, help, text_input, record_length, {}, param_window);
 //   d.exec();
-// key_options, when given, opens the key option dialog (Expand).
+// key_options, when given, opens the key option dialog (Expand). The View
+// buttons open the selection field view (gui/qt/field_view_dialog.h) over
+// the record preview of the parameter window's input: its input combo,
+// input format and record length, read from the parent's controls (the
+// parameter window), unless set_preview_input names the input.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
 #include <functional>
 
+#include "gui/preview/preview_pane.h"
 #include "gui/qt/widget_view.h"
 #include "gui/select/selection_dialog.h"
 
@@ -25,11 +30,13 @@ class SelectionDialog : public QDialog {
                   std::function<void()> key_options, QWidget* parent);
 
   SelectionPresenter& presenter() { return presenter_; }
+  void set_preview_input(const PreviewInput& input) { preview_input_ = input; }
 
  protected:
   void reject() override { presenter_.on_cancel(); }
 
  private:
   WidgetView view_;
+  PreviewInput preview_input_;
   SelectionPresenter presenter_;
 };

@@ -121,8 +121,7 @@ void SelectionPresenter::on_init() {
   for (int id : {kIdSelComparedType, kIdSelComparingType, kIdSelOperator, kIdSelCode}) view_.select(id, {0});
   set_pair(true);
   view_.enable(kIdSelSetUp, false);
-  view_.enable(kIdSelViewCompared, false);
-  view_.enable(kIdSelViewComparing, false);
+  view_.enable(kIdSelViewCompared, static_cast<bool>(services_.open_field_view));
   option_bits_ = wide_bits_ = 0;
   pending_.clear();
 
@@ -167,7 +166,7 @@ void SelectionPresenter::set_pair(bool pair) {
   view_.enable(kIdSelComparingPosition, pair);
   view_.enable(kIdSelComparingLength, pair);
   view_.enable(kIdSelComparingType, pair);
-  view_.enable(kIdSelViewComparing, false);   // needs the record preview
+  view_.enable(kIdSelViewComparing, pair && services_.open_field_view);
   view_.enable(kIdSelApply, apply_ready());
 }
 
@@ -314,6 +313,13 @@ void SelectionPresenter::on_set_up() {
   if (!view_.checked(kIdSelOther)) return;
   if (!services_.open_expression || !services_.open_expression(view_.list_items(kIdSelList), &pending_)) {
     services_.messages.show(kMsgNotCalled, {MessageParam::str(kStrLogicalExpression)}, kSevWarning);
+  }
+}
+
+void SelectionPresenter::open_field_view(uint32_t target) {
+  area_.pick_target = target;
+  if (!services_.open_field_view || !services_.open_field_view(target)) {
+    services_.messages.show(kMsgNotCalled, {MessageParam::str(kStrFieldView)}, kSevWarning);
   }
 }
 

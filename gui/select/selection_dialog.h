@@ -31,8 +31,13 @@
 // deleted condition is named by the expression, the expression is dropped
 // and OK asks for a new one with 449.
 //
-// The field views (buttons 4124 and 4125) stay disabled: they need the
-// record preview.
+//   on_view_compared / on_view_comparing
+//                  the field views (4124, 4125): the work area's pick target
+//                  becomes 20 (compared) or 21 (comparing) and the selection
+//                  field view opens (gui/select/field_view.h), which may
+//                  write that field's Position and Length; 500 naming
+//                  "Field View" when it cannot. 4124 is enabled while a field
+//                  view can be opened, 4125 also only with the field pair.
 //
 // ExpressionPresenter
 //   on_init        the conditions as "C<n> <text>" and the pending expression
@@ -46,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/preview/field_picking.h"
 #include "gui/services/help.h"
 #include "gui/services/messages.h"
 #include "gui/text/labels.h"
@@ -81,6 +87,10 @@ struct SelectionServices {
   // Opens the key option dialog with the work area's option bytes; empty
   // while that dialog does not exist (Expand then stays disabled).
   std::function<void()> open_key_options;
+  // Opens the selection field view for the compared (20) or comparing (21)
+  // field; false when it could not be opened (message 500). Empty: the
+  // View buttons stay disabled.
+  std::function<bool(uint32_t target)> open_field_view;
 };
 
 class SelectionPresenter {
@@ -100,6 +110,8 @@ class SelectionPresenter {
   void on_apply();
   void on_delete();
   void on_set_up();
+  void on_view_compared() { open_field_view(kPickTargetCompared); }
+  void on_view_comparing() { open_field_view(kPickTargetComparing); }
   void on_expand();
   void on_ok();
   void on_cancel() { view_.close(2); }
@@ -109,6 +121,7 @@ class SelectionPresenter {
 
  private:
   void set_pair(bool pair);
+  void open_field_view(uint32_t target);
   bool apply_ready();
   void enable_combination();
   void renumber_after_insert(size_t at);

@@ -35,12 +35,13 @@ TEST(SelectionDialogWidget, AppliesConditionsAndStoresTheSelection) {
   EXPECT_EQ(d.windowTitle(), "Record Selection Field");
   auto* apply = find<QPushButton>(d, kIdSelApply);
   EXPECT_FALSE(apply->isEnabled());
-  EXPECT_FALSE(find<QPushButton>(d, kIdSelViewCompared)->isEnabled());
+  EXPECT_TRUE(find<QPushButton>(d, kIdSelViewCompared)->isEnabled());
 
   // A field compared with a value.
   find<QRadioButton>(d, kIdSelFieldValue)->click();
   EXPECT_TRUE(find<QLineEdit>(d, kIdSelValue)->isEnabled());
   EXPECT_FALSE(find<QLineEdit>(d, kIdSelComparingPosition)->isEnabled());
+  EXPECT_FALSE(find<QPushButton>(d, kIdSelViewComparing)->isEnabled());
   QTest::keyClicks(find<QLineEdit>(d, kIdSelComparedPosition), "007");
   QTest::keyClicks(find<QLineEdit>(d, kIdSelComparedLength), "2");
   find<QComboBox>(d, kIdSelComparedType)->setCurrentIndex(2);   // zdl

@@ -1,0 +1,91 @@
+// The record contents view (record_view.h).
+#include "gui/qt/record_view.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QTextBlock>
+
+#include "gui/qt/widget_view.h"
+
+RecordView::RecordView(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(parent ? parent->font().pointSizeF() : font.pointSizeF());
+  setFont(font);
+  // The selection stays visible while the dialog's edits have the focus
+  // during a drag's aftermath; focus-out clears it explicitly.
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(p);
+}
+
+void RecordView::set_lines(const std::vector<std::string>& lines) {
+  QString text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += QChar('\n');
+    text += qs(lines[i]);
+  }
+  setPlainText(text);
+}
+
+int RecordView::position_of(PickPoint p) const {
+  const QTextBlock b = document()->findBlockByNumber(static_cast<int>(p.line));
+  if (!b.isValid()) return 0;
+  return b.position() + std::min(static_cast<int>(p.cell), b.length() - 1);
+}
+
+void RecordView::set_selection(PickPoint anchor, PickPoint caret) {
+  QTextCursor c(document());
+  c.setPosition(position_of(anchor));
+  c.setPosition(position_of(caret), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+PickPoint RecordView::point_at(const QPoint& viewport_point) const {
+  const QTextCursor c = cursorForPosition(viewport_point);
+  return {static_cast<size_t>(std::max(c.blockNumber(), 0)), static_cast<size_t>(std::max(c.positionInBlock(), 0))};
+}
+
+QPoint RecordView::point_of(PickPoint p) const {
+  QTextCursor c(document());
+  c.setPosition(position_of(p));
+  const QRect r = cursorRect(c);
+  return {r.left() + 1, r.center().y()};
+}
+
+void RecordView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    QPlainTextEdit::mousePressEvent(e);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  dragging_ = true;
+  emit pressed(point_at(e->position().toPoint()));
+}
+
+void RecordView::mouseMoveEvent(QMouseEvent* e) {
+  if (!dragging_) return;
+  emit moved(point_at(e->position().toPoint()));
+}
+
+void RecordView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !dragging_) {
+    QPlainTextEdit::mouseReleaseEvent(e);
+    return;
+  }
+  dragging_ = false;
+  emit released(point_at(e->position().toPoint()));
+}
+
+void RecordView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void RecordView::focusOutEvent(QFocusEvent* e) {
+  QTextCursor c = textCursor();
+  c.clearSelection();
+  setTextCursor(c);
+  QPlainTextEdit::focusOutEvent(e);
+}
