@@ -146,8 +146,8 @@ PreviewLine hex_line(const uint8_t* record, size_t bytes, size_t raw_offset) {
 }  // namespace
 
 size_t PreviewLine::cell_of_column(uint32_t column) const {
-  auto it = std::upper_bound(cell_column.begin(), cell_column.end(), column);
   if (column >= text.size()) return cells();
+  auto it = std::upper_bound(cell_column.begin(), cell_column.end(), column);
   return static_cast<size_t>(it - cell_column.begin()) - 1;
 }
 

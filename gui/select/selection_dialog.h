@@ -90,7 +90,7 @@ struct SelectionServices {
   // Opens the selection field view for the compared (20) or comparing (21)
   // field; false when it could not be opened (message 500). Empty: the
   // View buttons stay disabled.
-  std::function<bool(uint32_t target)> open_field_view;
+  std::function<bool(uint32_t target)> open_field_view = {};
 };
 
 class SelectionPresenter {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,28 @@ TEST(RecordViewWidget, KeyFieldDialogPicksTextAndHexadecimalFields) {
   EXPECT_EQ(hex->textCursor().selectedText(), "556677");
   render_window(&h, "key_field_dialog_hex");
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// A COBOL sequential file through the COBOL preview reader and the build
+// tree's run-time stand-in (found through its machine store): hexadecimal
+// lines of whole records.
+TEST(RecordViewWidget, KeyFieldDialogShowsCobolRecords) {
+  setenv("DRAVONIX_HKLM", DVX_E2E_REGISTRY, 1);
+  Input cobol("AAAA1111BBBB2222");
+  auto area = std::make_unique<GuiWorkArea>();
+  ScriptedMessages messages;
+  FakeHelp help;
+  FakeView param;
+  ParamKeyHost host(param, {});
+  KeyFieldDialog d(messages, help, *area, host, "", nullptr, PreviewInput{cobol.path, kFmtCobolSeqFix, false, 8, 0});
+  d.show();
+  auto* view = child<RecordView>(&d, kIdKeyContents);
+  ASSERT_TRUE(view->isEnabled());
+  EXPECT_EQ(view->toPlainText(), "4141414131313131\n4242424232323232");
+  drag(view, {1, 8}, {{1, 12}, {1, 16}});
+  EXPECT_EQ(text_of(&d, kIdKeyPosition), "4");
+  EXPECT_EQ(text_of(&d, kIdKeyLength), "4");
+  unsetenv("DRAVONIX_HKLM");
 }
 
 TEST(RecordViewWidget, KeyFieldDialogWithoutAPreviewDisablesTheView) {
