@@ -209,6 +209,26 @@ TEST(ReconDialog, OkStoresTheEntriesAndTheirBlock) {
   EXPECT_EQ(std::memcmp(b->items[3].source.constant, "\xFF\xFF\xFF\xFF\xFF\xFE", 6), 0);
 }
 
+TEST(ReconDialog, ValuesBeyondThirtyTwoThousandBytesAreStoredWhole) {
+  // 200 values of 256 bytes: more value bytes (51,400 with their NULs) and
+  // more entry text than fixed buffers of 32000 and 32033 bytes would hold.
+  Dialog t;
+  t.open();
+  std::vector<std::string> entries;
+  for (int i = 0; i < 200; ++i) entries.push_back("'" + std::string(256, static_cast<char>('a' + i % 26)) + "'.256asc");
+  t.view.set_list(kIdReconList, entries);
+  t.p->on_ok();
+  ASSERT_EQ(t.view.close_calls, std::vector<int>{1});
+  ASSERT_TRUE(t.area->current.recon_block);
+  std::vector<uint64_t> image = recon_block_image(*t.area->current.recon_block);
+  const auto* b = reinterpret_cast<const ReconstructionBlock*>(image.data());
+  ASSERT_EQ(b->count, 200u);
+  const ReconstructionItem& last = b->items[199];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.source.constant), 256), std::string(256, 'a' + 199 % 26));
+  EXPECT_EQ(last.source.constant[256], 0);
+  EXPECT_EQ(t.area->current.recon_text->size, 200 * entries[0].size() + 199);
+}
+
 TEST(ReconDialog, OkWithPendingInputAnEmptyListOrTooManyEntries) {
   Dialog t;
   t.area->current.recon_text = SpecText{{"0.4"}, 3};
