@@ -3,20 +3,21 @@
 // presenter method.
 #include "gui/qt/reconstruction_dialog.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "gui/qt/dialog_parts.h"
+#include "gui/qt/record_view.h"
 
 ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages, Help& help, bool text_input,
                                            uint64_t record_length, QWidget* parent)
     : QDialog(parent), view_(this, [this](int r) { done(r); }),
-      presenter_(view_, area, ReconServices{messages, help, {}}, text_input, record_length) {
+      presenter_(view_, area,
+                 ReconServices{messages, help, [this, &area] { return preview_->open(preview_input_, area); }},
+                 text_input, record_length) {
   setObjectName("DMRECONDLG");
   const LabelTable t{kReconLabels, kReconLabelCount};
   setWindowTitle(t.text(kIdReconCaption));
@@ -83,7 +84,7 @@ ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages
   top->addSpacing(8);
   top->addLayout(right, 1);
 
-  QPlainTextEdit* contents = contents_view();
+  RecordView* contents = contents_view(area);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(button(t, kIdReconOk, this, [this] { presenter_.on_ok(); }));
@@ -109,11 +110,16 @@ ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages
   position->setFocus();
 }
 
-QPlainTextEdit* ReconstructionDialog::contents_view() {
-  auto* contents = named(new QPlainTextEdit(this), kIdReconContents);
-  contents->setReadOnly(true);
-  contents->setLineWrapMode(QPlainTextEdit::NoWrap);
-  contents->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  contents->setFixedHeight(fontMetrics().height() * 6);
+RecordView* ReconstructionDialog::contents_view(const GuiWorkArea& area) {
+  auto* contents = named(new RecordView(this), kIdReconContents);
+  contents->setFixedHeight(fontMetrics().height() * 8);
+  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdReconContents, kPickReconstruction);
+  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
+  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
+  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
+  if (QWidget* param = parentWidget()) {
+    WidgetView controls(param);
+    preview_input_ = preview_input_of_controls(controls, area);
+  }
   return contents;
 }

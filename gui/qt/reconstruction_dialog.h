@@ -8,17 +8,21 @@
 // whether its input format is Text, and its record length (0 unknown):
 //   ReconstructionDialog d(area, messages, help, text_input, record_length, param_window);
 //   d.exec();   // 1 OK (also after a refused build), 2 Cancel
-// The contents view is built by contents_view() and stays disabled until a
-// record preview loads into it (ReconServices::load_preview).
+// The contents view shows the first records of the parameter window's
+// input (its input combo, input format and record length, read from the
+// parent's controls) and a mouse drag over it fills Position and Length
+// (gui/preview/); without a preview it stays disabled.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
+#include "gui/preview/preview_pane.h"
 #include "gui/qt/widget_view.h"
 #include "gui/recon/recon_dialog.h"
 
-class QPlainTextEdit;
+class RecordView;
 
 class ReconstructionDialog : public QDialog {
  public:
@@ -31,9 +35,12 @@ class ReconstructionDialog : public QDialog {
   void reject() override { presenter_.on_cancel(); }
 
  private:
-  // The record contents view, named by its id.
-  QPlainTextEdit* contents_view();
+  // The record contents view, named by its id, with its record preview of
+  // the parent's input.
+  RecordView* contents_view(const GuiWorkArea& area);
 
   WidgetView view_;
+  PreviewInput preview_input_;
   ReconPresenter presenter_;
+  std::unique_ptr<PreviewPane> preview_;
 };

@@ -2,19 +2,20 @@
 // code, each control named by its id, each signal to one presenter method.
 #include "gui/qt/summation_dialog.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "gui/qt/dialog_parts.h"
+#include "gui/qt/record_view.h"
 
 SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& help, bool text_input,
                                  uint64_t record_length, QWidget* parent)
     : QDialog(parent), view_(this, [this](int r) { done(r); }),
-      presenter_(view_, area, SummationServices{messages, help, {}}, text_input, record_length) {
+      presenter_(view_, area,
+                 SummationServices{messages, help, [this, &area] { return preview_->open(preview_input_, area); }},
+                 text_input, record_length) {
   setObjectName("DMSUMDLG");
   const LabelTable t{kSummationLabels, kSummationLabelCount};
   setWindowTitle(t.text(kIdSumCaption));
@@ -33,7 +34,7 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
   list->setMinimumWidth(ch * 22);
   list->setMinimumHeight(fontMetrics().height() * 7);
   QPushButton* del = button(t, kIdSumDelete, this, [this] { presenter_.on_delete(); });
-  QPlainTextEdit* contents = contents_view();
+  RecordView* contents = contents_view(area);
 
   auto* fields = new QGridLayout;
   fields->addWidget(buddy_label(t, kIdSumPosition, position, this), 0, 0);
@@ -84,11 +85,16 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
   position->setFocus();
 }
 
-QPlainTextEdit* SummationDialog::contents_view() {
-  auto* contents = named(new QPlainTextEdit(this), kIdSumContents);
-  contents->setReadOnly(true);
-  contents->setLineWrapMode(QPlainTextEdit::NoWrap);
-  contents->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  contents->setFixedHeight(fontMetrics().height() * 6);
+RecordView* SummationDialog::contents_view(const GuiWorkArea& area) {
+  auto* contents = named(new RecordView(this), kIdSumContents);
+  contents->setFixedHeight(fontMetrics().height() * 8);
+  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdSumContents, kPickSummation);
+  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
+  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
+  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
+  if (QWidget* param = parentWidget()) {
+    WidgetView controls(param);
+    preview_input_ = preview_input_of_controls(controls, area);
+  }
   return contents;
 }

@@ -53,7 +53,8 @@ std::vector<PickCase> pick_cases() {
   return {
       // Fixed positions: the columns as they are.
       {"FixedSecondLine", text, false, 80, false, "", {{1, 2}, {{1, 5}}, {1, 5}}, "2", "3", {1, 2}, {1, 5}},
-      {"FixedManyMoves", text, false, 80, false, "", {{1, 2}, {{1, 3}, {1, 4}, {1, 6}}, {1, 6}}, "2", "4", {1, 2}, {1, 6}},
+      {"FixedManyMoves", text, false, 80, false, "", {{1, 2}, {{1, 3}, {1, 4}, {1, 6}}, {1, 6}}, "2", "4", {1, 2},
+       {1, 6}},
       {"FixedLeftward", text, false, 80, false, "", {{0, 6}, {{0, 4}, {0, 1}}, {0, 1}}, "1", "5", {0, 6}, {0, 1}},
       {"FixedAcrossLines", text, false, 80, false, "", {{0, 2}, {{1, 3}}, {1, 3}}, "0", "0", {0, 2}, {0, 2}},
       {"ClickWithoutMove", text, false, 80, false, "", {{0, 2}, {}, {0, 2}}, "", "", {0, 2}, {0, 2}},
@@ -83,8 +84,8 @@ std::vector<PickCase> pick_cases() {
        {0, 1}, {0, 3}},
       // The separator 81 40 also stands across the first character's trail
       // byte and the '@': not a separator there.
-      {"DoubleByteSeparatorNotSplit", "\x88\x81@\x81\x40ZZ\r\n", false, 80, true, "\x81\x40", {{0, 1}, {{0, 2}}, {0, 2}},
-       "0", "3", {0, 0}, {0, 2}},
+      {"DoubleByteSeparatorNotSplit", "\x88\x81@\x81\x40ZZ\r\n", false, 80, true, "\x81\x40",
+       {{0, 1}, {{0, 2}}, {0, 2}}, "0", "3", {0, 0}, {0, 2}},
       {"DoubleByteSeparatorSecondField", "\x88\x81@\x81\x40ZZ\r\n", false, 80, true, "\x81\x40",
        {{0, 4}, {{0, 5}}, {0, 5}}, "1", "2", {0, 3}, {0, 5}},
   };

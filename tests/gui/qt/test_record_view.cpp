@@ -22,8 +22,12 @@
 #include "gui/param/param_ids.h"
 #include "gui/qt/field_view_dialog.h"
 #include "gui/qt/key_field_dialog.h"
+#include "gui/qt/reconstruction_dialog.h"
 #include "gui/qt/record_view.h"
 #include "gui/qt/selection_dialog.h"
+#include "gui/qt/summation_dialog.h"
+#include "gui/recon/recon_ids.h"
+#include "gui/sum/sum_ids.h"
 #include "gui/select/select_ids.h"
 #include "gui/workarea/name_tables.h"
 #include "render.h"
@@ -216,6 +220,37 @@ TEST(RecordViewWidget, SelectionFieldViewFillsTheComparedAndComparingFields) {
   EXPECT_EQ(area->pick_target, 21u);
   EXPECT_EQ(text_of(&d, kIdSelComparingPosition), "2");
   EXPECT_EQ(text_of(&d, kIdSelComparingLength), "6");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// The summation and reconstruction dialogs over the parameter window's
+// input: a drag fills their field's Position and Length.
+TEST(RecordViewWidget, SummationAndReconstructionDialogsPickTheirFields) {
+  Input binary(std::string("\x00\x00\x12\x3C\x41\x42", 6) + std::string("\x00\x00\x98\x7D\x43\x44", 6));
+  ParamControls param(binary.path, "Binary(Fix)", "6");
+  auto area = std::make_unique<GuiWorkArea>();
+  ScriptedMessages messages;
+  FakeHelp help;
+
+  SummationDialog sum(*area, messages, help, false, 6, &param);
+  sum.show();
+  auto* sum_view = child<RecordView>(&sum, kIdSumContents);
+  ASSERT_TRUE(sum_view->isEnabled());
+  EXPECT_EQ(sum_view->toPlainText(), "0000123C4142\n0000987D4344");
+  drag(sum_view, {1, 0}, {{1, 4}, {1, 8}});
+  EXPECT_EQ(text_of(&sum, kIdSumPosition), "0");
+  EXPECT_EQ(text_of(&sum, kIdSumLength), "4");
+  render_window(&sum, "summation_dialog_preview");
+
+  ReconstructionDialog recon(*area, messages, help, false, 6, &param);
+  recon.show();
+  auto* recon_view = child<RecordView>(&recon, kIdReconContents);
+  ASSERT_TRUE(recon_view->isEnabled());
+  drag(recon_view, {0, 8}, {{0, 12}});
+  EXPECT_EQ(text_of(&recon, kIdReconPosition), "4");
+  EXPECT_EQ(text_of(&recon, kIdReconLength), "2");
+  EXPECT_EQ(recon_view->textCursor().selectedText(), "4142");
+  render_window(&recon, "reconstruction_dialog_preview");
   EXPECT_TRUE(messages.shown.empty());
 }
 
