@@ -24,7 +24,10 @@ int sys_stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int sys_unlink(const char* path) { return ::unlink(path); }
 int sys_fstatvfs(int fd, struct statvfs* st) { return ::fstatvfs(fd, st); }
 int sys_statvfs(const char* path, struct statvfs* st) { return ::statvfs(path, st); }
-int sys_mkstemps(char* templ, int suffix_length) { return ::mkstemps(templ, suffix_length); }
+// Close-on-exec from the start: a program the suite starts (a COBOL
+// run-time helper, a shell the user's exit runs) never inherits a work file
+// or an output's temporary.
+int sys_mkstemps(char* templ, int suffix_length) { return ::mkostemps(templ, suffix_length, O_CLOEXEC); }
 
 const FileOps kSystemOps = {
     sys_open,   sys_close,  sys_read,      sys_write, sys_pread,

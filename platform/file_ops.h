@@ -27,6 +27,7 @@ struct FileOps {
   int (*unlink)(const char* path);
   int (*fstatvfs)(int fd, struct statvfs* st);
   int (*statvfs)(const char* path, struct statvfs* st);
+  // mkstemps, the file opened close-on-exec (mkostemps with O_CLOEXEC)
   int (*mkstemps)(char* templ, int suffix_length);
 };
 

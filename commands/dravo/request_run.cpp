@@ -16,11 +16,16 @@
 // and memsize as -y asked. Without an area the engine writes its context
 // address and pool limit back into them; a caller that reused the records
 // would otherwise hand the engine a block that drvoclse has freed.
+//
+// While the request runs, SIGINT, SIGTERM, SIGHUP and SIGPIPE cancel it
+// through the engine (commands/shared/run_signals.h); after drvoclse the
+// command ends with the signal's usual status.
 #include "commands/dravo/request_run.h"
 
 #include "commands/dravo/request_defaults.h"
 #include "commands/shared/exit_policy.h"
 #include "commands/shared/request_outcome.h"
+#include "commands/shared/run_signals.h"
 #include "commands/shared/usage_text.h"
 
 int run_request(CommandContext* ctx) {
@@ -28,6 +33,7 @@ int run_request(CommandContext* ctx) {
   ctx->prim->memsize = ctx->configured_memsize;
 
   const int failure_code = exit_code_for_failure(ctx);
+  run_signals_begin(ctx->rec);
   const int32_t result = drvoopen(kDravoInterfaceWord, ctx->func, ctx->prim, ctx->rec,
                                   keys_for_engine(ctx), ctx->file, ctx->opt);
   int exit_code;
@@ -40,6 +46,10 @@ int run_request(CommandContext* ctx) {
   }
 
   if (result != -2 && drvoclse(kDravoInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) {
+    exit_code = failure_code;
+  }
+  if (const int caught = run_signals_end(); caught != 0) {
+    run_signals_raise(caught);
     exit_code = failure_code;
   }
   return exit_code;

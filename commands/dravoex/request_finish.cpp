@@ -16,12 +16,17 @@
 // and memsize as memsize= asked. Without an area the engine writes its
 // context address and pool limit back into them; a caller that reused the
 // records would otherwise hand the engine a block that drvoclse has freed.
+//
+// While the request runs, SIGINT, SIGTERM, SIGHUP and SIGPIPE cancel it
+// through the engine (commands/shared/run_signals.h); after drvoclse the
+// command ends with the signal's usual status.
 #include "commands/dravoex/request_finish.h"
 
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/shared/exit_policy.h"
 #include "commands/shared/request_outcome.h"
+#include "commands/shared/run_signals.h"
 #include "common/pool.h"
 #include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
@@ -66,6 +71,7 @@ int run_ex_request(ExCommandContext* ctx) {
   ctx->prim->memsize = ctx->configured_memsize;
 
   const int failure_code = exit_code_for_failure(ctx);
+  run_signals_begin(ctx->rec);
   const int32_t result = drvoopen(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec, ctx->key, ctx->file, ctx->opt);
   int exit_code;
   if (result == 0) {
@@ -75,5 +81,9 @@ int run_ex_request(ExCommandContext* ctx) {
     exit_code = failure_code;
   }
   if (result != -2 && drvoclse(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) exit_code = failure_code;
+  if (const int caught = run_signals_end(); caught != 0) {
+    run_signals_raise(caught);
+    exit_code = failure_code;
+  }
   return exit_code;
 }

@@ -5,10 +5,15 @@
 // already is kept at the end), else the work folders (round robin; a folder
 // found unusable is dropped from the list), else the system's work folder
 // ($TMPDIR or /tmp). In a folder a file is made by mkstemps with mode 0600
-// and the name "DMxxxxxx.tmp" (platform/workfile.h), used through its
-// descriptor, and removed at the end by that exact path unless the request
-// keeps its work files (DVDBG_TMPKEEP). A location where a write met a full
-// disk is flagged and gets no new file; the block goes to another file.
+// and the name "DMxxxxxx.tmp" (platform/workfile.h). Unless the request
+// keeps its work files (DVDBG_TMPKEEP), every file the engine makes (in a
+// folder, or under a caller's name that did not exist) loses its name right
+// after it is made and lives on through its descriptor only: whatever ends
+// the process (a signal, a crash, SIGKILL), the system reclaims the space
+// and nothing is left behind. Kept files keep their names and stay. The
+// path stays in the entry for the statistics. A location where a write met
+// a full disk is flagged and gets no new file; the block goes to another
+// file.
 //
 // Each file has a WorkFileEntry, carved with an engine-made path from the
 // work-file area that storage preparation sized for DRAVO_TMPOPENMAX files:
@@ -181,6 +186,9 @@ int finish_entry(SortContext* ctx, WorkFileEntry* entry, uint64_t entry_bytes, b
     msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
     return MAKE_WORK_FILE_FAILED;
   }
+  // The name goes now; the descriptor keeps the file until it is closed.
+  // Should the removal fail, the end of the request tries it again.
+  if (entry->delete_at_end && file_unlink(entry->path) == 0) entry->delete_at_end = 0;
   return MAKE_WORK_FILE_MADE;
 }
 

@@ -1,7 +1,9 @@
-// Work files: private to the user (mode 0600), unique, removed by path.
+// Work files: private to the user (mode 0600), closed on exec, unique,
+// removed by path.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,8 @@ TEST(WorkFile, CreatedPrivateUniqueAndRemovedByPath) {
   ASSERT_EQ(::fstat(fd1, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+  // Closed on exec: a program the suite starts never holds a work file.
+  EXPECT_NE(::fcntl(fd1, F_GETFD) & FD_CLOEXEC, 0);
   // Opened read-write.
   ASSERT_EQ(file_write_full(fd1, "run", 3, nullptr), 3);
   char back[3];

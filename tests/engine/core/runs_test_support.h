@@ -68,10 +68,23 @@ class Request : public reqtest::PoolRequest {
     return out;
   }
 
-  // Files now in a work folder.
+  // Files now in a work folder: those with a name there, and those this
+  // process holds open whose name there is gone (the engine's work files
+  // lose their names as soon as they are made), the latter as
+  // "/proc/self/fd/N".
   std::vector<std::string> files_in(uint32_t folder) const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(folders_.at(folder))) out.push_back(e.path().string());
+    const std::string prefix = std::filesystem::weakly_canonical(folders_.at(folder)).string() + "/";
+    const std::string gone = " (deleted)";
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (ec || target.compare(0, prefix.size(), prefix) != 0 || target.size() < gone.size() ||
+          target.compare(target.size() - gone.size(), gone.size(), gone) != 0)
+        continue;
+      out.push_back(e.path().string());
+    }
     return out;
   }
   size_t work_files_on_disk() const {

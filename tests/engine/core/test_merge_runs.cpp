@@ -33,6 +33,7 @@
 #include "engine/core/work_files.h"
 #include "platform/msgpump.h"
 #include "runs_test_support.h"
+#include "support/work_file_name.h"
 
 namespace {
 
@@ -425,9 +426,9 @@ TEST_F(MergeRuns, DamagedBlockIsRefused) {
   write_runs(ctx, std::vector<Keys>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12}});
   // change the first key of the first block written (at the start of the file)
   WorkFileEntry* file = ctx->work_file_ring;
-  std::string bytes = testenv::read_file(file->path);
+  std::string bytes = testenv::read_file(work_file_name(file));
   bytes[0] ^= 0x40;
-  testenv::write_file(file->path, bytes);
+  testenv::write_file(work_file_name(file), bytes);
   EXPECT_EQ(kzr23prg(ctx), -1);
   EXPECT_TRUE(request.reported("Logical error occurred at Dravonix.(kzr0p3ar-41)"));
   EXPECT_EQ(ctx->header.result_code, 250);

@@ -26,6 +26,7 @@
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
 #include "runs_test_support.h"
+#include "support/work_file_name.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ class RunIndex : public ::testing::Test {
     uint64_t position = ctx->top_index_position;
     uint32_t count = ctx->top_index_count;
     for (int blocks = 0; blocks < 100000 && file != nullptr; ++blocks) {
-      std::string bytes = testenv::read_file(file->path);
+      std::string bytes = testenv::read_file(work_file_name(file));
       EXPECT_GE(bytes.size(), position + ctx->work_block_size);
       WorkFileEntry* next = nullptr;
       uint64_t next_position = 0;
@@ -165,7 +166,7 @@ class RunIndex : public ::testing::Test {
           next_position = e->position;
           next_count = e->count;
           // the link carries the lowest key of the block it names
-          std::string linked = testenv::read_file(next->path);
+          std::string linked = testenv::read_file(work_file_name(next));
           EXPECT_EQ(std::memcmp(linked.data() + next_position + sizeof(RunIndexEntry), e->key, 8), 0);
         } else {
           EXPECT_EQ(e->kind, 'd');
@@ -301,7 +302,7 @@ TEST_F(RunIndex, DamagedRawIndexIsRefused) {
   SortContext* ctx = request.ctx;
   write_blocks(ctx, keys_with_ties(12, 9));
   // the top block's second entry claims a block far beyond the file's end
-  std::string path = ctx->top_index_file->path;
+  std::string path = work_file_name(ctx->top_index_file);
   std::string bytes = testenv::read_file(path);
   uint64_t at = ctx->top_index_position + ctx->index_entry_size + offsetof(RunIndexEntry, position);
   uint64_t far = uint64_t{1} << 40;

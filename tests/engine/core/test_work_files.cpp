@@ -20,6 +20,7 @@
 #include "platform/fileio.h"
 #include "platform/msgpump.h"
 #include "runs_test_support.h"
+#include "support/work_file_name.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ class WorkFiles : public ::testing::Test {
   // The data entries of the top block of the raw index, read from its file.
   static std::vector<Entry> top_entries(SortContext* ctx) {
     std::vector<Entry> out;
-    std::string bytes = testenv::read_file(ctx->top_index_file->path);
+    std::string bytes = testenv::read_file(work_file_name(ctx->top_index_file));
     for (uint32_t i = 1; i < ctx->top_index_count; ++i) {
       alignas(8) uint8_t raw[64];
       std::memcpy(raw, bytes.data() + ctx->top_index_position + i * ctx->index_entry_size, ctx->index_entry_size);
@@ -158,9 +159,14 @@ TEST_F(WorkFiles, OneFilePerFolderAndBlocksTakeTurns) {
   for (uint32_t i = 0; i < 3; ++i) {
     auto names = request.files_in(i);
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(std::filesystem::path(names[0]).filename().string().rfind("DM", 0), 0u);
     EXPECT_EQ(std::filesystem::status(names[0]).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  // made as DMxxxxxx.tmp, and their names gone at once: nothing is left
+  // behind whatever ends the process
+  for (WorkFileEntry* f : files) {
+    EXPECT_EQ(std::filesystem::path(f->path).filename().string().rfind("DM", 0), 0u) << f->path;
+    EXPECT_FALSE(std::filesystem::exists(f->path)) << f->path;
   }
   EXPECT_EQ(ctx->work_phase, 1u);
   EXPECT_EQ(ctx->work_files_created, 3u);
@@ -188,7 +194,7 @@ TEST_F(WorkFiles, OneFilePerFolderAndBlocksTakeTurns) {
   // the top index block went to the next file in turn, behind its blocks
   EXPECT_EQ(ctx->top_index_file->number, entries[0].head.work_file);
   EXPECT_EQ(ctx->top_index_position, 2 * block_bytes);
-  for (WorkFileEntry* f : files) EXPECT_EQ(std::filesystem::file_size(f->path), f->allocated);
+  for (WorkFileEntry* f : files) EXPECT_EQ(std::filesystem::file_size(work_file_name(f)), f->allocated);
   EXPECT_EQ(ctx->index_entry_count, 6u);
 }
 
@@ -470,7 +476,7 @@ TEST_F(WorkFiles, CancelDuringATransferFailsIt) {
   msgpump_set(nullptr, nullptr);
   EXPECT_EQ(block->status, -1);
   EXPECT_EQ(ctx->work_file_ring->writes, 0u);  // a cancelled transfer is not counted
-  EXPECT_EQ(std::filesystem::file_size(ctx->work_file_ring->path), 64u);  // but it was done
+  EXPECT_EQ(std::filesystem::file_size(work_file_name(ctx->work_file_ring)), 64u);  // but it was done
 }
 
 }  // namespace

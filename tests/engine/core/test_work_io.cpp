@@ -25,6 +25,7 @@
 #include "engine/core/work_io.h"
 #include "platform/fileio.h"
 #include "runs_test_support.h"
+#include "support/work_file_name.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(WorkIoTest, AFailedWriteStopsTheWritesQueuedAfterIt) {
   EXPECT_EQ(count_of(request.messages(), written), 1u) << request.messages();
   EXPECT_EQ(ctx->header.result_code, 224);
   EXPECT_EQ(file->writes, 2u);  // the block written and the one that failed
-  EXPECT_EQ(std::filesystem::file_size(file->path), 228u);
+  EXPECT_EQ(std::filesystem::file_size(work_file_name(file)), 228u);
   work_io_end(ctx);
 }
 
@@ -149,9 +150,9 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
 
   // The same bytes with record 1's marks damaged: left as read, and
   // kzr0rcmp refuses them.
-  std::string on_disk = testenv::read_file(run->work_file->path);
+  std::string on_disk = testenv::read_file(work_file_name(run->work_file));
   for (uint32_t i = 16; i < 32; ++i) on_disk[run->position + i] = 0x11;
-  testenv::write_file(run->work_file->path, on_disk);
+  testenv::write_file(work_file_name(run->work_file), on_disk);
   ASSERT_EQ(read_data_block_queued(ctx, reader), 0);
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, reader);
   ASSERT_EQ(reader->status, 0);
