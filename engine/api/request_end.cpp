@@ -9,7 +9,8 @@
 //      completion (result 1);
 //   2. a sort's work files go when the sort did not complete (kzr7iend);
 //   3. every file a plug-in still holds open is closed (message 34 on
-//      failure), inputs first;
+//      failure), inputs first; after an abnormal end an output is closed
+//      as abandoned, so its target stays as it was;
 //   4. every group that was bound is released (kzr5acesdt), and the kanji
 //      conversions are closed (kanji_close; DRVOREC.sub_error_code gets
 //      the detail code when that fails);
@@ -43,8 +44,10 @@ constexpr uint64_t kNanosPerSecond = 1000000000ull;
 constexpr uint32_t kCountMax = 0xFFFFFFFFu;
 
 // Closes the open files of the groups from `first` on (at most `groups`
-// of them). -1 when a close failed (reported); the closing goes on.
-int close_open_files(SortContext* ctx, FileGroup* first, uint32_t groups) {
+// of them). -1 when a close failed (reported); the closing goes on. An
+// output still open at an abnormal end is abandoned (discard_output): its
+// plug-in leaves the target as it was where it can.
+int close_open_files(SortContext* ctx, FileGroup* first, uint32_t groups, bool abandon) {
   int result = 0;
   FileGroup* group = first;
   for (uint32_t g = 0; g < groups && group != nullptr; ++g, group = group->next) {
@@ -52,6 +55,7 @@ int close_open_files(SortContext* ctx, FileGroup* first, uint32_t groups) {
     for (FileControlBlock* file = group->file_list != nullptr ? group->file_list : group->file; file != nullptr;
          file = file->next) {
       if (file->state != 1 || table == nullptr || table->kzrfclose == nullptr) continue;
+      if (abandon) file->discard_output = 1;
       if (table->kzrfclose(&ctx->attributes, file, group->status, &group->info) == PLUGIN_ERROR) {
         msg_put(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, MSGLEVEL_ERROR, file->path != nullptr ? file->path : "",
                 group->status->error_text);
@@ -94,9 +98,9 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
 
   if (ctx->state != STATE_SETUP) {
     if (!ctx->input_by_caller && !ctx->input_from_stdin &&
-        close_open_files(ctx, ctx->input_groups, ctx->input_group_count) != 0)
+        close_open_files(ctx, ctx->input_groups, ctx->input_group_count, false) != 0)
       result = -1;
-    if (!ctx->output_by_caller && !ctx->output_to_stdout && close_open_files(ctx, ctx->output_group, UINT32_MAX) != 0)
+    if (!ctx->output_by_caller && !ctx->output_to_stdout && close_open_files(ctx, ctx->output_group, UINT32_MAX, abnormal) != 0)
       result = -1;
   }
 

@@ -91,6 +91,7 @@ int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* gr
   }
   const int32_t detail = group->status->detail_code;
   msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  file->discard_output = 1;  // a file that lost a write is never put in its target's place
   close_file(ctx, attr, group, file);  // a failed close is reported as well
   ctx->header.sub_error_code = detail;  // the write's detail code is the one that tells
   return -1;

@@ -1,15 +1,22 @@
 // Opening and closing native files.
 //
 // kzrfopen        opens a named file before its first read or write: an
-//                 input is opened for reading; an output is created anew
-//                 (an existing file loses its contents). Standard streams
-//                 are never opened here: the engine puts their handle in
-//                 place itself.
+//                 input is opened for reading. A named output is written
+//                 under a temporary name beside its target and renamed over
+//                 it by the close (platform/output_file.h), so a run that
+//                 fails or is cancelled leaves the target as it was; what
+//                 cannot be replaced so (a device, a FIFO, a file with more
+//                 than one link) is created anew or opened as it is.
+//                 Standard streams are never opened here: the engine puts
+//                 their handle in place itself.
 // kzrfclose       finishes a file: an output first gets the byte-order mark
 //                 that is still pending (EF BB BF; an output that received no
 //                 record still begins with it) and, when the input ended at
 //                 an end-of-file mark and the output allows one, the mark 1A.
-//                 Then the handle is closed, except for a standard stream.
+//                 Then the handle is closed, except for a standard stream,
+//                 and an output's temporary takes its target's place. A file
+//                 the engine abandons (discard_output: the run failed or was
+//                 cancelled) gets no marks, and its temporary is removed.
 // kzrfclose_ucs2  the same for UTF-16 text: the pending mark is FF FE or
 //                 FE FF, and the end-of-file mark is the code unit 1A in the
 //                 request's byte order (1A 00 or 00 1A).
@@ -26,10 +33,14 @@
 // whose last writes fail still leaves the file closed and a second close
 // fails.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 
+#include "common/pool.h"
 #include "platform/fileio.h"
+#include "platform/output_file.h"
 #include "plugins/native/ntfs_internal.h"
 
 using namespace ntfs;
@@ -39,6 +50,62 @@ namespace {
 constexpr uint8_t kStateOpen = 1;
 constexpr uint8_t kStateClosed = 2;
 constexpr int kCreateMode = 0666;
+
+// An output written under a temporary name: both paths, in one block of the
+// request pool, its address kept in the file's plugin_reserved bytes.
+struct Replacement {
+  char* target;  // the file the temporary replaces when complete
+  char* temp;    // the temporary beside it
+};
+
+Replacement* replacement_of(const FileControlBlock* file) {
+  Replacement* r = nullptr;
+  std::memcpy(&r, file->plugin_reserved, sizeof r);
+  return r;
+}
+
+void set_replacement(FileControlBlock* file, Replacement* r) { std::memcpy(file->plugin_reserved, &r, sizeof r); }
+
+// Opens a named output: its descriptor, or -1 with errno.
+int open_output(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
+  set_replacement(file, nullptr);
+  std::string target;
+  std::string temp;
+  int fd = output_replacement_open(path, &target, &temp);
+  if (fd == OUTPUT_WRITE_DIRECTLY) return file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+  if (fd < 0) return -1;
+  const uint64_t bytes = sizeof(Replacement) + target.size() + 1 + temp.size() + 1;
+  auto* block = status->context != nullptr
+                    ? static_cast<uint8_t*>(pool_alloc(status->context, POOL_REQUEST, bytes))
+                    : nullptr;
+  if (block == nullptr) {
+    // No room to remember the names: write the target directly.
+    file_close(fd);
+    output_replacement_discard(temp.c_str());
+    return file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+  }
+  auto* r = reinterpret_cast<Replacement*>(block);
+  r->target = reinterpret_cast<char*>(block + sizeof(Replacement));
+  r->temp = r->target + target.size() + 1;
+  std::memcpy(r->target, target.c_str(), target.size() + 1);
+  std::memcpy(r->temp, temp.c_str(), temp.size() + 1);
+  set_replacement(file, r);
+  return fd;
+}
+
+// The end of an output's temporary: put in place (keep) or removed. 0, or
+// -1 with the rename's error named.
+int32_t finish_replacement(FileControlBlock* file, PluginStatusBlock* status, bool keep) {
+  Replacement* r = replacement_of(file);
+  if (r == nullptr) return PLUGIN_OK;
+  set_replacement(file, nullptr);
+  if (!keep) {
+    output_replacement_discard(r->temp);
+    return PLUGIN_OK;
+  }
+  if (output_replacement_commit(r->temp, r->target) != 0) return report_errno(errno, OP_CLOSE, file, status);
+  return PLUGIN_OK;
+}
 
 // True for a named output that a full disk left empty.
 bool full_and_empty(const FileControlBlock* file) {
@@ -97,17 +164,25 @@ int32_t close_file(PluginAttributes* attr, FileControlBlock* file, PluginStatusB
     if (file->state != kStateOpen) return set_error_text(status, kTextNotOpen);
     file->state = kStateClosed;
   }
-  if (file->open_mode == OPEN_MODE_WRITE || file->std_stream == STD_STREAM_OUTPUT) {
+  const bool abandoned = file->discard_output != 0 && replacement_of(file) != nullptr;
+  if ((file->open_mode == OPEN_MODE_WRITE || file->std_stream == STD_STREAM_OUTPUT) && !abandoned) {
     if (write_final_marks(attr, file, status, info, mark_unit) != 0) {
       // The file is marked closed and will not be closed again: let the
       // descriptor go rather than leak it; the mark's failure is reported.
-      if (file->std_stream == STD_STREAM_NONE) file_close(file->handle);
+      if (file->std_stream == STD_STREAM_NONE) {
+        file_close(file->handle);
+        finish_replacement(file, status, false);
+      }
       return -1;
     }
   }
   if (file->std_stream != STD_STREAM_NONE) return PLUGIN_OK;
-  if (file_close(file->handle) != 0) return report_errno(errno, OP_CLOSE, file, status);
-  return PLUGIN_OK;
+  if (file_close(file->handle) != 0) {
+    const int err = errno;
+    finish_replacement(file, status, false);
+    return report_errno(err, OP_CLOSE, file, status);
+  }
+  return finish_replacement(file, status, !abandoned);
 }
 
 }  // namespace ntfs
@@ -128,7 +203,7 @@ extern "C" PluginResult kzrfopen(PluginAttributes* /*attr*/, FileGroup* /*group*
       }
     }
   } else if (file->open_mode == OPEN_MODE_WRITE) {
-    fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+    fd = open_output(file, status, path);
   } else {
     return set_error_text(status, kTextInvalidOpenMode);
   }
