@@ -1,9 +1,11 @@
-// Path helpers: absolute forms folded without touching the file system,
-// "same file" by device and inode, the current directory and a path's
-// folder part.
+// Path helpers: absolute forms folded without touching the file system
+// (for display and lookup, never for telling files apart), "same file" as
+// the kernel resolves the names, the current directory and a path's folder
+// part.
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,14 +54,45 @@ std::string path_absolute(const char* path) {
   return out;
 }
 
+PathIdentity path_identity(const char* path) {
+  PathIdentity id{PATH_ID_UNRESOLVED, 0, 0, std::string()};
+  if (path == nullptr) return id;
+  struct stat st;
+  if (file_stat(path, &st) == 0) {
+    id.kind = PATH_ID_FILE;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+  }
+  // The last component, and the folder part as the kernel will walk it
+  // (trailing '/' belong to the name: "a/" names the folder a).
+  std::string text = path;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const size_t slash = text.rfind('/');
+  const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+  char* real = name.empty() || name == "." || name == ".." ? nullptr : ::realpath(folder.c_str(), nullptr);
+  if (real != nullptr) {
+    id.kind = PATH_ID_NEW;
+    id.where = real;
+    std::free(real);
+    if (id.where.back() != '/') id.where += '/';
+    id.where += name;
+    return id;
+  }
+  id.where = text[0] == '/' ? text : path_current_directory() + "/" + text;
+  return id;
+}
+
+bool path_identity_same(const PathIdentity& a, const PathIdentity& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == PATH_ID_FILE) return a.device == b.device && a.inode == b.inode;
+  return a.where == b.where;
+}
+
 int path_same_file(const char* a, const char* b) {
   if (!a || !b) return 0;
-  struct stat sa;
-  struct stat sb;
-  if (file_stat(a, &sa) == 0 && file_stat(b, &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-  }
-  return path_absolute(a) == path_absolute(b) ? 1 : 0;
+  return path_identity_same(path_identity(a), path_identity(b)) ? 1 : 0;
 }
 
 std::string path_folder(const char* path) {

@@ -44,6 +44,9 @@
 // rebuilt length 120.
 #include "engine/api/extended_cross_check.h"
 
+#include <utility>
+#include <vector>
+
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/drvo.h"
@@ -179,61 +182,62 @@ int check_standard_streams(SortContext* ctx, const DRVOFILE_EX* file) {
   return 0;
 }
 
-// Step 7.
+// Step 7. Each name is looked up once, then the identities are compared
+// pair by pair.
+struct NamedOutput {
+  const FileGroup* group;        // the output group the file belongs to
+  const FileControlBlock* file;  // the file
+  PathIdentity id;               // the file its name really opens
+};
+
 int check_files_named_twice(SortContext* ctx) {
   const char* message_file = ctx->message_file_name;
   const bool inputs = input_files(ctx);
   const bool outputs = output_files(ctx);
+  PathIdentity message_id;
+  if (message_file != nullptr && (inputs || outputs) && resolve_file_identity(ctx, message_file, &message_id) != 0)
+    return -1;
+  std::vector<NamedOutput> named;
+  if (outputs) {
+    for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
+      for (FileControlBlock* out = group->file_list; out != nullptr; out = out->next) {
+        NamedOutput n{group, out, {}};
+        if (resolve_file_identity(ctx, out->path, &n.id) != 0) return -1;
+        named.push_back(std::move(n));
+      }
+    }
+  }
   if (inputs) {
     for (FileGroup* in_group = ctx->input_groups; in_group != nullptr; in_group = in_group->next) {
       for (FileControlBlock* in = in_group->file; in != nullptr; in = in->next) {
-        if (outputs) {
-          for (FileGroup* out_group = ctx->output_group; out_group != nullptr; out_group = out_group->next) {
-            for (FileControlBlock* out = out_group->file_list; out != nullptr; out = out->next) {
-              const int r = is_same_file(ctx, in->path, out->path);
-              if (r < 0) return -1;
-              if (r == 0) continue;
-              if (!in_group->overwrite) return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_OUTPUT, in->path);
-              break;  // may be overwritten: the rest of this output is not compared with it
-            }
-          }
+        PathIdentity in_id;
+        if (resolve_file_identity(ctx, in->path, &in_id) != 0) return -1;
+        for (size_t k = 0; k < named.size(); ++k) {
+          if (!path_identity_same(in_id, named[k].id)) continue;
+          if (!in_group->overwrite) return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_OUTPUT, in->path);
+          // may be overwritten: the rest of this output is not compared with it
+          while (k + 1 < named.size() && named[k + 1].group == named[k].group) ++k;
         }
-        if (message_file != nullptr) {
-          const int r = is_same_file(ctx, in->path, message_file);
-          if (r < 0) return -1;
-          if (r == 1) return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_MESSAGE, in->path);
-        }
+        if (message_file != nullptr && path_identity_same(in_id, message_id))
+          return refuse(ctx, RC_INPUT, MSG_SAME_INPUT_MESSAGE, in->path);
       }
     }
   }
   if (!outputs) return 0;
-  for (FileGroup* group = ctx->output_group; group != nullptr; group = group->next) {
-    for (FileControlBlock* out = group->file_list; out != nullptr; out = out->next) {
-      // Every later file: the rest of this output, then the following outputs.
-      FileGroup* later_group = group;
-      FileControlBlock* later = out->next;
-      for (;;) {
-        while (later == nullptr && later_group->next != nullptr) {
-          later_group = later_group->next;
-          later = later_group->file_list;
-        }
-        if (later == nullptr) break;
-        const int r = is_same_file(ctx, out->path, later->path);
-        if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, out->path);
-        later = later->next;
-      }
-      if (message_file != nullptr) {
-        const int r = is_same_file(ctx, out->path, message_file);
-        if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUT_MESSAGE, out->path);
-      }
-      if (ctx->user_attribute_file != nullptr) {
-        const int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
-        if (r < 0) return -1;
-        if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, out->path);
-      }
+  PathIdentity attributes_id;
+  if (ctx->user_attribute_file != nullptr && !named.empty() &&
+      resolve_file_identity(ctx, ctx->user_attribute_file, &attributes_id) != 0)
+    return -1;
+  for (size_t k = 0; k < named.size(); ++k) {
+    // Every later file: the rest of this output, then the following outputs.
+    for (size_t later = k + 1; later < named.size(); ++later) {
+      if (path_identity_same(named[k].id, named[later].id))
+        return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, named[k].file->path);
     }
+    if (message_file != nullptr && path_identity_same(named[k].id, message_id))
+      return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUT_MESSAGE, named[k].file->path);
+    if (ctx->user_attribute_file != nullptr && path_identity_same(named[k].id, attributes_id))
+      return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, named[k].file->path);
   }
   return 0;
 }

@@ -46,11 +46,11 @@ constexpr int kLineFolderAgain = 150;
 
 // The extended request names the message file when it is new, the other
 // file when the message file exists.
-int compare(SortContext* ctx, const char* message_file, bool message_file_new, const char* other) {
-  return same_as_message_file(ctx, message_file, other, message_file_new ? message_file : other);
+int compare(SortContext* ctx, MessageFileCheck* message_file, bool message_file_new, const char* other) {
+  return same_as_message_file(ctx, message_file, other, message_file_new ? message_file->name : other);
 }
 
-int compare_names(SortContext* ctx, const char* message_file, bool message_file_new, const NameList* names) {
+int compare_names(SortContext* ctx, MessageFileCheck* message_file, bool message_file_new, const NameList* names) {
   if (names == nullptr) return 0;
   for (uint32_t i = 0; i < names->count; ++i) {
     if (int r = compare(ctx, message_file, message_file_new, names->names[i]); r != 0) return r;
@@ -58,7 +58,9 @@ int compare_names(SortContext* ctx, const char* message_file, bool message_file_
   return 0;
 }
 
-int compare_request_files(SortContext* ctx, const char* name, bool is_new, const DRVOFILE_EX* file) {
+int compare_request_files(SortContext* ctx, const char* message_name, bool is_new, const DRVOFILE_EX* file) {
+  MessageFileCheck check{message_name, {}, false};
+  MessageFileCheck* name = &check;
   if (const DVINFILE_TBL* inputs = file->input_table) {
     for (uint32_t e = 0; e < inputs->entry_no; ++e) {
       if (int r = compare_names(ctx, name, is_new, inputs->entries[e].names); r != 0) return r;

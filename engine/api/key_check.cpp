@@ -23,6 +23,8 @@
 #include "engine/api/key_check.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/msg.h"
 #include "common/msgnum.h"
@@ -218,22 +220,44 @@ void size_work_memory(SortContext* ctx, const InputFacts& facts) {
   ctx->work_memory_size = std::min(m, left);
 }
 
-// Step 9: files named twice.
+// Step 9: files named twice. Each name is looked up once (resolve_names),
+// then the identities are compared pair by pair.
+struct NamedFile {
+  const FileControlBlock* file;  // the file control block
+  PathIdentity id;               // the file its name really opens
+};
+
+// The identities of the files of a list, in order. 0, or -1 reported.
+int resolve_names(SortContext* ctx, FileControlBlock* first, std::vector<NamedFile>* out) {
+  for (FileControlBlock* file = first; file != nullptr; file = file->next) {
+    NamedFile named{file, {}};
+    if (resolve_file_identity(ctx, file->path, &named.id) != 0) return -1;
+    out->push_back(std::move(named));
+  }
+  return 0;
+}
+
 int check_same_files(SortContext* ctx) {
   const bool input_files = !ctx->input_by_caller && !ctx->input_from_stdin;
   const bool output_files = !ctx->output_by_caller && !ctx->output_to_stdout;
+  // Outputs are looked up only where something is compared with them.
+  const FileControlBlock* first_output = output_files ? ctx->output_group->file_list : nullptr;
+  const bool compared = first_output != nullptr && (input_files || first_output->next != nullptr ||
+                                                    ctx->user_attribute_file != nullptr);
+  std::vector<NamedFile> outputs;
+  if (compared && resolve_names(ctx, ctx->output_group->file_list, &outputs) != 0) return -1;
   if (input_files && output_files) {
-    for (FileControlBlock* out = ctx->output_group->file_list; out != nullptr; out = out->next) {
-      if (out->not_found != 0) continue;
-      uint32_t g = 0;
-      for (FileGroup* group = ctx->input_groups; group != nullptr && g < ctx->input_group_count;
-           group = group->next, ++g) {
-        for (FileControlBlock* in = group->file; in != nullptr; in = in->next) {
-          int r = is_same_file(ctx, out->path, in->path);
-          if (r < 0) return -1;
-          if (r == 1 && !(ctx->overwrite && ctx->function == FUNC_SORT))
-            return refuse(ctx, RC_SAME_FILE, MSG_SAME_FILE, in->path);
-        }
+    std::vector<NamedFile> inputs;
+    uint32_t g = 0;
+    for (FileGroup* group = ctx->input_groups; group != nullptr && g < ctx->input_group_count;
+         group = group->next, ++g) {
+      if (resolve_names(ctx, group->file, &inputs) != 0) return -1;
+    }
+    for (const NamedFile& out : outputs) {
+      if (out.file->not_found != 0) continue;
+      for (const NamedFile& in : inputs) {
+        if (path_identity_same(out.id, in.id) && !(ctx->overwrite && ctx->function == FUNC_SORT))
+          return refuse(ctx, RC_SAME_FILE, MSG_SAME_FILE, in.file->path);
       }
     }
   }
@@ -242,18 +266,17 @@ int check_same_files(SortContext* ctx) {
     msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5xchk", 160);
     return -1;
   }
-  for (FileControlBlock* a = ctx->output_group->file_list; a != nullptr; a = a->next) {
-    for (FileControlBlock* b = a->next; b != nullptr; b = b->next) {
-      int r = is_same_file(ctx, a->path, b->path);
-      if (r < 0) return -1;
-      if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, a->path);
+  for (size_t a = 0; a < outputs.size(); ++a) {
+    for (size_t b = a + 1; b < outputs.size(); ++b) {
+      if (path_identity_same(outputs[a].id, outputs[b].id))
+        return refuse(ctx, RC_OUTPUT, MSG_SAME_OUTPUTS, outputs[a].file->path);
     }
   }
   if (ctx->user_attribute_file != nullptr) {
-    for (FileControlBlock* out = ctx->output_group->file_list; out != nullptr; out = out->next) {
-      int r = is_same_file(ctx, out->path, ctx->user_attribute_file);
-      if (r < 0) return -1;
-      if (r == 1) return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, out->path);
+    PathIdentity attributes;
+    if (!outputs.empty() && resolve_file_identity(ctx, ctx->user_attribute_file, &attributes) != 0) return -1;
+    for (const NamedFile& out : outputs) {
+      if (path_identity_same(out.id, attributes)) return refuse(ctx, RC_OUTPUT, MSG_SAME_FILE, out.file->path);
     }
   }
   return 0;

@@ -44,12 +44,14 @@ constexpr int kLevelOutputList = 5;
 bool zpf_code(uint8_t code) { return code == FS_CODE_ZPF_SEQ || code == FS_CODE_ZPF_REL || code == FS_CODE_ZPF_IDX; }
 
 // The classic request names the data file when it is the message file.
-int compare(SortContext* ctx, const char* message_file, const char* data_file) {
+int compare(SortContext* ctx, MessageFileCheck* message_file, const char* data_file) {
   return same_as_message_file(ctx, message_file, data_file, data_file);
 }
 
-int compare_data_files(SortContext* ctx, const char* message_file, const DRVOFILE* file, int level) {
+int compare_data_files(SortContext* ctx, const char* message_name, const DRVOFILE* file, int level) {
   if (file == nullptr) return 0;
+  MessageFileCheck check{message_name, {}, false};
+  MessageFileCheck* message_file = &check;
   if (const NameList* inputs = file->input_list) {
     const FileSystemCodeList* codes = level >= 1 ? file->input_fs_codes : nullptr;
     uint8_t code = 0;
@@ -94,10 +96,15 @@ int begin_request_messages(SortContext* ctx, const char* message_file, uint8_t m
   return 0;
 }
 
-int same_as_message_file(SortContext* ctx, const char* message_file, const char* other, const char* reported) {
+int same_as_message_file(SortContext* ctx, MessageFileCheck* message, const char* other, const char* reported) {
   if (other == nullptr) return 0;
-  const int r = is_same_file(ctx, message_file, other);
-  if (r <= 0) return r;
+  if (!message->known) {
+    if (resolve_file_identity(ctx, message->name, &message->id) != 0) return -1;
+    message->known = true;
+  }
+  PathIdentity id;
+  if (resolve_file_identity(ctx, other, &id) != 0) return -1;
+  if (!path_identity_same(message->id, id)) return 0;
   msg_put(ctx, RC_SAME_FILE, MSG_SAME_FILE, MSGLEVEL_ERROR, reported);
   return 1;
 }
@@ -105,8 +112,9 @@ int same_as_message_file(SortContext* ctx, const char* message_file, const char*
 int finish_request_messages(SortContext* ctx, const char* message_file, bool report_message_file) {
   char* user_attributes = env_get(ctx, "DRAVO_USERATTR");
   if (user_attributes == ENV_NO_MEMORY) return -1;
+  MessageFileCheck check{message_file, {}, false};
   if (user_attributes != nullptr &&
-      same_as_message_file(ctx, message_file, user_attributes, report_message_file ? message_file : user_attributes) != 0)
+      same_as_message_file(ctx, &check, user_attributes, report_message_file ? message_file : user_attributes) != 0)
     return -1;
 
   return open_message_file(ctx, message_file);

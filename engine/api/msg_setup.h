@@ -2,6 +2,8 @@
 // extended initialiser takes alike.
 #pragma once
 
+#include "engine/core/file_identity.h"
+
 #include <cstdint>
 
 #include "dravonix/drvo.h"
@@ -20,10 +22,17 @@ int kzr5msgini(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, uin
 // set up. 0, or -1 when the messages could not be set up.
 int begin_request_messages(SortContext* ctx, const char* message_file, uint8_t msglevel, uint8_t optionfunc);
 
+// The message file, looked up once for all the names compared with it.
+struct MessageFileCheck {
+  const char* name;  // the message file
+  PathIdentity id;   // the file it really opens, once known
+  bool known;        // id has been looked up
+};
+
 // Whether other names the message file: 0 not (or other is nullptr), 1 it
 // does (message 28, result 205, naming reported), -1 a name could not be
-// resolved (reported by is_same_file).
-int same_as_message_file(SortContext* ctx, const char* message_file, const char* other, const char* reported);
+// resolved (reported by resolve_file_identity).
+int same_as_message_file(SortContext* ctx, MessageFileCheck* message, const char* other, const char* reported);
 
 // Opens the message file (msg_file_name, here name) for appending: 0, or
 // -1 after message 32 (result 208) naming it with the system error number.

@@ -2,9 +2,14 @@
 //
 //   full_path_parent_exists  the full path of a name, refusing a name whose
 //                            folder part exists but is not a folder.
-//   is_same_file             whether two names denote one file: device and
-//                            inode when both exist, else the normalised
-//                            full paths (names are case-sensitive); 1 the
+//   resolve_file_identity    the file a name really opens: device and inode
+//                            of an existing file, else its folder resolved
+//                            (links followed) plus its name; never a path
+//                            with ".." folded as text, which a link in
+//                            front of the ".." would make name another
+//                            file than the kernel opens.
+//   is_same_file             whether two names denote one file (their
+//                            identities; names are case-sensitive); 1 the
 //                            same, 0 not.
 //
 // is_same_file answers -1 after full_path_parent_exists has reported (and
@@ -43,10 +48,19 @@ int full_path_parent_exists(SortContext* ctx, const char* name, char* out) {
   return 0;
 }
 
+int resolve_file_identity(SortContext* ctx, const char* name, PathIdentity* out) {
+  char full[FULL_PATH_MAX];
+  if (full_path_parent_exists(ctx, name, full) != 0) return -1;
+  // The name as given: the kernel resolves its links before its "..",
+  // which a folded text would not.
+  *out = path_identity(name);
+  return 0;
+}
+
 int is_same_file(SortContext* ctx, const char* name1, const char* name2) {
-  char full1[FULL_PATH_MAX];
-  char full2[FULL_PATH_MAX];
-  if (full_path_parent_exists(ctx, name1, full1) != 0) return -1;
-  if (full_path_parent_exists(ctx, name2, full2) != 0) return -1;
-  return path_same_file(full1, full2) == 1 ? 1 : 0;
+  PathIdentity id1;
+  PathIdentity id2;
+  if (resolve_file_identity(ctx, name1, &id1) != 0) return -1;
+  if (resolve_file_identity(ctx, name2, &id2) != 0) return -1;
+  return path_identity_same(id1, id2) ? 1 : 0;
 }

@@ -1,5 +1,5 @@
-// Path helpers: folding to absolute form, "same file" by device and inode,
-// folder parts.
+// Path helpers: folding to absolute form, "same file" as the kernel opens
+// the names (device and inode, else the resolved folder), folder parts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,7 @@ TEST(Paths, AbsoluteFormsAreFoldedWithoutTouchingTheDisk) {
   for (const Folder& f : folders) EXPECT_EQ(path_folder(f.in), f.out) << f.in;
 }
 
-TEST(Paths, SameFileByDeviceAndInode) {
+TEST(Paths, SameFileAsTheKernelOpensIt) {
   testenv::TempDir dir;
   std::string a = dir.file("data.txt");
   std::string link = dir.file("hard-link.txt");
@@ -45,6 +45,10 @@ TEST(Paths, SameFileByDeviceAndInode) {
   testenv::write_file(other, "same");
   ASSERT_EQ(::link(a.c_str(), link.c_str()), 0);
   ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("far").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("far/in").c_str(), 0755), 0);
+  testenv::write_file(dir.file("far/data.txt"), "far");
+  ASSERT_EQ(::symlink("far/in", dir.file("lnk").c_str()), 0);
 
   std::string old_cwd = path_current_directory();
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -61,6 +65,13 @@ TEST(Paths, SameFileByDeviceAndInode) {
       {a, dir.file("DATA.TXT"), 0},                   // names are case-sensitive
       {dir.file("gone.txt"), "./sub/../gone.txt", 1}, // neither exists: paths compared
       {dir.file("gone.txt"), dir.file("gone2.txt"), 0},
+      // A link before "..": the kernel follows the link first, so
+      // lnk/../data.txt opens far/data.txt, not data.txt beside lnk.
+      {dir.file("far/data.txt"), "lnk/../data.txt", 1},
+      {a, "lnk/../data.txt", 0},
+      {dir.file("far/new.txt"), "lnk/../new.txt", 1},   // neither exists: the resolved folders
+      {dir.file("new.txt"), "lnk/../new.txt", 0},
+      {dir.file("nowhere/x"), "nowhere/x", 1},          // a folder that does not exist: the text
   };
   for (const Case& c : cases) EXPECT_EQ(path_same_file(c.x.c_str(), c.y.c_str()), c.same) << c.x << " " << c.y;
   ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
