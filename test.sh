@@ -8,6 +8,8 @@
 #   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
 #   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
+# Its folders are ./build, ./build-san and ./build-fuzz; build.sh keeps its
+# optimised build apart, in ./build-release.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}

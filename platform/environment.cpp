@@ -1,6 +1,6 @@
 // Environment variables (environment.h).
 //
-//   env_value     the raw value, empty taken as unset
+//   env_value     the raw value (secure_getenv), empty taken as unset
 //   env_get_into  a bounded copy that never takes part of a value
 #include "platform/environment.h"
 
@@ -9,7 +9,9 @@
 
 const char* env_value(const char* name) {
   if (name == nullptr) return nullptr;
-  const char* value = std::getenv(name);
+  // Variables choose files, folders and libraries (DRAVO_*, DVDBG_*): in a
+  // set-user-ID or set-group-ID program they are not taken at all.
+  const char* value = secure_getenv(name);
   if (value == nullptr || *value == '\0') return nullptr;
   return value;
 }

@@ -126,9 +126,37 @@ mode_t current_umask() {
 
 mode_t file_default_mode() { return 0666 & ~current_umask(); }
 
+int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st_out) {
+  int fd = file_open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = 0;
+  if (file_fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    err = EFBIG;
+  } else {
+    // Plain blocking reads from here on (a regular file never blocks, but
+    // the flag would stay with the descriptor).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  if (err != 0) {
+    file_close(fd);
+    errno = err;
+    return -1;
+  }
+  if (st_out != nullptr) *st_out = st;
+  return fd;
+}
+
 int file_read_contents(const char* path, std::string* out) {
   out->clear();
-  int fd = file_open(path, O_RDONLY | O_CLOEXEC);
+  int fd = file_open_regular(path, FILE_CONFIG_MAX_BYTES);
   if (fd < 0) return -1;
   char buf[65536];
   for (;;) {
@@ -141,6 +169,13 @@ int file_read_contents(const char* path, std::string* out) {
       return -1;
     }
     out->append(buf, static_cast<size_t>(n));
+    if (out->size() > FILE_CONFIG_MAX_BYTES) {
+      // grew past the limit while it was read
+      file_close(fd);
+      out->clear();
+      errno = EFBIG;
+      return -1;
+    }
     if (static_cast<size_t>(n) < sizeof buf) break;
   }
   file_close(fd);

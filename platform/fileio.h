@@ -21,9 +21,10 @@
 
 
 int file_open(const char* path, int flags, mode_t mode = 0666);
-// mkstemps through the table: makes and opens a new file from templ (its
-// XXXXXX replaced in place). The one way the suite makes a file of a
-// unique name (work files, the temporary file of file_replace_contents).
+// mkstemps through the table: makes and opens (read-write, mode 0600,
+// close-on-exec) a new file from templ (its XXXXXX replaced in place). The
+// one way the suite makes a file of a unique name (work files, the
+// temporaries of file_replace_contents and of outputs).
 int file_mkstemps(char* templ, int suffix_length);
 int file_close(int fd);
 ssize_t file_read(int fd, void* buf, size_t n);
@@ -45,8 +46,23 @@ ssize_t file_read_full(int fd, void* buf, size_t n);
 // errno and the bytes that did reach the file in *written (may be nullptr).
 ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
 
-// Reads the whole file at path into *out. Returns 0, or -1 with errno (out
-// is then empty).
+// The largest configuration file the suite reads (registry store, profile
+// and INI files, argument and procedure files): 16 MiB. Real ones are a few
+// kilobytes; a larger one is a mistake (or /dev/zero) that would only eat
+// memory.
+constexpr uint64_t FILE_CONFIG_MAX_BYTES = uint64_t{16} << 20;
+
+// Opens an existing file for reading (close-on-exec) only when it is a
+// regular file of at most max_bytes bytes. A FIFO or a device is never
+// waited on: it is opened without blocking and refused. Returns the
+// descriptor (st, when given, holds its attributes), or -1 with errno:
+// the open's error, EISDIR for a folder, EINVAL for any other file that is
+// not regular, EFBIG when it is larger than max_bytes.
+int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st = nullptr);
+
+// Reads the whole file at path into *out: a regular file of at most
+// FILE_CONFIG_MAX_BYTES bytes (file_open_regular). Returns 0, or -1 with
+// errno (out is then empty).
 int file_read_contents(const char* path, std::string* out);
 
 // Replaces the whole content of the file at path (creating it when

@@ -320,7 +320,7 @@ int write_value(RegRoot root, const char* key, const char* name, const std::stri
 }
 
 std::string home_folder() {
-  const char* home = std::getenv("HOME");
+  const char* home = secure_getenv("HOME");
   if (home && *home) return home;
   struct passwd pw;
   struct passwd* found = nullptr;
@@ -341,9 +341,11 @@ std::string program_folder() {
 
 }  // namespace
 
+// The variables that choose a store are read with secure_getenv: a
+// set-user-ID or set-group-ID program never reads a store the user names.
 std::string reg_store_path(RegRoot root) {
   if (root == REG_MACHINE) {
-    const char* env = std::getenv("DRAVONIX_HKLM");
+    const char* env = secure_getenv("DRAVONIX_HKLM");
     if (env && *env) return env;
     std::string folder = program_folder();
     if (!folder.empty()) {
@@ -353,9 +355,9 @@ std::string reg_store_path(RegRoot root) {
     }
     return std::string("/etc/") + kStoreFile;
   }
-  const char* env = std::getenv("DRAVONIX_HKCU");
+  const char* env = secure_getenv("DRAVONIX_HKCU");
   if (env && *env) return env;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* xdg = secure_getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kStoreFile;
   return home_folder() + "/.config/" + kStoreFile;
 }

@@ -17,7 +17,9 @@ constexpr char kUniquePart[] = "XXXXXX";
 }  // namespace
 
 std::string workfile_default_folder() {
-  const char* tmp = std::getenv("TMPDIR");
+  // secure_getenv: a set-user-ID caller never takes its folder from the
+  // user's environment.
+  const char* tmp = secure_getenv("TMPDIR");
   if (tmp && *tmp) return tmp;
   return "/tmp";
 }

@@ -100,16 +100,18 @@ int open_procdef_file(ProcdefReader* r, const char* file_name) {
   std::memcpy(path, absolute.c_str(), absolute.size() + 1);
   r->path = path;
 
-  const int fd = file_open(path, O_RDONLY);
-  if (fd < 0) {
-    report_open_error(ctx, path, win_error_from_errno(errno, path));
-    return -1;
-  }
+  // Only a regular file of a sane size is read: a FIFO would hang the
+  // command, a device such as /dev/zero would fill memory.
   struct stat st {};
-  if (file_fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? kErrorAccessDenied : win_error_from_errno(errno, path);
-    file_close(fd);
-    report_open_error(ctx, path, error);
+  const int fd = file_open_regular(path, FILE_CONFIG_MAX_BYTES, &st);
+  if (fd < 0) {
+    if (errno == EINVAL) {
+      msg_put(ctx, 0, MSG_BAD_ATTRIBUTE, kCommandMessageLevel, path);
+    } else if (errno == EFBIG) {
+      msg_put(ctx, 0, MSG_FILE_TOO_LARGE, kCommandMessageLevel, path);
+    } else {
+      report_open_error(ctx, path, errno == EISDIR ? kErrorAccessDenied : win_error_from_errno(errno, path));
+    }
     return -1;
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);

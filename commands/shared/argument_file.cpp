@@ -219,9 +219,17 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
     msg_put(context, 0, MSG_BAD_FORMAT, kLevelError, file_name);
     return -1;
   }
-  int fd = file_open(file_name, O_RDONLY);
+  // Only a regular file of a sane size is read: a FIFO would hang the
+  // command, a device such as /dev/zero would fill memory.
+  int fd = file_open_regular(file_name, FILE_CONFIG_MAX_BYTES);
   if (fd < 0) {
-    report_open_failure(context, file_name, errno);
+    if (errno == EINVAL) {
+      msg_put(context, 0, MSG_BAD_ATTRIBUTE, kLevelError, file_name);
+    } else if (errno == EFBIG) {
+      msg_put(context, 0, MSG_FILE_TOO_LARGE, kLevelError, file_name);
+    } else {
+      report_open_failure(context, file_name, errno);
+    }
     return -1;
   }
   char* text = read_whole_file(context, file_name, fd);

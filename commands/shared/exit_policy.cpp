@@ -21,10 +21,13 @@
 // rather than turning into some small exit code.
 #include "commands/shared/exit_policy.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "common/msg.h"
 #include "common/msgnum.h"
+#include "platform/fileio.h"
 #include "platform/registry.h"
 
 const char kInstalledVersion[] = "V05.0L10";
@@ -48,6 +51,20 @@ constexpr int kLevelError = 2;
 int open_product_key(void* context) {
   int status = reg_open_key(REG_MACHINE, kProductKey);
   if (status == REG_OK) return 0;
+  if (status == REG_NO_STORE) {
+    // A store that is there but no regular file of a sane size is named.
+    const std::string store = reg_store_path(REG_MACHINE);
+    const int fd = file_open_regular(store.c_str(), FILE_CONFIG_MAX_BYTES);
+    if (fd >= 0) {
+      file_close(fd);
+    } else if (errno == EINVAL || errno == EISDIR) {
+      msg_put(context, 0, MSG_BAD_ATTRIBUTE, kLevelError, store.c_str());
+      return -1;
+    } else if (errno == EFBIG) {
+      msg_put(context, 0, MSG_FILE_TOO_LARGE, kLevelError, store.c_str());
+      return -1;
+    }
+  }
   msg_put(context, 0, MSG_SYSTEM_CALL, kLevelError, "RegOpenKeyEx", reg_error_number(status));
   return -1;
 }

@@ -131,6 +131,49 @@ TEST(FileReplace, KeepsModeFollowsLinksAndCreates) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// Configuration files are read only when they are regular files of a sane
+// size: a FIFO is refused at once (never waited on), a device such as
+// /dev/zero never fills memory.
+TEST(FileRegular, OnlyRegularFilesOfASaneSizeAreRead) {
+  TempDir dir;
+  write_file(dir.file("small.ini"), "a=1");
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0755), 0);
+  struct Row {
+    std::string path;
+    uint64_t limit;
+    int err;  // 0: opened
+  } rows[] = {
+      {dir.file("small.ini"), 3, 0},
+      {dir.file("small.ini"), 2, EFBIG},
+      {dir.file("fifo.ini"), FILE_CONFIG_MAX_BYTES, EINVAL},
+      {"/dev/zero", FILE_CONFIG_MAX_BYTES, EINVAL},
+      {dir.file("folder.ini"), FILE_CONFIG_MAX_BYTES, EISDIR},
+      {dir.file("missing.ini"), FILE_CONFIG_MAX_BYTES, ENOENT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    errno = 0;
+    struct stat st {};
+    const int fd = file_open_regular(row.path.c_str(), row.limit, &st);
+    if (row.err == 0) {
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(st.st_size, 3);
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+      file_close(fd);
+    } else {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, row.err);
+    }
+  }
+  std::string content = "left";
+  EXPECT_EQ(file_read_contents("/dev/zero", &content), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(content, "");
+  EXPECT_EQ(file_read_contents(dir.file("fifo.ini").c_str(), &content), -1);
+}
+
 TEST(FileSpace, FreeBytesOfAFolderAndADescriptor) {
   TempDir dir;
   EXPECT_GE(file_free_bytes(dir.path().c_str()), 0);

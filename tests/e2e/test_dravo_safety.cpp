@@ -1,0 +1,480 @@
+// What a run leaves behind, end to end with the real commands:
+//
+//   - the same-file guard compares the files the names really open: a
+//     link followed by ".." (b/lnk/../in.txt opens a/in.txt) is refused by
+//     dravo and dravoex, and the input keeps its bytes;
+//   - SIGINT, SIGTERM and SIGPIPE while a sort reads its input and while it
+//     merges its work files end the run through the engine's cancel: the
+//     work folder is empty afterwards, a named target keeps its bytes and
+//     no temporary stays beside it;
+//   - a merge that fails (an input out of order) leaves an existing output
+//     as it was;
+//   - a run that succeeds writes the same bytes as before into the target,
+//     which keeps its permission bits; a symbolic link stays a link and the
+//     file it leads to is replaced; a file with a second hard link is
+//     written in place, so both names see the new records.
+//
+// The signal tests never wait a fixed time: each one feeds or drains the
+// command and polls, with a generous deadline, until the command has
+// reached the phase (a work file open while the input is still being
+// read; output bytes arriving while a work file is open).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+extern char** environ;
+
+namespace {
+
+using e2e::RunResult;
+using e2e::Workspace;
+
+constexpr auto kDeadline = std::chrono::seconds(120);  // generous: the machine may be loaded
+
+// A workspace with a work folder of its own for the work files.
+class SafetySpace : public Workspace {
+ public:
+  SafetySpace() {
+    for (const char* v : {"DVDBG_TMPKEEP", "DRAVO_TMPKEEP", "DRAVO_COMPRESS", "DVDBG_COMPRESS"})
+      guards_.emplace_back(std::make_unique<testenv::ScopedEnv>(v, nullptr));
+    shell("mkdir work");
+    guards_.emplace_back(std::make_unique<testenv::ScopedEnv>("DRAVO_TMPDIR", path("work").c_str()));
+  }
+  std::vector<std::string> files_in(const std::string& folder) const {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path(folder).c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+      }
+      ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The path as /proc shows it (links resolved).
+  std::string real(const std::string& name) const {
+    char* r = ::realpath(path(name).c_str(), nullptr);
+    std::string out = r != nullptr ? r : path(name);
+    std::free(r);
+    return out;
+  }
+  mode_t mode_of(const std::string& name) const {
+    struct stat st {};
+    EXPECT_EQ(::stat(path(name).c_str(), &st), 0) << name;
+    return st.st_mode & 07777;
+  }
+
+ private:
+  std::vector<std::unique_ptr<testenv::ScopedEnv>> guards_;
+};
+
+// A command started in the background in the workspace folder; its
+// standard error goes to the file ".stderr", its standard output to the
+// file ".stdout" or, with a pipe, to `out_read`.
+struct Background {
+  pid_t pid = -1;
+  int out_read = -1;  // the reading end of the output pipe, or -1
+  int status = 0;     // wait status once ended
+  bool ended = false;
+};
+
+Background start(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words,
+                 bool output_pipe) {
+  Background bg;
+  int pipe_fds[2] = {-1, -1};
+  if (output_pipe) {
+    EXPECT_EQ(::pipe(pipe_fds), 0);
+  }
+  const std::string binary = std::string(DVX_E2E_BIN_DIR) + "/" + program;
+  const std::string folder = ws.path("");
+  const std::string out_file = ws.path(".stdout");
+  const std::string err_file = ws.path(".stderr");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  bg.pid = ::fork();
+  if (bg.pid == 0) {
+    // the child: only calls that are safe after a fork
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = output_pipe ? pipe_fds[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || out < 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (output_pipe) ::close(pipe_fds[0]);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int s : {SIGPIPE, SIGINT, SIGTERM}) ::sigaction(s, &plain, nullptr);
+    ::execve(binary.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  if (output_pipe) {
+    ::close(pipe_fds[1]);
+    bg.out_read = pipe_fds[0];
+    ::fcntl(bg.out_read, F_SETFL, ::fcntl(bg.out_read, F_GETFL) | O_NONBLOCK);
+  }
+  return bg;
+}
+
+bool poll_end(Background* bg) {
+  if (bg->ended) return true;
+  if (::waitpid(bg->pid, &bg->status, WNOHANG) == bg->pid) bg->ended = true;
+  return bg->ended;
+}
+
+// What the command's descriptors lead to (/proc/PID/fd).
+std::vector<std::string> open_files(pid_t pid) {
+  std::vector<std::string> targets;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
+      if (n > 0) targets.emplace_back(target, static_cast<size_t>(n));
+    }
+    ::closedir(d);
+  }
+  return targets;
+}
+
+bool has_open_file(pid_t pid, const std::string& prefix) {
+  for (const std::string& t : open_files(pid)) {
+    if (t.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// Calls step until it answers true, the command ends, or the deadline
+// passes. true when step answered true.
+bool poll_until(Background* bg, const std::function<bool()>& step) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (std::chrono::steady_clock::now() < until) {
+    if (step()) return true;
+    if (poll_end(bg)) return false;
+    ::usleep(2000);
+  }
+  return false;
+}
+
+// Waits for the end, doing `step` meanwhile (feeding or draining).
+void wait_end(Background* bg, const std::function<void()>& step) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (!poll_end(bg) && std::chrono::steady_clock::now() < until) {
+    step();
+    ::usleep(1000);
+  }
+  if (!bg->ended) {
+    ::kill(bg->pid, SIGKILL);
+    ::waitpid(bg->pid, &bg->status, 0);
+    bg->ended = true;
+    ADD_FAILURE() << "the command did not end";
+  }
+}
+
+// Ended by the signal (its usual status) or with exit status 1.
+void expect_cancelled(const Background& bg, int sig) {
+  const bool by_signal = WIFSIGNALED(bg.status) && WTERMSIG(bg.status) == sig;
+  const bool by_exit = WIFEXITED(bg.status) && WEXITSTATUS(bg.status) == 1;
+  EXPECT_TRUE(by_signal || by_exit) << "wait status " << bg.status;
+}
+
+// Writes what fits into a non-blocking descriptor, from `data` at *at
+// (wrapping round). Errors (a full pipe, no reader) are ignored.
+void feed(int fd, const std::string& data, size_t* at) {
+  const size_t chunk = 65536;
+  const size_t n = std::min(chunk, data.size() - *at);
+  const ssize_t put = ::write(fd, data.data() + *at, n);
+  if (put > 0) *at = (*at + static_cast<size_t>(put)) % data.size();
+}
+
+// Reads what is waiting on a non-blocking descriptor; the bytes read.
+size_t drain(int fd) {
+  char buf[65536];
+  size_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got <= 0) return total;
+    total += static_cast<size_t>(got);
+  }
+}
+
+struct IgnorePipeSignal {
+  struct sigaction former {};
+  IgnorePipeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &former);
+  }
+  ~IgnorePipeSignal() { ::sigaction(SIGPIPE, &former, nullptr); }
+};
+
+const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGPIPE"; }
+
+// ---------------------------------------------------------------------------
+// The same-file guard
+
+TEST(DravoSafety, ALinkBeforeDotDotIsTheFileTheKernelOpens) {
+  struct Row {
+    const char* program;
+    std::vector<std::string> words;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"dravo", {"-c", "-L", "lf", "-T", "fix", "-z", "80", "-o", "b/lnk/../in.txt", "a/in.txt"},
+       "Same file(a/in.txt) is specified."},
+      {"dravoex",
+       {"-copy", "-record", "recform=txtfix", "-input", "reclen=80", "file=a/in.txt", "-output",
+        "file=b/lnk/../in.txt"},
+       "Same file(a/in.txt) is specified for input file and output file."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program);
+    SafetySpace ws;
+    ws.shell("mkdir -p a/sub b && ln -s ../a/sub b/lnk");
+    ws.write("a/in.txt", "b\na\n");
+    RunResult r = ws.run(row.program, row.words);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_EQ(ws.read("a/in.txt"), "b\na\n");
+    EXPECT_EQ(ws.files_in("a"), (std::vector<std::string>{"in.txt", "sub"}));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Configuration files: only regular files of a sane size are read, so a
+// device never fills memory and a FIFO never hangs the command.
+
+TEST(DravoSafety, ConfigurationFilesThatAreNoRegularFilesAreRefused) {
+  SafetySpace ws;
+  ws.write("in.txt", "b\na\n");
+  ASSERT_EQ(::mkfifo(ws.path("words.fifo").c_str(), 0600), 0);
+  const std::string dravo = e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo");
+  const std::string job = " -c -L lf -T fix -z 80 -o out.txt in.txt";
+  struct Row {
+    std::string line;
+    std::string message;
+  } rows[] = {
+      {"DRAVONIX_HKLM=/dev/zero timeout 60 " + dravo + job, "Invalid attribute of file (/dev/zero)."},
+      {"timeout 60 " + dravo + " -a words.fifo", "Invalid attribute of file (words.fifo)."},
+      {"timeout 60 " + dravo + " -P words.fifo", "Invalid attribute of file (" + ws.real("words.fifo") + ")."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    RunResult r = ws.shell(row.line);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(ws.exists("out.txt"));
+}
+
+// ---------------------------------------------------------------------------
+// Signals
+
+// Fixed text records of 200 bytes (key at 0), enough of them to need work
+// files with -y 2048.
+std::string sort_input() { return e2e::make_records(100000, 200, 0); }
+
+const std::vector<std::string> kSortWords = {"-s", "-T", "fix", "-L", "lf", "-z", "200", "-0.10asc", "-y", "2048"};
+
+// While the input is read: the input is a FIFO that the test feeds; once a
+// work file is open the signal goes, and the feeding goes on until the
+// command ends. The named target keeps its bytes and mode.
+TEST(DravoSafety, ASignalWhileTheInputIsReadLeavesNothingBehind) {
+  IgnorePipeSignal quiet;
+  const std::string records = sort_input();
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE}) {
+    SCOPED_TRACE(signal_name(sig));
+    SafetySpace ws;
+    ws.write("target.txt", "the old target\n");
+    ASSERT_EQ(::chmod(ws.path("target.txt").c_str(), 0640), 0);
+    ASSERT_EQ(::mkfifo(ws.path("in.fifo").c_str(), 0600), 0);
+    const int fifo = ::open(ws.path("in.fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    std::vector<std::string> words = kSortWords;
+    for (const char* w : {"-o", "target.txt", "in.fifo"}) words.push_back(w);
+    Background bg = start(ws, "dravo", words, false);
+    size_t at = 0;
+    const std::string work = ws.real("work") + "/DM";
+    const bool reached = poll_until(&bg, [&] {
+      feed(fifo, records, &at);
+      return has_open_file(bg.pid, work);
+    });
+    ASSERT_TRUE(reached) << "no work file while the input was read\n" << ws.read(".stderr");
+    ASSERT_EQ(::kill(bg.pid, sig), 0);
+    wait_end(&bg, [&] { feed(fifo, records, &at); });
+    ::close(fifo);
+    expect_cancelled(bg, sig);
+    EXPECT_TRUE(ws.files_in("work").empty());
+    EXPECT_EQ(ws.read("target.txt"), "the old target\n");
+    EXPECT_EQ(ws.mode_of("target.txt"), 0640u);
+    EXPECT_EQ(ws.files_in(""), (std::vector<std::string>{".stderr", ".stdout", "in.fifo", "target.txt", "work"}));
+  }
+}
+
+// While the work files are merged: the output is a pipe the test reads.
+// Once records arrive while a work file is open, the test stops reading,
+// so the command waits in a write; then the signal goes (SIGPIPE: the test
+// closes its end of the pipe, and the next write brings the real signal).
+TEST(DravoSafety, ASignalWhileTheWorkFilesAreMergedLeavesNothingBehind) {
+  const std::string records = sort_input();
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE}) {
+    SCOPED_TRACE(signal_name(sig));
+    SafetySpace ws;
+    ws.write("in.txt", records);
+    Background bg = start(ws, "dravo", [&] {
+      std::vector<std::string> words = kSortWords;
+      words.push_back("-w");
+      words.push_back("in.txt");
+      return words;
+    }(), true);
+    const std::string work = ws.real("work") + "/DM";
+    size_t read = 0;
+    const bool reached = poll_until(&bg, [&] {
+      read += drain(bg.out_read);
+      return read > 0 && has_open_file(bg.pid, work);
+    });
+    ASSERT_TRUE(reached) << "no output while a work file was open\n" << ws.read(".stderr");
+    if (sig == SIGPIPE) {
+      ::close(bg.out_read);
+      bg.out_read = -1;
+    } else {
+      ASSERT_EQ(::kill(bg.pid, sig), 0);
+    }
+    wait_end(&bg, [&] {
+      if (bg.out_read >= 0) read += drain(bg.out_read);
+    });
+    if (bg.out_read >= 0) ::close(bg.out_read);
+    expect_cancelled(bg, sig);
+    EXPECT_LT(read, records.size()) << "the merge ran to its end";
+    EXPECT_TRUE(ws.files_in("work").empty());
+  }
+}
+
+// A merge whose output file is open (a merge opens it first) is cancelled
+// while it waits for its input: the target is as it was and its temporary
+// is gone.
+TEST(DravoSafety, AnInterruptedMergeLeavesTheTargetAsItWas) {
+  IgnorePipeSignal quiet;
+  SafetySpace ws;
+  ws.write("target.txt", "the old target\n");
+  ASSERT_EQ(::mkfifo(ws.path("in.fifo").c_str(), 0600), 0);
+  int fifo = ::open(ws.path("in.fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  Background bg = start(ws, "dravo", {"-m", "-T", "fix", "-L", "lf", "-z", "20", "-0.8asc", "-o", "target.txt", "in.fifo"},
+                        false);
+  // Sorted lines, so the merge accepts them.
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%08d\n", i);
+    lines += line;
+  }
+  size_t at = 0;
+  const std::string temp_prefix = ws.real("target.txt") + ".";
+  const bool reached = poll_until(&bg, [&] {
+    if (at < lines.size() / 2) feed(fifo, lines, &at);
+    return has_open_file(bg.pid, temp_prefix);
+  });
+  ASSERT_TRUE(reached) << "the output's temporary was never open\n" << ws.read(".stderr");
+  ASSERT_EQ(::kill(bg.pid, SIGINT), 0);
+  // The rest of the lines, never round again, then the end of the input.
+  wait_end(&bg, [&] {
+    if (at != 0) {
+      feed(fifo, lines, &at);
+    } else if (fifo >= 0) {
+      ::close(fifo);
+      fifo = -1;
+    }
+  });
+  if (fifo >= 0) ::close(fifo);
+  expect_cancelled(bg, SIGINT);
+  EXPECT_EQ(ws.read("target.txt"), "the old target\n");
+  EXPECT_EQ(ws.files_in(""), (std::vector<std::string>{".stderr", ".stdout", "in.fifo", "target.txt", "work"}));
+}
+
+// ---------------------------------------------------------------------------
+// Outputs replaced only when complete
+
+TEST(DravoSafety, AFailedMergeLeavesTheOutputAsItWas) {
+  SafetySpace ws;
+  ws.write("pre.txt", "keep\n");
+  ws.write("unsorted.txt", "b\na\n");
+  ws.write("b.txt", "c\n");
+  RunResult r = ws.run("dravo", {"-m", "-T", "fix", "-L", "lf", "-z", "80", "-0.1asc", "-o", "pre.txt", "unsorted.txt",
+                                 "b.txt"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
+  EXPECT_EQ(ws.read("pre.txt"), "keep\n");
+  EXPECT_EQ(ws.files_in(""),
+            (std::vector<std::string>{".stderr", ".stdout", "b.txt", "pre.txt", "unsorted.txt", "work"}));
+}
+
+TEST(DravoSafety, ASuccessfulRunReplacesTheTargetKeepingItsModeAndLinks) {
+  const std::string input = "d\nb\nc\na\n";
+  const std::string sorted = "a\nb\nc\nd\n";
+  const std::vector<std::string> words = {"-s", "-T", "fix", "-L", "lf", "-z", "80", "-0.1asc", "-o"};
+
+  {
+    SCOPED_TRACE("a regular file keeps its mode");
+    SafetySpace ws;
+    ws.write("in.txt", input);
+    ws.write("out.txt", "old bytes, longer than the new ones\n");
+    ASSERT_EQ(::chmod(ws.path("out.txt").c_str(), 0604), 0);
+    std::vector<std::string> w = words;
+    w.push_back("out.txt");
+    w.push_back("in.txt");
+    RunResult r = ws.run("dravo", w);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ws.read("out.txt"), sorted);
+    EXPECT_EQ(ws.mode_of("out.txt"), 0604u);
+    EXPECT_EQ(ws.files_in(""), (std::vector<std::string>{".stderr", ".stdout", "in.txt", "out.txt", "work"}));
+  }
+  {
+    SCOPED_TRACE("a symbolic link stays, the file it leads to is replaced");
+    SafetySpace ws;
+    ws.write("in.txt", input);
+    ws.shell("mkdir real && echo old > real/out.txt && ln -s real/out.txt link.txt");
+    std::vector<std::string> w = words;
+    w.push_back("link.txt");
+    w.push_back("in.txt");
+    RunResult r = ws.run("dravo", w);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(ws.path("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ws.read("real/out.txt"), sorted);
+    EXPECT_EQ(ws.files_in("real"), (std::vector<std::string>{"out.txt"}));
+  }
+  {
+    SCOPED_TRACE("a file with two links is written in place");
+    SafetySpace ws;
+    ws.write("in.txt", input);
+    ws.shell("echo old > out.txt && ln out.txt second.txt");
+    std::vector<std::string> w = words;
+    w.push_back("out.txt");
+    w.push_back("in.txt");
+    RunResult r = ws.run("dravo", w);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ws.read("out.txt"), sorted);
+    EXPECT_EQ(ws.read("second.txt"), sorted);
+  }
+}
+
+}  // namespace
