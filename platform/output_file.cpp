@@ -22,16 +22,11 @@ int output_replacement_open(const char* path, std::string* target, std::string* 
     where = real;
     std::free(real);
   }
-  mode_t mode = file_default_mode();
+  // Only an existing file has something to lose; a new one is created by
+  // the open, as is whatever the open must refuse or report.
   struct stat st;
-  bool existed = false;
-  if (file_stat(where.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return OUTPUT_WRITE_DIRECTLY;
-    mode = st.st_mode & 07777;
-    existed = true;
-  } else if (errno != ENOENT) {
-    return OUTPUT_WRITE_DIRECTLY;  // the open reports what keeps it from the file
-  }
+  if (file_stat(where.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) return OUTPUT_WRITE_DIRECTLY;
+  const mode_t mode = st.st_mode & 07777;
 
   std::string templ = where + ".XXXXXX";
   std::vector<char> name(templ.begin(), templ.end());
@@ -39,7 +34,7 @@ int output_replacement_open(const char* path, std::string* target, std::string* 
   const int fd = file_mkstemps(name.data(), 0);
   if (fd < 0) return OUTPUT_WRITE_DIRECTLY;
   if (::fchmod(fd, mode) != 0 ||
-      (existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+      ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
        st.st_uid != ::geteuid())) {
     // A file this process cannot give the target's mode or owner would
     // change the target: write it directly instead.

@@ -1,18 +1,20 @@
 // Outputs that are put in place only when they are complete.
 //
-// A named regular output file is written under a temporary name in its own
-// folder and renamed over its target once the file is complete, so a run
-// that fails or is interrupted leaves the target as it was. What may not be
-// replaced that way is written directly, as a plain open would:
-//   - an output that is not a regular file (a device, a FIFO, a folder: the
-//     open reports what it must);
+// An existing regular output file is written under a temporary name in its
+// own folder and renamed over it once the new file is complete, so a run
+// that fails or is interrupted leaves it as it was. Everything else is
+// written directly, as a plain open would:
+//   - a name that does not exist yet (nothing to lose: the open creates
+//     it), and one the open must refuse or report;
+//   - an output that is not a regular file (a device, a FIFO, a folder);
 //   - a file with more than one hard link (a rename would part the links);
 //   - a symbolic link that leads nowhere, and any name whose temporary
-//     cannot be made beside it (a read-only folder, a name too long).
+//     cannot be made beside it (a read-only folder, a name too long) or
+//     given the target's mode and owner.
 // A symbolic link is followed first: the link stays, its target is
 // replaced. The temporary is "<target>.XXXXXX", made exclusively with the
-// target's permission bits (a new file: 0666 less the umask), and owned, as
-// far as the process may, by the target's owner.
+// target's permission bits and owned, as far as the process may, by the
+// target's owner.
 #pragma once
 
 #include <string>

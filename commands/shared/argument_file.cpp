@@ -124,6 +124,12 @@ char* read_whole_file(void* context, const char* name, int fd) {
     return nullptr;
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (!S_ISREG(st.st_mode) || size > FILE_CONFIG_MAX_BYTES) {
+    // the name was given another file since it was looked at
+    msg_put(context, 0, S_ISREG(st.st_mode) ? MSG_FILE_TOO_LARGE : MSG_BAD_ATTRIBUTE, kLevelError, name);
+    close_file(context, name, fd);
+    return nullptr;
+  }
   const uint64_t block_size = (size + 4) & ~static_cast<uint64_t>(3);
   auto* text = static_cast<char*>(pool_alloc(context, POOL_TEMP, block_size));
   if (text == nullptr) {
@@ -220,16 +226,19 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
     return -1;
   }
   // Only a regular file of a sane size is read: a FIFO would hang the
-  // command, a device such as /dev/zero would fill memory.
-  int fd = file_open_regular(file_name, FILE_CONFIG_MAX_BYTES);
+  // command, a device such as /dev/zero would fill memory. (Opened without
+  // waiting, should the name have become a FIFO since.)
+  if (!S_ISREG(st.st_mode)) {
+    msg_put(context, 0, MSG_BAD_ATTRIBUTE, kLevelError, file_name);
+    return -1;
+  }
+  if (static_cast<uint64_t>(st.st_size) > FILE_CONFIG_MAX_BYTES) {
+    msg_put(context, 0, MSG_FILE_TOO_LARGE, kLevelError, file_name);
+    return -1;
+  }
+  int fd = file_open(file_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == EINVAL) {
-      msg_put(context, 0, MSG_BAD_ATTRIBUTE, kLevelError, file_name);
-    } else if (errno == EFBIG) {
-      msg_put(context, 0, MSG_FILE_TOO_LARGE, kLevelError, file_name);
-    } else {
-      report_open_failure(context, file_name, errno);
-    }
+    report_open_failure(context, file_name, errno);
     return -1;
   }
   char* text = read_whole_file(context, file_name, fd);

@@ -2,7 +2,8 @@
 //
 //   - the same-file guard compares the files the names really open: a
 //     link followed by ".." (b/lnk/../in.txt opens a/in.txt) is refused by
-//     dravo and dravoex, and the input keeps its bytes;
+//     dravo and dravoex, as input and output, as two outputs and as the
+//     message file, and the input keeps its bytes;
 //   - SIGINT, SIGTERM and SIGPIPE while a sort reads its input and while it
 //     merges its work files end the run through the engine's cancel: the
 //     work folder is empty afterwards, a named target keeps its bytes and
@@ -243,6 +244,19 @@ TEST(DravoSafety, ALinkBeforeDotDotIsTheFileTheKernelOpens) {
        {"-copy", "-record", "recform=txtfix", "-input", "reclen=80", "file=a/in.txt", "-output",
         "file=b/lnk/../in.txt"},
        "Same file(a/in.txt) is specified for input file and output file."},
+      // outputs against outputs, and the message file
+      {"dravo", {"-c", "-L", "lf", "-T", "fix", "-z", "80", "-o", "a/out.txt", "-o", "b/lnk/../out.txt", "a/in.txt"},
+       "Same file(a/out.txt) is specified for output files."},
+      {"dravoex",
+       {"-copy", "-record", "recform=txtfix", "-input", "reclen=80", "file=a/in.txt", "-output",
+        "file=a/out.txt,b/lnk/../out.txt"},
+       "Same file(a/out.txt) is specified for output files."},
+      {"dravo", {"-c", "-L", "lf", "-T", "fix", "-z", "80", "-G", "b/lnk/../in.txt", "-o", "out.txt", "a/in.txt"},
+       "Same file(a/in.txt) is specified."},
+      {"dravoex",
+       {"-copy", "-record", "recform=txtfix", "-input", "reclen=80", "file=a/in.txt", "-output", "file=out.txt",
+        "-option", "msgfile=b/lnk/../in.txt"},
+       "Same file(a/in.txt) is specified."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.program);
@@ -254,6 +268,7 @@ TEST(DravoSafety, ALinkBeforeDotDotIsTheFileTheKernelOpens) {
     EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
     EXPECT_EQ(ws.read("a/in.txt"), "b\na\n");
     EXPECT_EQ(ws.files_in("a"), (std::vector<std::string>{"in.txt", "sub"}));
+    EXPECT_FALSE(ws.exists("out.txt"));
   }
 }
 

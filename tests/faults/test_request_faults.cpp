@@ -242,9 +242,10 @@ TEST(WorkFileFaults, FullAndFailingWorkFiles) {
 }
 
 // A work folder removed while the sort runs: the work files already open
-// stay usable, so the sort completes with every record; their removal at
-// the end finds nothing and says so. When the sort then needs a new work
-// file there it cannot make one and fails (message 25).
+// stay usable, so the sort completes with every record; their names went
+// as soon as they were made, so the end has nothing to remove and no
+// removal to fail. When the sort then needs a new work file there it
+// cannot make one and fails (message 25).
 TEST(WorkFileFaults, AWorkFolderDisappearsWhileTheSortRuns) {
   {
     Environment env;
@@ -257,8 +258,8 @@ TEST(WorkFileFaults, AWorkFolderDisappearsWhileTheSortRuns) {
     text_sort(r, env, {"out"}, kSmallKb);
     ASSERT_EQ(r.init(), 0) << r.printed();
     EXPECT_FALSE(fs::exists(w1));
-    EXPECT_NE(r.printed().find(message(83, "unlink", 3)), std::string::npos) << r.printed();
     EXPECT_EQ(r.term(), 0) << r.printed();
+    EXPECT_EQ(r.printed().find("unlink"), std::string::npos) << r.printed();
     EXPECT_TRUE(testenv::read_file(env.file("out")) == data().expected);
   }
   {

@@ -1,8 +1,13 @@
 // Outputs put in place only when complete: which outputs get a temporary
-// beside them, with which mode, and what the rename and the removal leave.
+// beside them (an existing regular file with one link, also behind a
+// symbolic link), with which mode, and what the rename and the removal
+// leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,17 +57,10 @@ TEST(OutputFile, ARegularTargetIsReplacedWholeWithItsMode) {
   EXPECT_NE(::access(temp.c_str(), F_OK), 0);
 }
 
-TEST(OutputFile, ANewTargetGetsTheDefaultModeAndALinkItsTarget) {
+TEST(OutputFile, ALinkedTargetIsReplacedAndTheLinkStays) {
   testenv::TempDir dir;
-  const mode_t old_mask = ::umask(027);
   std::string target;
   std::string temp;
-  write_replacement(dir.file("new.txt"), "n", &target, &temp);
-  ::umask(old_mask);
-  EXPECT_EQ(mode_of(temp), 0640u);
-  ASSERT_EQ(output_replacement_commit(temp.c_str(), target.c_str()), 0);
-  EXPECT_EQ(testenv::read_file(dir.file("new.txt")), "n");
-
   // A symbolic link is followed: the link stays, its target is replaced.
   ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
   testenv::write_file(dir.file("real/data.txt"), "old");
@@ -89,7 +87,7 @@ TEST(OutputFile, WhatARenameWouldHarmIsWrittenDirectly) {
   testenv::write_file(dir.file("ro/out.txt"), "x");
   ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
   const bool root = ::geteuid() == 0;  // root writes into any folder
-  for (const char* name : {"linked.txt", "fifo", "dangling", "ro/out.txt", "/dev/null", ""}) {
+  for (const char* name : {"new.txt", "linked.txt", "fifo", "dangling", "ro/out.txt", "/dev/null", ""}) {
     if (root && std::string(name) == "ro/out.txt") continue;
     SCOPED_TRACE(name);
     std::string target;
@@ -99,7 +97,11 @@ TEST(OutputFile, WhatARenameWouldHarmIsWrittenDirectly) {
   }
   ::chmod(dir.file("ro").c_str(), 0755);
   // Nothing was left beside them.
-  EXPECT_NE(::access(dir.file("ro/out.txt.XXXXXX").c_str(), F_OK), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "fifo", "linked.txt", "ro", "second.txt"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("ro")), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "gui/run/run_presenter.h"
 #include "support/gui_fakes.h"
@@ -78,9 +79,17 @@ struct EngineWorld {
     o.end_definition = [this] { ++ended; };
     return o;
   }
+  // Work files in the handed-over folder: those with a name there, and
+  // those the engine holds open whose names it removed when it made them.
   size_t work_files() {
     size_t n = 0;
     for (auto it = fs::directory_iterator(dir.file("work")); it != fs::directory_iterator(); ++it) ++n;
+    const std::string folder = fs::weakly_canonical(dir.file("work")).string() + "/";
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = fs::read_symlink(fd.path(), ec).string();
+      if (!ec && target.rfind(folder, 0) == 0 && target.find(" (deleted)") != std::string::npos) ++n;
+    }
     return n;
   }
 };
