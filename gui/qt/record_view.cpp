@@ -12,11 +12,12 @@ RecordView::RecordView(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A fixed-pitch font of the dialog's text size.
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSizeF(parent ? parent->font().pointSizeF() : font.pointSizeF());
+  if (parent && parent->font().pointSizeF() > 0) font.setPointSizeF(parent->font().pointSizeF());
   setFont(font);
-  // The selection stays visible while the dialog's edits have the focus
-  // during a drag's aftermath; focus-out clears it explicitly.
+  // The selection shows alike in an inactive window (the view keeps its
+  // selection visible); losing the focus clears it (focusOutEvent).
   QPalette p = palette();
   p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
   p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
