@@ -4,10 +4,10 @@
 //     link followed by ".." (b/lnk/../in.txt opens a/in.txt) is refused by
 //     dravo and dravoex, as input and output, as two outputs and as the
 //     message file, and the input keeps its bytes;
-//   - SIGINT, SIGTERM and SIGPIPE while a sort reads its input and while it
-//     merges its work files end the run through the engine's cancel: the
-//     work folder is empty afterwards, a named target keeps its bytes and
-//     no temporary stays beside it;
+//   - SIGINT, SIGTERM and SIGPIPE (and SIGHUP to dravoex) while a sort
+//     reads its input and while it merges its work files end the run
+//     through the engine's cancel: the work folder is empty afterwards, a
+//     named target keeps its bytes and no temporary stays beside it;
 //   - a merge that fails (an input out of order) leaves an existing output
 //     as it was;
 //   - a run that succeeds writes the same bytes as before into the target,
@@ -122,7 +122,7 @@ Background start(const SafetySpace& ws, const std::string& program, const std::v
     if (output_pipe) ::close(pipe_fds[0]);
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
-    for (int s : {SIGPIPE, SIGINT, SIGTERM}) ::sigaction(s, &plain, nullptr);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &plain, nullptr);
     ::execve(binary.c_str(), argv.data(), environ);
     ::_exit(127);
   }
@@ -226,7 +226,9 @@ struct IgnorePipeSignal {
   ~IgnorePipeSignal() { ::sigaction(SIGPIPE, &former, nullptr); }
 };
 
-const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGPIPE"; }
+const char* signal_name(int sig) {
+  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGPIPE";
+}
 
 // ---------------------------------------------------------------------------
 // The same-file guard
@@ -310,12 +312,19 @@ const std::vector<std::string> kSortWords = {"-s", "-T", "fix", "-L", "lf", "-z"
 
 // While the input is read: the input is a FIFO that the test feeds; once a
 // work file is open the signal goes, and the feeding goes on until the
-// command ends. The named target keeps its bytes and mode.
+// command ends. The named target keeps its bytes and mode. dravoex runs
+// through the extended interface, whose cancelled run fails instead of
+// answering 1: the end must be the same.
 TEST(DravoSafety, ASignalWhileTheInputIsReadLeavesNothingBehind) {
   IgnorePipeSignal quiet;
   const std::string records = sort_input();
-  for (int sig : {SIGINT, SIGTERM, SIGPIPE}) {
-    SCOPED_TRACE(signal_name(sig));
+  struct Row {
+    const char* program;
+    int sig;
+  };
+  for (const Row& row : {Row{"dravo", SIGINT}, Row{"dravo", SIGTERM}, Row{"dravo", SIGPIPE}, Row{"dravoex", SIGHUP}}) {
+    const int sig = row.sig;
+    SCOPED_TRACE(std::string(row.program) + " " + signal_name(sig));
     SafetySpace ws;
     ws.write("target.txt", "the old target\n");
     ASSERT_EQ(::chmod(ws.path("target.txt").c_str(), 0640), 0);
@@ -324,7 +333,11 @@ TEST(DravoSafety, ASignalWhileTheInputIsReadLeavesNothingBehind) {
     ASSERT_GE(fifo, 0);
     std::vector<std::string> words = kSortWords;
     for (const char* w : {"-o", "target.txt", "in.fifo"}) words.push_back(w);
-    Background bg = start(ws, "dravo", words, false);
+    if (std::string(row.program) == "dravoex") {
+      words = {"-sort",  "key=0.10asc", "-record",         "recform=txtfix", "-input",       "reclen=200",
+               "file=in.fifo", "-output", "file=target.txt", "linedlmt=lf",    "-option", "memsize=2048"};
+    }
+    Background bg = start(ws, row.program, words, false);
     size_t at = 0;
     const std::string work = ws.real("work") + "/DM";
     const bool reached = poll_until(&bg, [&] {
