@@ -12,7 +12,8 @@
 
 #include "platform/fileio.h"
 
-int output_replacement_open(const char* path, std::string* target, std::string* temp) {
+int output_replacement_open(const char* path, std::string* target, std::string* temp, bool* absent) {
+  if (absent != nullptr) *absent = false;
   if (path == nullptr || *path == '\0') return OUTPUT_WRITE_DIRECTLY;
   std::string where = path;
   struct stat lst;
@@ -25,7 +26,11 @@ int output_replacement_open(const char* path, std::string* target, std::string* 
   // Only an existing file has something to lose; a new one is created by
   // the open, as is whatever the open must refuse or report.
   struct stat st;
-  if (file_stat(where.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) return OUTPUT_WRITE_DIRECTLY;
+  if (file_stat(where.c_str(), &st) != 0) {
+    if (absent != nullptr && errno == ENOENT && where == path) *absent = true;
+    return OUTPUT_WRITE_DIRECTLY;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return OUTPUT_WRITE_DIRECTLY;
   const mode_t mode = st.st_mode & 07777;
 
   std::string templ = where + ".XXXXXX";

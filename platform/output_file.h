@@ -5,7 +5,8 @@
 // that fails or is interrupted leaves it as it was. Everything else is
 // written directly, as a plain open would:
 //   - a name that does not exist yet (nothing to lose: the open creates
-//     it), and one the open must refuse or report;
+//     it, and the caller removes it again when the run fails), and one the
+//     open must refuse or report;
 //   - an output that is not a regular file (a device, a FIFO, a folder);
 //   - a file with more than one hard link (a rename would part the links);
 //   - a symbolic link that leads nowhere, and any name whose temporary
@@ -25,8 +26,10 @@ constexpr int OUTPUT_WRITE_DIRECTLY = -2;
 
 // Makes the temporary for the output `path`: its descriptor (read-write,
 // close-on-exec), with *target the file it will replace and *temp its own
-// path. OUTPUT_WRITE_DIRECTLY when the output is to be opened as it is.
-int output_replacement_open(const char* path, std::string* target, std::string* temp);
+// path. OUTPUT_WRITE_DIRECTLY when the output is to be opened as it is;
+// then *absent (when given) tells whether the name did not exist, so that
+// the caller can remove the file its open creates if the run fails.
+int output_replacement_open(const char* path, std::string* target, std::string* temp, bool* absent = nullptr);
 
 // Puts a complete temporary in place: 0, or -1 with errno (the temporary is
 // then removed and the target left as it was). The descriptor must have

@@ -4,7 +4,8 @@
 //                 input is opened for reading. A named output is written
 //                 under a temporary name beside its target and renamed over
 //                 it by the close (platform/output_file.h), so a run that
-//                 fails or is cancelled leaves the target as it was; what
+//                 fails or is cancelled leaves the target as it was (an
+//                 output the open created is removed again then); what
 //                 cannot be replaced so (a device, a FIFO, a file with more
 //                 than one link) is created anew or opened as it is.
 //                 Standard streams are never opened here: the engine puts
@@ -52,10 +53,13 @@ constexpr uint8_t kStateClosed = 2;
 constexpr int kCreateMode = 0666;
 
 // An output written under a temporary name: both paths, in one block of the
-// request pool, its address kept in the file's plugin_reserved bytes.
+// request pool, its address kept in the file's plugin_reserved bytes. An
+// output whose open created it has no temporary (temp is null): the run
+// writes the new file itself, and a failed or cancelled run removes it
+// again, so that nothing half-written stays under the name.
 struct Replacement {
   char* target;  // the file the temporary replaces when complete
-  char* temp;    // the temporary beside it
+  char* temp;    // the temporary beside it; null for a newly created output
 };
 
 Replacement* replacement_of(const FileControlBlock* file) {
@@ -66,13 +70,33 @@ Replacement* replacement_of(const FileControlBlock* file) {
 
 void set_replacement(FileControlBlock* file, Replacement* r) { std::memcpy(file->plugin_reserved, &r, sizeof r); }
 
+// Remembers that the open of `path` created it. Without room for the name
+// the file simply stays, as any directly written output does.
+void remember_created(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
+  const uint64_t length = std::strlen(path) + 1;
+  auto* block = status->context != nullptr
+                    ? static_cast<uint8_t*>(pool_alloc(status->context, POOL_REQUEST, sizeof(Replacement) + length))
+                    : nullptr;
+  if (block == nullptr) return;
+  auto* r = reinterpret_cast<Replacement*>(block);
+  r->target = reinterpret_cast<char*>(block + sizeof(Replacement));
+  r->temp = nullptr;
+  std::memcpy(r->target, path, length);
+  set_replacement(file, r);
+}
+
 // Opens a named output: its descriptor, or -1 with errno.
 int open_output(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
   set_replacement(file, nullptr);
   std::string target;
   std::string temp;
-  int fd = output_replacement_open(path, &target, &temp);
-  if (fd == OUTPUT_WRITE_DIRECTLY) return file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+  bool absent = false;
+  int fd = output_replacement_open(path, &target, &temp, &absent);
+  if (fd == OUTPUT_WRITE_DIRECTLY) {
+    fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+    if (fd >= 0 && absent) remember_created(file, status, path);
+    return fd;
+  }
   if (fd < 0) return -1;
   const uint64_t bytes = sizeof(Replacement) + target.size() + 1 + temp.size() + 1;
   auto* block = status->context != nullptr
@@ -99,6 +123,10 @@ int32_t finish_replacement(FileControlBlock* file, PluginStatusBlock* status, bo
   Replacement* r = replacement_of(file);
   if (r == nullptr) return PLUGIN_OK;
   set_replacement(file, nullptr);
+  if (r->temp == nullptr) {
+    if (!keep) file_unlink(r->target);
+    return PLUGIN_OK;
+  }
   if (!keep) {
     output_replacement_discard(r->temp);
     return PLUGIN_OK;

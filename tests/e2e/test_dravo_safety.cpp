@@ -454,6 +454,18 @@ TEST(DravoSafety, AFailedMergeLeavesTheOutputAsItWas) {
             (std::vector<std::string>{".stderr", ".stdout", "b.txt", "pre.txt", "unsorted.txt", "work"}));
 }
 
+// An output the run itself created does not stay behind half-written.
+TEST(DravoSafety, AFailedMergeRemovesTheOutputItCreated) {
+  SafetySpace ws;
+  ws.write("unsorted.txt", "b\na\n");
+  ws.write("b.txt", "c\n");
+  RunResult r = ws.run("dravo", {"-m", "-T", "fix", "-L", "lf", "-z", "80", "-0.1asc", "-o", "new.txt", "unsorted.txt",
+                                 "b.txt"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
+  EXPECT_EQ(ws.files_in(""), (std::vector<std::string>{".stderr", ".stdout", "b.txt", "unsorted.txt", "work"}));
+}
+
 TEST(DravoSafety, ASuccessfulRunReplacesTheTargetKeepingItsModeAndLinks) {
   const std::string input = "d\nb\nc\na\n";
   const std::string sorted = "a\nb\nc\nd\n";
