@@ -47,6 +47,13 @@ RecordPreview preview_of(const std::string& data, bool hex, uint32_t record_leng
   return p;
 }
 
+// GCC 12 at -O3 takes the vectors inside the temporaries of this long
+// braced list for maybe uninitialized (they are not); the optimised build
+// treats warnings as errors, so the warning is off for this table only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::vector<PickCase> pick_cases() {
   const std::string four = "\x01\x23\x45\x67";
   const std::string text = "line one\r\nline two\r\n";
@@ -90,6 +97,9 @@ std::vector<PickCase> pick_cases() {
        {{0, 4}, {{0, 5}}, {0, 5}}, "1", "2", {0, 3}, {0, 5}},
   };
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 class Picking : public ::testing::TestWithParam<PickCase> {};
 
