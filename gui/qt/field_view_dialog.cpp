@@ -20,13 +20,9 @@ FieldViewDialog::FieldViewDialog(GuiWorkArea& area, Messages& messages, Help& he
   auto* length = named(new QLineEdit(this), kIdFieldViewLength);
   position->setFixedWidth(ch * 9);
   length->setFixedWidth(ch * 9);
-  auto* contents = named(new RecordView(this), kIdFieldViewContents);
+  auto* contents = make_contents_view(this, view_, kIdFieldViewContents, kPickSelectionView, &preview_);
   contents->setMinimumSize(contents->fontMetrics().horizontalAdvance(QString(64, '0')),
                            contents->fontMetrics().height() * 12);
-  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdFieldViewContents, kPickSelectionView);
-  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
-  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
-  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
 
   auto* fields = new QHBoxLayout;
   fields->addWidget(buddy_label(t, kIdFieldViewPosition, position, this));

@@ -38,12 +38,8 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
   list->setMinimumWidth(ch * 22);
   QPushButton* del = button(t, kIdKeyDelete, this, [this] { presenter_.on_delete(); });
 
-  auto* contents = named(new RecordView(this), kIdKeyContents);
+  auto* contents = make_contents_view(this, view_, kIdKeyContents, kPickKeyField, &preview_);
   contents->setFixedHeight(fontMetrics().height() * 8);
-  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdKeyContents, kPickKeyField);
-  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
-  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
-  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
 
   auto* fields = new QGridLayout;
   fields->addWidget(buddy_label(t, kIdKeyPosition, position, this), 0, 0);

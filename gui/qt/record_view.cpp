@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTextBlock>
 
+#include "gui/qt/dialog_parts.h"
 #include "gui/qt/widget_view.h"
 
 RecordView::RecordView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -89,4 +90,14 @@ void RecordView::focusOutEvent(QFocusEvent* e) {
   c.clearSelection();
   setTextCursor(c);
   QPlainTextEdit::focusOutEvent(e);
+}
+
+RecordView* make_contents_view(QWidget* dialog, View& view, int id, int kind, std::unique_ptr<PreviewPane>* pane) {
+  auto* contents = named(new RecordView(dialog), id);
+  *pane = std::make_unique<PreviewPane>(*contents, view, id, kind);
+  PreviewPane* p = pane->get();
+  QObject::connect(contents, &RecordView::pressed, dialog, [p](PickPoint at) { p->on_press(at); });
+  QObject::connect(contents, &RecordView::moved, dialog, [p](PickPoint at) { p->on_move(at); });
+  QObject::connect(contents, &RecordView::released, dialog, [p](PickPoint at) { p->on_release(at); });
+  return contents;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,8 @@ class RecordView : public QPlainTextEdit, public PreviewSurface {
   int position_of(PickPoint p) const;
   bool dragging_ = false;
 };
+
+// The contents view `id` of a dialog, with the PreviewPane of picking kind
+// `kind` over the dialog's view in *pane and the view's mouse reports
+// handed to it. The dialog sizes the view itself.
+RecordView* make_contents_view(QWidget* dialog, View& view, int id, int kind, std::unique_ptr<PreviewPane>* pane);

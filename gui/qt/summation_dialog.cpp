@@ -86,12 +86,8 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
 }
 
 RecordView* SummationDialog::contents_view(const GuiWorkArea& area) {
-  auto* contents = named(new RecordView(this), kIdSumContents);
+  auto* contents = make_contents_view(this, view_, kIdSumContents, kPickSummation, &preview_);
   contents->setFixedHeight(fontMetrics().height() * 8);
-  preview_ = std::make_unique<PreviewPane>(*contents, view_, kIdSumContents, kPickSummation);
-  connect(contents, &RecordView::pressed, this, [this](PickPoint p) { preview_->on_press(p); });
-  connect(contents, &RecordView::moved, this, [this](PickPoint p) { preview_->on_move(p); });
-  connect(contents, &RecordView::released, this, [this](PickPoint p) { preview_->on_release(p); });
   if (QWidget* param = parentWidget()) {
     WidgetView controls(param);
     preview_input_ = preview_input_of_controls(controls, area);
