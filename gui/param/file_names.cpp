@@ -78,6 +78,15 @@ std::string append_file_name(const std::string& text, const std::string& name) {
   return text.empty() ? quote_name(name) : text + " " + quote_name(name);
 }
 
+uint64_t digits_value_capped(const std::string& digits) {
+  uint64_t v = 0;
+  for (char c : digits) {
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
+  }
+  return v;
+}
+
 int check_numeric_edit(Messages& messages, std::string* digits, const std::string& text, int kind, size_t limit) {
   int name = 0;
   switch (kind) {

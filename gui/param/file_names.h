@@ -25,6 +25,7 @@
 //                        (destination untouched) for any other literal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ enum NumericEditKind : int {
   kNumPageNumber = 5,    // "Page number"
 };
 int check_numeric_edit(Messages& messages, std::string* digits, const std::string& text, int kind, size_t limit);
+
+// The value of a run of decimal digits (as check_numeric_edit and the
+// field readers leave them), capped at 2^32 so that any longer run stays
+// above every limit the checks use.
+uint64_t digits_value_capped(const std::string& digits);
 
 // At most 16 decoded bytes; the result never holds a 0x00 byte (decoding
 // stops there, as the NUL-terminated block the engine reads would).

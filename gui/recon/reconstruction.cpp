@@ -5,6 +5,7 @@
 
 #include "commands/shared/constant_encode.h"
 #include "gui/services/messages.h"
+#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 const ReconType kReconTypes[kReconTypeCount] = {
@@ -21,15 +22,6 @@ constexpr size_t kMostEditCharacters = 31;
 constexpr uint64_t kMostEnd = 32000;
 constexpr uint8_t kKindField = 0xF0;
 constexpr uint8_t kKindValue = 0xF1;
-
-uint64_t value_of(const std::string& digits) {
-  uint64_t v = 0;
-  for (char c : digits) {
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
-  }
-  return v;
-}
 
 ReconCheck fail(int message, int control, MessageParams params = {}) {
   ReconCheck c;
@@ -100,11 +92,11 @@ bool read_recon_number(const std::string& edit, std::string* digits) {
 
 ReconCheck check_recon_field(const std::string& position_edit, const std::string& length_edit, uint64_t r) {
   std::string position, length;
-  if (!read_recon_number(position_edit, &position) || value_of(position) >= kMostEnd) {
+  if (!read_recon_number(position_edit, &position) || digits_value_capped(position) >= kMostEnd) {
     return fail(kMsgPositionError, kIdReconPosition);
   }
-  if (!read_recon_number(length_edit, &length) || value_of(length) == 0) return fail(kMsgLengthError, kIdReconLength);
-  const uint64_t p = value_of(position), n = value_of(length);
+  if (!read_recon_number(length_edit, &length) || digits_value_capped(length) == 0) return fail(kMsgLengthError, kIdReconLength);
+  const uint64_t p = digits_value_capped(position), n = digits_value_capped(length);
   const MessageParams pair = {MessageParam::str(kStrPosition), MessageParam::str(kStrLength)};
   if (p + n > kMostEnd) return fail(kMsgSpecPairError, kIdReconLength, pair);
   if (r != 0) {
@@ -136,7 +128,7 @@ ReconCheck check_recon_value(const std::string& value, int code, const std::stri
       const std::string digits = value.substr(i);
       if (binary) {
         if (digits.size() > 10) return fail(kMsgValueError, kIdReconValue);
-        const uint64_t v = value_of(digits);
+        const uint64_t v = digits_value_capped(digits);
         if (v > (type.code == 194 ? 2147483647u : 4294967295u)) return fail(kMsgValueError, kIdReconValue);
       }
       operand = "d" + value;
@@ -160,7 +152,7 @@ ReconCheck check_recon_value(const std::string& value, int code, const std::stri
   }
   std::string length;
   if (!read_recon_number(length_edit, &length)) return fail(kMsgValueLengthError, kIdReconValueLength);
-  const uint64_t n = value_of(length);
+  const uint64_t n = digits_value_capped(length);
   if (n < 1 || n > type.most_length) return fail(kMsgValueLengthError, kIdReconValueLength);
   if (type.code == 198 && code == kReconDecimal && negative) return fail(kMsgValueCodeError, kIdReconValue);
   const bool asc = type.code == 161;

@@ -3,6 +3,7 @@
 
 #include "gui/select/select_ids.h"
 #include "gui/select/selection_names.h"
+#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 namespace {
@@ -12,16 +13,6 @@ constexpr uint64_t kLastPosition = 31999;
 constexpr uint64_t kMostEnd = 32000;
 constexpr size_t kMostHexDigits = 512;
 constexpr size_t kMostValueCharacters = 256;
-
-// The digits' value, capped above any limit the checks use.
-uint64_t value_of(const std::string& digits) {
-  uint64_t v = 0;
-  for (char c : digits) {
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
-  }
-  return v;
-}
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -104,11 +95,11 @@ ConditionCheck check_condition_entry(const ConditionEntry& e) {
   const uint64_t r = e.record_length;
 
   std::string position, length;
-  if (!read_field_number(e.compared_position, &position) || value_of(position) > kLastPosition) {
+  if (!read_field_number(e.compared_position, &position) || digits_value_capped(position) > kLastPosition) {
     return fail(kMsgFieldPositionError, kIdSelComparedPosition);
   }
   if (!read_field_number(e.compared_length, &length)) return fail(kMsgFieldLengthError, kIdSelComparedLength);
-  const uint64_t p = value_of(position), n = value_of(length);
+  const uint64_t p = digits_value_capped(position), n = digits_value_capped(length);
   if (n < type.least_length || n > type.most_length) return fail(kMsgFieldLengthError, kIdSelComparedLength);
   if (!bit && p + n > kMostEnd) return fail(kMsgSpecPairError, kIdSelComparedLength, position_and_length());
   if (r > 0) {
@@ -129,11 +120,11 @@ ConditionCheck check_condition_entry(const ConditionEntry& e) {
 
   if (e.field_pair) {
     std::string position2, length2;
-    if (!read_field_number(e.comparing_position, &position2) || value_of(position2) > kLastPosition) {
+    if (!read_field_number(e.comparing_position, &position2) || digits_value_capped(position2) > kLastPosition) {
       return fail(kMsgFieldPositionError, kIdSelComparingPosition);
     }
     if (!read_field_number(e.comparing_length, &length2)) return fail(kMsgFieldLengthError, kIdSelComparingLength);
-    const uint64_t p2 = value_of(position2), n2 = value_of(length2);
+    const uint64_t p2 = digits_value_capped(position2), n2 = digits_value_capped(length2);
     if (!bit && p2 + n2 > kMostEnd) return fail(kMsgSpecPairError, kIdSelComparingLength, position_and_length());
     if (n2 == 0) return fail(kMsgFieldLengthError, kIdSelComparingLength);
     if (r > 0) {

@@ -5,6 +5,7 @@
 
 #include "dravonix/drvo.h"
 #include "gui/services/messages.h"
+#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 const SummationType kSummationTypes[kSummationTypeCount] = {
@@ -19,15 +20,6 @@ namespace {
 
 constexpr size_t kMostEditCharacters = 235;
 constexpr uint64_t kMostEnd = 32000;
-
-uint64_t value_of(const std::string& digits) {
-  uint64_t v = 0;
-  for (char c : digits) {
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
-  }
-  return v;
-}
 
 SummationCheck fail(int message, int control, MessageParams params = {}) {
   SummationCheck c;
@@ -82,13 +74,13 @@ bool read_sum_number(const std::string& edit, bool keep_zeros, std::string* digi
 SummationCheck check_summation_entry(const std::string& position_edit, const std::string& length_edit, int type_row,
                                      uint64_t r) {
   std::string position, length;
-  if (!read_sum_number(position_edit, true, &position) || value_of(position) >= kMostEnd) {
+  if (!read_sum_number(position_edit, true, &position) || digits_value_capped(position) >= kMostEnd) {
     return fail(kMsgPositionError, kIdSumPosition);
   }
-  if (!read_sum_number(length_edit, false, &length) || value_of(length) == 0) {
+  if (!read_sum_number(length_edit, false, &length) || digits_value_capped(length) == 0) {
     return fail(kMsgLengthError, kIdSumLength);
   }
-  const uint64_t p = value_of(position), n = value_of(length);
+  const uint64_t p = digits_value_capped(position), n = digits_value_capped(length);
   if (p + n > kMostEnd || (r > 0 && p + n > r)) {
     const int focus = (r == 0 || p < r) ? kIdSumLength : kIdSumPosition;
     return fail(kMsgSpecPairError, focus, {MessageParam::str(kStrPosition), MessageParam::str(kStrLength)});
