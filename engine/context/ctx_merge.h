@@ -31,6 +31,7 @@ struct MergeFields {
   RunIndexNode* spill_entry;          // the index entry whose write the spill block still holds ('w'); null none
   MergePick* merge_picks;             // records_per_work_block places: the records chosen for writing back
   RunBlockDescriptor* merge_buffers;  // the first of the merge_order + 1 buffers of the one allocation
+  RunBlockDescriptor* ahead_free;     // further read-ahead buffers not reading (linked by next); null none
 
   // --- Merge of pre-sorted inputs (kzr1mprg, kzr4mgpr, merge_chain_next, the movers) ---
   MergeControl* merge_slots;          // the hand-over record between driver and merge step

@@ -209,6 +209,28 @@ int spill_index_entries(SortContext* ctx, RunBlockDescriptor* source, uint32_t a
   return 0;
 }
 
+// The further read-ahead buffers (ctx->ahead_free) read the data blocks on
+// disk that follow `from`, as long as one is free. The walk stops at a link
+// or a block written back: which entries the chain holds, and when index
+// blocks are read or written back, stay as the one-block read ahead makes
+// them; only blocks the chain lists already are read earlier. So few are
+// read ahead (the merge makes the buffers) that they stay among the lowest
+// entries of the chain, which a write-back of index entries never takes.
+int read_further_ahead(SortContext* ctx, RunIndexNode* from) {
+  for (RunIndexNode* next = from; next != ctx->index_end && ctx->ahead_free != nullptr; next = next->next) {
+    if (next->entry.kind != INDEX_DATA || next->entry.where == INDEX_WRITTEN) break;
+    if (next->entry.where == INDEX_IN_BUFFER) continue;
+    RunBlockDescriptor* buffer = ctx->ahead_free;
+    ctx->ahead_free = buffer->next;
+    buffer->next = nullptr;
+    aim_at_entry(ctx, buffer, next, false);
+    next->entry.where = INDEX_IN_BUFFER;
+    next->block = buffer;
+    if (read_data_block_queued(ctx, buffer) != 0) return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 RunIndexNode* merge_take_free_entry(SortContext* ctx) {
@@ -397,6 +419,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
       next->entry.where = INDEX_IN_BUFFER;
       next->block = spare;
       if (read_data_block_queued(ctx, spare) != 0) return -1;
+      if (read_further_ahead(ctx, next->next) != 0) return -1;
       break;
     }
   }

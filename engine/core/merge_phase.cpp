@@ -22,7 +22,10 @@
 // number of runs when memory allows, else what memory allows less one.
 // merge_order buffers are active (state 'u', in SortContext.active_buffers,
 // each with a leaf number in SortContext.merge_tree); one more is reading
-// ahead or spare. The spill block (one more) first reads the top index
+// ahead or spare. Where memory allows more, up to kExtraAhead further
+// buffers read the blocks after it (merge_index.cpp), so that a block's
+// transfer and expansion are done on the helper while the merge goes on.
+// The spill block (one more) first reads the top index
 // block, later takes records or index entries written back. Records never
 // move while they are merged: the tournament moves buffer addresses and
 // the record nodes move pointers.
@@ -64,6 +67,7 @@ namespace {
 
 constexpr uint64_t kReadAheadRecords = 4;  // records between a cache request and the record's turn
 constexpr uint64_t kReadAheadNodes = 8;    // record nodes likewise (three to a cache line)
+constexpr uint64_t kExtraAhead = 2;        // read-ahead buffers beyond the one spare, when memory allows
 
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
@@ -227,12 +231,13 @@ int kzr23prg(SortContext* ctx) {
   uint64_t fits = room / (one + sizeof(RunBlockDescriptor*));
   uint64_t runs = ctx->run_count;
   uint64_t order = fits >= runs + 1 ? runs : (fits >= 1 ? fits - 1 : 0);
+  const uint64_t extra = runs >= 2 && fits > order + 1 ? std::min(kExtraAhead, fits - order - 1) : 0;
   if ((runs <= 1 && order < 1) || (runs >= 2 && order < 2) || order > 0xFFFFFFFEu) {
     msg_put(ctx, RC_NO_WORK_AREA, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);
     return -1;
   }
   uint64_t tree_bytes = round_up8(order * sizeof(RunBlockDescriptor*));
-  auto* area = static_cast<uint8_t*>(allocate(ctx, tree_bytes + (order + 1) * one, 115));
+  auto* area = static_cast<uint8_t*>(allocate(ctx, tree_bytes + (order + 1 + extra) * one, 115));
   if (area == nullptr) return -1;
   ctx->merge_tree = reinterpret_cast<RunBlockDescriptor**>(area);
   std::memset(area, 0, tree_bytes);
@@ -240,6 +245,12 @@ int kzr23prg(SortContext* ctx) {
   for (uint64_t i = 0; i <= order; ++i) set_up_buffer(ctx, first + i * one);
   ctx->merge_buffers = reinterpret_cast<RunBlockDescriptor*>(first);
   auto buffer_at = [&](uint64_t i) { return reinterpret_cast<RunBlockDescriptor*>(first + i * one); };
+  ctx->ahead_free = nullptr;
+  for (uint64_t i = 0; i < extra; ++i) {
+    RunBlockDescriptor* more = set_up_buffer(ctx, first + (order + 1 + i) * one);
+    more->next = ctx->ahead_free;
+    ctx->ahead_free = more;
+  }
   msg_put(ctx, 0, msg_statistics(MSG_PHASE3_BUFFERS), MSGLEVEL_DEBUG, static_cast<int>(order + 1));
 
   if (load_block_index(ctx) != 0) return -1;
@@ -347,11 +358,13 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       // The buffer's records and their nodes mostly lie in key order end
       // to end: ask for the ones a few places on, so that they are there
       // when their turn comes.
-      // A record's key and line start in its first two lines; a text
-      // record's length word is its last four bytes.
+      // A record's key and a line of up to a hundred bytes or so lie in
+      // its first three cache lines (a record need not start on a line);
+      // a text record's length word is its last four bytes.
       const uint8_t* ahead = next->record + kReadAheadRecords * record_length;
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
+      if (record_length > 128) __builtin_prefetch(ahead + 128);
       __builtin_prefetch(ahead + record_length - 4);
       __builtin_prefetch(next + kReadAheadNodes);
     } else {

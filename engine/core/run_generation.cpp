@@ -103,8 +103,10 @@ inline bool candidate_higher(const SortKeyEntry& candidate, const SortKeyEntry& 
   return swap;
 }
 
-// Asks for a slot's cache lines: its first two and the one of its last
-// byte (`last` bytes on; slots of up to 192 bytes are covered whole). The
+// Asks for a slot's cache lines: its first three and the one of its last
+// byte (`last` bytes on; slots of up to 256 bytes are covered whole, and a
+// longer one's key and first hundred or so line bytes, wherever in a cache
+// line the slot starts). The
 // candidate that leaves a replay is the winner whose record is copied into
 // the run block at once; asking for each candidate as it takes over lets
 // that copy find its record on the way (asking again for one already asked
@@ -113,6 +115,7 @@ inline bool candidate_higher(const SortKeyEntry& candidate, const SortKeyEntry& 
   const auto* bytes = reinterpret_cast<const uint8_t*>(slot);
   __builtin_prefetch(bytes);
   __builtin_prefetch(bytes + 64);
+  if (last > 128) __builtin_prefetch(bytes + 128);
   __builtin_prefetch(bytes + last);
 }
 

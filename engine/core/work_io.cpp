@@ -3,15 +3,25 @@
 //
 // One helper thread per request, started at the first transfer and ended
 // with work_io_end. Transfers are jobs in a ring of kSlots places, handed
-// over in order (queued), done in order by the helper (finished) and taken
-// over in order by the request's thread (settled):
+// over in order (queued), started in order (claimed) and taken over in
+// order by the request's thread (settled):
 //
-//   settled <= finished <= queued <= settled + kSlots
+//   settled <= claimed <= queued <= settled + kSlots
 //
-// The request's thread alone moves `queued` and `settled`; the helper
-// alone moves `finished`; the three counts and the `broken` flag are read
-// and written under the lock, a job's own fields belong to the helper from
-// queuing until it is finished and to the request's thread after that.
+// The helper does the jobs. When the request's thread must wait for a job
+// and the next one to start is needed too (it is not later than the job
+// waited for), the request's thread does that one itself instead of idling:
+// the merge reads its blocks a few ahead, and when they come in a burst
+// two reads and expansions run side by side, and a job the helper has not
+// woken up for yet costs no wake-up. A write starts only when no other job
+// is under way, and nothing starts while a write is, so writes keep their
+// order against every other transfer; reads may finish out of order, which
+// nobody sees: outcomes are taken over in queuing order, and once a taken
+// over job has failed the request, the later ones count as not done.
+//
+// The counts, a job's `claimed` and `done` flags and the `broken` flag are
+// read and written under the lock; a job's other fields belong to whoever
+// claimed it until it is done, and to the request's thread after that.
 // A settled job's outcome is applied as the in-place transfer applied it:
 //
 //   done            status 0, the file's read or write count + 1
@@ -66,7 +76,10 @@ struct Job {
   bool expand;                // a data block read: expand it after the read
   uint64_t compress_r;        // a run block written: its compression's r (0: nothing to move)
   RunBlockShape shape;        // block geometry for the compression or the expansion
-  // set by the helper
+  // under the lock: started by the helper or the request's thread, finished
+  bool claimed;
+  bool done;
+  // set by whoever performs it
   bool failed;                // the transfer stopped before its last byte
   bool skipped;               // not done: an earlier transfer failed
   bool cancelled;             // the cancel was seen when it was queued: status -1 unless it failed
@@ -115,16 +128,18 @@ void perform(Job& job, bool broken) {
 
 struct WorkIo {
   std::mutex lock;
-  std::condition_variable work_ready;  // the helper waits for jobs
-  std::condition_variable work_done;   // the request's thread waits for a finished job
+  std::condition_variable changed;     // a job was queued or done, or the end was asked for
   std::thread helper;
   bool threaded = false;               // false: jobs are done in place, when queued or when settled
   bool deferred = false;               // (tests) jobs are done only when settled
-  bool stop = false;                   // the helper ends once the queue is empty
+  bool stop = false;                   // the helper ends once every job has started
   bool broken = false;                 // a transfer failed: later ones are not done
+  bool settle_broken = false;          // a settled job failed the request: later outcomes count as not done
   uint64_t queued = 0;
-  uint64_t finished = 0;
+  uint64_t claimed = 0;
   uint64_t settled = 0;
+  uint32_t running = 0;                // jobs claimed and not done
+  bool write_running = false;          // one of them is a write
   Job jobs[kSlots];
   // the run block whose next write moves its compression's cells first
   RunBlockDescriptor* compress_block = nullptr;
@@ -136,19 +151,36 @@ struct WorkIo {
   } expanded[kSlots];
   uint32_t expanded_count = 0;
 
+  // The next job may start now (under the lock).
+  bool startable() const {
+    if (claimed == queued || write_running) return false;
+    return !jobs[claimed % kSlots].write || running == 0;
+  }
+
+  // Claims the next job and does it, the lock released meanwhile.
+  void perform_next(std::unique_lock<std::mutex>& guard) {
+    Job& job = jobs[claimed % kSlots];
+    ++claimed;
+    ++running;
+    job.claimed = true;
+    if (job.write) write_running = true;
+    const bool was_broken = broken;
+    guard.unlock();
+    perform(job, was_broken);
+    guard.lock();
+    if (fails_request(job)) broken = true;
+    job.done = true;
+    --running;
+    if (job.write) write_running = false;
+    changed.notify_all();
+  }
+
   void run() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-      work_ready.wait(guard, [this] { return stop || finished < queued; });
-      if (finished == queued) return;  // stop asked and nothing left
-      Job& job = jobs[finished % kSlots];
-      const bool was_broken = broken;
-      guard.unlock();
-      perform(job, was_broken);
-      guard.lock();
-      if (fails_request(job)) broken = true;
-      ++finished;
-      work_done.notify_all();
+      changed.wait(guard, [this] { return startable() || (stop && claimed == queued); });
+      if (!startable()) return;  // the end asked for and every job started
+      perform_next(guard);
     }
   }
 };
@@ -200,7 +232,7 @@ void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
 void take_over(SortContext* ctx, WorkIo* io, const Job& job) {
   RunBlockDescriptor* block = job.block;
   WorkFileEntry* file = job.file;
-  if (job.skipped) {
+  if (job.skipped || io->settle_broken) {
     block->status = BLOCKSTAT_FAILED;
     return;
   }
@@ -249,20 +281,30 @@ void take_over(SortContext* ctx, WorkIo* io, const Job& job) {
   block->status = BLOCKSTAT_FAILED;
 }
 
-// Settles the jobs up to job number `last` (exclusive).
+// Settles the jobs up to job number `last` (exclusive). While the job to
+// settle is not done, the request's thread does the next jobs up to `last`
+// itself when they may start, and waits otherwise.
 void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
   while (io->settled < last) {
+    Job& job = io->jobs[io->settled % kSlots];
     if (io->threaded) {
       std::unique_lock<std::mutex> guard(io->lock);
-      io->work_done.wait(guard, [io] { return io->finished > io->settled; });
-    } else if (io->finished == io->settled) {
-      Job& job = io->jobs[io->finished % kSlots];  // deferred until now
-      perform(job, io->broken);
+      while (!job.done) {
+        if (io->claimed < last && io->startable()) {
+          io->perform_next(guard);
+        } else {
+          io->changed.wait(guard);
+        }
+      }
+    } else if (!job.done) {
+      perform(job, io->broken);  // deferred until now
       if (fails_request(job)) io->broken = true;
-      ++io->finished;
+      job.claimed = true;
+      job.done = true;
+      ++io->claimed;
     }
-    const Job& job = io->jobs[io->settled % kSlots];
     take_over(ctx, io, job);
+    if (fails_request(job)) io->settle_broken = true;
     ++io->settled;
   }
 }
@@ -305,6 +347,8 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
                 run_block_shape(ctx),
                 false,
                 false,
+                false,
+                false,
                 cancelled,
                 0,
                 kNotExpanded};
@@ -326,7 +370,9 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
     if (!io->deferred) {
       perform(slot, io->broken);
       if (fails_request(slot)) io->broken = true;
-      ++io->finished;
+      slot.claimed = true;
+      slot.done = true;
+      ++io->claimed;
     }
   } else {
     {
@@ -334,7 +380,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
       io->jobs[io->queued % kSlots] = job;
       ++io->queued;
     }
-    io->work_ready.notify_one();
+    io->changed.notify_all();
   }
   if (cancelled) settle_until(ctx, io, io->queued);
   return block->status;
@@ -390,7 +436,7 @@ void work_io_end(SortContext* ctx) {
       std::lock_guard<std::mutex> guard(io->lock);
       io->stop = true;
     }
-    io->work_ready.notify_one();
+    io->changed.notify_all();
     io->helper.join();
   }
   ctx->work_io = nullptr;

@@ -16,9 +16,11 @@
 //     full-disk flag of its location, the messages of a failure) is taken
 //     over when its block leaves the completion list, or earlier when the
 //     request needs everything settled (a new work file, the end);
-//   - transfers are done in the order they were queued, and once one has
-//     failed the later ones are not done (their blocks fail without a
-//     message of their own), as the caller would have stopped there.
+//   - transfers are taken over in the order they were queued, and once one
+//     has failed the later ones count as not done (their blocks fail
+//     without a message of their own), as the caller would have stopped
+//     there. Writes are done in that order too; reads may overlap each
+//     other (work_io.cpp).
 #pragma once
 
 #include <cstdint>

@@ -9,12 +9,18 @@
 //     kzr0rcmp to refuse with its message.
 //   - Run blocks are compressed by the helper just before their write and
 //     read back to the same records.
+//   - Reads may be done side by side (the caller's thread does one while
+//     it waits), but a read that fails still makes the reads queued after
+//     it count as not done, and no transfer ever runs beside a write.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/context/sort_context.h"
@@ -160,6 +166,165 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   EXPECT_EQ(std::memcmp(reader->data_start, on_disk.data() + run->position, bytes), 0);
   EXPECT_EQ(kzr0rcmp(ctx, reader->data_start, bytes), -1);
   EXPECT_TRUE(request.reported("Logical error occurred at Dravonix.(kzr0rcmp-164)"));
+  work_io_end(ctx);
+}
+
+// Reads of one descriptor fail with EIO at one position; every transfer
+// notes whether it ran beside a write (or a write beside anything), and
+// takes a little time so that transfers queued together meet.
+struct WatchedTransfers {
+  static inline int fd = -1;
+  static inline off_t failing_read = -1;
+  static inline std::atomic<int> reads_running{0};
+  static inline std::atomic<int> writes_running{0};
+  static inline std::atomic<int> clashes{0};
+  static void enter(bool write) {
+    if (write) {
+      if (writes_running.fetch_add(1) != 0 || reads_running.load() != 0) ++clashes;
+    } else {
+      reads_running.fetch_add(1);
+      if (writes_running.load() != 0) ++clashes;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  static void leave(bool write) { (write ? writes_running : reads_running).fetch_sub(1); }
+  static ssize_t pwrite(int to, const void* buf, size_t n, off_t at) {
+    if (to != fd) return file_ops_system()->pwrite(to, buf, n, at);
+    enter(true);
+    const ssize_t done = file_ops_system()->pwrite(to, buf, n, at);
+    leave(true);
+    return done;
+  }
+  static ssize_t pread(int from, void* buf, size_t n, off_t at) {
+    if (from != fd) return file_ops_system()->pread(from, buf, n, at);
+    enter(false);
+    ssize_t done;
+    if (at == failing_read) {
+      // slow to fail, so that the reads queued after it are done meanwhile
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      errno = EIO;
+      done = -1;
+    } else {
+      done = file_ops_system()->pread(from, buf, n, at);
+    }
+    leave(false);
+    return done;
+  }
+};
+
+class OverlapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WatchedTransfers::fd = -1;
+    WatchedTransfers::failing_read = -1;
+    WatchedTransfers::clashes = 0;
+    ops_ = *file_ops_system();
+    ops_.pwrite = WatchedTransfers::pwrite;
+    ops_.pread = WatchedTransfers::pread;
+    previous_ = file_ops_install(&ops_);
+  }
+  void TearDown() override { file_ops_install(previous_); }
+  FileOps ops_{};
+  const FileOps* previous_ = nullptr;
+};
+
+// Writes `count` blocks of 128 bytes ('a', 'b', ...) and waits for them.
+std::vector<RunBlockDescriptor*> written_blocks(SortContext* ctx, int count) {
+  std::vector<RunBlockDescriptor*> blocks;
+  for (int i = 0; i < count; ++i) {
+    RunBlockDescriptor* block = kzr0gbuf(ctx);
+    if (block == nullptr) break;
+    std::memset(block->data_start, 'a' + i, 128);
+    block->byte_count = 128;
+    if (runs_place_and_queue(ctx, block) != 0) break;
+    blocks.push_back(block);
+  }
+  take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
+  return blocks;
+}
+
+// Queues the read of `from`'s place into `into`.
+int queue_read_of(SortContext* ctx, RunBlockDescriptor* into, const RunBlockDescriptor* from) {
+  into->work_file = from->work_file;
+  into->position = from->position;
+  into->byte_count = 128;
+  into->state = BLOCK_READ;
+  return read_data_block_queued(ctx, into);
+}
+
+TEST_F(OverlapTest, ReadsAfterAFailedReadCountAsNotDone) {
+  Shape shape;
+  shape.records_per_block = 8;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->compress_off = 1;
+  ctx->work_block_count = 8;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  WorkFileEntry* file = ctx->work_file_ring;
+  WatchedTransfers::fd = file->fd;
+  std::vector<RunBlockDescriptor*> blocks = written_blocks(ctx, 4);
+  ASSERT_EQ(blocks.size(), 4u);
+  for (RunBlockDescriptor* block : blocks) ASSERT_EQ(block->status, 0);
+  const uint64_t writes = file->writes;
+
+  // Read the four back, each into the buffer of the next; the second read
+  // fails.
+  WatchedTransfers::failing_read = static_cast<off_t>(blocks[1]->position);
+  std::vector<RunBlockDescriptor> from;
+  for (RunBlockDescriptor* block : blocks) from.push_back(*block);
+  std::vector<RunBlockDescriptor*> into = {blocks[1], blocks[2], blocks[3], blocks[0]};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(queue_read_of(ctx, into[i], &from[i]), 0);
+  take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
+
+  EXPECT_EQ(into[0]->status, 0);
+  EXPECT_EQ(into[0]->data_start[0], 'a');
+  EXPECT_EQ(into[1]->status, -1);
+  EXPECT_EQ(into[2]->status, -1);  // done or not, it counts as not done
+  EXPECT_EQ(into[3]->status, -1);
+  const std::string read_error = std::string("Error occurred during the file (") + file->path + ") reading.";
+  EXPECT_EQ(count_of(request.messages(), read_error), 1u) << request.messages();
+  EXPECT_EQ(file->reads, 2u);  // the block read and the one that failed
+  EXPECT_EQ(file->writes, writes);
+  work_io_end(ctx);
+}
+
+TEST_F(OverlapTest, NoTransferRunsBesideAWrite) {
+  Shape shape;
+  shape.records_per_block = 8;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->compress_off = 1;
+  ctx->work_block_count = 8;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  WatchedTransfers::fd = ctx->work_file_ring->fd;
+  std::vector<RunBlockDescriptor*> blocks = written_blocks(ctx, 3);
+  ASSERT_EQ(blocks.size(), 3u);
+  std::vector<RunBlockDescriptor> places;
+  for (RunBlockDescriptor* block : blocks) places.push_back(*block);
+  std::vector<RunBlockDescriptor*> readers;
+  for (int i = 0; i < 4; ++i) {
+    RunBlockDescriptor* reader = kzr0gbuf(ctx);
+    ASSERT_NE(reader, nullptr);
+    readers.push_back(reader);
+  }
+
+  // Rounds of reads with a write among them, each waited for at once, as
+  // the merge mixes its reads with the writes of blocks it gives back.
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_EQ(queue_read_of(ctx, readers[0], &places[0]), 0);
+    ASSERT_EQ(queue_read_of(ctx, readers[1], &places[1]), 0);
+    std::memset(blocks[2]->data_start, 'x', 128);
+    blocks[2]->byte_count = 128;
+    blocks[2]->state = BLOCK_WRITE;
+    ASSERT_EQ(write_block_queued(ctx, blocks[2]), 0);
+    ASSERT_EQ(queue_read_of(ctx, readers[2], &places[0]), 0);
+    ASSERT_EQ(queue_read_of(ctx, readers[3], &places[1]), 0);
+    take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
+    for (RunBlockDescriptor* reader : readers) EXPECT_EQ(reader->status, 0);
+    EXPECT_EQ(blocks[2]->status, 0);
+  }
+  EXPECT_EQ(WatchedTransfers::clashes.load(), 0);
+  EXPECT_EQ(readers[3]->data_start[0], 'b');
   work_io_end(ctx);
 }
 
