@@ -34,6 +34,7 @@
 #include "engine/api/plugin_binding.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
 #include "engine/core/work_io.h"
 #include "engine/keys/kanji_keys.h"
 #include "platform/sysinfo.h"
@@ -87,6 +88,7 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   // Work-file transfers still on their way are finished first: a failure
   // among them is the request's failure.
   work_io_end(ctx);
+  area_prefault_end(ctx);
 
   // A recorded failure is an abnormal end with result 0; without one, an
   // incomplete request is closed early (1).

@@ -27,6 +27,7 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/inmemory_sort.h"
 #include "engine/core/input_phase.h"
@@ -132,6 +133,7 @@ int kzr2teod(SortContext* ctx) {
 }
 
 int kzr2eodc(SortContext* ctx) {
+  area_prefault_end(ctx);  // no slot is filled any more
   if (ctx->attributes.record_form == RECORD_FORM_TEXT && !ctx->input_by_caller) {
     ctx->input_count = ctx->record_sequence + ctx->dropped_by_select;
   } else if (ctx->input_count != ctx->record_sequence + ctx->dropped_by_select) {

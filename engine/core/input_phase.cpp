@@ -25,6 +25,7 @@
 #include "engine/core/input_phase.h"
 
 #include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
 #include "engine/core/run_generation.h"
@@ -40,6 +41,7 @@ constexpr int32_t kStatusFailed = -1;
 // The area is full and records remain: start writing runs and hand the rest
 // of the block to run generation.
 RunBlockDescriptor* start_run_generation(SortContext* ctx, RunBlockDescriptor* block) {
+  area_prefault_end(ctx);  // every slot is filled
   if (prepare_work(ctx) != 0) {
     block->status = kStatusFailed;
     return block;
@@ -100,6 +102,7 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
 
   ctx->slots_used = used;
   ctx->next_slot = reinterpret_cast<SortSlot*>(slot);
+  area_prefault_progress(ctx);
   block->current = const_cast<uint8_t*>(cur);
   block->status = status;
   if (status == kStatusDone && cur < end && used == count) return start_run_generation(ctx, block);
