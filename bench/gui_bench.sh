@@ -56,16 +56,19 @@ storage "$work/gui.ini" "$work/gui.out"
 gui=(env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
   DRAVONIX_HKCU="$work/home/user.ini" QT_QPA_PLATFORM=offscreen LC_ALL=C "$build/bin/dravowin")
 
-# run <label> <output> <command...>: one timed run, its output removed and
-# the page cache written out first. Prints wall time, processor time and
-# peak memory and adds the wall seconds to the list of the program that
-# the label names first.
+# run <label> <output> <command...>: one timed run, its output removed, the
+# page cache written out and the input read once first (a busy machine may
+# have dropped some of its pages from the cache since the last run, and a
+# program that has to fetch them from disk would pay for it alone). Prints
+# wall time, processor time and peak memory and adds the wall seconds to
+# the list of the program that the label names first.
 cmd_times=()
 gui_times=()
 run() {
   local label=$1 output=$2; shift 2
   rm -f "$output"
   sync
+  cat "$in" >/dev/null
   /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null
   read -r secs user sys kb < "$work/time.txt"
   printf "%-${label_width}s %8.2f s  cpu %6.2f s %9d KB\n" "$label" "$secs" \
