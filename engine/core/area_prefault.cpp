@@ -4,24 +4,25 @@
 // input phase meets a page fault at every page it fills first, and the
 // system clears each page before handing it over. With a large area (a
 // sort held in memory fills gigabytes) that clearing is a large part of
-// the input phase: on some machines more than a second per gigabyte. A
-// helper thread therefore faults the pages in a little ahead of the slot
-// the input phase fills, so that the clearing happens on another core
-// while records are read and put.
+// the input phase: on some machines more than a second per gigabyte. Two
+// helper threads therefore fault the pages in a little ahead of the slot
+// the input phase fills, so that the clearing happens on other cores while
+// records are read and put (one alone falls behind the input phase there).
 //
-// The helper asks the system to populate the pages for writing
+// The helpers ask the system to populate the pages for writing
 // (MADV_POPULATE_WRITE): the pages come in as if written, and no byte of
-// them is written, so the helper never touches a byte the input phase
-// writes, and memory the sort would not use is never taken: the helper
-// stays at most kWindow bytes of the area ahead of the filled slots. Where
-// the system lacks the call the helper ends at its first refusal and
-// nothing changes. Nothing of this is visible to the request but the time.
+// them is written, so a helper never touches a byte the input phase
+// writes, and memory the sort would not use is never taken: the helpers
+// stay at most kWindow bytes of the area ahead of the filled slots. Where
+// the system lacks the call they end at the first refusal and nothing
+// changes. Nothing of this is visible to the request but the time.
 //
 // Example: 10 million slots of 120 bytes (1.2 GB). The input phase fills
 // about a thousand slots per input block and publishes the count after each
-// block; the helper populates 2 MB steps of the area (and the matching part
-// of the entries, 16 bytes per slot) up to 64 MB beyond the last count it
-// saw, then sleeps briefly when it is that far ahead.
+// block; the helpers take turns at 2 MB steps of the area (each with the
+// matching part of the entries, 16 bytes per slot), a step only once it
+// ends within 64 MB beyond the last count published, and nap briefly while
+// they are that far ahead.
 #include "engine/core/area_prefault.h"
 
 #include <sys/mman.h>
@@ -43,6 +44,8 @@ constexpr uint64_t kMinimumArea = 64ull << 20;  // smaller areas fill quickly an
 constexpr uint64_t kStep = 2ull << 20;          // bytes populated per call (one huge page)
 constexpr uint64_t kWindow = 64ull << 20;       // how far ahead of the filled slots
 constexpr auto kNap = std::chrono::microseconds(200);
+constexpr uint32_t kHelpers = 2;                // clearing pages is the system's work: two cores do it
+                                                // twice as fast as one
 
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulate = MADV_POPULATE_WRITE;
@@ -50,51 +53,47 @@ constexpr int kPopulate = MADV_POPULATE_WRITE;
 constexpr int kPopulate = 23;  // the Linux value, for older headers
 #endif
 
-// One region to populate: [base, base + bytes), `per_slot` bytes per slot.
-struct Region {
-  uint8_t* base;
-  uint64_t bytes;
-  uint64_t per_slot;
-  uint64_t done;  // bytes from base populated
-};
-
-// Populates `region` up to `slots` slots' worth (from the page that holds
-// its first byte); false when the system refused.
-bool populate_up_to(Region& region, uint64_t slots) {
-  const uint64_t goal = std::min(region.bytes, slots * region.per_slot);
-  while (region.done < goal) {
-    const auto at = reinterpret_cast<uintptr_t>(region.base + region.done);
-    const uintptr_t page = at & ~uintptr_t{4095};
-    const uint64_t length = std::min(kStep, goal - region.done) + (at - page);
-    if (madvise(reinterpret_cast<void*>(page), length, kPopulate) != 0) return false;
-    region.done += length - (at - page);
-  }
-  return true;
+// Populates the pages that hold [base + from, base + to); false when the
+// system refused.
+bool populate(uint8_t* base, uint64_t from, uint64_t to) {
+  if (to <= from) return true;
+  const auto first = reinterpret_cast<uintptr_t>(base + from) & ~uintptr_t{4095};
+  const auto end = reinterpret_cast<uintptr_t>(base + to);
+  return madvise(reinterpret_cast<void*>(first), end - first, kPopulate) == 0;
 }
 
 }  // namespace
 
 struct AreaPrefault {
-  std::thread helper;
-  std::atomic<uint64_t> filled{0};  // slots the input phase has filled
+  std::thread helpers[kHelpers];
+  uint32_t started = 0;
+  std::atomic<uint64_t> filled{0};     // slots the input phase has filled
+  std::atomic<uint64_t> next_step{0};  // the next step a helper takes
   std::atomic<bool> stop{false};
-  Region area{};
-  Region entries{};
+  uint8_t* area = nullptr;
+  uint8_t* entries = nullptr;
+  uint64_t stride = 0;
   uint64_t slot_count = 0;
 
+  // Each helper takes the next step of slots, waits until it lies within
+  // the window, and populates the area and the entries of those slots.
   void run() {
-    const uint64_t window_slots = std::max<uint64_t>(1, kWindow / area.per_slot);
-    const uint64_t step_slots = std::max<uint64_t>(1, kStep / area.per_slot);
-    uint64_t done = 0;  // slots populated
-    while (done < slot_count && !stop.load(std::memory_order_relaxed)) {
-      const uint64_t target = std::min(slot_count, filled.load(std::memory_order_relaxed) + window_slots);
-      if (done >= target) {
+    const uint64_t window_slots = std::max<uint64_t>(1, kWindow / stride);
+    const uint64_t step_slots = std::max<uint64_t>(1, kStep / stride);
+    for (;;) {
+      const uint64_t first = next_step.fetch_add(1, std::memory_order_relaxed) * step_slots;
+      if (first >= slot_count) return;
+      const uint64_t last = std::min(slot_count, first + step_slots);
+      while (last > filled.load(std::memory_order_relaxed) + window_slots) {
+        if (stop.load(std::memory_order_relaxed)) return;
         std::this_thread::sleep_for(kNap);
-        continue;
       }
-      const uint64_t next = std::min(target, done + step_slots);
-      if (!populate_up_to(area, next) || !populate_up_to(entries, next)) return;
-      done = next;
+      if (stop.load(std::memory_order_relaxed)) return;
+      if (!populate(area, first * stride, last * stride) ||
+          !populate(entries, first * sizeof(SortKeyEntry), last * sizeof(SortKeyEntry))) {
+        stop.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
   }
 };
@@ -106,14 +105,17 @@ void area_prefault_start(SortContext* ctx) {
   if (stride == 0 || n * stride < kMinimumArea) return;
   auto* job = new (std::nothrow) AreaPrefault();
   if (job == nullptr) return;
+  job->area = reinterpret_cast<uint8_t*>(ctx->sort_area);
+  job->entries = reinterpret_cast<uint8_t*>(ctx->slot_keys);
+  job->stride = stride;
   job->slot_count = n;
-  job->area = Region{reinterpret_cast<uint8_t*>(ctx->sort_area), n * stride, stride, 0};
-  job->entries = Region{reinterpret_cast<uint8_t*>(ctx->slot_keys), n * sizeof(SortKeyEntry), sizeof(SortKeyEntry), 0};
   try {
-    job->helper = std::thread([job] { job->run(); });
+    for (; job->started < kHelpers; ++job->started) job->helpers[job->started] = std::thread([job] { job->run(); });
   } catch (const std::system_error&) {
-    delete job;
-    return;
+    if (job->started == 0) {
+      delete job;
+      return;
+    }
   }
   ctx->area_prefault = job;
 }
@@ -126,7 +128,7 @@ void area_prefault_end(SortContext* ctx) {
   AreaPrefault* job = ctx->area_prefault;
   if (job == nullptr) return;
   job->stop.store(true, std::memory_order_relaxed);
-  job->helper.join();
+  for (uint32_t i = 0; i < job->started; ++i) job->helpers[i].join();
   ctx->area_prefault = nullptr;
   delete job;
 }
