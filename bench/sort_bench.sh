@@ -65,13 +65,18 @@ size=$(stat -c %s "$in")
 echo "input: $n records, $size bytes; each command run $repeat time(s), the fastest kept"
 
 # best_to <label> <output> <command...>: the command run $repeat times, its
-# output removed before each run; secs and kb of the fastest run.
+# output removed before each run; secs and kb of the fastest run. When
+# $warm names a file, it is read once before each run: this machine drops
+# file pages from its cache while other work goes on, and the program that
+# happens to run after a large output was written or checked would
+# otherwise read its input from the disk, the other from memory.
 best_to() {
   local label=$1 out=$2
   shift 2
   local best_secs="" best_kb=0 i
   for ((i = 0; i < repeat; i++)); do
     rm -f "$out"
+    if [ -n "${warm:-}" ]; then cat "$warm" > /dev/null; fi
     measure "$label" "$@"
     if [ -z "$best_secs" ] || awk -v a="$secs" -v b="$best_secs" 'BEGIN { exit !(a < b) }'; then
       best_secs=$secs
@@ -97,6 +102,7 @@ run_case() {
   shift 3
   local dravo_args=("$@")
   local sort_args=()
+  local warm=$input
   if [ -n "$sort_memory" ]; then read -r -a sort_args <<< "$sort_memory"; fi
   best_to "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -o "$work/out.dravo" "$input"
   local d=$secs
