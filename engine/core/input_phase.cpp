@@ -77,6 +77,9 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
   uint32_t used = ctx->slots_used;
   auto* slot = reinterpret_cast<uint8_t*>(ctx->next_slot);
   int32_t status = kStatusDone;
+  // The first records: pool memory arrives untouched, so its pages are
+  // faulted in ahead of them from now on (a caller's area was cleared).
+  if (used == 0 && ctx->header.heap != nullptr) area_prefault_start(ctx);
 
   while (cur < end && used < count) {
     if (select) {

@@ -32,7 +32,6 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/area_prefault.h"
 #include "engine/core/field_split.h"
 #include "engine/core/input_phase.h"
 #include "engine/core/phase_time.h"
@@ -214,11 +213,7 @@ int kzr1sprg(SortContext* ctx) {
   msg_put(ctx, 0, msg_statistics(MSG_RECORDS_IN_STORAGE), MSGLEVEL_DEBUG, static_cast<int>(n));
   // Heap pool blocks arrive zero-filled and untouched (clearing them would
   // only fault the pages in early); a caller's area must be cleared.
-  if (ctx->header.heap == nullptr) {
-    std::memset(ctx->sort_area, 0, area_bytes);
-  } else {
-    area_prefault_start(ctx);
-  }
+  if (ctx->header.heap == nullptr) std::memset(ctx->sort_area, 0, area_bytes);
   ctx->key_top_tracked = 0;
   std::memset(ctx->key_top_first, 0, sizeof(ctx->key_top_first));
   std::memset(ctx->key_top_diff, 0, sizeof(ctx->key_top_diff));

@@ -13,6 +13,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
 #include "engine/core/work_io.h"
 #include "support/testenv.h"
 
@@ -35,8 +36,12 @@ class PoolRequest {
   }
   ~PoolRequest() {
     // As the request's end does: a work-file helper the test started is
-    // settled and ended before the memory goes.
-    if (ctx != nullptr) work_io_end(ctx);
+    // settled and ended before the memory goes, and so is the helper
+    // faulting in the sort area.
+    if (ctx != nullptr) {
+      work_io_end(ctx);
+      area_prefault_end(ctx);
+    }
     msg_close(ctx);
     pool_free(ctx, POOL_DESTROY);
   }
