@@ -58,28 +58,12 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
   left->addLayout(item_buttons);
   left->addStretch(1);
 
-  auto* right = new QVBoxLayout;
-  right->addWidget(buddy_label(t, kIdKeyList, list, this));
-  right->addWidget(list, 1);
-  auto* del_row = new QHBoxLayout;
-  del_row->addStretch(1);
-  del_row->addWidget(del);
-  right->addLayout(del_row);
-
-  auto* top = new QHBoxLayout;
-  top->addLayout(left);
-  top->addSpacing(8);
-  top->addLayout(right, 1);
-
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(top);
-  all->addWidget(buddy_label(t, kIdKeyContents, contents, this));
-  all->addWidget(contents);
-  all->addSpacing(4);
-  all->addLayout(ok_cancel_help(
-      t, kIdKeyFieldHelp, this, [this] { presenter_.on_ok(); }, [this] { presenter_.on_cancel(); },
-      [this] { presenter_.on_help(); }));
-  all->setSizeConstraint(QLayout::SetFixedSize);
+  lay_out_with_contents(this, editor_and_list(left, buddy_label(t, kIdKeyList, list, this), list, del),
+                        buddy_label(t, kIdKeyContents, contents, this),
+                        contents,
+                        ok_cancel_help(
+                            t, kIdKeyFieldHelp, this, [this] { presenter_.on_ok(); },
+                            [this] { presenter_.on_cancel(); }, [this] { presenter_.on_help(); }));
 
   ready_ = presenter_.on_init(key_text);
   if (ready_) preview_->open(preview, area);

@@ -71,33 +71,14 @@ ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages
   list->setSelectionMode(QAbstractItemView::MultiSelection);
   list->setMinimumWidth(ch * 24);
   QPushButton* del = button(t, kIdReconDelete, this, [this] { presenter_.on_delete(); });
-  auto* right = new QVBoxLayout;
-  right->addWidget(buddy_label(t, kIdReconList, list, this));
-  right->addWidget(list, 1);
-  auto* del_row = new QHBoxLayout;
-  del_row->addStretch(1);
-  del_row->addWidget(del);
-  right->addLayout(del_row);
-
-  auto* top = new QHBoxLayout;
-  top->addLayout(left);
-  top->addSpacing(8);
-  top->addLayout(right, 1);
-
-  RecordView* contents = contents_view(area);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(button(t, kIdReconOk, this, [this] { presenter_.on_ok(); }));
-  buttons->addWidget(button(t, kIdReconCancel, this, [this] { presenter_.on_cancel(); }));
-  buttons->addWidget(button(t, kIdReconHelp, this, [this] { presenter_.on_help(); }));
-
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(top);
-  all->addWidget(buddy_label(t, kIdReconContents, contents, this));
-  all->addWidget(contents);
-  all->addSpacing(4);
-  all->addLayout(buttons);
-  all->setSizeConstraint(QLayout::SetFixedSize);
+  RecordView* contents = make_param_contents_view(this, view_, kIdReconContents, kPickReconstruction, &preview_,
+                                                  area, &preview_input_);
+  lay_out_with_contents(this, editor_and_list(left, buddy_label(t, kIdReconList, list, this), list, del),
+                        buddy_label(t, kIdReconContents, contents, this),
+                        contents,
+                        button_row(
+                            t, kIdReconOk, kIdReconCancel, kIdReconHelp, this, [this] { presenter_.on_ok(); },
+                            [this] { presenter_.on_cancel(); }, [this] { presenter_.on_help(); }));
 
   presenter_.on_init();
   for (QLineEdit* e : {position, length}) {
@@ -108,14 +89,4 @@ ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages
   }
   connect(list, &QListWidget::itemSelectionChanged, this, [this] { presenter_.on_list_changed(); });
   position->setFocus();
-}
-
-RecordView* ReconstructionDialog::contents_view(const GuiWorkArea& area) {
-  auto* contents = make_contents_view(this, view_, kIdReconContents, kPickReconstruction, &preview_);
-  contents->setFixedHeight(fontMetrics().height() * 8);
-  if (QWidget* param = parentWidget()) {
-    WidgetView controls(param);
-    preview_input_ = preview_input_of_controls(controls, area);
-  }
-  return contents;
 }

@@ -22,7 +22,6 @@
 #include "gui/qt/widget_view.h"
 #include "gui/recon/recon_dialog.h"
 
-class RecordView;
 
 class ReconstructionDialog : public QDialog {
  public:
@@ -37,7 +36,6 @@ class ReconstructionDialog : public QDialog {
  private:
   // The record contents view, named by its id, with its record preview of
   // the parent's input.
-  RecordView* contents_view(const GuiWorkArea& area);
 
   WidgetView view_;
   PreviewInput preview_input_;

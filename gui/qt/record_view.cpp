@@ -101,3 +101,15 @@ RecordView* make_contents_view(QWidget* dialog, View& view, int id, int kind, st
   QObject::connect(contents, &RecordView::released, dialog, [p](PickPoint at) { p->on_release(at); });
   return contents;
 }
+
+RecordView* make_param_contents_view(QWidget* dialog, View& view, int id, int kind,
+                                     std::unique_ptr<PreviewPane>* pane, const GuiWorkArea& area,
+                                     PreviewInput* input) {
+  RecordView* contents = make_contents_view(dialog, view, id, kind, pane);
+  contents->setFixedHeight(dialog->fontMetrics().height() * 8);
+  if (QWidget* param = dialog->parentWidget()) {
+    WidgetView controls(param);
+    *input = preview_input_of_controls(controls, area);
+  }
+  return contents;
+}

@@ -49,3 +49,10 @@ class RecordView : public QPlainTextEdit, public PreviewSurface {
 // `kind` over the dialog's view in *pane and the view's mouse reports
 // handed to it. The dialog sizes the view itself.
 RecordView* make_contents_view(QWidget* dialog, View& view, int id, int kind, std::unique_ptr<PreviewPane>* pane);
+
+// The same for a dialog the parameter window opens: eight lines high, and
+// *input set to the preview input that window's controls give (the dialog's
+// parent; left as it is without one).
+RecordView* make_param_contents_view(QWidget* dialog, View& view, int id, int kind,
+                                     std::unique_ptr<PreviewPane>* pane, const GuiWorkArea& area,
+                                     PreviewInput* input);

@@ -34,7 +34,8 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
   list->setMinimumWidth(ch * 22);
   list->setMinimumHeight(fontMetrics().height() * 7);
   QPushButton* del = button(t, kIdSumDelete, this, [this] { presenter_.on_delete(); });
-  RecordView* contents = contents_view(area);
+  RecordView* contents =
+      make_param_contents_view(this, view_, kIdSumContents, kPickSummation, &preview_, area, &preview_input_);
 
   auto* fields = new QGridLayout;
   fields->addWidget(buddy_label(t, kIdSumPosition, position, this), 0, 0);
@@ -51,46 +52,16 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
   left->addLayout(apply_row);
   left->addStretch(1);
 
-  auto* right = new QVBoxLayout;
-  right->addWidget(buddy_label(t, kIdSumList, list, this));
-  right->addWidget(list, 1);
-  auto* del_row = new QHBoxLayout;
-  del_row->addStretch(1);
-  del_row->addWidget(del);
-  right->addLayout(del_row);
-
-  auto* top = new QHBoxLayout;
-  top->addLayout(left);
-  top->addSpacing(8);
-  top->addLayout(right, 1);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(button(t, kIdSumOk, this, [this] { presenter_.on_ok(); }));
-  buttons->addWidget(button(t, kIdSumCancel, this, [this] { presenter_.on_cancel(); }));
-  buttons->addWidget(button(t, kIdSumHelp, this, [this] { presenter_.on_help(); }));
-
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(top);
-  all->addWidget(buddy_label(t, kIdSumContents, contents, this));
-  all->addWidget(contents);
-  all->addSpacing(4);
-  all->addLayout(buttons);
-  all->setSizeConstraint(QLayout::SetFixedSize);
+  lay_out_with_contents(this, editor_and_list(left, buddy_label(t, kIdSumList, list, this), list, del),
+                        buddy_label(t, kIdSumContents, contents, this),
+                        contents,
+                        button_row(
+                            t, kIdSumOk, kIdSumCancel, kIdSumHelp, this, [this] { presenter_.on_ok(); },
+                            [this] { presenter_.on_cancel(); }, [this] { presenter_.on_help(); }));
 
   presenter_.on_init();
   connect(position, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(length, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(list, &QListWidget::itemSelectionChanged, this, [this] { presenter_.on_list_changed(); });
   position->setFocus();
-}
-
-RecordView* SummationDialog::contents_view(const GuiWorkArea& area) {
-  auto* contents = make_contents_view(this, view_, kIdSumContents, kPickSummation, &preview_);
-  contents->setFixedHeight(fontMetrics().height() * 8);
-  if (QWidget* param = parentWidget()) {
-    WidgetView controls(param);
-    preview_input_ = preview_input_of_controls(controls, area);
-  }
-  return contents;
 }

@@ -21,7 +21,6 @@
 #include "gui/qt/widget_view.h"
 #include "gui/sum/summation_dialog.h"
 
-class RecordView;
 
 class SummationDialog : public QDialog {
  public:
@@ -34,10 +33,6 @@ class SummationDialog : public QDialog {
   void reject() override { presenter_.on_cancel(); }
 
  private:
-  // The record contents view, named by its id, with its record preview of
-  // the parent's input.
-  RecordView* contents_view(const GuiWorkArea& area);
-
   WidgetView view_;
   PreviewInput preview_input_;
   SummationPresenter presenter_;

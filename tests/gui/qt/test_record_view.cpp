@@ -33,33 +33,9 @@
 #include "render.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
+#include "dialog_driver.h"
 
 namespace {
-
-template <typename T>
-T* child(QWidget* w, int id) {
-  T* c = w->findChild<T*>(control_name(id));
-  EXPECT_NE(c, nullptr) << id;
-  return c;
-}
-
-// Runs fn on the dialog named name once it is up (a modal dialog runs its
-// own event loop, so the test acts from a timer).
-void when_up(const char* name, std::function<void(QWidget*)> fn) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && w->objectName() == name) {
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-        return;
-      }
-    }
-  });
-  timer->start();
-}
 
 void send_mouse(RecordView* v, QEvent::Type type, PickPoint p) {
   const QPointF at = v->point_of(p);

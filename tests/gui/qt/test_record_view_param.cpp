@@ -27,35 +27,9 @@
 #include "gui/sum/sum_ids.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
+#include "dialog_driver.h"
 
 namespace {
-
-void when_up(const char* name, std::function<void(QWidget*)> fn) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && w->objectName() == name) {
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-        return;
-      }
-    }
-  });
-  timer->start();
-}
-
-template <typename T>
-T* child(QWidget* w, int id) {
-  T* c = w->findChild<T*>(control_name(id));
-  EXPECT_NE(c, nullptr) << id;
-  return c;
-}
-
-void click(QWidget* w, int id) {
-  if (auto* b = child<QAbstractButton>(w, id)) b->click();
-}
 
 std::string text_of(QWidget* d, int id) { return child<QLineEdit>(d, id)->text().toStdString(); }
 
