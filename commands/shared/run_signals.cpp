@@ -12,11 +12,9 @@
 
 #include "engine/api/stub_load.h"
 #include "platform/dynlib.h"
-#include "platform/registry.h"
 
 namespace {
 
-constexpr char kProductKey[] = "SOFTWARE\\Talvera\\Dravomat";
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
@@ -49,14 +47,6 @@ int pump(void* user) {
   return 1;
 }
 
-// The file the load stub will load, "" when the registry names none.
-std::string engine_path() {
-  char buf[1024];
-  size_t length = 0;
-  if (reg_read_string(REG_MACHINE, kProductKey, "DLL_Name", buf, sizeof buf, &length) != REG_OK) return {};
-  return engine_library_path(buf);
-}
-
 }  // namespace
 
 void run_signals_begin(DRVOREC* rec) {
@@ -64,7 +54,7 @@ void run_signals_begin(DRVOREC* rec) {
   // Holding the library first makes the stub's load reach this copy, the
   // one whose pump is set here. Without it the run has no pump: signals
   // then still wait until the run is over.
-  const std::string path = engine_path();
+  const std::string path = configured_engine_path();
   if (!path.empty()) g_engine = dl_open_path(path.c_str());
   if (g_engine != nullptr) {
     g_set_pump = reinterpret_cast<void (*)(int (*)(void*), void*)>(dl_symbol(g_engine, "dvx_set_message_pump"));

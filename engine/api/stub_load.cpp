@@ -120,22 +120,25 @@ std::string engine_library_path(const char* dll_name) {
   return dl_join(folder.c_str(), dl_file_name(name.c_str()).c_str());
 }
 
-int drvoload(uint32_t word, DRVOFUNC* func) {
-  if (check_interface_level(word) != 0) return -2;
-
+std::string configured_engine_path() {
   std::string dll_name;
   if (reg_open_key(REG_MACHINE, kProductKey) == REG_OK) {
     int status = read_path_value(kDllNameValue, &dll_name);
-    if (status != REG_OK && status != REG_NO_VALUE) return -1;
+    if (status != REG_OK && status != REG_NO_VALUE) return std::string();
   }
   if (dll_name.empty()) {
     // No engine named: the edition's own library, if it has one.
     const char* fallback = stub_default_engine_name();
-    if (fallback == nullptr) return -1;
+    if (fallback == nullptr) return std::string();
     dll_name = fallback;
   }
+  return engine_library_path(dll_name.c_str());
+}
 
-  std::string path = engine_library_path(dll_name.c_str());
+int drvoload(uint32_t word, DRVOFUNC* func) {
+  if (check_interface_level(word) != 0) return -2;
+
+  std::string path = configured_engine_path();
   func->module = path.empty() ? nullptr : g_ops->open(path.c_str());
   if (func->module == nullptr) return -1;
 

@@ -33,6 +33,13 @@ int drvodelt(uint32_t word, DRVOFUNC* func);
 // current directory or through the system's library search.
 std::string engine_library_path(const char* dll_name);
 
+// The file drvoload loads: the machine registry's DLL_Name, or the
+// edition's own library when none is named, through engine_library_path;
+// "" when that leads nowhere or the value cannot be read. Programs that set
+// the engine's message pump hold this file first, so that the stub's load
+// reaches the copy whose pump they set.
+std::string configured_engine_path();
+
 // The calls through which the stub loads, resolves and frees libraries.
 // Tests install their own to make a step fail; nullptr restores the
 // platform's. Returns the table that was in use.

@@ -5,21 +5,10 @@
 #include "gui/run/engine.h"
 #include "gui/run/run_records.h"
 #include "platform/dynlib.h"
-#include "platform/registry.h"
 
 namespace {
 
-constexpr char kProductKey[] = "SOFTWARE\\Talvera\\Dravomat";
-
 int call_pump(void* user) { return static_cast<EnginePump*>(user)->pump(); }
-
-// The file the load stub will load, "" when the registry names none.
-std::string engine_path() {
-  char buf[1024];
-  size_t length = 0;
-  if (reg_read_string(REG_MACHINE, kProductKey, "DLL_Name", buf, sizeof buf, &length) != REG_OK) return {};
-  return engine_library_path(buf);
-}
 
 }  // namespace
 
@@ -37,7 +26,7 @@ int StubEngine::open(DRVOFUNC* func, DRVOPRIM* prim, DRVOREC* rec, DRVOKEY* key,
   release();
   // Holding the library first makes the stub's load reach this copy, whose
   // pump hook is set here. Without it the run goes on without a pump.
-  const std::string path = engine_path();
+  const std::string path = configured_engine_path();
   if (!path.empty()) library_ = dl_open_path(path.c_str());
   if (library_) {
     set_pump_ = reinterpret_cast<void (*)(int (*)(void*), void*)>(dl_symbol(library_, "dvx_set_message_pump"));

@@ -24,40 +24,12 @@
 #include "gui/select/select_ids.h"
 #include "gui/shell/main_menu.h"
 #include "gui/sum/sum_ids.h"
+#include "param_fixture.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
 #include "dialog_driver.h"
 
 namespace {
-
-struct ParamWorld : ShellWorld {
-  FakeClock clock;
-  ScriptedEngine engine;
-
-  bool open(int command) {
-    if (!start()) return false;
-    window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
-      auto* w = new ParamWindow(kind, std::move(on_closed),
-                                ParamWindowDeps{*window, window.get(), *shell,
-                                                ParamServices{messages, files, help, clock}, engine});
-      w->show();
-      return w;
-    });
-    shell->on_command(command);
-    return param() != nullptr;
-  }
-  ParamWindow* param() {
-    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
-      if (w->isVisible()) return w;
-    }
-    return nullptr;
-  }
-  void trigger(int id) {
-    QAction* a = param()->findChild<QAction*>(control_name(id));
-    ASSERT_NE(a, nullptr) << id;
-    a->trigger();
-  }
-};
 
 TEST(ParamDialogsWidget, RecordSelectionOpensTheSelectionDialog) {
   ParamWorld world;

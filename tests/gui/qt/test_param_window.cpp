@@ -18,42 +18,11 @@
 #include "gui/qt/run_dialog.h"
 #include "gui/shell/main_menu.h"
 #include "gui/qt/render.h"
+#include "gui/qt/param_fixture.h"
 #include "gui/qt/shell_fixture.h"
 #include "support/run_fakes.h"
 
 namespace {
-
-struct ParamWorld : ShellWorld {
-  FakeClock clock;
-  ScriptedEngine engine;
-
-  explicit ParamWorld(int width = 1024) : ShellWorld(width) {}
-
-  bool open(int command) {
-    if (!start()) return false;
-    window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
-      auto* w = new ParamWindow(kind, std::move(on_closed),
-                                ParamWindowDeps{*window, window.get(), *shell,
-                                                ParamServices{messages, files, help, clock}, engine});
-      w->show();
-      return w;
-    });
-    shell->on_command(command);
-    return param() != nullptr;
-  }
-  ParamWindow* param() {
-    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
-      if (w->isVisible()) return w;
-    }
-    return nullptr;
-  }
-  // Deleted windows go before the next one opens.
-  void control_reset() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-  template <typename T>
-  T* control(int id) {
-    return param()->findChild<T*>(control_name(id));
-  }
-};
 
 TEST(ParamWindowWidget, OpensWithItsControlsAndRenders) {
   for (int command : {int{kCmdSort}, int{kCmdCopy}}) {

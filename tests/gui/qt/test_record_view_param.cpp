@@ -25,6 +25,7 @@
 #include "gui/select/select_ids.h"
 #include "gui/shell/main_menu.h"
 #include "gui/sum/sum_ids.h"
+#include "param_fixture.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
 #include "dialog_driver.h"
@@ -49,43 +50,22 @@ void drag(QWidget* dialog, int contents, PickPoint from, PickPoint to) {
   send_mouse(v, QEvent::MouseButtonRelease, to);
 }
 
-struct ParamWorld : ShellWorld {
-  FakeClock clock;
-  ScriptedEngine engine;
+// A Sort parameter window over a two-line text input of 21-byte records.
+struct ViewWorld : ParamWorld {
   std::string input = dir.file("sales data.txt");
 
   bool open() {
     testenv::write_file(input, "0001 Tokyo    0012000\r\n0002 Osaka    0004500\r\n");
-    if (!start()) return false;
-    window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
-      auto* w = new ParamWindow(kind, std::move(on_closed),
-                                ParamWindowDeps{*window, window.get(), *shell,
-                                                ParamServices{messages, files, help, clock}, engine});
-      w->show();
-      return w;
-    });
-    shell->on_command(kCmdSort);
-    if (!param()) return false;
+    if (!ParamWorld::open(kCmdSort)) return false;
     child<QComboBox>(param(), kIdInputFiles)->setEditText(QString::fromStdString("\"" + input + "\""));
     child<QComboBox>(param(), kIdInputFormat)->setCurrentIndex(0);   // Text
     child<QLineEdit>(param(), kIdRecordLength)->setText("21");
     return true;
   }
-  ParamWindow* param() {
-    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
-      if (w->isVisible()) return w;
-    }
-    return nullptr;
-  }
-  void trigger(int id) {
-    QAction* a = param()->findChild<QAction*>(control_name(id));
-    ASSERT_NE(a, nullptr) << id;
-    a->trigger();
-  }
 };
 
 TEST(RecordViewParamWidget, KeyFieldAndSelectionFieldFromTheParameterWindow) {
-  ParamWorld world;
+  ViewWorld world;
   ASSERT_TRUE(world.open());
   bool seen_key = false;
   when_up("DMKEYFLD", [&](QWidget* d) {
@@ -118,7 +98,7 @@ TEST(RecordViewParamWidget, KeyFieldAndSelectionFieldFromTheParameterWindow) {
 }
 
 TEST(RecordViewParamWidget, SummationAndReconstructionFromTheParameterWindow) {
-  ParamWorld world;
+  ViewWorld world;
   ASSERT_TRUE(world.open());
   bool seen_sum = false, seen_recon = false;
   when_up("DMSUMDLG", [&](QWidget* d) {

@@ -1,0 +1,57 @@
+// A main window whose parameter windows are real ParamWindows over a
+// scripted engine and a fake clock, for the widget tests of the parameter
+// window and the dialogs it opens.
+#pragma once
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+
+#include "gui/qt/param_window.h"
+#include "shell_fixture.h"
+#include "support/run_fakes.h"
+
+struct ParamWorld : ShellWorld {
+  FakeClock clock;
+  ScriptedEngine engine;
+
+  explicit ParamWorld(int width = 1024) : ShellWorld(width) {}
+
+  // Starts the shell and gives it `command` (Sort, Merge, Copy): true when
+  // a parameter window is up.
+  bool open(int command) {
+    if (!start()) return false;
+    window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
+      auto* w = new ParamWindow(kind, std::move(on_closed),
+                                ParamWindowDeps{*window, window.get(), *shell,
+                                                ParamServices{messages, files, help, clock}, engine});
+      w->show();
+      return w;
+    });
+    shell->on_command(command);
+    return param() != nullptr;
+  }
+  // The parameter window that is up, or null.
+  ParamWindow* param() {
+    for (ParamWindow* w : window->findChildren<ParamWindow*>("DMPARAMDLG")) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  // The parameter window's control `id`.
+  template <typename T>
+  T* control(int id) {
+    return param()->findChild<T*>(control_name(id));
+  }
+  // Triggers the parameter window's menu command `id`.
+  void trigger(int id) {
+    QAction* a = param()->findChild<QAction*>(control_name(id));
+    ASSERT_NE(a, nullptr) << id;
+    a->trigger();
+  }
+  // Deleted windows go before the next one opens.
+  void control_reset() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
