@@ -70,22 +70,27 @@ Replacement* replacement_of(const FileControlBlock* file) {
 
 void set_replacement(FileControlBlock* file, Replacement* r) { std::memcpy(file->plugin_reserved, &r, sizeof r); }
 
-// Remembers that the open of `path` created it. Without room for the name
-// the file simply stays, as any directly written output does.
-void remember_created(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
-  const uint64_t length = std::strlen(path) + 1;
+// Both names in one block of the request pool (no temporary: temp null);
+// null without room.
+Replacement* keep_names(PluginStatusBlock* status, const char* target, const char* temp) {
+  const uint64_t target_bytes = std::strlen(target) + 1;
+  const uint64_t temp_bytes = temp != nullptr ? std::strlen(temp) + 1 : 0;
   auto* block = status->context != nullptr
-                    ? static_cast<uint8_t*>(pool_alloc(status->context, POOL_REQUEST, sizeof(Replacement) + length))
+                    ? static_cast<uint8_t*>(
+                          pool_alloc(status->context, POOL_REQUEST, sizeof(Replacement) + target_bytes + temp_bytes))
                     : nullptr;
-  if (block == nullptr) return;
+  if (block == nullptr) return nullptr;
   auto* r = reinterpret_cast<Replacement*>(block);
   r->target = reinterpret_cast<char*>(block + sizeof(Replacement));
-  r->temp = nullptr;
-  std::memcpy(r->target, path, length);
-  set_replacement(file, r);
+  std::memcpy(r->target, target, target_bytes);
+  r->temp = temp != nullptr ? r->target + target_bytes : nullptr;
+  if (temp != nullptr) std::memcpy(r->temp, temp, temp_bytes);
+  return r;
 }
 
-// Opens a named output: its descriptor, or -1 with errno.
+// Opens a named output: its descriptor, or -1 with errno. An output the
+// open creates is remembered (without room for the name it simply stays,
+// as any directly written output does).
 int open_output(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
   set_replacement(file, nullptr);
   std::string target;
@@ -94,25 +99,17 @@ int open_output(FileControlBlock* file, PluginStatusBlock* status, const char* p
   int fd = output_replacement_open(path, &target, &temp, &absent);
   if (fd == OUTPUT_WRITE_DIRECTLY) {
     fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
-    if (fd >= 0 && absent) remember_created(file, status, path);
+    if (fd >= 0 && absent) set_replacement(file, keep_names(status, path, nullptr));
     return fd;
   }
   if (fd < 0) return -1;
-  const uint64_t bytes = sizeof(Replacement) + target.size() + 1 + temp.size() + 1;
-  auto* block = status->context != nullptr
-                    ? static_cast<uint8_t*>(pool_alloc(status->context, POOL_REQUEST, bytes))
-                    : nullptr;
-  if (block == nullptr) {
+  Replacement* r = keep_names(status, target.c_str(), temp.c_str());
+  if (r == nullptr) {
     // No room to remember the names: write the target directly.
     file_close(fd);
     output_replacement_discard(temp.c_str());
     return file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
   }
-  auto* r = reinterpret_cast<Replacement*>(block);
-  r->target = reinterpret_cast<char*>(block + sizeof(Replacement));
-  r->temp = r->target + target.size() + 1;
-  std::memcpy(r->target, target.c_str(), target.size() + 1);
-  std::memcpy(r->temp, temp.c_str(), temp.size() + 1);
   set_replacement(file, r);
   return fd;
 }

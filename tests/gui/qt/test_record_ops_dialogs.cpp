@@ -13,17 +13,11 @@
 
 #include "gui/qt/reconstruction_dialog.h"
 #include "gui/qt/summation_dialog.h"
+#include "dialog_driver.h"
 #include "render.h"
 #include "support/gui_fakes.h"
 
 namespace {
-
-template <typename T>
-T* find(QWidget& w, int id) {
-  T* c = w.findChild<T*>(control_name(id));
-  EXPECT_NE(c, nullptr) << id;
-  return c;
-}
 
 TEST(RecordOpsDialogsWidget, SummationAppliesFieldsAndStoresThem) {
   auto area = std::make_unique<GuiWorkArea>();
@@ -34,32 +28,32 @@ TEST(RecordOpsDialogsWidget, SummationAppliesFieldsAndStoresThem) {
   SummationDialog d(*area, messages, help, false, 100, nullptr);
   d.show();
   EXPECT_EQ(d.windowTitle(), "Record Summation Field");
-  auto* contents = find<QPlainTextEdit>(d, kIdSumContents);
+  auto* contents = child<QPlainTextEdit>(&d, kIdSumContents);
   ASSERT_NE(contents, nullptr);
   EXPECT_FALSE(contents->isEnabled());
-  auto* list = find<QListWidget>(d, kIdSumList);
+  auto* list = child<QListWidget>(&d, kIdSumList);
   ASSERT_EQ(list->count(), 1);
-  auto* apply = find<QPushButton>(d, kIdSumApply);
+  auto* apply = child<QPushButton>(&d, kIdSumApply);
   EXPECT_FALSE(apply->isEnabled());
   EXPECT_TRUE(apply->isDefault());
 
-  QTest::keyClicks(find<QLineEdit>(d, kIdSumPosition), "97");
-  QTest::keyClicks(find<QLineEdit>(d, kIdSumLength), "4");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdSumPosition), "97");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdSumLength), "4");
   EXPECT_TRUE(apply->isEnabled());
   apply->click();
   EXPECT_EQ(messages.ids(), std::vector<int>{424});
-  find<QLineEdit>(d, kIdSumPosition)->setText("20");
-  find<QComboBox>(d, kIdSumType)->setCurrentIndex(2);   // fbi
+  child<QLineEdit>(&d, kIdSumPosition)->setText("20");
+  child<QComboBox>(&d, kIdSumType)->setCurrentIndex(2);   // fbi
   apply->click();
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->item(1)->text(), "20.4fbi");
-  EXPECT_EQ(find<QLineEdit>(d, kIdSumPosition)->text(), "");
+  EXPECT_EQ(child<QLineEdit>(&d, kIdSumPosition)->text(), "");
   EXPECT_FALSE(apply->isEnabled());
   list->item(0)->setSelected(true);
-  EXPECT_TRUE(find<QPushButton>(d, kIdSumDelete)->isEnabled());
+  EXPECT_TRUE(child<QPushButton>(&d, kIdSumDelete)->isEnabled());
   render_window(&d, "summation_dialog");
 
-  find<QPushButton>(d, kIdSumOk)->click();
+  child<QPushButton>(&d, kIdSumOk)->click();
   EXPECT_EQ(d.result(), 1);
   ASSERT_TRUE(area->current.sum_block);
   EXPECT_EQ(area->current.sum_text->items, (std::vector<std::string>{"10.4pdl", "20.4fbi"}));
@@ -72,10 +66,10 @@ TEST(RecordOpsDialogsWidget, SummationForTextInputOffersAscOnly) {
   FakeHelp help;
   SummationDialog d(*area, messages, help, true, 0, nullptr);
   d.show();
-  auto* type = find<QComboBox>(d, kIdSumType);
+  auto* type = child<QComboBox>(&d, kIdSumType);
   ASSERT_EQ(type->count(), 1);
   EXPECT_EQ(type->itemText(0), "ASCII(asc)");
-  find<QPushButton>(d, kIdSumCancel)->click();
+  child<QPushButton>(&d, kIdSumCancel)->click();
   EXPECT_EQ(d.result(), 2);
 }
 
@@ -86,37 +80,37 @@ TEST(RecordOpsDialogsWidget, ReconstructionAppliesFieldsAndValuesAndStoresThem) 
   ReconstructionDialog d(*area, messages, help, false, 8, nullptr);
   d.show();
   EXPECT_EQ(d.windowTitle(), "Record Reconstruction Field");
-  EXPECT_FALSE(find<QPlainTextEdit>(d, kIdReconContents)->isEnabled());
-  auto* apply_field = find<QPushButton>(d, kIdReconApplyField);
-  auto* apply_value = find<QPushButton>(d, kIdReconApplyValue);
+  EXPECT_FALSE(child<QPlainTextEdit>(&d, kIdReconContents)->isEnabled());
+  auto* apply_field = child<QPushButton>(&d, kIdReconApplyField);
+  auto* apply_value = child<QPushButton>(&d, kIdReconApplyValue);
   EXPECT_FALSE(apply_field->isEnabled());
   EXPECT_FALSE(apply_value->isEnabled());
   EXPECT_TRUE(apply_field->isDefault());
 
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconPosition), "004");
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconLength), "4");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconPosition), "004");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconLength), "4");
   EXPECT_TRUE(apply_field->isEnabled());
   apply_field->click();
-  find<QComboBox>(d, kIdReconType)->setCurrentIndex(1);   // pdl
-  find<QComboBox>(d, kIdReconCode)->setCurrentIndex(2);   // decimal
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconValue), "-125");
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconValueLength), "3");
+  child<QComboBox>(&d, kIdReconType)->setCurrentIndex(1);   // pdl
+  child<QComboBox>(&d, kIdReconCode)->setCurrentIndex(2);   // decimal
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconValue), "-125");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconValueLength), "3");
   EXPECT_TRUE(apply_value->isEnabled());
   apply_value->click();
   // A character string for pdl: 453, the list keeps two entries.
-  find<QComboBox>(d, kIdReconCode)->setCurrentIndex(0);
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconValue), "AB");
-  QTest::keyClicks(find<QLineEdit>(d, kIdReconValueLength), "2");
+  child<QComboBox>(&d, kIdReconCode)->setCurrentIndex(0);
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconValue), "AB");
+  QTest::keyClicks(child<QLineEdit>(&d, kIdReconValueLength), "2");
   apply_value->click();
   EXPECT_EQ(messages.ids(), std::vector<int>{453});
-  auto* list = find<QListWidget>(d, kIdReconList);
+  auto* list = child<QListWidget>(&d, kIdReconList);
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->item(0)->text(), "4.4");
   EXPECT_EQ(list->item(1)->text(), "d-125.3pdl");
   render_window(&d, "reconstruction_dialog");
 
   messages.answers.push_back(MsgButton::kYes);   // close without the unapplied value
-  find<QPushButton>(d, kIdReconOk)->click();
+  child<QPushButton>(&d, kIdReconOk)->click();
   EXPECT_EQ(d.result(), 1);
   ASSERT_TRUE(area->current.recon_block);
   EXPECT_EQ(area->current.recon_text->items, (std::vector<std::string>{"4.4", "d-125.3pdl"}));
