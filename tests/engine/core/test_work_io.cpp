@@ -224,8 +224,24 @@ class OverlapTest : public ::testing::Test {
     previous_ = file_ops_install(&ops_);
   }
   void TearDown() override { file_ops_install(previous_); }
+
+  static Shape blocks_of_8() {
+    Shape shape;
+    shape.records_per_block = 8;  // blocks of 128 bytes
+    return shape;
+  }
+  // Work files without compression, their transfers watched.
+  void prepare() {
+    ctx->compress_off = 1;
+    ctx->work_block_count = 8;
+    ASSERT_EQ(prepare_work(ctx), 0);
+    WatchedTransfers::fd = ctx->work_file_ring->fd;
+  }
+
   FileOps ops_{};
   const FileOps* previous_ = nullptr;
+  Request request{blocks_of_8()};
+  SortContext* ctx = request.ctx;
 };
 
 // Writes `count` blocks of 128 bytes ('a', 'b', ...) and waits for them.
@@ -253,15 +269,8 @@ int queue_read_of(SortContext* ctx, RunBlockDescriptor* into, const RunBlockDesc
 }
 
 TEST_F(OverlapTest, ReadsAfterAFailedReadCountAsNotDone) {
-  Shape shape;
-  shape.records_per_block = 8;
-  Request request(shape);
-  SortContext* ctx = request.ctx;
-  ctx->compress_off = 1;
-  ctx->work_block_count = 8;
-  ASSERT_EQ(prepare_work(ctx), 0);
+  ASSERT_NO_FATAL_FAILURE(prepare());
   WorkFileEntry* file = ctx->work_file_ring;
-  WatchedTransfers::fd = file->fd;
   std::vector<RunBlockDescriptor*> blocks = written_blocks(ctx, 4);
   ASSERT_EQ(blocks.size(), 4u);
   for (RunBlockDescriptor* block : blocks) ASSERT_EQ(block->status, 0);
@@ -289,14 +298,7 @@ TEST_F(OverlapTest, ReadsAfterAFailedReadCountAsNotDone) {
 }
 
 TEST_F(OverlapTest, NoTransferRunsBesideAWrite) {
-  Shape shape;
-  shape.records_per_block = 8;
-  Request request(shape);
-  SortContext* ctx = request.ctx;
-  ctx->compress_off = 1;
-  ctx->work_block_count = 8;
-  ASSERT_EQ(prepare_work(ctx), 0);
-  WatchedTransfers::fd = ctx->work_file_ring->fd;
+  ASSERT_NO_FATAL_FAILURE(prepare());
   std::vector<RunBlockDescriptor*> blocks = written_blocks(ctx, 3);
   ASSERT_EQ(blocks.size(), 3u);
   std::vector<RunBlockDescriptor> places;
