@@ -219,3 +219,8 @@ int file_replace_contents(const char* path, const void* data, size_t n) {
   }
   return 0;
 }
+
+void file_discard_range(int fd, uint64_t offset, uint64_t n) {
+  if (n == 0 || offset > static_cast<uint64_t>(INT64_MAX) - n) return;
+  (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(n));
+}

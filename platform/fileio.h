@@ -46,6 +46,14 @@ ssize_t file_read_full(int fd, void* buf, size_t n);
 // errno and the bytes that did reach the file in *written (may be nullptr).
 ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
 
+// Gives back the file system's blocks (and cached pages) of [offset,
+// offset + n) of a file whose bytes there are no longer needed: they read
+// as zeros afterwards and the file keeps its size. Only a saving of space
+// and memory, never needed for correctness: a file system that cannot do
+// it is left as it is. Not a call of the table: nothing depends on it
+// succeeding.
+void file_discard_range(int fd, uint64_t offset, uint64_t n);
+
 // The largest configuration file the suite reads (registry store, profile
 // and INI files, argument and procedure files): 16 MiB. Real ones are a few
 // kilobytes; a larger one is a mistake (or /dev/zero) that would only eat

@@ -226,7 +226,7 @@ int read_further_ahead(SortContext* ctx, RunIndexNode* from) {
     aim_at_entry(ctx, buffer, next, false);
     next->entry.where = INDEX_IN_BUFFER;
     next->block = buffer;
-    if (read_data_block_queued(ctx, buffer) != 0) return -1;
+    if (read_data_block_queued(ctx, buffer, true) != 0) return -1;
   }
   return 0;
 }
@@ -379,7 +379,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   } else if (head->entry.where == INDEX_ON_DISK) {
     block = spare;
     aim_at_entry(ctx, block, head, false);
-    read_data_block_queued(ctx, block);
+    read_data_block_queued(ctx, block, true);
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     spare_used = true;
     if (block->status != BLOCKSTAT_DONE) return -1;
@@ -418,7 +418,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
       aim_at_entry(ctx, spare, next, false);
       next->entry.where = INDEX_IN_BUFFER;
       next->block = spare;
-      if (read_data_block_queued(ctx, spare) != 0) return -1;
+      if (read_data_block_queued(ctx, spare, true) != 0) return -1;
       if (read_further_ahead(ctx, next->next) != 0) return -1;
       break;
     }

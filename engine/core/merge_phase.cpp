@@ -269,7 +269,7 @@ int kzr23prg(SortContext* ctx) {
   ahead->state = BLOCK_READ;
   head->entry.where = INDEX_IN_BUFFER;
   head->block = ahead;
-  if (read_data_block_queued(ctx, ahead) != 0) return -1;
+  if (read_data_block_queued(ctx, ahead, true) != 0) return -1;
 
   // The first blocks, the last buffer but one first.
   uint32_t loaded = 0;

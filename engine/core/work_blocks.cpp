@@ -37,7 +37,8 @@
 //                      the next usable work file, or to a new one.
 //   read_block_queued / write_block_queued  the transfer, then the completion list;
 //                      read_data_block_queued the same for a data block of a
-//                      run, which the helper expands after the read.
+//                      run, which the helper expands after the read (and
+//                      whose place it gives back when the merge consumes it).
 //   take_completed_block  take the whole list, its first block, or a given block.
 //   read_block_now     read a block and collect it at once (state 'i').
 //   read_work_block / write_work_block  a transfer waited for: the whole byte
@@ -285,8 +286,9 @@ int read_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
-int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
-  int32_t status = work_io_queue(ctx, block, false, WORK_IO_EXPAND);
+int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block, bool consumed) {
+  const auto extra = static_cast<WorkIoExtra>(WORK_IO_EXPAND | (consumed ? WORK_IO_RELEASE : WORK_IO_PLAIN));
+  int32_t status = work_io_queue(ctx, block, false, extra);
   completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }

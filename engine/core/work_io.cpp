@@ -19,6 +19,16 @@
 // nobody sees: outcomes are taken over in queuing order, and once a taken
 // over job has failed the request, the later ones count as not done.
 //
+// A data block the merge reads is read once: its place on disk is dead as
+// soon as the read is over (a block written back later may reuse it, and
+// writes keep their order against every transfer). The helper then gives
+// the place back to the file system, so the pages that cached it return to
+// the system while the merge goes on, and the output written meanwhile gets
+// memory just freed instead of fresh memory, which the system must first
+// clear (on some machines that is most of what writing a large output
+// costs). The work files' peak size is unchanged: every run is written
+// before the merge starts.
+//
 // The counts, a job's `claimed` and `done` flags and the `broken` flag are
 // read and written under the lock; a job's other fields belong to whoever
 // claimed it until it is done, and to the request's thread after that.
@@ -74,6 +84,7 @@ struct Job {
   uint64_t position;          // byte offset in the file
   bool write;                 // write (else read)
   bool expand;                // a data block read: expand it after the read
+  bool release;               // a read that consumes its place: give the place back once read
   uint64_t compress_r;        // a run block written: its compression's r (0: nothing to move)
   RunBlockShape shape;        // block geometry for the compression or the expansion
   // under the lock: started by the helper or the request's thread, finished
@@ -121,6 +132,7 @@ void perform(Job& job, bool broken) {
     job.error = err;
     return;
   }
+  if (job.release) file_discard_range(job.file->fd, job.position, job.bytes);
   if (!job.write && job.expand) job.expanded = expand_block(job.shape, job.data, job.bytes);
 }
 
@@ -342,7 +354,8 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
                 total,
                 block->position,
                 write,
-                !write && extra == WORK_IO_EXPAND && ctx->compress_off == 0,
+                !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0,
+                !write && (extra & WORK_IO_RELEASE) != 0,
                 compress_r,
                 run_block_shape(ctx),
                 false,

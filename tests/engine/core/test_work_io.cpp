@@ -9,11 +9,14 @@
 //     kzr0rcmp to refuse with its message.
 //   - Run blocks are compressed by the helper just before their write and
 //     read back to the same records.
+//   - A block the merge reads is read once: its place is given back to
+//     the file system, and a block written there later reads back whole.
 //   - Reads may be done side by side (the caller's thread does one while
 //     it waits), but a read that fails still makes the reads queued after
 //     it count as not done, and no transfer ever runs beside a write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -166,6 +169,67 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   EXPECT_EQ(std::memcmp(reader->data_start, on_disk.data() + run->position, bytes), 0);
   EXPECT_EQ(kzr0rcmp(ctx, reader->data_start, bytes), -1);
   EXPECT_TRUE(request.reported("Logical error occurred at Dravonix.(kzr0rcmp-164)"));
+  work_io_end(ctx);
+}
+
+// The merge reads each block once: its place is given back to the file
+// system after the read (the file keeps its size and the place reads as
+// zeros), the block arrives whole, and a block written into that place
+// later, as the merge writes blocks back, reads back as written. A read
+// that does not consume its place leaves the bytes there.
+TEST_F(WorkIoTest, AConsumedBlockGivesItsPlaceBack) {
+  Shape shape;
+  shape.records_per_block = 256;  // blocks of 4 KB: whole file-system blocks
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->compress_off = 1;
+  ctx->work_block_count = 6;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  const std::vector<uint8_t> first = sample_block(256);
+  std::vector<uint8_t> second = first;
+  std::reverse(second.begin(), second.end());
+
+  std::vector<RunBlockDescriptor*> written;
+  for (const std::vector<uint8_t>* bytes : {&first, static_cast<const std::vector<uint8_t>*>(&second)}) {
+    RunBlockDescriptor* block = kzr0gbuf(ctx);
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block->data_start, bytes->data(), bytes->size());
+    block->byte_count = static_cast<uint32_t>(bytes->size());
+    ASSERT_EQ(runs_place_and_queue(ctx, block), 0);
+    written.push_back(block);
+  }
+  take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
+  WorkFileEntry* file = written[0]->work_file;
+  const std::string path = work_file_name(file);
+  const auto size = std::filesystem::file_size(path);
+
+  RunBlockDescriptor* reader = kzr0gbuf(ctx);
+  ASSERT_NE(reader, nullptr);
+  auto read_back = [&](RunBlockDescriptor* from, bool consumed) {
+    reader->work_file = from->work_file;
+    reader->position = from->position;
+    reader->byte_count = from->byte_count;
+    reader->state = BLOCK_READ;
+    EXPECT_EQ(read_data_block_queued(ctx, reader, consumed), 0);
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, reader);
+    EXPECT_EQ(reader->status, 0);
+    return std::vector<uint8_t>(reader->data_start, reader->data_start + from->byte_count);
+  };
+  EXPECT_EQ(read_back(written[1], false), second);
+  EXPECT_EQ(read_back(written[0], true), first);
+  std::string on_disk = testenv::read_file(path);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_EQ(on_disk.substr(written[0]->position, first.size()), std::string(first.size(), '\0'));
+  EXPECT_EQ(on_disk.compare(written[1]->position, second.size(),
+                            std::string(second.begin(), second.end())), 0);
+
+  // The merge writes a block back into the consumed place.
+  RunBlockDescriptor* back = written[0];
+  std::memcpy(back->data_start, second.data(), second.size());
+  ASSERT_EQ(write_block_queued(ctx, back), 0);
+  take_completed_block(ctx, TAKE_COMPLETED_GIVEN, back);
+  ASSERT_EQ(back->status, 0);
+  EXPECT_EQ(read_back(back, true), second);
   work_io_end(ctx);
 }
 
