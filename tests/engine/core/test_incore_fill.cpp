@@ -113,6 +113,42 @@ TEST(InCoreFill, FixedRecordsRebuiltByTheRestoreRoutines) {
   EXPECT_EQ(r.ctx->output_position, 3u);
 }
 
+// The fixed filler copies records in batches before rebuilding them: many
+// short records (several batches, blocks that end inside a batch) and a few
+// long ones (rebuilt where they are) come out whole and in order.
+TEST(InCoreFill, FixedRecordsInBatchesAndLongRecords) {
+  struct Case {
+    uint32_t count;
+    uint32_t length;      // output record = copy entry length; the SortRecord adds a 2-byte key image
+    uint64_t block_data;  // bytes of each output block
+  };
+  for (const Case c : {Case{300, 6, 7 * 6 + 5}, Case{200, 30, 100 * 30}, Case{5, 9000, 2 * 9000}}) {
+    SCOPED_TRACE(c.length);
+    Request r;
+    r.ctx->output_record_length = c.length;
+    std::vector<std::string> sort_records;
+    std::string expected;
+    for (uint32_t i = 0; i < c.count; i++) {
+      std::string record(c.length, static_cast<char>('a' + i % 26));
+      record[0] = static_cast<char>('0' + i / 100 % 10);
+      record[1] = static_cast<char>('0' + i / 10 % 10);
+      record.back() = static_cast<char>('0' + i % 10);
+      expected += record;
+      sort_records.push_back(std::string{record[1], record[0]} + record.substr(2));
+    }
+    Sorted s(r, sort_records, c.length);
+    s.keys({descriptor(0, 0, 2, restore_reversed), descriptor(2, 2, c.length - 2, restore_copy)});
+    std::string out;
+    for (const std::string& block : drain(r.ctx, fill_output_block_fixed, c.block_data)) {
+      EXPECT_LE(block.size(), c.block_data);
+      EXPECT_EQ(block.size() % c.length, 0u);
+      out += block;
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(r.ctx->output_position, c.count);
+  }
+}
+
 TEST(InCoreFill, VariableRecordsFollowEachOtherUnpadded) {
   Request r;
   r.ctx->output_record_length = 8;  // longest data
