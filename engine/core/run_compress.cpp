@@ -76,11 +76,27 @@ inline uint64_t load64(const uint8_t* p) {
 }
 inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-// `count` bytes (below 8) at p as the low bytes of a word, the rest zero.
+// `count` bytes (at most 8) at p as the low bytes of a word, the rest zero.
+// Two loads of fixed width that may overlap (the bytes they share are the
+// same), so that no byte beyond p + count is read and no copy routine is
+// called for a few bytes: this runs for every record of a block.
 inline uint64_t load_part(const uint8_t* p, uint32_t count) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, count);
-  return v;
+  if (count >= 4) {
+    if (count == 8) return load64(p);
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + count - 4, 4);
+    return uint64_t{low} | (uint64_t{high} << (8 * (count - 4)));
+  }
+  if (count >= 2) {
+    uint16_t low;
+    uint16_t high;
+    std::memcpy(&low, p, 2);
+    std::memcpy(&high, p + count - 2, 2);
+    return uint64_t{low} | (uint64_t{high} << (8 * (count - 2)));
+  }
+  return count == 1 ? uint64_t{p[0]} : 0;
 }
 
 // The high bit of every 16-bit lane of x that is zero, exactly.

@@ -517,4 +517,39 @@ TEST(RunCompress, RandomTextBlocksRoundTrip) {
   }
 }
 
+// Text records of every line length from 0 to the whole area, so that a
+// line ends at every byte of a word: the engine finds exactly the constant
+// columns the model finds (the same byte count), whatever bytes the stale
+// padding behind each line holds.
+TEST(RunCompress, EveryLineEndFindsTheModelsColumns) {
+  std::mt19937 random(99);
+  for (const uint32_t length : {44u, 48u, 60u}) {
+    const uint32_t area = length - 4 - 12;
+    for (uint32_t line = 0; line <= area; ++line) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, lines of " + std::to_string(line));
+      const uint32_t records = 40;
+      const TextCase c{"sweep", records, length, line / 2, line, 0x41, 0xEEEE, false};
+      Shape shape;
+      shape.record_length = length;
+      shape.records_per_block = records;
+      shape.folders = 0;
+      Request request(shape);
+      request.ctx->compress_mark = c.mark;
+      TextBlock engine(records, length, 12);
+      text_shape(request.ctx, engine);
+      fill_text(engine, c, line);
+      const uint64_t whole = static_cast<uint64_t>(records) * length;
+      TextBlock model(records, length, 12);
+      std::memset(model.block.data(), 0, whole);
+      for (uint32_t r = 0; r < records; ++r) {
+        for (uint32_t b = 12 + engine.line_length(r); b < length - 4; ++b) engine.record(r)[b] = uint8_t(random());
+        std::memcpy(model.record(r), engine.record(r), 12 + engine.line_length(r));
+        std::memcpy(model.record(r) + length - 4, engine.record(r) + length - 4, 4);
+      }
+      EXPECT_EQ(compress_block(request.ctx, engine.block.data(), whole),
+                model_compress(model.block.data(), records, length, c.mark));
+    }
+  }
+}
+
 }  // namespace
