@@ -21,13 +21,15 @@
 //
 // A data block the merge reads is read once: its place on disk is dead as
 // soon as the read is over (a block written back later may reuse it, and
-// writes keep their order against every transfer). The helper then gives
-// the place back to the file system, so the pages that cached it return to
-// the system while the merge goes on, and the output written meanwhile gets
+// writes keep their order against every transfer). The places are given
+// back to the file system, so the pages that cached them return to the
+// system while the merge goes on, and the output written meanwhile gets
 // memory just freed instead of fresh memory, which the system must first
 // clear (on some machines that is most of what writing a large output
-// costs). The work files' peak size is unchanged: every run is written
-// before the merge starts.
+// costs). On a file system mounted to discard freed blocks at once each
+// call also waits for the disk, so places are given back in larger pieces
+// (Releases below). The work files' peak size is unchanged: every run is
+// written before the merge starts.
 //
 // The counts, a job's `claimed` and `done` flags and the `broken` flag are
 // read and written under the lock; a job's other fields belong to whoever
@@ -105,9 +107,57 @@ bool fails_request(const Job& job) {
   return !(job.error == ENOSPC || job.error == EDQUOT || job.error == EFBIG);
 }
 
+// Consumed places, gathered before they are given back: the merge reads
+// each run's blocks one after the other, so a run's consumed places join up
+// end to end, and one call gives back kReleaseChunk bytes of them (each
+// call may wait for the disk, see above). A write may reuse a consumed
+// place, so every gathered place is given back before any write starts;
+// places still gathered when the transfers end are not given back at all
+// (their files are about to be removed).
+constexpr uint64_t kReleaseChunk = 16ull << 20;
+constexpr uint32_t kReleaseRanges = 64;  // runs gathered at once; the oldest is given back to make room
+struct Releases {
+  std::mutex lock;
+  struct Range {
+    int fd;
+    uint64_t from;
+    uint64_t to;
+  } ranges[kReleaseRanges];
+  uint32_t count = 0;
+
+  void add(int fd, uint64_t from, uint64_t bytes) {
+    Range done{-1, 0, 0};
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      uint32_t i = 0;
+      while (i < count && !(ranges[i].fd == fd && ranges[i].to == from)) ++i;
+      if (i == count) {
+        if (count == kReleaseRanges) {
+          done = ranges[0];
+          ranges[0] = ranges[--count];
+        }
+        ranges[count++] = Range{fd, from, from};
+        i = count - 1;
+      }
+      ranges[i].to = from + bytes;
+      if (ranges[i].to - ranges[i].from >= kReleaseChunk && done.fd < 0) {
+        done = ranges[i];
+        ranges[i] = ranges[--count];
+      }
+    }
+    if (done.fd >= 0) file_discard_range(done.fd, done.from, done.to - done.from);
+  }
+  void flush() {
+    std::lock_guard<std::mutex> guard(lock);
+    for (uint32_t i = 0; i < count; ++i) file_discard_range(ranges[i].fd, ranges[i].from, ranges[i].to - ranges[i].from);
+    count = 0;
+  }
+};
+
 // The transfer itself, on the helper thread (or in place when no helper
 // could be started).
-void perform(Job& job, bool broken) {
+void perform(Job& job, bool broken, Releases* releases = nullptr) {
+  if (job.write && releases != nullptr) releases->flush();
   job.failed = false;
   job.skipped = false;
   job.error = 0;
@@ -132,7 +182,13 @@ void perform(Job& job, bool broken) {
     job.error = err;
     return;
   }
-  if (job.release) file_discard_range(job.file->fd, job.position, job.bytes);
+  if (job.release) {
+    if (releases != nullptr) {
+      releases->add(job.file->fd, job.position, job.bytes);
+    } else {
+      file_discard_range(job.file->fd, job.position, job.bytes);
+    }
+  }
   if (!job.write && job.expand) job.expanded = expand_block(job.shape, job.data, job.bytes);
 }
 
@@ -162,6 +218,7 @@ struct WorkIo {
     uint64_t bytes;
   } expanded[kSlots];
   uint32_t expanded_count = 0;
+  Releases releases;
 
   // The next job may start now (under the lock).
   bool startable() const {
@@ -178,7 +235,7 @@ struct WorkIo {
     if (job.write) write_running = true;
     const bool was_broken = broken;
     guard.unlock();
-    perform(job, was_broken);
+    perform(job, was_broken, &releases);
     guard.lock();
     if (fails_request(job)) broken = true;
     job.done = true;
@@ -309,7 +366,7 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
         }
       }
     } else if (!job.done) {
-      perform(job, io->broken);  // deferred until now
+      perform(job, io->broken, &io->releases);  // deferred until now
       if (fails_request(job)) io->broken = true;
       job.claimed = true;
       job.done = true;
@@ -381,7 +438,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
     slot = job;
     ++io->queued;
     if (!io->deferred) {
-      perform(slot, io->broken);
+      perform(slot, io->broken, &io->releases);
       if (fails_request(slot)) io->broken = true;
       slot.claimed = true;
       slot.done = true;

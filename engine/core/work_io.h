@@ -33,7 +33,8 @@ enum WorkIoExtra : uint8_t {
   WORK_IO_PLAIN = 0,   // the transfer only
   WORK_IO_EXPAND = 1,   // a read of a data block: expand it after the read (unless compress_off)
   WORK_IO_RELEASE = 2,  // (with a read) the read consumes the block's place: its bytes are given
-                        // back to the file system once read (file_discard_range)
+                        // back to the file system after the read, before any later write
+                        // (file_discard_range; gathered, see work_io.cpp)
 };
 
 // Queues the transfer of `block` (work file, position, byte count and data

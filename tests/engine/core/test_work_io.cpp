@@ -10,7 +10,8 @@
 //   - Run blocks are compressed by the helper just before their write and
 //     read back to the same records.
 //   - A block the merge reads is read once: its place is given back to
-//     the file system, and a block written there later reads back whole.
+//     the file system (in pieces of 16 MB, and always before the next
+//     write), and a block written there later reads back whole.
 //   - Reads may be done side by side (the caller's thread does one while
 //     it waits), but a read that fails still makes the reads queued after
 //     it count as not done, and no transfer ever runs beside a write.
@@ -172,12 +173,48 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   work_io_end(ctx);
 }
 
-// The merge reads each block once: its place is given back to the file
-// system after the read (the file keeps its size and the place reads as
-// zeros), the block arrives whole, and a block written into that place
-// later, as the merge writes blocks back, reads back as written. A read
-// that does not consume its place leaves the bytes there.
-TEST_F(WorkIoTest, AConsumedBlockGivesItsPlaceBack) {
+// Writes each block of bytes at the end of the work files, one after the
+// other; the blocks written.
+std::vector<RunBlockDescriptor*> write_blocks(SortContext* ctx, const std::vector<std::vector<uint8_t>>& contents) {
+  std::vector<RunBlockDescriptor*> written;
+  for (const std::vector<uint8_t>& bytes : contents) {
+    RunBlockDescriptor* block = kzr0gbuf(ctx);
+    EXPECT_NE(block, nullptr);
+    if (block == nullptr) break;
+    std::memcpy(block->data_start, bytes.data(), bytes.size());
+    block->byte_count = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(runs_place_and_queue(ctx, block), 0);
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
+    EXPECT_EQ(block->status, 0);
+    written.push_back(block);
+  }
+  return written;
+}
+
+// Reads the block `from` describes into `reader` as the merge reads a data
+// block (consuming its place or not); the bytes read.
+std::vector<uint8_t> read_block(SortContext* ctx, RunBlockDescriptor* reader, const RunBlockDescriptor* from,
+                                bool consumed) {
+  reader->work_file = from->work_file;
+  reader->position = from->position;
+  reader->byte_count = from->byte_count;
+  reader->state = BLOCK_READ;
+  EXPECT_EQ(read_data_block_queued(ctx, reader, consumed), 0);
+  take_completed_block(ctx, TAKE_COMPLETED_GIVEN, reader);
+  EXPECT_EQ(reader->status, 0);
+  return std::vector<uint8_t>(reader->data_start, reader->data_start + from->byte_count);
+}
+
+bool reads_as_zeros(const std::string& on_disk, const RunBlockDescriptor* block) {
+  return on_disk.substr(block->position, block->byte_count) == std::string(block->byte_count, '\0');
+}
+
+// The merge reads each block once and may write a block back into a place
+// it consumed. A consumed place is given back to the file system (it reads
+// as zeros, the file keeps its size) at the latest before the next write
+// starts, so a block written there reads back whole; a read that does not
+// consume its place leaves the bytes there.
+TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
   Shape shape;
   shape.records_per_block = 256;  // blocks of 4 KB: whole file-system blocks
   Request request(shape);
@@ -188,48 +225,63 @@ TEST_F(WorkIoTest, AConsumedBlockGivesItsPlaceBack) {
   const std::vector<uint8_t> first = sample_block(256);
   std::vector<uint8_t> second = first;
   std::reverse(second.begin(), second.end());
-
-  std::vector<RunBlockDescriptor*> written;
-  for (const std::vector<uint8_t>* bytes : {&first, static_cast<const std::vector<uint8_t>*>(&second)}) {
-    RunBlockDescriptor* block = kzr0gbuf(ctx);
-    ASSERT_NE(block, nullptr);
-    std::memcpy(block->data_start, bytes->data(), bytes->size());
-    block->byte_count = static_cast<uint32_t>(bytes->size());
-    ASSERT_EQ(runs_place_and_queue(ctx, block), 0);
-    written.push_back(block);
-  }
-  take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
-  WorkFileEntry* file = written[0]->work_file;
-  const std::string path = work_file_name(file);
-  const auto size = std::filesystem::file_size(path);
-
+  const std::vector<RunBlockDescriptor*> written = write_blocks(ctx, {first, second});
+  ASSERT_EQ(written.size(), 2u);
+  const std::string path = work_file_name(written[0]->work_file);
   RunBlockDescriptor* reader = kzr0gbuf(ctx);
   ASSERT_NE(reader, nullptr);
-  auto read_back = [&](RunBlockDescriptor* from, bool consumed) {
-    reader->work_file = from->work_file;
-    reader->position = from->position;
-    reader->byte_count = from->byte_count;
-    reader->state = BLOCK_READ;
-    EXPECT_EQ(read_data_block_queued(ctx, reader, consumed), 0);
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, reader);
-    EXPECT_EQ(reader->status, 0);
-    return std::vector<uint8_t>(reader->data_start, reader->data_start + from->byte_count);
-  };
-  EXPECT_EQ(read_back(written[1], false), second);
-  EXPECT_EQ(read_back(written[0], true), first);
-  std::string on_disk = testenv::read_file(path);
-  EXPECT_EQ(std::filesystem::file_size(path), size);
-  EXPECT_EQ(on_disk.substr(written[0]->position, first.size()), std::string(first.size(), '\0'));
-  EXPECT_EQ(on_disk.compare(written[1]->position, second.size(),
-                            std::string(second.begin(), second.end())), 0);
 
-  // The merge writes a block back into the consumed place.
-  RunBlockDescriptor* back = written[0];
-  std::memcpy(back->data_start, second.data(), second.size());
+  EXPECT_EQ(read_block(ctx, reader, written[1], false), second);
+  EXPECT_EQ(read_block(ctx, reader, written[0], true), first);
+  // A further block at the end of the file: the consumed place goes first.
+  const auto size = std::filesystem::file_size(path);
+  ASSERT_EQ(write_blocks(ctx, {first}).size(), 1u);
+  const std::string on_disk = testenv::read_file(path);
+  EXPECT_EQ(on_disk.size(), size + first.size());
+  EXPECT_TRUE(reads_as_zeros(on_disk, written[0]));
+  EXPECT_EQ(on_disk.compare(written[1]->position, second.size(), std::string(second.begin(), second.end())), 0);
+
+  // The merge consumes the second block and writes a block back into its place.
+  EXPECT_EQ(read_block(ctx, reader, written[1], true), second);
+  RunBlockDescriptor* back = written[1];
+  std::memcpy(back->data_start, first.data(), first.size());
   ASSERT_EQ(write_block_queued(ctx, back), 0);
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, back);
   ASSERT_EQ(back->status, 0);
-  EXPECT_EQ(read_back(back, true), second);
+  EXPECT_EQ(read_block(ctx, reader, back, false), first);
+  work_io_end(ctx);
+}
+
+// A run's consumed places join up end to end and are given back in pieces
+// of 16 MB without waiting for a write; the rest stays until one comes.
+TEST_F(WorkIoTest, ConsumedPlacesAreGivenBackInLargePieces) {
+  Shape shape;
+  shape.records_per_block = 65536;  // blocks of 1 MB
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->compress_off = 1;
+  ctx->work_block_count = 4;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  const std::vector<uint8_t> bytes = sample_block(65536);
+  RunBlockDescriptor* writer = kzr0gbuf(ctx);
+  RunBlockDescriptor* reader = kzr0gbuf(ctx);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_NE(reader, nullptr);
+  std::vector<RunBlockDescriptor> places;
+  for (int i = 0; i < 17; ++i) {
+    std::memcpy(writer->data_start, bytes.data(), bytes.size());
+    writer->byte_count = static_cast<uint32_t>(bytes.size());
+    ASSERT_EQ(runs_place_and_queue(ctx, writer), 0);
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, writer);
+    ASSERT_EQ(writer->status, 0);
+    places.push_back(*writer);
+  }
+  ASSERT_EQ(places[16].position, 16u * bytes.size());  // one file, end to end
+  for (const RunBlockDescriptor& place : places) EXPECT_EQ(read_block(ctx, reader, &place, true), bytes);
+  const std::string on_disk = testenv::read_file(work_file_name(places[0].work_file));
+  EXPECT_EQ(on_disk.size(), 17u * bytes.size());
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(reads_as_zeros(on_disk, &places[i])) << i;
+  EXPECT_FALSE(reads_as_zeros(on_disk, &places[16]));
   work_io_end(ctx);
 }
 
