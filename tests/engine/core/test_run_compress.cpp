@@ -401,6 +401,21 @@ struct TextCase {
   bool shortened;
 };
 
+// A request of text records shaped like a case, and a block of its
+// records filled from the case (lines drawn with `seed`).
+struct TextRequest {
+  static Shape shape_of(const TextCase& c) {
+    Shape shape;
+    shape.record_length = c.length;
+    shape.records_per_block = c.records;
+    shape.folders = 0;
+    return shape;
+  }
+  TextRequest(const TextCase& c, uint32_t seed);
+  Request request;
+  TextBlock block;
+};
+
 void fill_text(TextBlock& t, const TextCase& c, uint32_t seed) {
   std::mt19937 random(seed);
   const uint32_t area = t.length - 4 - t.image;
@@ -415,6 +430,12 @@ void fill_text(TextBlock& t, const TextCase& c, uint32_t seed) {
     }
     std::memcpy(rec + t.length - 4, &l, 4);
   }
+}
+
+TextRequest::TextRequest(const TextCase& c, uint32_t seed) : request(shape_of(c)), block(c.records, c.length, 12) {
+  request.ctx->compress_mark = c.mark;
+  text_shape(request.ctx, block);
+  fill_text(block, c, seed);
 }
 
 // Text blocks come back with every data byte; the engine's blocks are the
@@ -433,15 +454,9 @@ TEST(RunCompress, TextRecordsComeBackWithTheirData) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Shape shape;
-    shape.record_length = c.length;
-    shape.records_per_block = c.records;
-    shape.folders = 0;
-    Request request(shape);
-    request.ctx->compress_mark = c.mark;
-    TextBlock engine(c.records, c.length, 12);
-    text_shape(request.ctx, engine);
-    fill_text(engine, c, 5);
+    TextRequest text(c, 5);
+    Request& request = text.request;
+    TextBlock& engine = text.block;
     std::vector<std::string> data;
     for (uint32_t r = 0; r < c.records; ++r) data.push_back(engine.data_of(r));
     const uint64_t whole = static_cast<uint64_t>(c.records) * c.length;
@@ -490,15 +505,9 @@ TEST(RunCompress, RandomTextBlocksRoundTrip) {
     const uint32_t high = low + random() % (area - low + 1);
     const TextCase c{"random", records, length, low, high, static_cast<uint8_t>(random() % 4 == 0 ? 0 : 0x30),
                      static_cast<uint16_t>(random() % 3 == 0 ? 0x6161 : 0xEEEE), false};
-    Shape shape;
-    shape.record_length = length;
-    shape.records_per_block = records;
-    shape.folders = 0;
-    Request request(shape);
-    request.ctx->compress_mark = c.mark;
-    TextBlock t(records, length, 12);
-    text_shape(request.ctx, t);
-    fill_text(t, c, static_cast<uint32_t>(round));
+    TextRequest text(c, static_cast<uint32_t>(round));
+    Request& request = text.request;
+    TextBlock& t = text.block;
     std::vector<std::string> data;
     for (uint32_t r = 0; r < records; ++r) data.push_back(t.data_of(r));
     const uint64_t whole = static_cast<uint64_t>(records) * length;
@@ -529,15 +538,9 @@ TEST(RunCompress, EveryLineEndFindsTheModelsColumns) {
       SCOPED_TRACE(std::to_string(length) + " bytes, lines of " + std::to_string(line));
       const uint32_t records = 40;
       const TextCase c{"sweep", records, length, line / 2, line, 0x41, 0xEEEE, false};
-      Shape shape;
-      shape.record_length = length;
-      shape.records_per_block = records;
-      shape.folders = 0;
-      Request request(shape);
-      request.ctx->compress_mark = c.mark;
-      TextBlock engine(records, length, 12);
-      text_shape(request.ctx, engine);
-      fill_text(engine, c, line);
+      TextRequest text(c, line);
+      Request& request = text.request;
+      TextBlock& engine = text.block;
       const uint64_t whole = static_cast<uint64_t>(records) * length;
       TextBlock model(records, length, 12);
       std::memset(model.block.data(), 0, whole);

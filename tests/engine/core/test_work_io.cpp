@@ -173,6 +173,24 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   work_io_end(ctx);
 }
 
+// A request whose work files hold blocks of `records` sample records,
+// uncompressed, with `buffers` work buffers, its work prepared.
+struct PlainWork {
+  static Shape shape_of(uint32_t records) {
+    Shape shape;
+    shape.records_per_block = records;
+    return shape;
+  }
+  PlainWork(uint32_t records, uint32_t buffers) : request(shape_of(records)), ctx(request.ctx) {
+    ctx->compress_off = 1;
+    ctx->work_block_count = buffers;
+    prepared = prepare_work(ctx) == 0;
+  }
+  Request request;
+  SortContext* ctx;
+  bool prepared = false;
+};
+
 // Writes each block of bytes at the end of the work files, one after the
 // other; the blocks written.
 std::vector<RunBlockDescriptor*> write_blocks(SortContext* ctx, const std::vector<std::vector<uint8_t>>& contents) {
@@ -215,13 +233,9 @@ bool reads_as_zeros(const std::string& on_disk, const RunBlockDescriptor* block)
 // starts, so a block written there reads back whole; a read that does not
 // consume its place leaves the bytes there.
 TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
-  Shape shape;
-  shape.records_per_block = 256;  // blocks of 4 KB: whole file-system blocks
-  Request request(shape);
-  SortContext* ctx = request.ctx;
-  ctx->compress_off = 1;
-  ctx->work_block_count = 6;
-  ASSERT_EQ(prepare_work(ctx), 0);
+  PlainWork work(256, 6);  // blocks of 4 KB: whole file-system blocks
+  ASSERT_TRUE(work.prepared);
+  SortContext* ctx = work.ctx;
   const std::vector<uint8_t> first = sample_block(256);
   std::vector<uint8_t> second = first;
   std::reverse(second.begin(), second.end());
@@ -255,33 +269,20 @@ TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
 // A run's consumed places join up end to end and are given back in pieces
 // of 16 MB without waiting for a write; the rest stays until one comes.
 TEST_F(WorkIoTest, ConsumedPlacesAreGivenBackInLargePieces) {
-  Shape shape;
-  shape.records_per_block = 65536;  // blocks of 1 MB
-  Request request(shape);
-  SortContext* ctx = request.ctx;
-  ctx->compress_off = 1;
-  ctx->work_block_count = 4;
-  ASSERT_EQ(prepare_work(ctx), 0);
+  PlainWork work(65536, 20);  // blocks of 1 MB
+  ASSERT_TRUE(work.prepared);
+  SortContext* ctx = work.ctx;
   const std::vector<uint8_t> bytes = sample_block(65536);
-  RunBlockDescriptor* writer = kzr0gbuf(ctx);
+  const std::vector<RunBlockDescriptor*> places = write_blocks(ctx, std::vector<std::vector<uint8_t>>(17, bytes));
+  ASSERT_EQ(places.size(), 17u);
+  ASSERT_EQ(places[16]->position, 16u * bytes.size());  // one file, end to end
   RunBlockDescriptor* reader = kzr0gbuf(ctx);
-  ASSERT_NE(writer, nullptr);
   ASSERT_NE(reader, nullptr);
-  std::vector<RunBlockDescriptor> places;
-  for (int i = 0; i < 17; ++i) {
-    std::memcpy(writer->data_start, bytes.data(), bytes.size());
-    writer->byte_count = static_cast<uint32_t>(bytes.size());
-    ASSERT_EQ(runs_place_and_queue(ctx, writer), 0);
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, writer);
-    ASSERT_EQ(writer->status, 0);
-    places.push_back(*writer);
-  }
-  ASSERT_EQ(places[16].position, 16u * bytes.size());  // one file, end to end
-  for (const RunBlockDescriptor& place : places) EXPECT_EQ(read_block(ctx, reader, &place, true), bytes);
-  const std::string on_disk = testenv::read_file(work_file_name(places[0].work_file));
+  for (const RunBlockDescriptor* place : places) EXPECT_EQ(read_block(ctx, reader, place, true), bytes);
+  const std::string on_disk = testenv::read_file(work_file_name(places[0]->work_file));
   EXPECT_EQ(on_disk.size(), 17u * bytes.size());
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(reads_as_zeros(on_disk, &places[i])) << i;
-  EXPECT_FALSE(reads_as_zeros(on_disk, &places[16]));
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(reads_as_zeros(on_disk, places[i])) << i;
+  EXPECT_FALSE(reads_as_zeros(on_disk, places[16]));
   work_io_end(ctx);
 }
 
