@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
-# Sort benchmark: dravo against GNU sort and against cp of the same file, on
+# Sort benchmark: dravo against GNU sort, DuckDB and cp of the same file, on
 # the same data, in one run.
 #
-#   bash bench/sort_bench.sh [--big] [--only-defaults] [records] [build folder]
+#   bash bench/sort_bench.sh [--big] [--only-defaults] [--repeat k] [records] [build folder]
 #
 # Generates <records> (default 10,000,000) records of 100 bytes with unique
 # 10-byte keys (about 1 GB), each ending with a line feed, so the one file is
 # both fixed 100-byte records and text lines. Then sorts it by the key.
 #
-# Rows with the memory sizes a user gets when naming none (no -y for dravo,
-# so the engine sizes its memory from the input; no -S for GNU sort):
-#   - text lines, maximum line length 200 (-z 200),
-#   - text lines, maximum line length 1000 (-z 1000),
-#   - fixed 100-byte records (GNU sort sorts the same bytes as lines).
-# Rows with a memory size given to both:
+# The rows are measured in groups, each group on one input. Every round runs
+# each command of the group once, in turn, and the rounds repeat k times
+# (--repeat k, else BENCH_REPEAT, else 3), so a slow spell of this shared
+# machine falls on all commands alike rather than on one. Each row shows the
+# median wall time, the median processor time (user + system) and the
+# largest peak memory (maximum resident size, of the whole process) of its
+# runs. Before every run the input is read once, so every command starts
+# with the input in the page cache. The first command of a group (GNU sort,
+# or the asc key for the numeric keys) is the reference: the output of every
+# other run of a sort is compared with its output byte for byte (cmp).
+#
+# Group 1, the memory sizes a user gets when naming none, all on the same
+# file (no -y for dravo, so the engine sizes its memory from the input; no
+# -S for GNU sort):
+#   - GNU sort, defaults (LC_ALL=C, a thread per core),
+#   - dravo, text lines, maximum line length 200 (-z 200),
+#   - dravo, text lines, maximum line length 1000 (-z 1000),
+#   - dravo, fixed 100-byte records,
+#   - DuckDB with its defaults (a thread per core, 80% of memory) and DuckDB
+#     with memory_limit 512MB, sorting the same bytes as lines (see
+#     bench/duckdb_sort.cjs); these rows are there when node and npm are:
+#     @duckdb/node-api (BENCH_DUCKDB_VERSION, else the newest) is installed
+#     from npm into the work folder, never into the source tree; otherwise
+#     they are skipped with a note,
+#   - cp of the input (the floor: reading and writing the file once).
+# Each dravo row prints its wall-time ratio to DuckDB's defaults, to GNU
+# sort's and to cp's.
+#
+# Groups with a memory size given to both dravo and GNU sort:
 #   - fixed records, in memory: dravo -y three times the input, sort -S 4G,
 #   - fixed records with 64 MB (work files and merge),
 #   - text lines with 64 MB.
-# Each row runs dravo, GNU sort (LC_ALL=C, default threads) and cp of the
-# input, checks that dravo's and sort's outputs are identical byte for byte,
-# and prints wall time and peak memory of each, then the ratio dravo / sort
-# and the ratio dravo / cp (cp is the floor: reading and writing the file
-# once). BENCH_REPEAT=k runs every command k times and keeps the fastest
-# run, which steadies the figures on a busy machine.
 #
 # Then numeric keys against an asc key of the same width, dravo against
 # dravo on the same file (in memory): a packed decimal copy of the key at
@@ -30,132 +47,283 @@
 # bytes 10..20 by -10.11zdl and by -10.11asc. The numbers are positive and
 # of one width, so both keys give the same order and the outputs must be
 # identical; the ratio is pdl / asc and zdl / asc. --only-defaults skips
-# these and the rows with a memory size given.
+# these and the groups with a memory size given.
 #
-# With --big (takes minutes and about 20 GB of disk): 4 GB of text lines
-# (40,000,000 lines) sorted with 64 MB by dravo (-y 65536) and by GNU sort
-# (-S 64M); the outputs must be identical and dravo's peak memory must stay
-# within the memory size plus a small constant (kBigSlackKb).
+# With --big (takes many minutes and about 20 GB of disk): 4 GB of text
+# lines (40,000,000 lines) sorted with 64 MB by dravo (-y 65536) and by GNU
+# sort (-S 64M); the outputs must be identical and dravo's peak memory must
+# stay within the memory size plus a small constant (kBigSlackKb).
 # BENCH_BIG_LINES sets another number of lines for that case.
+#
+# The work folder is BENCH_DIR, else a fresh folder under TMPDIR removed at
+# the end. The script exits with 1 when any output differs from its
+# reference or any command fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 big=0
 only_defaults=0
+repeat=${BENCH_REPEAT:-3}
 positional=()
-for arg in "$@"; do
-  case $arg in
+while [ $# -gt 0 ]; do
+  case $1 in
     --big) big=1 ;;
     --only-defaults) only_defaults=1 ;;
-    *) positional+=("$arg") ;;
+    --repeat) shift; repeat=${1:-} ;;
+    --repeat=*) repeat=${1#--repeat=} ;;
+    *) positional+=("$1") ;;
   esac
+  shift
 done
+if ! [[ $repeat =~ ^[1-9][0-9]*$ ]]; then
+  echo "sort_bench.sh: --repeat needs a whole number of at least 1" >&2
+  exit 2
+fi
 n=${positional[0]:-10000000}
 build=${positional[1]:-$here/build}
-repeat=${BENCH_REPEAT:-1}
-label_width=40
+label_width=42
 # shellcheck source=bench/bench_common.sh
 . "$here/bench/bench_common.sh"
-# dravo's work files go to the same folder as GNU sort's.
+# dravo's work files go to the same folder as GNU sort's and DuckDB's.
 mkdir -p "$work/tmp"
 export DRAVO_TMPDIR=$work/tmp
+
+load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
+echo "machine: $(nproc) processors, load average at start $(load)"
+
+# DuckDB through node: duck holds the command that runs
+# bench/duckdb_sort.cjs (empty when node, npm or the package is missing)
+# and duck_note says which DuckDB it is or why its rows are left out.
+duck=()
+duck_note=""
+if command -v node > /dev/null && command -v npm > /dev/null; then
+  duck_dir=$work/duckdb
+  why=""
+  if [ ! -d "$duck_dir/node_modules/@duckdb/node-api" ]; then
+    mkdir -p "$duck_dir"
+    if ! npm install --prefix "$duck_dir" --no-audit --no-fund --loglevel=error \
+      "@duckdb/node-api@${BENCH_DUCKDB_VERSION:-latest}" > "$work/npm.log" 2>&1; then
+      why="npm install failed: $(grep -m 1 . "$work/npm.log" || true)"
+    fi
+  fi
+  duck_cmd=(env NODE_PATH="$duck_dir/node_modules" node "$here/bench/duckdb_sort.cjs")
+  if [ -z "$why" ] && duck_version=$("${duck_cmd[@]}" --version 2> "$work/duck_version.err"); then
+    duck=("${duck_cmd[@]}")
+    duck_note="DuckDB $duck_version through node $(node --version) (@duckdb/node-api in $duck_dir)"
+  else
+    [ -n "$why" ] || why="it does not run: $(grep -m 1 . "$work/duck_version.err" || true)"
+    duck_note="DuckDB rows skipped: $why"
+  fi
+else
+  duck_note="DuckDB rows skipped: node and npm are needed to install @duckdb/node-api"
+fi
+echo "$duck_note"
 
 in=$work/input.dat
 "$gen" "$n" "$in"
 size=$(stat -c %s "$in")
-echo "input: $n records, $size bytes; each command run $repeat time(s), the fastest kept"
+gb=$(awk -v b="$size" 'BEGIN { printf "%.2g GB", b / 1e9 }')
+echo "input: $n records, $size bytes; medians of $repeat alternating round(s), each command after the input was read once"
 
-# best_to <label> <output> <command...>: the command run $repeat times, its
-# output removed before each run; secs and kb of the fastest run. When
-# $warm names a file, it is read once before each run: this machine drops
-# file pages from its cache while other work goes on, and the program that
-# happens to run after a large output was written or checked would
-# otherwise read its input from the disk, the other from memory.
-best_to() {
-  local label=$1 out=$2
-  shift 2
-  local best_secs="" best_kb=0 i
-  for ((i = 0; i < repeat; i++)); do
-    rm -f "$out"
-    if [ -n "${warm:-}" ]; then cat "$warm" > /dev/null; fi
-    measure "$label" "$@"
-    if [ -z "$best_secs" ] || awk -v a="$secs" -v b="$best_secs" 'BEGIN { exit !(a < b) }'; then
-      best_secs=$secs
-      best_kb=$kb
+# A group: the commands' labels, their command lines (quoted, with @OUT@
+# where the output file goes), what their output is (ref: the reference,
+# check: compared with the reference, none: not a sort, e.g. cp) and
+# whether the row prints ratios (1) or not (0).
+g_labels=()
+g_cmds=()
+g_kind=()
+g_ratio=()
+group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); }
+# group_add <label> <ref|check|none> <0|1> <command...>
+group_add() {
+  g_labels+=("$1")
+  g_kind+=("$2")
+  g_ratio+=("$3")
+  shift 3
+  g_cmds+=("$(printf '%q ' "$@")")
+}
+
+# run_once <command line> <output>: runs the command under GNU time with
+# the output file in place of @OUT@, its output sent to the command's log;
+# sets w (wall seconds), c (user + system seconds) and kb (peak resident
+# KB). Fails when the command fails.
+run_once() {
+  local cmd=${1//@OUT@/$(printf '%q' "$2")}
+  rm -f "$2" "$work/time.txt"
+  sync
+  if ! eval "/usr/bin/time -f '%e %U %S %M' -o $(printf '%q' "$work/time.txt") $cmd" > "$work/cmd.log" 2>&1; then
+    return 1
+  fi
+  local user sys
+  read -r w user sys kb < <(tail -n 1 "$work/time.txt")
+  c=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+}
+
+# median <numbers...>: the middle value, or the mean of the middle two.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    if (NR % 2) printf "%.2f", v[(NR + 1) / 2]; else printf "%.2f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# group_run <input>: the group's commands in turn, $repeat rounds, the
+# input read once before each run. Sets per row r_wall, r_cpu (medians),
+# r_kb (largest peak) and r_out (identical, DIFFERENT, reference, FAILED or
+# empty); returns 1 when a run failed or an output differs.
+group_run() {
+  local input=$1 rounds=$repeat i r bad=0
+  local ref=$work/out.ref out=$work/out.run
+  local -A walls cpus
+  r_wall=(); r_cpu=(); r_kb=(); r_out=()
+  for i in "${!g_labels[@]}"; do
+    r_kb[i]=0
+    r_out[i]=""
+    case ${g_kind[i]} in ref) r_out[i]=reference ;; check) r_out[i]=identical ;; esac
+    printf '  [%d] %s: %s\n' "$((i + 1))" "${g_labels[i]}" "${g_cmds[i]//@OUT@/OUT}"
+  done
+  for ((r = 1; r <= rounds; r++)); do
+    for i in "${!g_labels[@]}"; do
+      [ "${r_out[i]}" = FAILED ] && continue
+      cat "$input" > /dev/null
+      if ! run_once "${g_cmds[i]}" "$out"; then
+        r_out[i]=FAILED
+        bad=1
+        printf '  round %d [%d] FAILED: %s\n' "$r" "$((i + 1))" "$(tail -n 1 "$work/cmd.log")"
+        [ "${g_kind[i]}" = ref ] && { rm -f "$out" "$ref"; return 1; }
+        continue
+      fi
+      walls[$i]+="$w "
+      cpus[$i]+="$c "
+      [ "$kb" -gt "${r_kb[i]}" ] && r_kb[i]=$kb
+      if [ "${g_kind[i]}" = ref ] && [ "$r" = 1 ]; then
+        mv "$out" "$ref"
+      elif [ "${g_kind[i]}" != none ] && ! cmp -s "$out" "$ref"; then
+        r_out[i]=DIFFERENT
+        bad=1
+      fi
+      rm -f "$out"
+      printf '  round %d [%d] %8.2f s wall %8.2f s cpu %8d KB\n' "$r" "$((i + 1))" "$w" "$c" "$kb"
+    done
+  done
+  rm -f "$ref" "$out"
+  for i in "${!g_labels[@]}"; do
+    # shellcheck disable=SC2086
+    if [ -n "${walls[$i]:-}" ]; then
+      r_wall[i]=$(median ${walls[$i]})
+      r_cpu[i]=$(median ${cpus[$i]})
+    else
+      r_wall[i]=""
+      r_cpu[i]=""
     fi
   done
-  secs=$best_secs
-  kb=$best_kb
+  return $bad
 }
 
-# cp_time <input>: the fastest cp of the input in cp_secs.
-cp_time() {
-  best_to "cp" "$work/out.cp" cp "$1" "$work/out.cp"
-  cp_secs=$secs
-  rm -f "$work/out.cp"
+# group_table <title> <name:row>...: the group's table; rows marked for
+# ratios show their median wall time divided by each named row's (- when
+# that row is missing or failed).
+group_table() {
+  local title=$1 i spec
+  shift
+  echo "$title"
+  printf "  %-${label_width}s %9s %9s %11s" run wall processor "peak memory"
+  for spec in "$@"; do printf ' %8s' "/${spec%%:*}"; done
+  printf '  %s\n' output
+  for i in "${!g_labels[@]}"; do
+    if [ -z "${r_wall[i]}" ]; then
+      printf "  %-${label_width}s %9s %9s %11s" "${g_labels[i]}" - - -
+    else
+      printf "  %-${label_width}s %7.2f s %7.2f s %8.1f MB" "${g_labels[i]}" "${r_wall[i]}" "${r_cpu[i]}" \
+        "$(awk -v k="${r_kb[i]}" 'BEGIN { printf "%.1f", k / 1024 }')"
+    fi
+    for spec in "$@"; do
+      local j=${spec#*:}
+      if [ "${g_ratio[i]}" = 1 ] && [ -n "$j" ] && [ -n "${r_wall[i]}" ] && [ -n "${r_wall[j]:-}" ]; then
+        printf ' %8s' "$(ratio "${r_wall[i]}" "${r_wall[j]}")"
+      elif [ "${g_ratio[i]}" = 1 ]; then
+        printf ' %8s' -
+      else
+        printf ' %8s' ""
+      fi
+    done
+    printf '  %s\n' "${r_out[i]}"
+  done
 }
 
-# run_case <name> <input> <sort memory options> <dravo options...>: dravo,
-# GNU sort and cp on the same input; the outputs of dravo and sort must
-# agree. The sort memory options are one word ("" for none), e.g. "-S 64M".
-run_case() {
-  local name=$1 input=$2 sort_memory=$3
-  shift 3
-  local dravo_args=("$@")
+# sort_group <title> <input> <sort memory options> <dravo label> <dravo
+# options...>: dravo against GNU sort with the given memory options (one
+# word, "" for none, e.g. "-S 64M") and cp on the same input.
+sort_group() {
+  local title=$1 input=$2 sort_memory=$3 label=$4
+  shift 4
   local sort_args=()
-  local warm=$input
   if [ -n "$sort_memory" ]; then read -r -a sort_args <<< "$sort_memory"; fi
-  best_to "dravo $name" "$work/out.dravo" "$dravo" "${dravo_args[@]}" -o "$work/out.dravo" "$input"
-  local d=$secs
-  dravo_kb=$kb
-  local dravo_sum
-  dravo_sum=$(md5sum < "$work/out.dravo")
-  rm -f "$work/out.dravo"
-  best_to "sort $name" "$work/out.sort" env LC_ALL=C sort "${sort_args[@]}" -T "$work/tmp" -o "$work/out.sort" "$input"
-  local s=$secs
-  local sort_sum
-  sort_sum=$(md5sum < "$work/out.sort")
-  rm -f "$work/out.sort"
-  cp_time "$input"
-  if [ "$dravo_sum" = "$sort_sum" ]; then same=identical; else same=DIFFERENT; fi
-  printf '%-40s ratio %s to sort, %s to cp (outputs %s)\n' "$name" "$(ratio "$d" "$s")" "$(ratio "$d" "$cp_secs")" "$same"
-  [ "$same" = identical ]
+  group_new
+  group_add "GNU sort ${sort_memory:-defaults}" ref 0 env LC_ALL=C sort "${sort_args[@]}" -T "$work/tmp" -o @OUT@ "$input"
+  group_add "$label" check 1 "$dravo" "$@" -o @OUT@ "$input"
+  group_add "cp" none 0 cp "$input" @OUT@
+  echo "$title"
+  local ok=0
+  group_run "$input" || ok=1
+  group_table "$title" sort:0 cp:2
+  return $ok
 }
 
-# key_case <name> <memory KB> <input> <numeric key> <asc key>: dravo with a
-# numeric key against dravo with an asc key of the same width.
-key_case() {
-  local name=$1 mem_kb=$2 input=$3 numeric=$4 asc=$5
-  best_to "dravo $name $asc" "$work/out.asc" "$dravo" -s -Z f -z 100 "$asc" -y "$mem_kb" -o "$work/out.asc" "$input"
-  local a=$secs
-  best_to "dravo $name $numeric" "$work/out.num" "$dravo" -s -Z f -z 100 "$numeric" -y "$mem_kb" -o "$work/out.num" "$input"
-  local k=$secs
-  if cmp -s "$work/out.asc" "$work/out.num"; then same=identical; else same=DIFFERENT; fi
-  rm -f "$work/out.asc" "$work/out.num"
-  printf '%-40s ratio %s (%s / asc, outputs %s)\n' "$name" "$(ratio "$k" "$a")" "$numeric" "$same"
-  [ "$same" = identical ]
-}
-
+status=0
 three_kb=$((size / 1024 * 3))
 big_kb=$((three_kb + 262144))
-status=0
-run_case "text -z 200, own sizing" "$in" "" -s -z 200 -T fix -L lf -0.10asc || status=1
-run_case "text -z 1000, own sizing" "$in" "" -s -z 1000 -T fix -L lf -0.10asc || status=1
-run_case "fixed, own sizing" "$in" "" -s -Z f -z 100 -0.10asc || status=1
+
+# Group 1: every program with its own sizing, on the same file.
+title="$gb, each program's own sizing"
+group_new
+group_add "GNU sort defaults" ref 0 env LC_ALL=C sort -T "$work/tmp" -o @OUT@ "$in"
+group_add "dravo text -z 200, own sizing" check 1 "$dravo" -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in"
+group_add "dravo text -z 1000, own sizing" check 1 "$dravo" -s -z 1000 -T fix -L lf -0.10asc -o @OUT@ "$in"
+group_add "dravo fixed 100-byte records, own sizing" check 1 "$dravo" -s -Z f -z 100 -0.10asc -o @OUT@ "$in"
+duck_default=""
+if [ ${#duck[@]} -gt 0 ]; then
+  duck_default=${#g_labels[@]}
+  group_add "DuckDB defaults (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
+  group_add "DuckDB memory_limit 512MB (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" 512MB
+fi
+cp_row=${#g_labels[@]}
+group_add "cp" none 0 cp "$in" @OUT@
+echo "$title"
+group_run "$in" || status=1
+rm -rf "$work/tmp/duckdb"
+group_table "$title" DuckDB:"$duck_default" sort:0 cp:"$cp_row"
+[ ${#duck[@]} -gt 0 ] || echo "  ($duck_note)"
+
 if [ "$only_defaults" = 0 ]; then
-  run_case "fixed, in memory (-y 3x, -S 4G)" "$in" "-S 4G" -s -Z f -z 100 -0.10asc -y "$three_kb" || status=1
-  run_case "fixed, 64 MB" "$in" "-S 65536K" -s -Z f -z 100 -0.10asc -y 65536 || status=1
-  run_case "text, 64 MB" "$in" "-S 65536K" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
+  sort_group "$gb fixed records, in memory (-y 3x, -S 4G)" "$in" "-S 4G" \
+    "dravo fixed, -y $three_kb" -s -Z f -z 100 -0.10asc -y "$three_kb" || status=1
+  sort_group "$gb fixed records, 64 MB" "$in" "-S 65536K" \
+    "dravo fixed, -y 65536" -s -Z f -z 100 -0.10asc -y 65536 || status=1
+  sort_group "$gb text lines, 64 MB" "$in" "-S 65536K" \
+    "dravo text, -y 65536" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
 fi
 rm -f "$in"
+
+# key_group <name> <input> <numeric key> <asc key>: dravo with a numeric
+# key against dravo with an asc key of the same width, in memory.
+key_group() {
+  local name=$1 input=$2 numeric=$3 asc=$4
+  group_new
+  group_add "dravo $name $asc" ref 0 "$dravo" -s -Z f -z 100 "$asc" -y "$big_kb" -o @OUT@ "$input"
+  group_add "dravo $name $numeric" check 1 "$dravo" -s -Z f -z 100 "$numeric" -y "$big_kb" -o @OUT@ "$input"
+  echo "$name keys"
+  local ok=0
+  group_run "$input" || ok=1
+  group_table "$name keys" asc:0
+  return $ok
+}
 
 if [ "$only_defaults" = 0 ]; then
   packed=$work/packed.dat
   "$gen" "$n" "$packed" packed
-  key_case "packed" "$big_kb" "$packed" -10.6pdl -10.6asc || status=1
+  key_group "packed" "$packed" -10.6pdl -10.6asc || status=1
   rm -f "$packed"
   zoned=$work/zoned.dat
   "$gen" "$n" "$zoned" zoned
-  key_case "zoned" "$big_kb" "$zoned" -10.11zdl -10.11asc || status=1
+  key_group "zoned" "$zoned" -10.11zdl -10.11asc || status=1
   rm -f "$zoned"
 fi
 
@@ -165,13 +333,15 @@ if [ "$big" = 1 ]; then
   bigin=$work/big.txt
   "$gen" "$lines" "$bigin"
   echo "big input: $lines lines, $(stat -c %s "$bigin") bytes"
-  run_case "text 4 GB, 64 MB" "$bigin" "-S 64M" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
-  if [ "$dravo_kb" -le $((65536 + kBigSlackKb)) ]; then
-    echo "text 4 GB, 64 MB: dravo peak memory ${dravo_kb} KB is within 65536 + ${kBigSlackKb} KB"
+  sort_group "text $(awk -v b="$(stat -c %s "$bigin")" 'BEGIN { printf "%.2g GB", b / 1e9 }'), 64 MB" "$bigin" "-S 64M" \
+    "dravo text, -y 65536" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
+  if [ "${r_kb[1]}" -le $((65536 + kBigSlackKb)) ]; then
+    echo "big text, 64 MB: dravo peak memory ${r_kb[1]} KB is within 65536 + ${kBigSlackKb} KB"
   else
-    echo "text 4 GB, 64 MB: dravo peak memory ${dravo_kb} KB EXCEEDS 65536 + ${kBigSlackKb} KB"
+    echo "big text, 64 MB: dravo peak memory ${r_kb[1]} KB EXCEEDS 65536 + ${kBigSlackKb} KB"
     status=1
   fi
   rm -f "$bigin"
 fi
+echo "load average at end $(load)"
 exit $status
