@@ -9,7 +9,8 @@
 //   - an output name that exists already is not replaced (59);
 //   - owner names handed to the API, right and wrong;
 //   - variable records put into a variable-length Btrieve file and got back
-//     from it.
+//     from it;
+//   - names that look like SQLite URIs read the file of that name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +283,41 @@ TEST(DravoBtrieve, VariableRecordsPutAndGot) {
   EXPECT_EQ(get.rec.result_code, 0);
   ASSERT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected) << "records differ from the ones put, in key order";
+}
+
+// A name that begins with "file:" names a file in the current folder like
+// any other name: the library never lets SQLite read it as a URI (which
+// would open "b.btr" instead). Each file holds its own records, so the
+// output tells which was read. (URI options need a '?', which no file name
+// of the suite may hold; the library's own tests try them.)
+TEST(DravoBtrieve, NamesThatLookLikeUrisArePlainNames) {
+  e2e::Workspace ws;
+  const std::string decoy = e2e::make_records(50, kWidth, 0, 1);
+  const std::string plain = e2e::make_records(60, kWidth, 0, 2);
+  ws.write("decoy.dat", decoy);
+  ws.write("plain.dat", plain);
+  const std::string create = btrvtest::create_data(btrvtest::keyed(kWidth, 8));
+  ASSERT_EQ(copy_to_btrieve(ws.path("decoy.dat"), ws.path("b.btr"), create, kWidth), 0);
+  ASSERT_EQ(copy_to_btrieve(ws.path("plain.dat"), ws.path("file:b.btr"), create, kWidth), 0);
+  struct Row {
+    const char* name;
+    const std::string* records;
+  } rows[] = {{"file:b.btr", &plain}, {"./file:b.btr", &plain}, {"b.btr", &decoy}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const e2e::RunResult r =
+        ws.run("dravo", {"-s", "-Z", "f", "-z", "80", "-0.8asc", "-F", ",btrv", "-o", "out.dat", row.name});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(ws.read("out.dat") == e2e::sort_lines_by(*row.records, 0, 8, false)) << "another file was read";
+  }
+  // A name of that form that names no file is no file, whatever SQLite
+  // would make of it.
+  std::remove(ws.path("file:b.btr").c_str());
+  const e2e::RunResult missing =
+      ws.run("dravo", {"-s", "-Z", "f", "-z", "80", "-0.8asc", "-F", ",btrv", "-o", "none.dat", "file:b.btr"});
+  EXPECT_EQ(missing.exit_code, 1) << missing.err;
+  EXPECT_NE(missing.err.find("file:b.btr"), std::string::npos) << missing.err;
+  EXPECT_FALSE(ws.exists("none.dat"));
 }
 
 }  // namespace

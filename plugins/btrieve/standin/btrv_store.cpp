@@ -18,6 +18,11 @@
 // schema writes, bounded lengths, and nothing but the two tables and the
 // indexes of the file's own definition, so a planted database cannot run
 // anything while it is read.
+//
+// Names reach SQLite only as plain paths (sqlite_name): a build of SQLite
+// that reads "file:..." names as URIs would otherwise open another file
+// than the one the checks here looked at, with the URI's options (such as
+// immutable) on top, and ":memory:" or "" would open no file at all.
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -63,6 +68,11 @@ int32_t status_of(int rc, int32_t otherwise) {
 }
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The name SQLite is given for a file: a relative name gets "./" before it,
+// so that no name is ever read as a URI ("file:...") or as one of
+// SQLite's special names; an absolute name stays as it is.
+std::string sqlite_name(const std::string& path) { return !path.empty() && path[0] == '/' ? path : "./" + path; }
 
 // Settings for every connection: nothing in a file can run code or change
 // the connection's own rules.
@@ -343,7 +353,7 @@ int32_t store_create(const char* path, const uint8_t* create_data, size_t length
     std::fill(owner.begin(), owner.end(), '\0');
   }
 
-  int rc = sqlite3_open_v2(file->temp_path.c_str(), &file->db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(sqlite_name(file->temp_path).c_str(), &file->db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     harden(file->db);
     const std::string pragmas = "PRAGMA page_size=" + decimal(file->spec.page_size) +
@@ -388,7 +398,7 @@ int32_t store_open(const char* path, const char* owner, size_t owner_length, boo
   file->path = path;
   file->read_only = read_only;
   const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  int rc = sqlite3_open_v2(path, &file->db, flags, nullptr);
+  int rc = sqlite3_open_v2(sqlite_name(path).c_str(), &file->db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const int32_t status = rc == SQLITE_CANTOPEN ? status_of_errno(sqlite3_system_errno(file->db), BTRV_IO_ERROR)
                                                  : status_of(rc, BTRV_IO_ERROR);

@@ -2,6 +2,7 @@
 // owner names, files that are not its own), stepping through the records,
 // inserting (lengths, unique keys, the key buffer) and closing.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -319,6 +320,41 @@ TEST(BtrvInsert, ReadOnlyOpensRefuseInserts) {
   ASSERT_EQ(r.open(dir.file("f"), BTRV_MODE_INPUT), BTRV_OK);
   int32_t status = 0;
   EXPECT_EQ(r.all(&status), (std::vector<std::string>{record(1), record(2)}));
+}
+
+// Names are plain paths, never SQLite URIs: with a relative name that
+// begins with "file:" (and one with URI options behind a '?') the library
+// opens and creates the file of that very name in the current folder, not
+// "b.btr" nor the options' view of it. Each file holds its own record, so
+// the record read tells which file was opened.
+TEST(BtrvOpen, NamesThatLookLikeUrisArePlainPaths) {
+  testenv::TempDir dir;
+  ASSERT_EQ(make_file(dir.file("b.btr"), keyed(10, 2), {record(1)}), BTRV_OK);
+  ASSERT_EQ(make_file(dir.file("file:b.btr"), keyed(10, 2), {record(2)}), BTRV_OK);
+  ASSERT_EQ(make_file(dir.file("file:b.btr?immutable=1"), keyed(10, 2), {record(3)}), BTRV_OK);
+  ASSERT_EQ(make_file(dir.file("file:b.btr?mode=memory"), keyed(10, 2), {record(4)}), BTRV_OK);
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct Row {
+    const char* name;
+    int which;
+  } rows[] = {{"file:b.btr", 2}, {"file:b.btr?immutable=1", 3}, {"file:b.btr?mode=memory", 4}, {"b.btr", 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Handle h;
+    ASSERT_EQ(h.open(row.name, BTRV_MODE_NORMAL), BTRV_OK);
+    int32_t status = 0;
+    EXPECT_EQ(h.all(&status), std::vector<std::string>{record(row.which)});
+  }
+  // A URI whose own name does not exist opens nothing.
+  Handle missing;
+  EXPECT_EQ(missing.open("file:b.btr?cache=shared", BTRV_MODE_INPUT), BTRV_FILE_NOT_FOUND);
+  // A new file gets the name it was given.
+  ASSERT_EQ(make_file("file:new.btr", keyed(10, 2), {record(5)}), BTRV_OK);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("file:new.btr")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.btr")));
+  ASSERT_EQ(::chdir(old), 0);
 }
 
 }  // namespace
