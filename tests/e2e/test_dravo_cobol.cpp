@@ -4,10 +4,12 @@
 // keys, an indexed input sorted by another key, a unique-key violation that
 // leaves no output behind; fixed records through every organisation and
 // back; line-sequential copies (DRAVO_COBFSYS_MODE=BSAM); variable records
-// between COBOL files.
+// between COBOL files; files whose head counts do not describe their bytes
+// fail the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,86 @@ TEST(DravoCobolFiles, VariableRecordsBetweenCobolFiles) {
   r = ws.shell(bsam + " -c -Z v -z 100 -F cobseq,cobrel -o back2.txt v.rel");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ws.read("back2.txt") == e2e::sort_lines_by(lines, 0, 8, false));
+}
+
+// Big-endian and little-endian numbers written over bytes of a file.
+void put_be64(std::string* bytes, size_t at, uint64_t v) {
+  for (int i = 7; i >= 0; --i, v >>= 8) (*bytes)[at + static_cast<size_t>(i)] = static_cast<char>(v & 0xFF);
+}
+void put_le64(std::string* bytes, size_t at, uint64_t v) {
+  for (int i = 0; i < 8; ++i, v >>= 8) (*bytes)[at + static_cast<size_t>(i)] = static_cast<char>(v & 0xFF);
+}
+
+// A COBOL file whose head counts were changed, or whose bytes no longer
+// match them, is never read short or padded: the run fails (exit 1) with a
+// message naming the file, and writes no output. The indexed head keeps
+// the record count at 56-63 and the data area's start at 64-71; the
+// relative head the slot count at 16-23.
+TEST(DravoCobolFiles, DamagedCountsFailTheRun) {
+  const std::string bsam = "DRAVO_COBFSYS_MODE=BSAM " + dravo();
+  std::string fixed_in = records80(100, 4);
+  for (size_t i = 79; i < fixed_in.size(); i += 80) fixed_in[i] = '.';
+  std::string lines;
+  for (int i = 0; i < 60; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%08u", testlines::scrambled_number(i, 6));
+    lines += std::string(key) + std::string(static_cast<size_t>(i % 23), 'v') + "\n";
+  }
+  struct Row {
+    const char* name;
+    const char* make;          // writes f.cob from the input (in.dat or i.txt)
+    const char* read;          // reads f.cob into back.dat
+    std::function<void(std::string*)> damage;
+  };
+  const std::string make_idx = dravo() + " -c -Z f -z 80 -F cobidx,dos -X 0.8asce -o f.cob in.dat";
+  const std::string read_idx = dravo() + " -c -Z f -z 80 -F dos,cobidx -o back.dat f.cob";
+  const std::string make_vidx = bsam + " -s -Z v -z 100 -0.8asc -F cobidx,cobseq -X 0.8asce -o f.cob i.txt";
+  const std::string read_vidx = bsam + " -c -Z v -z 100 -F cobseq,cobidx -o back.dat f.cob";
+  const std::string make_rel = dravo() + " -c -Z f -z 80 -F cobrel,dos -o f.cob in.dat";
+  const std::string read_rel = dravo() + " -c -Z f -z 80 -F dos,cobrel -o back.dat f.cob";
+  const std::string make_vrel = bsam + " -c -Z v -z 100 -F cobrel,cobseq -o f.cob i.txt";
+  const std::string read_vrel = bsam + " -c -Z v -z 100 -F cobseq,cobrel -o back.dat f.cob";
+  const Row rows[] = {
+      {"indexed: record count 1", make_idx.c_str(), read_idx.c_str(), [](std::string* b) { put_be64(b, 56, 1); }},
+      {"indexed: one record more", make_idx.c_str(), read_idx.c_str(), [](std::string* b) { put_be64(b, 56, 101); }},
+      {"indexed: a huge record count", make_idx.c_str(), read_idx.c_str(),
+       [](std::string* b) { put_be64(b, 56, UINT64_MAX); }},
+      {"indexed: the last record cut", make_idx.c_str(), read_idx.c_str(), [](std::string* b) { b->resize(b->size() - 40); }},
+      {"indexed: bytes behind the data area", make_idx.c_str(), read_idx.c_str(),
+       [](std::string* b) { b->append(84, 'x'); }},
+      {"variable indexed: record count 1", make_vidx.c_str(), read_vidx.c_str(),
+       [](std::string* b) { put_be64(b, 56, 1); }},
+      {"variable indexed: zero bytes before the data area", make_vidx.c_str(), read_vidx.c_str(),
+       [](std::string* b) { b->insert(1024, std::string(12, '\0')); }},
+      {"relative: slot count 1", make_rel.c_str(), read_rel.c_str(), [](std::string* b) { put_le64(b, 16, 1); }},
+      {"relative: one slot more", make_rel.c_str(), read_rel.c_str(), [](std::string* b) { put_le64(b, 16, 101); }},
+      {"relative: a slot cut", make_rel.c_str(), read_rel.c_str(), [](std::string* b) { b->resize(b->size() - 10); }},
+      {"relative: a fixed record of another length", make_rel.c_str(), read_rel.c_str(),
+       [](std::string* b) { (*b)[32] = 79; }},
+      {"variable relative: slot count 1", make_vrel.c_str(), read_vrel.c_str(),
+       [](std::string* b) { put_le64(b, 16, 1); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace ws;
+    ws.write("in.dat", fixed_in);
+    ws.write("i.txt", lines);
+    e2e::RunResult r = ws.shell(row.make);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The file as written reads back whole.
+    r = ws.shell(row.read);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_FALSE(ws.read("back.dat").empty());
+    std::remove(ws.path("back.dat").c_str());
+
+    std::string bytes = ws.read("f.cob");
+    row.damage(&bytes);
+    ws.write("f.cob", bytes);
+    r = ws.shell(row.read);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("f.cob"), std::string::npos) << r.err;
+    EXPECT_FALSE(ws.exists("back.dat"));
+  }
 }
 
 }  // namespace

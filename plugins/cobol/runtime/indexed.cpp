@@ -58,15 +58,28 @@
 // the records in primary-key order, then status 10 (end of file) once, and
 // 96 for every read after that. A record longer than the request's record
 // area is refused with 44 and nothing is written into the area.
+//
+// Damaged files. The counts of the header are outside input too: a file
+// whose counts do not describe its bytes is refused with 30 (detail EIO)
+// rather than read short. The open requires the data area to start right
+// behind the last key information block and to end exactly at the end of
+// the file, and its length to lie between what the record count needs at
+// least (every record as long as the minimum length and the key items
+// need) and at most (the maximum length); fixed records need exactly
+// count x (4 + length) bytes. Each read requires the record's length to be
+// one the writer accepts, and the read after the last counted record
+// requires the data area to be used up.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "common/cobol_protocol.h"
 #include "common/cobol_index_blocks.h"
+#include "platform/fileio.h"
 #include "plugins/cobol/runtime/key_set.h"
 #include "plugins/cobol/runtime/runtime_files.h"
 
@@ -136,6 +149,9 @@ uint32_t get_le32(const uint8_t* p) {
 }
 
 Outcome mismatch() { return {cobfs::ST_MISMATCH, 0}; }
+
+// A file whose counts do not describe its bytes.
+Outcome damaged() { return {cobfs::ST_IO_ERROR, EIO}; }
 
 // Reads the key description items into keys; false when they do not
 // describe keys a record of max_length bytes can hold.
@@ -417,6 +433,21 @@ bool read_block(void* source, uint64_t offset, uint8_t* buffer, uint32_t size) {
   return true;
 }
 
+// Whether the data area of the header (start, bytes, records) fits the
+// file's size and the record lengths of the header (parsed into f).
+bool counts_fit(const IndexedFile& f, uint64_t start, uint64_t bytes, uint64_t records, uint64_t file_size) {
+  const ci::IndexHeader& h = f.header;
+  if (start != (static_cast<uint64_t>(h.highest_block) + 1) * h.block_size()) return false;
+  if (start > file_size || bytes != file_size - start) return false;
+  const uint64_t shortest = kLengthWord + std::max<uint64_t>(h.min_length, f.key_span);
+  const uint64_t longest = kLengthWord + uint64_t{h.max_length};
+  if (records > bytes / shortest) return false;
+  // A product too large for 64 bits is more than any file's bytes.
+  const bool fits = records <= UINT64_MAX / longest;
+  if (fits && bytes > records * longest) return false;
+  return h.min_length != h.max_length || (fits && bytes == records * longest);
+}
+
 Outcome open_input(IndexedFile* f, const std::string& path, const OpenItems& items, const OpenFlags& flags) {
   Outcome r = input_open(&f->in, path);
   if (r.status != 0) return r;
@@ -451,9 +482,11 @@ Outcome open_input(IndexedFile* f, const std::string& path, const OpenItems& ite
 
   const uint64_t start = get_be(head + kDataStartAt, 8);
   const uint64_t bytes = get_be(head + kDataBytesAt, 8);
-  if (start < (static_cast<uint64_t>(h.highest_block) + 1) * h.block_size() || bytes > UINT64_MAX - start)
-    return mismatch();
-  f->records_left = get_be(head + kRecordCountAt, 8);
+  const uint64_t records = get_be(head + kRecordCountAt, 8);
+  struct stat st;
+  if (file_fstat(f->in.fd, &st) != 0) return errno_outcome(errno);
+  if (!counts_fit(*f, start, bytes, records, static_cast<uint64_t>(st.st_size))) return damaged();
+  f->records_left = records;
   input_seek(&f->in, start, start + bytes);
   return kDone;
 }
@@ -461,22 +494,26 @@ Outcome open_input(IndexedFile* f, const std::string& path, const OpenItems& ite
 Outcome read_record(void* state, uint8_t* area, uint32_t room, uint32_t* got) {
   auto* f = static_cast<IndexedFile*>(state);
   if (f->output) return {cobfs::ST_NOT_OPEN, 0};
+  const uint8_t* data = nullptr;
+  size_t have = 0;
   if (f->records_left == 0) {
     if (f->end_reported) return {cobfs::ST_AFTER_END, 0};
+    // Bytes left behind the last counted record: the count is wrong.
+    const Outcome r = input_peek(&f->in, 1, &data, &have);
+    if (r.status != 0) return r;
+    if (have != 0) return damaged();
     f->end_reported = true;
     return {cobfs::ST_END, 0};
   }
-  const uint8_t* data = nullptr;
-  size_t have = 0;
   Outcome r = input_peek(&f->in, kLengthWord, &data, &have);
   if (r.status != 0) return r;
-  if (have < kLengthWord) return {cobfs::ST_IO_ERROR, EIO};
+  if (have < kLengthWord) return damaged();
   const uint32_t n = get_le32(data);
-  if (n > f->header.max_length) return {cobfs::ST_IO_ERROR, EIO};
+  if (n > f->header.max_length || n < f->header.min_length || n < f->key_span) return damaged();
   if (n > room) return {cobfs::ST_BAD_LENGTH, 0};
   r = input_take(&f->in, kLengthWord + n, &data, &have);
   if (r.status != 0) return r;
-  if (have < kLengthWord + n) return {cobfs::ST_IO_ERROR, EIO};
+  if (have < kLengthWord + n) return damaged();
   std::memcpy(area, data + kLengthWord, n);
   *got = n;
   f->records_left -= 1;

@@ -14,6 +14,12 @@
 // it is refused with 39. A fixed record of another length, or a variable
 // record longer than the record length, is refused with 44. Outputs get
 // their name at the close, as every output of the library (file_io.h).
+//
+// Damaged files. An input whose size is not exactly the header and its
+// number of slots is refused at the open with 30 (detail EIO), rather than
+// read short or read into bytes the header does not count; so is, at its
+// read, a slot whose length word is no length the writer gives (a fixed
+// record of another length, a variable one longer than the record length).
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -58,6 +64,9 @@ uint64_t get_le(const uint8_t* p, int bytes) {
 
 uint32_t slot_bytes(const RelativeFile& f) { return kLengthWord + f.length; }
 
+// A file whose header does not describe its bytes.
+Outcome damaged() { return {cobfs::ST_IO_ERROR, EIO}; }
+
 Outcome open_input(RelativeFile* f, const std::string& path) {
   Outcome r = input_open(&f->in, path);
   if (r.status != 0) return r;
@@ -72,8 +81,13 @@ Outcome open_input(RelativeFile* f, const std::string& path) {
       get_le(head + 12, 4) != slot_bytes(*f))
     return {cobfs::ST_MISMATCH, 0};
   f->slots = get_le(head + 16, 8);
-  if (f->slots > (UINT64_MAX - kHeaderBytes) / slot_bytes(*f)) return {cobfs::ST_MISMATCH, 0};
-  input_seek(&f->in, kHeaderBytes, kHeaderBytes + f->slots * slot_bytes(*f));
+  struct stat st;
+  if (file_fstat(f->in.fd, &st) != 0) return errno_outcome(errno);
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size < kHeaderBytes || (size - kHeaderBytes) % slot_bytes(*f) != 0 ||
+      (size - kHeaderBytes) / slot_bytes(*f) != f->slots)
+    return damaged();
+  input_seek(&f->in, kHeaderBytes, size);
   return kDone;
 }
 
@@ -109,14 +123,14 @@ Outcome relative_read(void* state, uint8_t* area, uint32_t room, uint32_t* got) 
     size_t have = 0;
     const Outcome r = input_peek(&f->in, slot_bytes(*f), &data, &have);
     if (r.status != 0) return r;
-    if (have < slot_bytes(*f)) return {cobfs::ST_IO_ERROR, EIO};   // the file is shorter than its header says
+    if (have < slot_bytes(*f)) return damaged();   // the file became shorter than its header says
     const uint32_t n = static_cast<uint32_t>(get_le(data, 4));
     if (n == kEmptySlot) {
       input_skip(&f->in, slot_bytes(*f));
       f->slots -= 1;
       continue;
     }
-    if (n > f->length) return {cobfs::ST_IO_ERROR, EIO};
+    if (f->variable ? n > f->length : n != f->length) return damaged();
     if (n > room) return {cobfs::ST_BAD_LENGTH, 0};
     std::memcpy(area, data + kLengthWord, n);
     input_skip(&f->in, slot_bytes(*f));
