@@ -11,6 +11,7 @@
 #include "platform/fileio.h"
 
 #include "platform/fault_inject.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -54,6 +55,7 @@ int file_stat(const char* path, struct stat* st) { return file_ops()->stat(path,
 int file_unlink(const char* path) { return file_ops()->unlink(path); }
 int file_fstatvfs(int fd, struct statvfs* st) { return file_ops()->fstatvfs(fd, st); }
 int file_statvfs(const char* path, struct statvfs* st) { return file_ops()->statvfs(path, st); }
+int file_make_folder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
 ssize_t file_read_full(int fd, void* buf, size_t n) {
   char* p = static_cast<char*>(buf);
@@ -155,31 +157,7 @@ int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st_out)
 }
 
 int file_read_contents(const char* path, std::string* out) {
-  out->clear();
-  int fd = file_open_regular(path, FILE_CONFIG_MAX_BYTES);
-  if (fd < 0) return -1;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = file_read_full(fd, buf, sizeof buf);
-    if (n < 0) {
-      int err = errno;
-      file_close(fd);
-      out->clear();
-      errno = err;
-      return -1;
-    }
-    out->append(buf, static_cast<size_t>(n));
-    if (out->size() > FILE_CONFIG_MAX_BYTES) {
-      // grew past the limit while it was read
-      file_close(fd);
-      out->clear();
-      errno = EFBIG;
-      return -1;
-    }
-    if (static_cast<size_t>(n) < sizeof buf) break;
-  }
-  file_close(fd);
-  return 0;
+  return file_read_regular(path, FILE_CONFIG_MAX_BYTES, FILE_WHOLE, out);
 }
 
 int file_replace_contents(const char* path, const void* data, size_t n) {

@@ -36,6 +36,8 @@ int file_ftruncate(int fd, off_t length);
 int file_fstat(int fd, struct stat* st);
 int file_stat(const char* path, struct stat* st);
 int file_unlink(const char* path);
+// mkdir(2) (not a call of the table: no test needs a folder that fails).
+int file_make_folder(const char* path, mode_t mode);
 int file_fstatvfs(int fd, struct statvfs* st);
 int file_statvfs(const char* path, struct statvfs* st);
 
@@ -69,8 +71,8 @@ constexpr uint64_t FILE_CONFIG_MAX_BYTES = uint64_t{16} << 20;
 int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st = nullptr);
 
 // Reads the whole file at path into *out: a regular file of at most
-// FILE_CONFIG_MAX_BYTES bytes (file_open_regular). Returns 0, or -1 with
-// errno (out is then empty).
+// FILE_CONFIG_MAX_BYTES bytes (file_read_regular of regular_file.h with
+// FILE_WHOLE). Returns 0, or -1 with errno (out is then empty).
 int file_read_contents(const char* path, std::string* out);
 
 // Replaces the whole content of the file at path (creating it when

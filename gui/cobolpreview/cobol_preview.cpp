@@ -11,9 +11,6 @@
 //   read_head      the indexed file's header and key description.
 #include "gui/cobolpreview/cobol_preview.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "common/cobol_index_blocks.h"
 #include "common/cobol_protocol.h"
 #include "common/libload.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -272,7 +270,7 @@ bool read_block(void* source, uint64_t offset, uint8_t* buffer, uint32_t size) {
   std::memset(buffer, 0, size);
   uint32_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = file_pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -285,13 +283,14 @@ bool read_block(void* source, uint64_t offset, uint8_t* buffer, uint32_t size) {
 
 // Reads and checks the header and the key description of an indexed input.
 bool read_head(CobolPreviewTarget& t, bool variable, IndexedHead* head) {
-  const int fd = open(t.input_name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a FIFO or a device is refused, never waited on.
+  const int fd = file_open_regular(t.input_name.c_str(), UINT64_MAX);
   if (fd < 0) return false;
   uint8_t header[cobol_index::kHeaderBytes] = {};
   bool ok = false;
   ssize_t got;
   do {
-    got = pread(fd, header, sizeof header, 0);
+    got = file_pread(fd, header, sizeof header, 0);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     t.data_length = 0;
@@ -310,7 +309,7 @@ bool read_head(CobolPreviewTarget& t, bool variable, IndexedHead* head) {
                                        head->keys.data()) == cobol_index::CHAIN_OK;
     }
   }
-  close(fd);
+  file_close(fd);
   return ok;
 }
 

@@ -2,35 +2,20 @@
 #include "gui/param/definition_check.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "gui/param/file_names.h"
 #include "gui/param/key_items.h"
 #include "gui/param/param_ids.h"
 #include "gui/text/message_ids.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
 
 namespace {
 
 constexpr int kMsgInputNameTooLong = 262 + kFileErrorMessageOffset;  // 1211
 constexpr int kMsgInputPathInvalid = 256 + kFileErrorMessageOffset;  // 1205
 constexpr int kMsgInputNotReady = 329 + kFileErrorMessageOffset;     // 1278
-
-// The folder of a path resolved (links followed) plus its last name; the
-// path as written when the folder does not resolve.
-std::string resolved_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  char buf[PATH_MAX];
-  if (!realpath(folder.c_str(), buf)) return path;
-  std::string out = buf;
-  if (out.back() != '/') out += '/';
-  return out + name;
-}
 
 void fail(const DefinitionCheck& c, int id, bool select) {
   c.param.focus(id);
@@ -46,18 +31,14 @@ int selected_row(View& v, int id, size_t count) {
 
 }  // namespace
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  }
-  return resolved_name(a) == resolved_name(b);
-}
+bool same_file(const std::string& a, const std::string& b) { return path_same_file(a.c_str(), b.c_str()) == 1; }
 
 int input_open_error(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO input opens at once instead of holding the
+  // window up until a writer comes (the run reads it later).
+  int fd = file_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
-  close(fd);
+  file_close(fd);
   return 0;
 }
 

@@ -24,8 +24,10 @@
 //        lets the output be an input), Merge and Copy refuse with 536;
 //     16 summation with FIFO or Suppress (472).
 //   same_file(a, b) -> device and inode when both exist, else the resolved
-//     parent folder plus the name (links followed, case-sensitive).
-//   input_open_error(path) -> 0 when the file opens for reading, else errno.
+//     parent folder plus the name (links followed, case-sensitive):
+//     path_same_file of platform/paths.h.
+//   input_open_error(path) -> 0 when the file opens for reading, else errno;
+//     the open never waits (a FIFO opens at once).
 #pragma once
 
 #include <functional>

@@ -1,9 +1,7 @@
 // The record preview: readers and display lines (record_preview.h).
 #include "gui/preview/record_preview.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,8 @@
 
 #include "gui/cobolpreview/cobol_preview.h"
 #include "gui/workarea/name_tables.h"
+#include "platform/fileio.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -178,23 +178,12 @@ std::string cell_glyph(const char* bytes, size_t n) {
 
 bool read_native_preview(const PreviewInput& input, std::vector<uint8_t>* raw) {
   const size_t room = preview_buffer_size(input.record_length);
-  const int fd = open(input.input_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  raw->clear();
+  std::string start;
+  if (file_read_regular(input.input_name.c_str(), room, FILE_START, &start) != 0 || start.empty()) return false;
+  const size_t n = start.size();
   raw->assign(room, 0);
-  size_t n = 0;
-  bool failed = false;
-  while (n < room) {
-    const ssize_t got = read(fd, raw->data() + n, room - n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failed = true;
-    if (got <= 0) break;
-    n += static_cast<size_t>(got);
-  }
-  close(fd);
-  if (failed || n == 0) {
-    raw->clear();
-    return false;
-  }
+  std::memcpy(raw->data(), start.data(), n);
   if (!input.is_text) {
     raw->resize(n - n % input.record_length);
     return true;
@@ -256,6 +245,12 @@ bool load_preview(const PreviewInput& input, RecordPreview* preview) {
   p.is_text = input.is_text;
   p.input_format_code = input.input_format_code;
   if (!preview_prepared(input)) return false;
+  // Only a regular file is looked at: an input that is a FIFO or a device
+  // shows nothing, rather than holding the dialog up in an open or a read
+  // (here or inside the COBOL run-time).
+  const int fd = file_open_regular(input.input_name.c_str(), UINT64_MAX);
+  if (fd < 0) return false;
+  file_close(fd);
   const uint8_t code = input.input_format_code;
   if (code == kFmtBinaryFix || code == kFmtText) {
     if (!read_native_preview(input, &p.raw)) return false;

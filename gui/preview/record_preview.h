@@ -11,11 +11,13 @@
 //         E5 E6 EB EC               load_cobol_preview (gui/cobolpreview/)
 //         E8 E9                     load_cobol_indexed_preview
 //       any other format reads nothing and fails. Nothing is read without
-//       an input name or a record length.
+//       an input name or a record length, nor from an input that is not a
+//       regular file (a FIFO or a device shows nothing, never a wait).
 //
 //   read_native_preview(input, raw)
 //       up to preview_buffer_size(record length) bytes from the file's
-//       start. An empty or unreadable file fails. Binary: whole records
+//       start (file_read_regular). An empty or unreadable file, or one that
+//       is not regular, fails. Binary: whole records
 //       only. Text: when the whole file fit (fewer than size - 2 bytes),
 //       one record separator is appended; otherwise the data ends before
 //       the last separator found backwards down to the second byte, and

@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/fileio.h"
 #include "platform/registry.h"
+#include "platform/sysinfo.h"
 
 namespace {
 
@@ -30,12 +28,13 @@ bool write_user_value(const char* name, const std::string& value) {
 }
 
 // Creates one folder level; true when it did not exist before and now does.
-bool create_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool create_folder(const std::string& path) { return file_make_folder(path.c_str(), 0777) == 0; }
 
 // Makes a new empty file "Dmh<hex>.tmp" in folder, exclusively; its name
 // without the folder in *name.
 bool create_unique_file(const std::string& folder, std::string* name) {
-  unsigned seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
+  const uint64_t now = clock_monotonic_ns();
+  unsigned seed = static_cast<unsigned>(now ^ (now >> 32));
   for (unsigned attempt = 0; attempt < 65536; ++attempt) {
     char candidate[32];
     std::snprintf(candidate, sizeof candidate, "Dmh%X.tmp", (seed + attempt) & 0xFFFFu);
@@ -111,7 +110,9 @@ void write_window_placement(ProfileWriter& w, const WindowPlacement& p) {
 int placement_value(const std::string& part) { return leading_number(part); }
 
 int read_process_kind(const ProfileState& p) {
-  int fd = file_open(p.path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Only a regular file of a sane size counts: a FIFO named as the file
+  // must not hold the window up waiting for a writer.
+  int fd = file_open_regular(p.path.c_str(), FILE_CONFIG_MAX_BYTES);
   if (fd < 0) return 0;
   file_close(fd);
   std::string proc = profile_get(p, "Proc", "");

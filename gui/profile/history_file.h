@@ -21,7 +21,9 @@
 //       digits; anything else is 0; clamped to the int range.
 //   read_process_kind
 //       1 Sort, 2 Merge, 3 Copy when the file can be opened and its Proc in
-//       the current section is one of those words (any case); else 0.
+//       the current section is one of those words (any case); else 0. Only
+//       a regular file of a sane size can be opened (file_open_regular): a
+//       FIFO or a device gives 0 at once, never a wait.
 #pragma once
 
 #include <string>

@@ -51,7 +51,9 @@ std::vector<std::string> ProfileWriter::trace() const {
 }
 
 WriteCheck profile_file_writable(const std::string& path) {
-  int fd = file_open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Without blocking: a FIFO named as the file would otherwise hold the
+  // window up until some program reads it. (The write refuses it later.)
+  int fd = file_open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     // Write protection, a write fault and denied access refuse the save;
     // other failures (a missing folder) show up when the file is written.

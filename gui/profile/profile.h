@@ -14,9 +14,10 @@
 //                      file's mode and a link's target.
 //   profile_file_writable
 //                      whether a save may go ahead: the file can be opened
-//                      for writing (it is created when missing). false with
-//                      the reason when it is write-protected or access is
-//                      denied.
+//                      for writing (it is created when missing; the open
+//                      never waits, so a FIFO is passed on to the writer,
+//                      which refuses it). false with the reason when it is
+//                      write-protected or access is denied.
 //   to_profile_file_name, from_profile_file_name
 //                      the "/" rule of file-name keys: a value starting with
 //                      a double quote (or with "/" and a double quote) is

@@ -4,9 +4,15 @@
 // gives, and a missing file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/registry.h"
@@ -273,6 +279,36 @@ TEST(FolianConfig, FilesInTheProgramFolder) {
   EXPECT_EQ(show(tree.root()), "A[d]");
   EXPECT_EQ(tree.root()->first_child->path, folder + "d.htm");
   EXPECT_EQ(load_frame_key_name(folder), "SOFTWARE\\F");
+}
+
+// A configuration file that is a FIFO is no configuration: it is refused
+// at once (the message of a missing file), never waited on. Should the
+// reader wait, the writer opened here after a few seconds ends the wait
+// and the time it took fails the test.
+TEST(FolianConfig, AFifoIsRefusedAtOnce) {
+  testenv::TempDir dir;
+  const std::string folder = dir.path() + "/";
+  ASSERT_EQ(::mkfifo((folder + "folian.ini").c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread release([&] {
+    for (int i = 0; i < 100 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (i < 80) continue;
+      const int fd = ::open((folder + "folian.ini").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  FakeMachine machine;
+  DocTree tree;
+  const auto start = std::chrono::steady_clock::now();
+  FolianResult r = load_folian(folder, machine, &tree);
+  EXPECT_EQ(load_frame_key_name(folder), kDefaultFrameKey);
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  release.join();
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_FALSE(r.tree_ok);
+  EXPECT_EQ(r.messages, Messages{kNoConfiguration});
 }
 
 // The machine store itself: a value is read with room for its terminator
