@@ -199,6 +199,28 @@ std::vector<std::string> ini_section_keys(const char* path, const char* section)
   return keys;
 }
 
+bool ini_find_nul_value(const char* path, IniNulValue* found) {
+  IniFile file;
+  if (!load(path, &file)) return false;
+  for (size_t head = 0; head < file.lines.size(); ++head) {
+    const IniLine& header = file.lines[head];
+    // Only the values a lookup can give: the first section of a name and,
+    // in it, the first key of a name.
+    if (header.kind != LINE_SECTION || find_section(file, header.name.c_str()) != static_cast<long>(head)) continue;
+    if (header.name.find('\0') != std::string::npos) continue;  // no lookup names it
+    const size_t end = section_end(file, head);
+    for (size_t i = head + 1; i < end; ++i) {
+      const IniLine& line = file.lines[i];
+      if (line.kind != LINE_KEY || line.value.find('\0') == std::string::npos) continue;
+      if (line.name.find('\0') != std::string::npos) continue;
+      if (find_key(file, header.name.c_str(), line.name.c_str()) != &line) continue;
+      if (found != nullptr) *found = IniNulValue{header.name, line.name, line.value.substr(0, line.value.find('\0'))};
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> ini_section_names(const char* path) {
   std::vector<std::string> names;
   IniFile file;

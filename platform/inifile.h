@@ -32,6 +32,21 @@ std::vector<std::string> ini_section_keys(const char* path, const char* section)
 // Names of all sections, in file order.
 std::vector<std::string> ini_section_names(const char* path);
 
+// A value that holds a NUL byte. No writer here puts one into a file (a line
+// cannot carry it), and a reader that hands values on as C strings would
+// see it cut short while one that takes them whole sees another value: the
+// readers of a file refuse it instead of reading either.
+struct IniNulValue {
+  std::string section;  // the section, as its header names it
+  std::string key;      // the key, as its line names it
+  std::string head;     // the value's bytes before its first NUL
+};
+
+// Whether a lookup (ini_lookup) of some section and key of the file would
+// give a value holding a NUL byte; the first such value in file order in
+// *found (may be nullptr). false also when the file cannot be read.
+bool ini_find_nul_value(const char* path, IniNulValue* found);
+
 // Writes key=value into section (creating the file, section or key when
 // missing; replacing the first matching key otherwise), keeping every other
 // line as it was. A new key goes after the last key of the first matching

@@ -19,6 +19,11 @@
 //   In the key Order in the file, value (Upward) is incident.
 // or nothing; the option then reports message 4 naming "-P".
 //
+// Before the passes, a file in which some key's value holds a NUL byte is
+// refused with the invalid-value notice (the value shown up to the NUL):
+// the passes read values as C strings and would take a cut one, while the
+// windowed front end reads the whole value; neither runs such a file.
+//
 // The work area is DRAVO_PDEFWORK kilobytes (only that name, no DVDBG_
 // twin; the leading digits of its value), else 512 KB. Every value is read
 // into a buffer of the file's size, so a file must fit the area a few
@@ -40,6 +45,7 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "platform/fileio.h"
+#include "platform/inifile.h"
 #include "platform/oserror.h"
 #include "platform/paths.h"
 
@@ -147,6 +153,23 @@ void print_notice(const ProcdefReader& r) {
   file_write_full(kStandardOutput, text.data(), text.size(), nullptr);
 }
 
+// A value holding a NUL byte (platform/inifile.h) refuses the file: true
+// with the notice's key and value set.
+bool holds_nul_value(ProcdefReader* r) {
+  IniNulValue nul;
+  if (!ini_find_nul_value(r->path, &nul)) return false;
+  r->invalid = true;
+  auto* key = static_cast<char*>(procdef_alloc(r, nul.key.size() + 1));
+  if (key != nullptr) {
+    std::memcpy(key, nul.key.c_str(), nul.key.size() + 1);
+    r->last_key = key;
+  }
+  // The value buffer holds the file's size, more than any value's head.
+  std::memset(r->value, 0, r->file_size);
+  std::memcpy(r->value, nul.head.data(), nul.head.size() < r->file_size ? nul.head.size() : r->file_size - 1);
+  return true;
+}
+
 }  // namespace
 
 int read_procdef_file(CommandContext* ctx, const char* file_name) {
@@ -156,6 +179,10 @@ int read_procdef_file(CommandContext* ctx, const char* file_name) {
   reader.last_section = "";
   reader.last_key = "";
   if (open_procdef_file(&reader, file_name) != 0) return -1;
+  if (holds_nul_value(&reader)) {
+    print_notice(reader);
+    return -1;
+  }
 
   int (*const passes[])(ProcdefReader*) = {read_procdef_prim, read_procdef_keys, read_procdef_files,
                                             read_procdef_options};

@@ -1,6 +1,8 @@
 // Loading and saving the options of section Dravomat (options.h).
 #include "gui/profile/options.h"
 
+#include <cstdint>
+
 #include "gui/record/separator_literal.h"
 #include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
@@ -13,6 +15,24 @@ bool is_yes(const std::string& path, const char* key, const char* def) {
 
 const char* equal_key_pane(int equal_key) {
   return equal_key == 1 ? kPaneFifo : equal_key == 2 ? kPaneSuppress : "";
+}
+
+// The kilobytes of a MemorySize value: the signed decimal number at its
+// start (blanks before it; 0 without digits; what follows is ignored).
+// false for a negative number or one above 2147483647.
+bool memory_size_kb(const std::string& text, int32_t* kb) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > INT32_MAX) return false;
+  }
+  if (negative && v != 0) return false;
+  *kb = static_cast<int32_t>(v);
+  return true;
 }
 
 }  // namespace
@@ -31,12 +51,19 @@ bool check_separator_literal(const std::string& value, std::string* literal) {
 
 bool load_options(const std::string& path, GuiWorkArea& area, View& main_menu, StatusPanes& panes,
                   bool status_bar_shown, Messages& messages) {
+  if (profile_holds_nul_value(path)) {
+    messages.show(kMsgFileContents);
+    return false;
+  }
   main_menu.set_checked(kCmdSaveStatus, is_yes(path, "SaveAtEnd", "Yes"));
   main_menu.set_checked(kCmdIconic, is_yes(path, "Iconic", "No"));
   main_menu.set_checked(kCmdNonInitialize, is_yes(path, "Resume", "Yes"));
 
   EnvironmentBlock env;
-  env.memory_kb = leading_number(profile_get(path, kSectionDravomat, "MemorySize", "0"));
+  if (!memory_size_kb(profile_get(path, kSectionDravomat, "MemorySize", "0"), &env.memory_kb)) {
+    messages.show(kMsgFileContents);
+    return false;
+  }
   env.temp_directory = profile_get(path, kSectionDravomat, "DRAVO_TMPDIR", "");
   area.environment_block = env;
 

@@ -10,7 +10,12 @@
 //       malformed FieldSeparator (check_separator_literal) shows message 537
 //       and stops: the EnvironmentBlock is replaced already, the
 //       RecordDefinition is left empty and the KeyOptionBlock as it was.
-//       Returns false after the message.
+//       So do, before anything is set, a file in which some value holds a
+//       NUL byte (profile_holds_nul_value), and, before the EnvironmentBlock
+//       is replaced, a MemorySize whose number is negative or above
+//       2147483647 (a value the command's reader of storage files refuses
+//       as well, rather than one cut to another size). Returns false after
+//       the message.
 //   save_options
 //       writes the blocks that exist, in order: MemorySize, DRAVO_TMPDIR;
 //       FieldPosition, FieldSeparator ("c" before a leading quote),

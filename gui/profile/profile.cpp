@@ -21,6 +21,8 @@ std::string profile_get(const ProfileState& p, const char* key, const char* def,
   return profile_get(p.path, p.section, key, def, max);
 }
 
+bool profile_holds_nul_value(const std::string& path) { return ini_find_nul_value(path.c_str(), nullptr); }
+
 void ProfileWriter::put(const std::string& section, const std::string& key, const std::string& value) {
   puts_.push_back(Put{section, key, value});
 }

@@ -18,6 +18,11 @@
 //                      never waits, so a FIFO is passed on to the writer,
 //                      which refuses it). false with the reason when it is
 //                      write-protected or access is denied.
+//   profile_holds_nul_value
+//                      whether some value of the file holds a NUL byte
+//                      (platform/inifile.h, ini_find_nul_value): the file
+//                      was not written by a profile writer and is refused
+//                      before anything is read from it.
 //   to_profile_file_name, from_profile_file_name
 //                      the "/" rule of file-name keys: a value starting with
 //                      a double quote (or with "/" and a double quote) is
@@ -66,6 +71,8 @@ class ProfileWriter {
   std::string path_;
   std::vector<Put> puts_;
 };
+
+bool profile_holds_nul_value(const std::string& path);
 
 enum class WriteCheck { kWritable, kRefused };
 WriteCheck profile_file_writable(const std::string& path);

@@ -254,8 +254,15 @@ void MainShell::run_or_open(int id) {
     state_.reset_profile();
     return;
   }
+  if (!load_options(file, *area_, view_, panes_, status_shown_, services_.messages)) {
+    // The options were refused (message 537): the definition is not run
+    // with values the file does not hold, nor opened.
+    state_.batch_mode = false;
+    state_.pending_command = kPendingNone;
+    state_.reset_profile();
+    return;
+  }
   state_.process_kind = kind;
-  load_options(file, *area_, view_, panes_, status_shown_, services_.messages);
 
   const bool visible = view_.is_visible();
   const int command = kCmdSort + kind - 1;

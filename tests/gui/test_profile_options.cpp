@@ -68,9 +68,9 @@ TEST(Options, KeyWordsAndTheirValues) {
   const Case cases[] = {
       {"MemorySize=2048\n", mem, 2048, -1, nullptr},
       {"MemorySize=64KB\n", mem, 64, -1, nullptr},
-      {"MemorySize=-5\n", mem, -5, -1, nullptr},
       {"MemorySize=lots\n", mem, 0, -1, nullptr},
-      {"MemorySize=99999999999\n", mem, 2147483647, -1, nullptr},
+      {"MemorySize=2147483647\n", mem, 2147483647, -1, nullptr},
+      {"MemorySize=-0\n", mem, 0, -1, nullptr},
       {"FieldPosition=Field\n", form, kFieldFormFloating, 0, "Floating Field"},
       {"FieldPosition=byte\n", form, kFieldFormFixed, 0, "Fixed Field"},
       {"FieldPosition=Bytes\n", form, 0, 0, "Fixed Field"},
@@ -95,6 +95,32 @@ TEST(Options, KeyWordsAndTheirValues) {
     EXPECT_EQ(c.get(*env.area), c.expected);
     if (c.pane >= 0) {
       EXPECT_EQ(env.panes.painted_text(kMainStatusBar, c.pane), c.pane_text);
+    }
+  }
+}
+
+// A memory size the command's reader of storage files refuses (a negative
+// number, one above 2147483647) is refused here too, with 537, instead of
+// being cut to another size; the EnvironmentBlock keeps what it held and
+// nothing after it is read. So is a file in which some value holds a NUL
+// byte, before anything is set.
+TEST(Options, ValuesTheCommandRefusesAreRefused) {
+  for (const std::string& lines :
+       {std::string("MemorySize=-5\n"), std::string("MemorySize=99999999999\n"),
+        std::string("MemorySize=2147483648\n"), std::string("MemorySize=18446744073709551615\n"),
+        std::string("MemorySize= -1KB\n"), std::string("SaveAtEnd=No\nMemorySize=12\nKeys=0.10\0asc\n", 41),
+        std::string("MemorySize=12\nOrder=Reverse\0\n", 29)}) {
+    SCOPED_TRACE(lines);
+    OptionsEnv env;
+    env.area->environment_block = EnvironmentBlock{512, "/kept"};
+    env.menu.set_checked(kCmdSaveStatus, true);
+    EXPECT_FALSE(env.load(lines + "FieldPosition=Field\n"));
+    EXPECT_EQ(env.messages.ids(), std::vector<int>{kMsgFileContents});
+    EXPECT_EQ(env.area->environment_block->memory_kb, 512);
+    EXPECT_EQ(env.area->environment_block->temp_directory, "/kept");
+    EXPECT_FALSE(env.area->record_definition.has_value());
+    if (lines.find('\0') != std::string::npos) {
+      EXPECT_TRUE(env.menu.checked(kCmdSaveStatus));  // SaveAtEnd=No was not taken
     }
   }
 }

@@ -14,7 +14,9 @@
 // Sort, merge and copy; text and binary records; keys with every option
 // letter and a collating table; several inputs with blanks and commas in
 // their names; absolute and relative paths; separators in quotes and in
-// hexadecimal of both cases; memory size and work folder.
+// hexadecimal of both cases; memory size and work folder. And the other
+// way round: a value at the edge of what either reader takes is refused by
+// both, each with its own numbered message, and run by neither.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +29,9 @@
 #include "gui/profile/options.h"
 #include "gui/shell/main_menu.h"
 #include "gui/shell/status_panes.h"
+#include "gui/shell_env.h"
 #include "gui/storage/storage_file.h"
+#include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
 namespace {
@@ -103,7 +107,7 @@ void open_and_save_again(int kind, const std::string& path, const std::string& a
 // offscreen, with a private home, data folder and user store; a program
 // that does not end by itself within a minute (a message box waiting for
 // an answer) is stopped and fails the run.
-RunResult run_dravowin(const Workspace& ws, const std::string& file) {
+RunResult run_dravowin(const Workspace& ws, const std::string& file, int seconds = 60) {
   using e2e::quote;
   // Under the leak checker: fontconfig's process-long cache is no leak of
   // the program's.
@@ -111,7 +115,8 @@ RunResult run_dravowin(const Workspace& ws, const std::string& file) {
   std::string line = "mkdir -p home && QT_QPA_PLATFORM=offscreen LC_ALL=C HOME=" + quote(ws.path("home")) +
                      " XDG_DATA_HOME=" + quote(ws.path("home/data")) + " XDG_RUNTIME_DIR=" +
                      quote(ws.path("home")) + " DRAVONIX_HKCU=" + quote(ws.path("home/user.ini")) +
-                     " LSAN_OPTIONS=suppressions=" + quote(ws.path("lsan.supp")) + " timeout 60 " +
+                     " LSAN_OPTIONS=suppressions=" + quote(ws.path("lsan.supp")) + " timeout " +
+                     std::to_string(seconds) + " " +
                      quote(std::string(DVX_E2E_BIN_DIR) + "/dravowin") + " " + quote(file);
   return ws.shell(line);
 }
@@ -327,6 +332,70 @@ TEST(StorageInterop, CopyOfTextFilesListedWithCommasAndTabs) {
                   {"-c", "-T", "fix", "-z", "100", "-o", ws.path("copy out.txt"), "a.txt", "b.txt",
                    ws.path("c d.txt")});
   EXPECT_EQ(ws.read("copy out.txt"), ws.read("a.txt") + ws.read("b.txt") + ws.read("c d.txt"));
+}
+
+// Values at the edges: a memory size no 32-bit count holds, which the front
+// end used to cut to its largest size, and a key text with a NUL byte
+// inside, which the command used to cut at the NUL. Both readers refuse
+// both: dravo -P with the invalid-value notice and message 4 naming -P,
+// the front end (its Run, as a file named on the command line starts it)
+// with message 537; the real dravowin leaves the output unwritten (it
+// waits in the message box until it is stopped).
+TEST(StorageInterop, ValuesAtTheEdgesAreRefusedByBothReaders) {
+  struct Row {
+    const char* name;
+    std::string from;    // the line as the front end saved it
+    std::string to;      // the line at the edge
+    std::string notice;  // dravo's notice
+  } rows[] = {
+      {"a memory size beyond 32 bits", "MemorySize=1024", "MemorySize=18446744073709551615",
+       "In the key MemorySize in the file, value (18446744073709551615) is incident.\n"},
+      {"a NUL byte inside the key text", "Keys=0.10asc", std::string("Keys=0.10\0asc", 13),
+       "In the key Keys in the file, value (0.10) is incident.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace ws;
+    ws.write("in.txt", text_lines(50, 7, "\r\n"));
+    FrontEndDefinition d;
+    d.input_files = "in.txt";
+    d.output_file = "out.txt";
+    d.keys = "0.10asc";
+    d.record_length = "40";
+    d.environment = EnvironmentBlock{1024, ""};
+    save_definition(d, ws.path("stored.ini"));
+    // As saved, the definition runs.
+    ASSERT_EQ(ws.run("dravo", {"-P", "stored.ini"}).exit_code, 0);
+    std::remove(ws.path("out.txt").c_str());
+
+    std::string text = ws.read("stored.ini");
+    const size_t at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_TRUE(text[at + row.from.size()] == '\r' || text[at + row.from.size()] == '\n') << text;
+    text.replace(at, row.from.size(), row.to);
+    ws.write("stored.ini", text);
+
+    const RunResult command = ws.run("dravo", {"-P", "stored.ini"});
+    EXPECT_EQ(command.exit_code, 1);
+    EXPECT_EQ(command.out, row.notice);
+    EXPECT_EQ(command.err, "Invalid option (-P) is specified.\r\n");
+    EXPECT_FALSE(ws.exists("out.txt"));
+
+    {
+      ShellEnv front;
+      ASSERT_TRUE(front.start(ws.path("stored.ini")));
+      front.view.visible = true;
+      front.run_posted();
+      EXPECT_EQ(front.messages.ids(), std::vector<int>{kMsgFileContents});
+      EXPECT_EQ(front.messages.last().text, "There is an error in the history file or storage file contents.");
+      EXPECT_EQ(front.view.last_param(), nullptr);
+      EXPECT_FALSE(front.shell->state().batch_mode);
+    }
+
+    const RunResult windowed = run_dravowin(ws, "stored.ini", 8);
+    EXPECT_NE(windowed.exit_code, 0);
+    EXPECT_FALSE(ws.exists("out.txt"));
+  }
 }
 
 }  // namespace
