@@ -207,6 +207,43 @@ TEST(IniRead, NamesWithANulByteAreTheirOwn) {
             (std::vector<std::string>{"a", std::string("A\0b", 3), std::string("A\0c", 3)}));
 }
 
+// A value holding a NUL byte is found where a lookup could give it (the
+// first section of a name, the first key of a name in it), in file order,
+// with its bytes before the NUL; values no lookup reaches do not count.
+TEST(IniRead, ValuesHoldingANulByteAreFoundWhereALookupGivesThem) {
+  using namespace std::string_literals;
+  TempDir dir;
+  const std::string path = dir.file("n.ini");
+  struct Row {
+    std::string text;
+    bool found;
+    const char* section;
+    const char* key;
+    std::string head;
+  } rows[] = {
+      {"[A]\nk=v\n", false, "", "", ""},
+      {"[A]\nk=0.10\0asc\n"s, true, "A", "k", "0.10"},
+      {"[A]\nx=1\n[B]\nKey = \0\n"s, true, "B", "Key", ""},
+      {"[A]\nk=1\nK=2\0\n"s, false, "", "", ""},            // a second key of the name
+      {"[A]\nk=1\n[a]\nj=2\0\n"s, false, "", "", ""},       // a second section of the name
+      {"k=\0\n[A]\n"s, false, "", "", ""},                   // before any section
+      {"[A]\n; a\0comment\nk\0=1\n"s, false, "", "", ""},  // no value of a lookup
+      {"[A]\na=x\0y\nb=\0\n"s, true, "A", "a", "x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.text));
+    write_file(path, row.text);
+    IniNulValue nul;
+    ASSERT_EQ(ini_find_nul_value(path.c_str(), &nul), row.found);
+    EXPECT_EQ(ini_find_nul_value(path.c_str(), nullptr), row.found);
+    if (!row.found) continue;
+    EXPECT_EQ(nul.section, row.section);
+    EXPECT_EQ(nul.key, row.key);
+    EXPECT_EQ(nul.head, row.head);
+  }
+  EXPECT_FALSE(ini_find_nul_value(dir.file("missing.ini").c_str(), nullptr));
+}
+
 TEST(IniWrite, BatchAppliesEditsInOrderWithOneReplacement) {
   TempDir dir;
   const std::string path = dir.file("b.ini");
