@@ -130,7 +130,7 @@ void check_value(const std::string& key, const std::string& name) {
   size_t length = 0;
   FUZZ_CHECK(reg_read_value(REG_USER, key.c_str(), name.c_str(), &type, any.data(), any.size(), &length) == REG_OK);
   FUZZ_CHECK(type == REG_TYPE_BINARY && length == large.length);
-  FUZZ_CHECK(std::memcmp(any.data(), large.bytes.data(), length) == 0);
+  FUZZ_CHECK(length == 0 || std::memcmp(any.data(), large.bytes.data(), length) == 0);
 
   // What was read is what a writer writes for those bytes.
   const std::string target = key.empty() ? std::string("Fuzz") : key;
@@ -138,7 +138,8 @@ void check_value(const std::string& key, const std::string& name) {
     std::vector<uint8_t> back(large.length + 1, kFill);
     size_t back_length = 0;
     FUZZ_CHECK(reg_read_binary(REG_MACHINE, target.c_str(), "copy", back.data(), back.size(), &back_length) == REG_OK);
-    FUZZ_CHECK(back_length == large.length && std::memcmp(back.data(), large.bytes.data(), back_length) == 0);
+    FUZZ_CHECK(back_length == large.length &&
+               (back_length == 0 || std::memcmp(back.data(), large.bytes.data(), back_length) == 0));
   }
 }
 
