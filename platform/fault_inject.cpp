@@ -232,6 +232,20 @@ int fault_mkstemps(char* templ, int suffix_length) {
   return fd;
 }
 
+// A file without a name is matched by the name it is made for.
+int fault_open_anonymous(const char* folder, const char* for_path, mode_t mode) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const char* name = for_path != nullptr ? for_path : folder;
+  if (int err = open_refused(s, name)) {
+    errno = err;
+    return -1;
+  }
+  const int fd = file_ops_system()->open_anonymous(folder, for_path, mode);
+  if (fd >= 0) watch(s, fd, name);
+  return fd;
+}
+
 int fault_close(int fd) {
   FaultState& s = state();
   {
@@ -327,6 +341,7 @@ FileOps make_fault_ops() {
   ops.ftruncate = fault_ftruncate;
   ops.fstatvfs = fault_fstatvfs;
   ops.mkstemps = fault_mkstemps;
+  ops.open_anonymous = fault_open_anonymous;
   return ops;
 }
 

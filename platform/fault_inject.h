@@ -5,13 +5,16 @@
 // command, the engine library and each plug-in), so a table installed
 // with file_ops_install reaches only one of them. This variable reaches
 // them all: each copy reads it again whenever a file is opened or a work
-// file made (fileio.h: file_open, file_mkstemps), so a test may set it
+// file made (fileio.h: file_open, file_mkstemps, file_open_anonymous), so
+// a test may set it
 // between two requests of one process, or for a whole command it starts.
 // While it is unset, nothing changes: the table in use stays the plain
 // system calls and reads and writes take no extra step.
 //
 // The value is a list of rules separated by ';'. PART is matched as a
-// substring of the path a file was opened or made with; counts are kept
+// substring of the path a file was opened or made with (a file made
+// without a name: the name it is made for, file_open_anonymous's
+// for_path, such as an output's own name); counts are kept
 // per copy of the platform layer, per rule, from the moment the value
 // took its current text (any change of the text, even a trailing ';',
 // starts them afresh):
@@ -46,5 +49,5 @@ constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
 // Reads the variable and, when its text changed, installs the fault table
 // (rules present) or the system table (no rules) in this copy of the
 // file door. A table a test installed itself through file_ops_install is
-// left alone. Called by file_open and file_mkstemps.
+// left alone. Called by file_open, file_mkstemps and file_open_anonymous.
 void fault_inject_refresh();

@@ -3,6 +3,8 @@
 #include "platform/file_ops.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,11 +30,27 @@ int sys_statvfs(const char* path, struct statvfs* st) { return ::statvfs(path, s
 // run-time helper, a shell the user's exit runs) never inherits a work file
 // or an output's temporary.
 int sys_mkstemps(char* templ, int suffix_length) { return ::mkostemps(templ, suffix_length, O_CLOEXEC); }
+int sys_open_anonymous(const char* folder, const char* /*for_path*/, mode_t mode) {
+  return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+// The descriptor's /proc name works for every caller; AT_EMPTY_PATH needs
+// a privilege on older kernels, so it is only the second way (for a
+// process without /proc).
+int sys_link_fd(int fd, const char* path) {
+  char proc[48];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return -1;
+  struct stat st;
+  if (::stat(proc, &st) == 0) return -1;  // /proc is there: the ENOENT is the target folder's
+  return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+}
 
 const FileOps kSystemOps = {
     sys_open,   sys_close,  sys_read,      sys_write, sys_pread,
     sys_pwrite, sys_lseek,  sys_ftruncate, sys_fstat, sys_stat,
-    sys_unlink, sys_fstatvfs, sys_statvfs, sys_mkstemps,
+    sys_unlink, sys_fstatvfs, sys_statvfs, sys_mkstemps, sys_open_anonymous,
+    sys_link_fd,
 };
 
 // The table in use. Installed by tests before the code under test runs; the

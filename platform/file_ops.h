@@ -29,6 +29,15 @@ struct FileOps {
   int (*statvfs)(const char* path, struct statvfs* st);
   // mkstemps, the file opened close-on-exec (mkostemps with O_CLOEXEC)
   int (*mkstemps)(char* templ, int suffix_length);
+  // A new file without a name in `folder` (open with O_TMPFILE, read-write,
+  // close-on-exec, `mode` less the umask). `for_path` is the name the file
+  // is meant to have once complete, or the name that stands for it in
+  // messages: the system ignores it, a fault table matches its rules
+  // against it as it would against the path of an open.
+  int (*open_anonymous)(const char* folder, const char* for_path, mode_t mode);
+  // Gives a file opened by open_anonymous the name `path` (linkat); EEXIST
+  // when the name is taken.
+  int (*link_fd)(int fd, const char* path);
 };
 
 // The table in use (never nullptr).

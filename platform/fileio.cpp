@@ -39,6 +39,14 @@ int file_mkstemps(char* templ, int suffix_length) {
   fault_inject_refresh();
   return file_ops()->mkstemps(templ, suffix_length);
 }
+int file_open_anonymous(const char* folder, const char* for_path, mode_t mode) {
+  fault_inject_refresh();
+  return file_ops()->open_anonymous(folder, for_path, mode);
+}
+int file_link_anonymous(int fd, const char* path) { return file_ops()->link_fd(fd, path); }
+// EOPNOTSUPP: the file system has no such files; EISDIR or EINVAL: a
+// kernel that does not know the flag (it reads it as O_DIRECTORY).
+bool file_anonymous_unsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 int file_close(int fd) { return file_ops()->close(fd); }
 ssize_t file_read(int fd, void* buf, size_t n) { return file_ops()->read(fd, buf, n); }
 ssize_t file_write(int fd, const void* buf, size_t n) { return file_ops()->write(fd, buf, n); }

@@ -7,7 +7,7 @@
 // function pointers of file_ops.h; file_ops_install() replaces the table for
 // fault injection and returns the one it replaced. The environment variable DVX_FAULT_INJECT
 // (fault_inject.h) does the same in every deliverable's copy of this door
-// at once: file_open and file_mkstemps read it.
+// at once: file_open, file_mkstemps and file_open_anonymous read it.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,19 @@ int file_open(const char* path, int flags, mode_t mode = 0666);
 // one way the suite makes a file of a unique name (work files, the
 // temporaries of file_replace_contents and of outputs).
 int file_mkstemps(char* templ, int suffix_length);
+// A new file without a name (O_TMPFILE) in `folder`, through the table:
+// read-write, close-on-exec, `mode` less the umask. It takes a name only
+// through file_link_anonymous; closed without one, it is gone, whatever
+// ends the process. `for_path` names the file for the fault table (the
+// name it will take, or the one messages give it). -1 with errno; see
+// file_anonymous_unsupported.
+int file_open_anonymous(const char* folder, const char* for_path, mode_t mode);
+// Gives a file from file_open_anonymous the name `path`: 0, or -1 with
+// errno (EEXIST when the name is taken).
+int file_link_anonymous(int fd, const char* path);
+// True for the errors with which a file system (or an old kernel) refuses
+// files without a name: the caller then makes a named file instead.
+bool file_anonymous_unsupported(int err);
 int file_close(int fd);
 ssize_t file_read(int fd, void* buf, size_t n);
 ssize_t file_write(int fd, const void* buf, size_t n);

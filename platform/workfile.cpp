@@ -1,18 +1,40 @@
-// Work files: created exclusively (mode 0600) with mkstemps in the work
-// folder, so that no other user can read the records a sort spills, and
-// removed by the exact path they were created with.
+// Work files (workfile.h): made without a name where the file system
+// allows it, else exclusively (mode 0600) with mkstemps and, unless they are
+// kept, their name removed at once; kept files are removed by the exact
+// path they were created with.
 #include "platform/workfile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/unique_name.h"
 
 namespace {
 
 constexpr char kUniquePart[] = "XXXXXX";
+constexpr size_t kUniqueLength = sizeof kUniquePart - 1;
+
+// "<folder>/<prefix>" and "<suffix>" of a work file's name.
+std::string name_head(const char* folder, const char* prefix) {
+  std::string head = folder && *folder ? folder : workfile_default_folder();
+  if (head.back() != '/') head += '/';
+  head += prefix ? prefix : "";
+  return head;
+}
+
+// Removes the name of a file made by name; the descriptor keeps the file.
+int unname(int fd, const char* path) {
+  if (file_unlink(path) == 0) return fd;
+  const int err = errno;
+  file_close(fd);
+  errno = err;
+  return -1;
+}
 
 }  // namespace
 
@@ -26,11 +48,7 @@ std::string workfile_default_folder() {
 
 int workfile_create(const char* folder, const char* prefix, const char* suffix, std::string* path) {
   if (path) path->clear();
-  std::string base = folder && *folder ? folder : workfile_default_folder();
-  std::string templ = base;
-  if (templ.back() != '/') templ += '/';
-  templ += prefix ? prefix : "";
-  templ += kUniquePart;
+  std::string templ = name_head(folder, prefix) + kUniquePart;
   std::string tail = suffix ? suffix : "";
   templ += tail;
 
@@ -40,6 +58,36 @@ int workfile_create(const char* folder, const char* prefix, const char* suffix, 
   if (fd < 0) return -1;
   if (path) *path = name.data();
   return fd;
+}
+
+int workfile_create_unnamed(const char* folder, const char* prefix, const char* suffix, std::string* path) {
+  path->clear();
+  const std::string where = folder && *folder ? folder : workfile_default_folder();
+  std::string name = name_head(folder, prefix);
+  const size_t unique_at = name.size();
+  name += kUniquePart;
+  name += suffix ? suffix : "";
+  unique_letters(&name[unique_at], kUniqueLength);
+  int fd = file_open_anonymous(where.c_str(), name.c_str(), 0600);
+  if (fd < 0) {
+    if (!file_anonymous_unsupported(errno)) return -1;
+    std::string named;
+    fd = workfile_create(folder, prefix, suffix, &named);
+    if (fd < 0 || (fd = unname(fd, named.c_str())) < 0) return -1;
+    name = named;
+  }
+  *path = name;
+  return fd;
+}
+
+int workfile_create_unnamed_at(const char* path) {
+  std::string folder = path_folder(path);
+  if (folder.empty()) folder = ".";
+  int fd = file_open_anonymous(folder.c_str(), path, 0600);
+  if (fd >= 0 || !file_anonymous_unsupported(errno)) return fd;
+  fd = file_open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  return unname(fd, path);
 }
 
 int workfile_remove(int fd, const std::string& path) {

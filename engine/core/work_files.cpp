@@ -4,16 +4,16 @@
 // work-file names (each used once, under its own name; a file that existed
 // already is kept at the end), else the work folders (round robin; a folder
 // found unusable is dropped from the list), else the system's work folder
-// ($TMPDIR or /tmp). In a folder a file is made by mkstemps with mode 0600
-// and the name "DMxxxxxx.tmp" (platform/workfile.h). Unless the request
-// keeps its work files (DVDBG_TMPKEEP), every file the engine makes (in a
-// folder, or under a caller's name that did not exist) loses its name right
-// after it is made and lives on through its descriptor only: whatever ends
+// ($TMPDIR or /tmp). A file is made with mode 0600 (platform/workfile.h).
+// Unless the request keeps its work files (DVDBG_TMPKEEP), every file the
+// engine makes (in a folder, or for a caller's name that did not exist)
+// never has a name: it lives through its descriptor only, so whatever ends
 // the process (a signal, a crash, SIGKILL), the system reclaims the space
-// and nothing is left behind. Kept files keep their names and stay. The
-// path stays in the entry for the statistics. A location where a write met
-// a full disk is flagged and gets no new file; the block goes to another
-// file.
+// and nothing is left behind. In a folder its entry's path is the name
+// "DMxxxxxx.tmp" that stands for it in the statistics; for a caller's name,
+// that name. Kept files are made by name (mkstemps in a folder), keep it
+// and stay. A location where a write met a full disk is flagged and gets no
+// new file; the block goes to another file.
 //
 // Each file has a WorkFileEntry, carved with an engine-made path from the
 // work-file area that storage preparation sized for DRAVO_TMPOPENMAX files:
@@ -162,13 +162,14 @@ int same_as_request_file(SortContext* ctx, const char* name) {
   return 0;
 }
 
-// Step 6: the new file joins the ring.
+// Step 6: the new file joins the ring. A file the engine made has no name
+// unless the request keeps its work files, so none is removed at the end.
 int finish_entry(SortContext* ctx, WorkFileEntry* entry, uint64_t entry_bytes, bool made_by_engine) {
   ++ctx->work_files_created;
   entry->number = ctx->work_files_created;
   entry->size_limit = work_file_size_limit(ctx, entry);
   entry->state = WFSTATE_USABLE;
-  entry->delete_at_end = made_by_engine && (ctx->keep_work_files & 1) == 0 ? 1 : 0;
+  entry->delete_at_end = 0;
   if (ctx->work_file_ring == nullptr) {
     entry->next = entry;
     ctx->work_file_last = entry;
@@ -181,15 +182,29 @@ int finish_entry(SortContext* ctx, WorkFileEntry* entry, uint64_t entry_bytes, b
   ctx->work_file_area_left -= entry_bytes;
   // From the first file on, an abnormal end removes what exists.
   ctx->work_files_in_use = 1;
+  // The file must be there: asked through its descriptor, since it may
+  // have no name.
   struct stat st;
-  if (made_by_engine && file_stat(entry->path, &st) != 0) {
+  if (made_by_engine && file_fstat(entry->fd, &st) != 0) {
     msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
     return MAKE_WORK_FILE_FAILED;
   }
-  // The name goes now; the descriptor keeps the file until it is closed.
-  // Should the removal fail, the end of the request tries it again.
-  if (entry->delete_at_end && file_unlink(entry->path) == 0) entry->delete_at_end = 0;
   return MAKE_WORK_FILE_MADE;
+}
+
+// A caller's name that does not exist: a file without a name in that
+// name's folder stands for it (it never takes the name). 0, or -1 after
+// message 32.
+int open_unnamed_work_file(SortContext* ctx, WorkFileEntry* entry) {
+  int fd = workfile_create_unnamed_at(entry->path);
+  if (fd < 0) {
+    char code[24];
+    system_code_text(errno, entry->path, code, sizeof code);
+    msg_put(ctx, 0, MSG_FILE_OPEN, MSGLEVEL_ERROR, entry->path, code);
+    return -1;
+  }
+  entry->fd = fd;
+  return 0;
 }
 
 int make_from_names(SortContext* ctx) {
@@ -226,7 +241,8 @@ int make_from_names(SortContext* ctx) {
     WorkFileEntry* entry = carve_entry(ctx);
     entry->path = const_cast<char*>(name);
     entry->location_index = index;
-    if (open_work_file(ctx, entry) != 0) return skip();
+    const bool unnamed = !existed && (ctx->keep_work_files & 1) == 0;
+    if ((unnamed ? open_unnamed_work_file(ctx, entry) : open_work_file(ctx, entry)) != 0) return skip();
     return finish_entry(ctx, entry, kEntryBytes, !existed);
   }
   return no_more_locations(ctx);
@@ -237,7 +253,8 @@ int make_in_folder(SortContext* ctx, const char* folder, uint32_t index, bool sy
   uint64_t need = round_up8(kEntryBytes + folder_length + kNameBytes);
   if (ctx->work_file_area_left < need) return area_exhausted(ctx);
   std::string path;
-  int fd = workfile_create(folder, kPrefix, kSuffix, &path);
+  int fd = (ctx->keep_work_files & 1) != 0 ? workfile_create(folder, kPrefix, kSuffix, &path)
+                                           : workfile_create_unnamed(folder, kPrefix, kSuffix, &path);
   if (fd < 0) {
     int err = errno;
     msg_put(ctx, 0, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "mkstemps", win_error_from_errno(err, folder));
@@ -251,7 +268,8 @@ int make_in_folder(SortContext* ctx, const char* folder, uint32_t index, bool sy
   }
   if (path.size() + 1 > need - kEntryBytes) {
     // cannot happen with the names workfile_create makes; never overrun the area
-    workfile_remove(fd, path);
+    file_close(fd);
+    if ((ctx->keep_work_files & 1) != 0) file_unlink(path.c_str());
     return area_exhausted(ctx);
   }
   WorkFileEntry* entry = carve_entry(ctx);

@@ -1,9 +1,11 @@
 // Work files: private to the user (mode 0600), closed on exec, unique,
-// removed by path.
+// removed by path; made without a name unless they are to be kept, also
+// where the file system has no files without a name.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,58 @@ TEST(WorkFile, MissingFolderFailsAndDefaultFolderFollowsTmpdir) {
   }
   testenv::ScopedEnv tmp("TMPDIR", nullptr);
   EXPECT_EQ(workfile_default_folder(), "/tmp");
+}
+
+// No file in the folder, ever: the path is only the name that stands for
+// the file in messages.
+TEST(WorkFile, AnUnnamedWorkFileLeavesNothingInItsFolder) {
+  struct Way {
+    const char* name;
+    bool anonymous;  // the file system has files without a name
+  };
+  for (const Way& way : {Way{"without a name", true}, Way{"named, then unnamed", false}}) {
+    SCOPED_TRACE(way.name);
+    FileOps ops = *file_ops_system();
+    if (!way.anonymous) {
+      ops.open_anonymous = [](const char*, const char*, mode_t) -> int {
+        errno = EOPNOTSUPP;
+        return -1;
+      };
+    }
+    const FileOps* before = file_ops_install(&ops);
+    testenv::TempDir dir;
+    std::string first;
+    std::string second;
+    const mode_t old_mask = ::umask(0);
+    const int fd1 = workfile_create_unnamed(dir.path().c_str(), "DM", ".tmp", &first);
+    const int fd2 = workfile_create_unnamed(dir.path().c_str(), "DM", ".tmp", &second);
+    const int fd3 = workfile_create_unnamed_at(dir.file("callers.wrk").c_str());
+    ::umask(old_mask);
+    file_ops_install(before);
+    ASSERT_GE(fd1, 0);
+    ASSERT_GE(fd2, 0);
+    ASSERT_GE(fd3, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(dir.path() + "/DM", 0), 0u) << first;
+    EXPECT_EQ(first.size(), dir.path().size() + 1 + 2 + 6 + 4) << first;
+    EXPECT_EQ(first.substr(first.size() - 4), ".tmp");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    for (int fd : {fd1, fd3}) {
+      struct stat st;
+      ASSERT_EQ(::fstat(fd, &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      EXPECT_EQ(st.st_nlink, 0u) << "no name";
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      ASSERT_EQ(file_pwrite(fd, "run", 3, 0), 3);
+      char back[3];
+      ASSERT_EQ(file_pread(fd, back, 3, 0), 3);
+    }
+    for (int fd : {fd1, fd2, fd3}) file_close(fd);
+    errno = 0;
+    EXPECT_EQ(workfile_create_unnamed(dir.file("missing").c_str(), "DM", ".tmp", &first), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(first, "");
+  }
 }
 
 }  // namespace

@@ -28,14 +28,17 @@ using runs_test::Request;
 using runs_test::Shape;
 
 // A file table that makes chosen work files full: every write to a
-// descriptor in `full` fails with ENOSPC after `room` more bytes; mkstemps
-// fails with ENOSPC in folders named in `no_create`.
+// descriptor in `full` fails with ENOSPC after `room` more bytes; making a
+// work file (with or without a name) fails with ENOSPC in folders named in
+// `no_create`; a work file made in the folder `no_stat` cannot be found
+// once made (stat of a path there, fstat of such a file's descriptor).
 struct Faults {
   static inline std::set<int> full;
   static inline bool every_file_full = false;
   static inline std::set<std::string> no_create;
   static inline std::set<int> too_big;
-  static inline std::string no_stat;  // stat fails for paths under this folder
+  static inline std::string no_stat;  // stat fails for paths under this folder, fstat for files made there
+  static inline std::set<int> unstattable;  // descriptors of files made in no_stat
 
   static ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
     if (too_big.count(fd) != 0) {
@@ -56,6 +59,28 @@ struct Faults {
     }
     return file_ops_system()->stat(path, st);
   }
+  static int fstat(int fd, struct stat* st) {
+    if (unstattable.count(fd) != 0) {
+      errno = EIO;
+      return -1;
+    }
+    return file_ops_system()->fstat(fd, st);
+  }
+  static int open_anonymous(const char* folder, const char* for_path, mode_t mode) {
+    for (const std::string& f : no_create) {
+      if (std::string(folder).rfind(f, 0) == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+    }
+    const int fd = file_ops_system()->open_anonymous(folder, for_path, mode);
+    if (fd >= 0 && !no_stat.empty() && std::string(folder).rfind(no_stat, 0) == 0) unstattable.insert(fd);
+    return fd;
+  }
+  static int close(int fd) {
+    unstattable.erase(fd);
+    return file_ops_system()->close(fd);
+  }
   static int mkstemps(char* templ, int suffix) {
     for (const std::string& folder : no_create) {
       if (std::string(templ).rfind(folder, 0) == 0) {
@@ -75,10 +100,14 @@ class WorkFiles : public ::testing::Test {
     Faults::no_create.clear();
     Faults::too_big.clear();
     Faults::no_stat.clear();
+    Faults::unstattable.clear();
     ops_ = *file_ops_system();
     ops_.pwrite = Faults::pwrite;
     ops_.mkstemps = Faults::mkstemps;
+    ops_.open_anonymous = Faults::open_anonymous;
     ops_.stat = Faults::stat;
+    ops_.fstat = Faults::fstat;
+    ops_.close = Faults::close;
     previous_ = file_ops_install(&ops_);
   }
   void TearDown() override { file_ops_install(previous_); }
