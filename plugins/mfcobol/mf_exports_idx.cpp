@@ -5,8 +5,9 @@
 // kzrfload    reports type code 22 at the first load, counts the file
 // kzrfdelete  lowers the use count ("filesystem is not loaded" at 0)
 // kzrfstat    looks the file up (size, existence)
-// kzrfopen    opens an input read-only, creates an output anew
-// kzrfclose   closes the file
+// kzrfopen    opens an input read-only, an output as a new file that
+//             takes its name when complete
+// kzrfclose   closes the file; a complete output takes its name
 // kzrfreadf   fixed records: every slot the size of one record of the record length
 // kzrfreadv   records of any length up to the record length
 // kzrfwritef  refuses: nothing is written

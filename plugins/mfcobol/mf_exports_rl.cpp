@@ -5,8 +5,9 @@
 // kzrfload    reports type code 23 at the first load, counts the file
 // kzrfdelete  lowers the use count ("filesystem is not loaded" at 0)
 // kzrfstat    looks the file up (size, existence)
-// kzrfopen    opens an input read-only, creates an output anew
-// kzrfclose   closes the file
+// kzrfopen    opens an input read-only, an output as a new file that
+//             takes its name when complete
+// kzrfclose   closes the file; a complete output takes its name
 // kzrfreadf   slots of the record and its marker; empty slots skipped
 // kzrfreadv   the file header and slots of header, record area and marker (a 0-byte file is empty)
 // kzrfwritef  a slot of the record and 0D 0A per record

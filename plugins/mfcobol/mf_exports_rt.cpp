@@ -5,8 +5,9 @@
 // kzrfload    reports type code 21 at the first load, counts the file
 // kzrfdelete  lowers the use count ("filesystem is not loaded" at 0)
 // kzrfstat    looks the file up (size, existence)
-// kzrfopen    opens an input read-only, creates an output anew
-// kzrfclose   closes the file
+// kzrfopen    opens an input read-only, an output as a new file that
+//             takes its name when complete
+// kzrfclose   closes the file; a complete output takes its name
 // kzrfreadf   fixed records back to back, no header
 // kzrfreadv   the file header and slots of records of any length up to the record length (a 0-byte file is empty)
 // kzrfwritef  fixed records back to back, with limits and division on a full disk

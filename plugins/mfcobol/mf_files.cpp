@@ -18,10 +18,15 @@
 // stat_file               kzrfstat: the file's size, whether it exists and
 //                         why not; a missing output is fine, a wildcard is
 //                         123, a folder 5 (given for nothing else)
-// open_file               kzrfopen: inputs read-only, outputs created anew
-//                         (an existing file loses its contents); mf_offset
-//                         starts at 0
+// open_file               kzrfopen: inputs read-only; an output is made
+//                         whole before it carries its name, as the native
+//                         plug-in's are (common/plugin_output.h): an
+//                         existing file keeps its contents until a complete
+//                         new one takes its place; mf_offset starts at 0
 // close_file              kzrfclose: marks the file closed and closes it;
+//                         a complete output takes its name, one the engine
+//                         abandons (discard_output: the run failed or was
+//                         cancelled) goes and leaves the target as it was;
 //                         a standard stream (handed in by the engine, never
 //                         opened here) is left open
 #include <cerrno>
@@ -29,6 +34,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "common/plugin_output.h"
 #include "common/pool.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
@@ -40,7 +46,6 @@ namespace {
 
 constexpr uint8_t kStateOpen = 1;
 constexpr uint8_t kStateClosed = 2;
-constexpr int kCreateMode = 0666;
 
 void* request_block(PluginStatusBlock* status, uint64_t size) {
   if (status->context == nullptr) return nullptr;
@@ -149,7 +154,7 @@ PluginResult open_file(FileControlBlock* file, PluginStatusBlock* status) {
       }
     }
   } else if (file->open_mode == OPEN_MODE_WRITE) {
-    fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
+    fd = plugin_output_open(file, status, path);
   } else {
     return plugin_error_text(status, nullptr);
   }
@@ -166,6 +171,10 @@ PluginResult close_file(FileControlBlock* file, PluginStatusBlock* status) {
   if (file->std_stream != STD_STREAM_NONE) return PLUGIN_OK;
   if (file->state != kStateOpen) return plugin_error_text(status, nullptr);
   file->state = kStateClosed;
+  if (file->open_mode == OPEN_MODE_WRITE) {
+    if (plugin_output_close(file, file->discard_output == 0) != 0) return fail_errno(status, errno);
+    return PLUGIN_OK;
+  }
   if (file_close(file->handle) != 0) return fail_errno(status, errno);
   return PLUGIN_OK;
 }

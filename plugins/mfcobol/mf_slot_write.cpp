@@ -1,7 +1,9 @@
 // Writing slots for the Micro Focus writers (declarations and contracts in
 // mf_slot_write.h).
 //
-// begin_slot_write   checks the block and the I/O area, starts the walk
+// begin_slot_write   checks the block and the I/O area, starts the walk;
+//                    a file written in place loses its old bytes here,
+//                    before the first bytes go out (common/plugin_output.h)
 // records_allowed    what the record limit still lets through
 // write_slots        builds as many slots as the I/O area holds, writes
 //                    them with one write (the platform's write_full goes on
@@ -32,6 +34,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "common/plugin_output.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 #include "plugins/mfcobol/mf_slot_write.h"
@@ -172,6 +175,8 @@ int32_t begin_slot_write(SlotWrite* w, RecordInfo* info, FileControlBlock* file,
   MfIoArea* area = io_area(status);
   const uint32_t length = info->record_length;
   if (area == nullptr || area->capacity < largest_slot(build, header_size, length)) return plugin_error_text(status, kTextNoRoom);
+  // A file written in place keeps its old bytes until now.
+  if (plugin_output_ready(file) != 0) return fail_errno(status, errno);
   *w = SlotWrite{info,   file,         status,          block,     build, variable,  header_size, length,
                  block->data_start, block->data_start, block->record_count, area->data, area->capacity};
   block->current = block->data_start;

@@ -1,23 +1,25 @@
 // Opening and closing native files.
 //
 // kzrfopen        opens a named file before its first read or write: an
-//                 input is opened for reading. A named output is written
-//                 under a temporary name beside its target and renamed over
-//                 it by the close (platform/output_file.h), so a run that
-//                 fails or is cancelled leaves the target as it was (an
-//                 output the open created is removed again then); what
-//                 cannot be replaced so (a device, a FIFO, a file with more
-//                 than one link) is created anew or opened as it is.
-//                 Standard streams are never opened here: the engine puts
-//                 their handle in place itself.
+//                 input is opened for reading. A named output is made whole
+//                 before it carries its name (common/plugin_output.h,
+//                 platform/output_file.h): a run that fails, is cancelled
+//                 or is killed leaves an existing target as it was and no
+//                 file under a new name; what cannot be replaced so (a
+//                 device, a FIFO, a file with more than one link, a file no
+//                 new file can stand in for) is written in place, and a
+//                 regular file written in place loses its old bytes only
+//                 when the first block is written. Standard streams are
+//                 never opened here: the engine puts their handle in place
+//                 itself.
 // kzrfclose       finishes a file: an output first gets the byte-order mark
 //                 that is still pending (EF BB BF; an output that received no
 //                 record still begins with it) and, when the input ended at
 //                 an end-of-file mark and the output allows one, the mark 1A.
 //                 Then the handle is closed, except for a standard stream,
-//                 and an output's temporary takes its target's place. A file
-//                 the engine abandons (discard_output: the run failed or was
-//                 cancelled) gets no marks, and its temporary is removed.
+//                 and a named output takes its target's name. A file the
+//                 engine abandons (discard_output: the run failed or was
+//                 cancelled) gets no marks and never takes the name.
 // kzrfclose_ucs2  the same for UTF-16 text: the pending mark is FF FE or
 //                 FE FF, and the end-of-file mark is the code unit 1A in the
 //                 request's byte order (1A 00 or 00 1A).
@@ -34,14 +36,11 @@
 // whose last writes fail still leaves the file closed and a second close
 // fails.
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 
-#include "common/pool.h"
+#include "common/plugin_output.h"
 #include "platform/fileio.h"
-#include "platform/output_file.h"
 #include "plugins/native/ntfs_internal.h"
 
 using namespace ntfs;
@@ -50,87 +49,6 @@ namespace {
 
 constexpr uint8_t kStateOpen = 1;
 constexpr uint8_t kStateClosed = 2;
-constexpr int kCreateMode = 0666;
-
-// An output written under a temporary name: both paths, in one block of the
-// request pool, its address kept in the file's plugin_reserved bytes. An
-// output whose open created it has no temporary (temp is null): the run
-// writes the new file itself, and a failed or cancelled run removes it
-// again, so that nothing half-written stays under the name.
-struct Replacement {
-  char* target;  // the file the temporary replaces when complete
-  char* temp;    // the temporary beside it; null for a newly created output
-};
-
-Replacement* replacement_of(const FileControlBlock* file) {
-  Replacement* r = nullptr;
-  std::memcpy(&r, file->plugin_reserved, sizeof r);
-  return r;
-}
-
-void set_replacement(FileControlBlock* file, Replacement* r) { std::memcpy(file->plugin_reserved, &r, sizeof r); }
-
-// Both names in one block of the request pool (no temporary: temp null);
-// null without room.
-Replacement* keep_names(PluginStatusBlock* status, const char* target, const char* temp) {
-  const uint64_t target_bytes = std::strlen(target) + 1;
-  const uint64_t temp_bytes = temp != nullptr ? std::strlen(temp) + 1 : 0;
-  auto* block = status->context != nullptr
-                    ? static_cast<uint8_t*>(
-                          pool_alloc(status->context, POOL_REQUEST, sizeof(Replacement) + target_bytes + temp_bytes))
-                    : nullptr;
-  if (block == nullptr) return nullptr;
-  auto* r = reinterpret_cast<Replacement*>(block);
-  r->target = reinterpret_cast<char*>(block + sizeof(Replacement));
-  std::memcpy(r->target, target, target_bytes);
-  r->temp = temp != nullptr ? r->target + target_bytes : nullptr;
-  if (temp != nullptr) std::memcpy(r->temp, temp, temp_bytes);
-  return r;
-}
-
-// Opens a named output: its descriptor, or -1 with errno. An output the
-// open creates is remembered (without room for the name it simply stays,
-// as any directly written output does).
-int open_output(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
-  set_replacement(file, nullptr);
-  std::string target;
-  std::string temp;
-  bool absent = false;
-  int fd = output_replacement_open(path, &target, &temp, &absent);
-  if (fd == OUTPUT_WRITE_DIRECTLY) {
-    fd = file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
-    if (fd >= 0 && absent) set_replacement(file, keep_names(status, path, nullptr));
-    return fd;
-  }
-  if (fd < 0) return -1;
-  Replacement* r = keep_names(status, target.c_str(), temp.c_str());
-  if (r == nullptr) {
-    // No room to remember the names: write the target directly.
-    file_close(fd);
-    output_replacement_discard(temp.c_str());
-    return file_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kCreateMode);
-  }
-  set_replacement(file, r);
-  return fd;
-}
-
-// The end of an output's temporary: put in place (keep) or removed. 0, or
-// -1 with the rename's error named.
-int32_t finish_replacement(FileControlBlock* file, PluginStatusBlock* status, bool keep) {
-  Replacement* r = replacement_of(file);
-  if (r == nullptr) return PLUGIN_OK;
-  set_replacement(file, nullptr);
-  if (r->temp == nullptr) {
-    if (!keep) file_unlink(r->target);
-    return PLUGIN_OK;
-  }
-  if (!keep) {
-    output_replacement_discard(r->temp);
-    return PLUGIN_OK;
-  }
-  if (output_replacement_commit(r->temp, r->target) != 0) return report_errno(errno, OP_CLOSE, file, status);
-  return PLUGIN_OK;
-}
 
 // True for a named output that a full disk left empty.
 bool full_and_empty(const FileControlBlock* file) {
@@ -146,6 +64,7 @@ int32_t write_final_marks(PluginAttributes* attr, FileControlBlock* file, Plugin
     file->output_bom_kind = BOM_NONE;
     return 0;
   }
+  if (plugin_output_ready(file) != 0) return report_errno(errno, OP_WRITE, file, status);
   if (file->output_bom_kind != BOM_NONE) {
     // UTF-16 closes write the UTF-16 marks, the byte close only the UTF-8 one.
     uint32_t length = 0;
@@ -189,25 +108,23 @@ int32_t close_file(PluginAttributes* attr, FileControlBlock* file, PluginStatusB
     if (file->state != kStateOpen) return set_error_text(status, kTextNotOpen);
     file->state = kStateClosed;
   }
-  const bool abandoned = file->discard_output != 0 && replacement_of(file) != nullptr;
+  const bool output = file->open_mode == OPEN_MODE_WRITE && file->std_stream == STD_STREAM_NONE;
+  const bool abandoned = output && file->discard_output != 0;
   if ((file->open_mode == OPEN_MODE_WRITE || file->std_stream == STD_STREAM_OUTPUT) && !abandoned) {
     if (write_final_marks(attr, file, status, info, mark_unit) != 0) {
       // The file is marked closed and will not be closed again: let the
       // descriptor go rather than leak it; the mark's failure is reported.
-      if (file->std_stream == STD_STREAM_NONE) {
-        file_close(file->handle);
-        finish_replacement(file, status, false);
-      }
+      if (output) plugin_output_close(file, false);
       return -1;
     }
   }
   if (file->std_stream != STD_STREAM_NONE) return PLUGIN_OK;
-  if (file_close(file->handle) != 0) {
-    const int err = errno;
-    finish_replacement(file, status, false);
-    return report_errno(err, OP_CLOSE, file, status);
+  if (output) {
+    if (plugin_output_close(file, !abandoned) != 0) return report_errno(errno, OP_CLOSE, file, status);
+    return PLUGIN_OK;
   }
-  return finish_replacement(file, status, !abandoned);
+  if (file_close(file->handle) != 0) return report_errno(errno, OP_CLOSE, file, status);
+  return PLUGIN_OK;
 }
 
 }  // namespace ntfs
@@ -228,7 +145,7 @@ extern "C" PluginResult kzrfopen(PluginAttributes* /*attr*/, FileGroup* /*group*
       }
     }
   } else if (file->open_mode == OPEN_MODE_WRITE) {
-    fd = open_output(file, status, path);
+    fd = plugin_output_open(file, status, path);
   } else {
     return set_error_text(status, kTextInvalidOpenMode);
   }

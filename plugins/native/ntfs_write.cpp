@@ -15,6 +15,10 @@
 //             for UTF-16) is kept free. A first record of the file that
 //             alone exceeds the size limit answers -3.
 //
+// Before either puts bytes into a file, a regular file written in place
+// loses its old bytes (common/plugin_output.h): a run that fails before its
+// first block leaves such a file as it was.
+//
 // Both share the write loop (write_records): a request refused for lack of
 // memory is halved (to whole records for fixed records); a full disk is a
 // failure ("DISK_FULL") unless the output group allows division, in which
@@ -35,6 +39,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/plugin_output.h"
 #include "platform/fileio.h"
 #include "plugins/native/ntfs_internal.h"
 
@@ -132,6 +137,7 @@ int write_output_mark(const WriteJob& job) {
 extern "C" PluginResult kzrfwritef(PluginAttributes* attr, RecordInfo* info, FileControlBlock* file,
                                    PluginStatusBlock* status) {
   if (file->disk_full) return 0;
+  if (plugin_output_ready(file) != 0) return report_errno(errno, OP_WRITE, file, status);
   RunBlockDescriptor* block = file->io_block;
   if (block == nullptr || block->data_end < block->data_start) return set_error_text(status, kTextNoBlock);
   const uint64_t pending = static_cast<uint64_t>(block->data_end - block->data_start);
@@ -169,6 +175,7 @@ extern "C" PluginResult kzrfwritef(PluginAttributes* attr, RecordInfo* info, Fil
 extern "C" PluginResult kzrfwritev(PluginAttributes* attr, RecordInfo* info, FileControlBlock* file,
                                    PluginStatusBlock* status) {
   if (file->disk_full) return 0;
+  if (plugin_output_ready(file) != 0) return report_errno(errno, OP_WRITE, file, status);
   RunBlockDescriptor* block = file->io_block;
   if (block == nullptr || block->data_end < block->data_start) return set_error_text(status, kTextNoBlock);
   const bool own = info->delimiter_length != 0 && info->delimiter != nullptr;

@@ -1,16 +1,21 @@
-// Outputs put in place only when complete: which outputs get a temporary
-// beside them (an existing regular file with one link, also behind a
-// symbolic link), with which mode, and what the rename and the removal
-// leave.
+// Outputs that carry their name only once complete: which outputs are made
+// as new files and which are written in place, what the folder shows while
+// an output is open, what the commit and the discard leave, what a
+// replacing file takes over from the old one (mode, extended attributes),
+// and the way taken where the file system has no files without a name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
-#include <vector>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/fileio.h"
 #include "platform/output_file.h"
@@ -24,84 +29,282 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// Opens the replacement of `name`, writes `bytes` and closes it.
-void write_replacement(const std::string& name, const std::string& bytes, std::string* target, std::string* temp) {
-  const int fd = output_replacement_open(name.c_str(), target, temp);
-  ASSERT_GE(fd, 0) << name;
-  EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
-  ASSERT_EQ(file_write_full(fd, bytes.data(), bytes.size(), nullptr), static_cast<ssize_t>(bytes.size()));
-  ASSERT_EQ(file_close(fd), 0);
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-TEST(OutputFile, ARegularTargetIsReplacedWholeWithItsMode) {
+// Keeps the targets' texts for as long as the test program runs.
+char* keep_text(void* /*owner*/, const char* text, size_t length) {
+  static std::deque<std::string> texts;
+  texts.emplace_back(text, length);
+  return texts.back().data();
+}
+
+int open_output(OutputFile* out, const std::string& path) { return output_open(out, path.c_str(), keep_text, nullptr); }
+
+void write_all(const OutputFile& out, const std::string& bytes) {
+  ASSERT_EQ(file_write_full(out.fd, bytes.data(), bytes.size(), nullptr), static_cast<ssize_t>(bytes.size()));
+}
+
+// Opens `path` as an output and writes `bytes` (before_write first).
+void open_and_write(OutputFile* out, const std::string& path, const std::string& bytes) {
+  ASSERT_EQ(open_output(out, path), 0) << path << ": " << std::strerror(errno);
+  EXPECT_NE(::fcntl(out->fd, F_GETFD) & FD_CLOEXEC, 0);
+  ASSERT_EQ(output_before_write(out), 0);
+  write_all(*out, bytes);
+}
+
+TEST(OutputFile, AnExistingTargetIsReplacedOnlyWhenComplete) {
   testenv::TempDir dir;
   const std::string out = dir.file("out.txt");
   testenv::write_file(out, "old");
   ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
-  std::string target;
-  std::string temp;
-  write_replacement(out, "new bytes", &target, &temp);
-  EXPECT_EQ(target, out);
-  EXPECT_EQ(temp.rfind(out + ".", 0), 0u) << temp;
-  EXPECT_EQ(mode_of(temp), 0640u);
+  OutputFile file;
+  open_and_write(&file, out, "new bytes");
+  EXPECT_EQ(file.way, OUTPUT_ANONYMOUS);
+  EXPECT_EQ(file.replaces, 1);
   EXPECT_EQ(testenv::read_file(out), "old") << "the target is untouched until the commit";
-  ASSERT_EQ(output_replacement_commit(temp.c_str(), target.c_str()), 0);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"}) << "nothing beside it";
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(file.fd, -1);
   EXPECT_EQ(testenv::read_file(out), "new bytes");
   EXPECT_EQ(mode_of(out), 0640u);
-  EXPECT_NE(::access(temp.c_str(), F_OK), 0);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"});
 
-  // Discarded: the target stays, the temporary goes.
-  write_replacement(out, "lost", &target, &temp);
-  output_replacement_discard(temp.c_str());
+  // Discarded: the target stays, nothing else.
+  open_and_write(&file, out, "lost");
+  output_discard(&file);
   EXPECT_EQ(testenv::read_file(out), "new bytes");
-  EXPECT_NE(::access(temp.c_str(), F_OK), 0);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(OutputFile, ANewNameAppearsOnlyWhenComplete) {
+  testenv::TempDir dir;
+  const std::string out = dir.file("new.txt");
+  const mode_t mask = ::umask(027);
+  OutputFile file;
+  open_and_write(&file, out, "records");
+  EXPECT_EQ(file.way, OUTPUT_ANONYMOUS);
+  EXPECT_EQ(file.replaces, 0);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  ASSERT_EQ(output_commit(&file), 0);
+  ::umask(mask);
+  EXPECT_EQ(testenv::read_file(out), "records");
+  EXPECT_EQ(mode_of(out), 0640u) << "the mode a created file gets";
+
+  // Discarded: no file at all. A name taken while the run went on is
+  // replaced at the commit.
+  open_and_write(&file, dir.file("gone.txt"), "x");
+  output_discard(&file);
+  open_and_write(&file, dir.file("raced.txt"), "complete");
+  testenv::write_file(dir.file("raced.txt"), "someone else");
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(testenv::read_file(dir.file("raced.txt")), "complete");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"new.txt", "raced.txt"}));
+}
+
+// However long the target's name, the output is never written in place for
+// want of room for a temporary name.
+TEST(OutputFile, ALongNameIsReplacedAsAnyOther) {
+  testenv::TempDir dir;
+  const std::string out = dir.file(std::string(250, 'n'));
+  testenv::write_file(out, "old");
+  OutputFile file;
+  open_and_write(&file, out, "new");
+  EXPECT_EQ(file.way, OUTPUT_ANONYMOUS);
+  EXPECT_EQ(testenv::read_file(out), "old");
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(testenv::read_file(out), "new");
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);
+  // A new name the folder cannot hold fails at the open, not at the end.
+  errno = 0;
+  EXPECT_EQ(open_output(&file, dir.file(std::string(300, 'n'))), -1);
+  EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 TEST(OutputFile, ALinkedTargetIsReplacedAndTheLinkStays) {
   testenv::TempDir dir;
-  std::string target;
-  std::string temp;
-  // A symbolic link is followed: the link stays, its target is replaced.
   ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
   testenv::write_file(dir.file("real/data.txt"), "old");
   ASSERT_EQ(::symlink("real/data.txt", dir.file("link.txt").c_str()), 0);
-  write_replacement(dir.file("link.txt"), "via link", &target, &temp);
-  char* real = ::realpath(dir.file("real/data.txt").c_str(), nullptr);
-  ASSERT_NE(real, nullptr);
-  EXPECT_EQ(target, real);
-  std::free(real);
-  ASSERT_EQ(output_replacement_commit(temp.c_str(), target.c_str()), 0);
+  OutputFile file;
+  open_and_write(&file, dir.file("link.txt"), "via link");
+  ASSERT_EQ(output_commit(&file), 0);
   struct stat st {};
   ASSERT_EQ(::lstat(dir.file("link.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(testenv::read_file(dir.file("real/data.txt")), "via link");
+  EXPECT_EQ(names_in(dir.file("real")), std::vector<std::string>{"data.txt"});
 }
 
-TEST(OutputFile, WhatARenameWouldHarmIsWrittenDirectly) {
+// What a rename would harm, or what no new file can stand in for, is
+// written in place: a regular file keeps its bytes until the first write,
+// and a commit of a run that wrote nothing cuts it.
+TEST(OutputFile, WhatCannotBeReplacedIsWrittenInPlaceAndCutOnlyAtTheFirstWrite) {
   testenv::TempDir dir;
-  testenv::write_file(dir.file("linked.txt"), "x");
+  testenv::write_file(dir.file("linked.txt"), "two names");
   ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  ASSERT_EQ(::symlink("nowhere/at/all", dir.file("dangling").c_str()), 0);
   ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
-  testenv::write_file(dir.file("ro/out.txt"), "x");
+  testenv::write_file(dir.file("ro/out.txt"), "read-only folder");
   ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
-  const bool root = ::geteuid() == 0;  // root writes into any folder
-  for (const char* name : {"new.txt", "linked.txt", "fifo", "dangling", "ro/out.txt", "/dev/null", ""}) {
-    if (root && std::string(name) == "ro/out.txt") continue;
-    SCOPED_TRACE(name);
-    std::string target;
-    std::string temp;
-    const std::string path = *name == '\0' || *name == '/' ? std::string(name) : dir.file(name);
-    EXPECT_EQ(output_replacement_open(path.c_str(), &target, &temp), OUTPUT_WRITE_DIRECTLY);
+  const bool root = ::geteuid() == 0;  // root adds files to any folder
+  struct Row {
+    std::string path;
+    bool regular;
+  };
+  std::vector<Row> rows = {{dir.file("linked.txt"), true}, {"/dev/null", false}};
+  if (!root) rows.push_back({dir.file("ro/out.txt"), true});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const std::string before = row.regular ? testenv::read_file(row.path) : "";
+    OutputFile file;
+    ASSERT_EQ(open_output(&file, row.path), 0) << std::strerror(errno);
+    EXPECT_EQ(file.way, OUTPUT_IN_PLACE);
+    EXPECT_EQ(file.cut_pending, row.regular ? 1 : 0);
+    output_discard(&file);
+    if (row.regular) {
+      EXPECT_EQ(testenv::read_file(row.path), before) << "a failed run before any write";
+    }
+    open_and_write(&file, row.path, "new");
+    ASSERT_EQ(output_commit(&file), 0);
+    if (row.regular) {
+      EXPECT_EQ(testenv::read_file(row.path), "new");
+    }
+    if (!row.regular) continue;
+    ASSERT_EQ(open_output(&file, row.path), 0);
+    ASSERT_EQ(output_commit(&file), 0);
+    EXPECT_EQ(testenv::read_file(row.path), "") << "a run that wrote nothing";
   }
+  EXPECT_EQ(testenv::read_file(dir.file("second.txt")), "") << "both names see the same file";
+  // A FIFO is opened as it is (a reader keeps the open from waiting).
+  const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  OutputFile fifo;
+  ASSERT_EQ(open_output(&fifo, dir.file("fifo")), 0);
+  EXPECT_EQ(fifo.way, OUTPUT_IN_PLACE);
+  EXPECT_EQ(fifo.cut_pending, 0);
+  output_discard(&fifo);
+  ::close(reader);
   ::chmod(dir.file("ro").c_str(), 0755);
-  // Nothing was left beside them.
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "fifo", "linked.txt", "ro", "second.txt"}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("ro")), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "linked.txt", "ro", "second.txt"}));
+  EXPECT_EQ(names_in(dir.file("ro")), std::vector<std::string>{"out.txt"});
+}
+
+// The errors a plain open of the name would give.
+TEST(OutputFile, NamesThatCannotBeWrittenFailAtTheOpen) {
+  testenv::TempDir dir;
+  ASSERT_EQ(::symlink("nowhere/at/all", dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+  testenv::write_file(dir.file("file"), "x");
+  struct Row {
+    std::string path;
+    int error;
+  } rows[] = {
+      {"", ENOENT},
+      {dir.file("missing/out.txt"), ENOENT},
+      {dir.file("dangling"), ENOENT},
+      {dir.file("file/out.txt"), ENOTDIR},
+      {dir.file("folder"), EISDIR},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    OutputFile file;
+    errno = 0;
+    EXPECT_EQ(open_output(&file, row.path), -1);
+    EXPECT_EQ(errno, row.error) << std::strerror(errno);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dangling", "file", "folder"}));
+  // A dangling link into an existing folder: the file it names is made.
+  ASSERT_EQ(::symlink("made.txt", dir.file("ahead").c_str()), 0);
+  OutputFile file;
+  open_and_write(&file, dir.file("ahead"), "made");
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(testenv::read_file(dir.file("made.txt")), "made");
+}
+
+// The old file's extended attributes come over to the new one.
+TEST(OutputFile, ExtendedAttributesComeOver) {
+  testenv::TempDir dir;
+  const std::string out = dir.file("out.txt");
+  testenv::write_file(out, "old");
+  const std::string value = "kept across runs";
+  if (::setxattr(out.c_str(), "user.dvx.test", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "the file system takes no user attributes: " << std::strerror(errno);
+  OutputFile file;
+  open_and_write(&file, out, "new");
+  ASSERT_EQ(output_commit(&file), 0);
+  char back[64] = {};
+  const ssize_t n = ::getxattr(out.c_str(), "user.dvx.test", back, sizeof back);
+  ASSERT_GE(n, 0) << std::strerror(errno);
+  EXPECT_EQ(std::string(back, static_cast<size_t>(n)), value);
+  EXPECT_EQ(testenv::read_file(out), "new");
+}
+
+// A file system without files without a name: the new file is made under
+// a short temporary name beside the target and renamed over it.
+TEST(OutputFile, WithoutAnonymousFilesATemporaryNameStandsIn) {
+  FileOps ops = *file_ops_system();
+  ops.open_anonymous = [](const char*, const char*, mode_t) -> int {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  const FileOps* before = file_ops_install(&ops);
+  testenv::TempDir dir;
+  const std::string out = dir.file(std::string(250, 'o'));
+  testenv::write_file(out, "old");
+  ASSERT_EQ(::chmod(out.c_str(), 0604), 0);
+  OutputFile file;
+  open_and_write(&file, out, "new");
+  EXPECT_EQ(file.way, OUTPUT_NAMED_TEMP);
+  std::vector<std::string> names = names_in(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].size(), OUTPUT_TEMP_NAME_LENGTH) << names[0];
+  EXPECT_EQ(names[0].rfind(".dvxtmp.", 0), 0u) << names[0];
+  EXPECT_EQ(testenv::read_file(out), "old");
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(testenv::read_file(out), "new");
+  EXPECT_EQ(mode_of(out), 0604u);
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);
+
+  open_and_write(&file, out, "lost");
+  output_discard(&file);
+  EXPECT_EQ(testenv::read_file(out), "new");
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);
+  // A new name.
+  open_and_write(&file, dir.file("new.txt"), "fresh");
+  ASSERT_EQ(output_commit(&file), 0);
+  EXPECT_EQ(testenv::read_file(dir.file("new.txt")), "fresh");
+  EXPECT_EQ(names_in(dir.path()).size(), 2u);
+  file_ops_install(before);
+}
+
+// A commit that cannot put the file in place leaves the target as it was
+// and nothing beside it.
+TEST(OutputFile, AFailedCommitLeavesTheTarget) {
+  FileOps ops = *file_ops_system();
+  ops.link_fd = [](int, const char*) -> int {
+    errno = EIO;
+    return -1;
+  };
+  const FileOps* before = file_ops_install(&ops);
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("out.txt"), "old");
+  OutputFile file;
+  for (const char* name : {"out.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    open_and_write(&file, dir.file(name), "new");
+    errno = 0;
+    EXPECT_EQ(output_commit(&file), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(file.fd, -1);
+  }
+  file_ops_install(before);
+  EXPECT_EQ(testenv::read_file(dir.file("out.txt")), "old");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
 }  // namespace

@@ -53,6 +53,13 @@ int vol_open(const char* path, int flags, mode_t mode) {
   if (fd >= 0 && it != g_volumes->by_path.end()) g_volumes->by_fd[fd] = it->second;
   return fd;
 }
+// An output is made as a file without a name for the path it will take.
+int vol_open_anonymous(const char* folder, const char* for_path, mode_t mode) {
+  const int fd = file_ops_system()->open_anonymous(folder, for_path, mode);
+  auto it = g_volumes->by_path.find(for_path);
+  if (fd >= 0 && it != g_volumes->by_path.end()) g_volumes->by_fd[fd] = it->second;
+  return fd;
+}
 int vol_close(int fd) {
   g_volumes->by_fd.erase(fd);
   return file_ops_system()->close(fd);
@@ -87,6 +94,7 @@ class ScopedVolumes {
   ScopedVolumes() {
     ops_ = *file_ops_system();
     ops_.open = vol_open;
+    ops_.open_anonymous = vol_open_anonymous;
     ops_.close = vol_close;
     ops_.write = vol_write;
     ops_.fstatvfs = vol_fstatvfs;

@@ -181,6 +181,13 @@ class Request {
     return (attr.record_form == RECORD_FORM_VARIABLE ? plugin_.writev : plugin_.writef)(&group.info, f, &status);
   }
 
+  // The bytes an open output holds so far. An output takes its name only
+  // when it is closed complete, so a test reaches it through its
+  // descriptor.
+  Bytes contents(const FileControlBlock* f) const {
+    return testenv::read_file("/proc/self/fd/" + std::to_string(f->handle));
+  }
+
   std::string error() const { return std::string(status.error_text); }
   RecordInfo& info() { return group.info; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "plugins/mfcobol/mf_harness.h"
@@ -87,9 +88,10 @@ TEST(MfOpenClose, ModesAndStates) {
   ASSERT_EQ(mf::open_file(out, &req.status), 0);
   EXPECT_EQ(out->state, 1);
   EXPECT_EQ(out->mf_offset, 0u);
-  EXPECT_EQ(testenv::read_file(dir.file("old.dat")), "") << "an output is created anew";
+  EXPECT_EQ(testenv::read_file(dir.file("old.dat")), "old contents") << "replaced only when complete";
   EXPECT_EQ(mf::close_file(out, &req.status), 0);
   EXPECT_EQ(out->state, 2);
+  EXPECT_EQ(testenv::read_file(dir.file("old.dat")), "") << "the output is created anew";
   EXPECT_EQ(mf::close_file(out, &req.status), -1) << "a closed file";
 
   FileControlBlock* missing = req.add_file(dir.file("none.dat"), OPEN_MODE_READ, 16);
@@ -108,6 +110,39 @@ TEST(MfOpenClose, ModesAndStates) {
   in->std_stream = STD_STREAM_INPUT;
   in->handle = 0;
   EXPECT_EQ(mf::close_file(in, &req.status), 0);
+}
+
+// An existing file keeps its bytes until a complete output takes its
+// place; an output the engine abandons (its run failed) never does, and
+// leaves nothing beside the target.
+TEST(MfOpenClose, AnAbandonedOutputLeavesTheTargetAsItWas) {
+  for (const Plugin* plugin : {&kSequential, &kRelative}) {
+    SCOPED_TRACE(plugin == &kSequential ? "sequential" : "relative");
+    testenv::TempDir dir;
+    const std::string path = dir.file("out.dat");
+    testenv::write_file(path, "the old file");
+    const std::vector<Bytes> records = {"REC001", "REC002"};
+    {
+      Request req(*plugin, RECORD_FORM_FIXED, 6);
+      FileControlBlock* out = req.output(path, 4096);
+      ASSERT_GE(write_records(req, out, records, 1), 0) << req.error();
+      out->discard_output = 1;
+      EXPECT_EQ(mf::close_file(out, &req.status), 0);
+    }
+    EXPECT_EQ(testenv::read_file(path), "the old file");
+    {
+      Request req(*plugin, RECORD_FORM_FIXED, 6);
+      FileControlBlock* out = req.output(path, 4096);
+      ASSERT_GE(write_records(req, out, records, 1), 0) << req.error();
+      EXPECT_EQ(testenv::read_file(path), "the old file") << "written, not yet complete";
+      EXPECT_EQ(mf::close_file(out, &req.status), 0);
+    }
+    const Bytes expected = plugin == &kSequential ? Bytes("REC001REC002") : Bytes("REC001\r\nREC002\r\n");
+    EXPECT_EQ(testenv::read_file(path), expected);
+    size_t names = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(names, 1u);
+  }
 }
 
 TEST(MfLibraries, EachExportsItsOwnEntryPoints) {

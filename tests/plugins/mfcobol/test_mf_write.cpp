@@ -169,7 +169,7 @@ TEST(MfWrite, SequentialFixedLimits) {
     EXPECT_EQ(req.write(f), c.answer);
     EXPECT_EQ(req.block_of(f).desc.record_count, c.left);
     EXPECT_EQ(f->limit_reached != 0, c.limit_reached);
-    const Bytes content = testenv::read_file(dir.file("out.dat"));
+    const Bytes content = req.contents(f);
     EXPECT_EQ(content, block.substr(0, c.answer > 0 ? static_cast<size_t>(c.answer) : 0));
     if (c.answer >= 0) {
       EXPECT_EQ(f->records_written, c.done + c.block_records - c.left);
@@ -213,12 +213,12 @@ TEST(MfWrite, PerRecordWritersLimits) {
     EXPECT_EQ(req.block_of(f).desc.record_count, c.left);
     EXPECT_EQ(f->limit_reached != 0, c.limit_reached);
     if (c.answer < 0) {
-      EXPECT_EQ(testenv::read_file(dir.file("out.dat")), "");
+      EXPECT_EQ(req.contents(f), "");
       continue;
     }
     EXPECT_EQ(f->records_written, c.file_records);
     records.resize(c.file_records);
-    EXPECT_EQ(read_back(*c.plugin, c.form, 8, testenv::read_file(dir.file("out.dat"))), records);
+    EXPECT_EQ(read_back(*c.plugin, c.form, 8, req.contents(f)), records);
     // The next block finds the limit at once.
     if (c.limit_reached) {
       req.block_of(f).load(length_word("X"), 1);
@@ -246,7 +246,7 @@ TEST(MfWrite, TheIndexedPluginWritesNothing) {
       req.block_of(f).load(form == RECORD_FORM_FIXED ? Bytes("ABCD") : length_word("ABCD"), 1);
       EXPECT_EQ(req.write(f), c.answer);
       EXPECT_EQ(req.error(), "");
-      EXPECT_EQ(testenv::read_file(dir.file("out.dat")), "");
+      EXPECT_EQ(req.contents(f), "");
     }
   }
 }
@@ -261,7 +261,7 @@ TEST(MfWrite, AFileMarkedFullTakesNothingMore) {
       req.block_of(f).load(form == RECORD_FORM_FIXED ? Bytes("ABCD") : length_word("ABCD"), 1);
       EXPECT_EQ(req.write(f), 0);
       EXPECT_EQ(req.block_of(f).desc.record_count, 1u);
-      EXPECT_EQ(testenv::read_file(dir.file("out.dat")), "");
+      EXPECT_EQ(req.contents(f), "");
     }
   }
 }
@@ -302,7 +302,7 @@ TEST(MfWrite, OffsetsCountPastFourGibibytes) {
   req.block_of(f).load(length_word("ABC") + length_word("HELLO12"), 2);
   EXPECT_EQ(req.write(f), 4 + 3 + 4 + 7);
   EXPECT_EQ(f->mf_offset, (uint64_t{1} << 32) - 4 + 8 + 12);
-  EXPECT_EQ(testenv::read_file(dir.file("out.dat")), raw({0x40, 0x03}) + "ABC   " + raw({0x40, 0x07}) + "HELLO12   ");
+  EXPECT_EQ(req.contents(f), raw({0x40, 0x03}) + "ABC   " + raw({0x40, 0x07}) + "HELLO12   ");
 }
 
 }  // namespace

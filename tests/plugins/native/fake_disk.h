@@ -1,9 +1,10 @@
 // A fault-injecting file door for the native plug-in's tests. Installed
 // through file_ops_install, it passes every call to the system except
 // where a test asks for trouble:
-//   - volumes: a file opened under a path with a capacity lives on a volume
-//     of that many bytes. A write past the capacity is short (it fills the
-//     volume) and the next one fails with ENOSPC, as Linux does; in
+//   - volumes: a file opened under a path with a capacity (or made without
+//     a name for that path) lives on a volume of that many bytes. A write
+//     past the capacity is short (it fills the volume) and the next one
+//     fails with ENOSPC, as Linux does; in
 //     all_or_nothing mode a write that does not fit fails whole. fstatvfs
 //     on such a file reports the bytes still free (or fails on request);
 //   - requests larger than nomem_above fail with ENOMEM;
@@ -50,6 +51,18 @@ inline int fake_open(const char* path, int flags, mode_t mode) {
   FakeDisk* d = fake_disk();
   if (fd >= 0 && d != nullptr) {
     auto it = d->capacity_by_path.find(path);
+    if (it != d->capacity_by_path.end()) d->capacity_by_fd[fd] = it->second;
+  }
+  return fd;
+}
+
+// An output is made as a file without a name, for the name it will take:
+// the volume goes by that name.
+inline int fake_open_anonymous(const char* folder, const char* for_path, mode_t mode) {
+  const int fd = file_ops_system()->open_anonymous(folder, for_path, mode);
+  FakeDisk* d = fake_disk();
+  if (fd >= 0 && d != nullptr && for_path != nullptr) {
+    auto it = d->capacity_by_path.find(for_path);
     if (it != d->capacity_by_path.end()) d->capacity_by_fd[fd] = it->second;
   }
   return fd;
@@ -122,6 +135,7 @@ class ScopedFakeDisk {
   ScopedFakeDisk() {
     ops_ = *file_ops_system();
     ops_.open = fake_open;
+    ops_.open_anonymous = fake_open_anonymous;
     ops_.close = fake_close;
     ops_.read = fake_read;
     ops_.write = fake_write;

@@ -1,0 +1,119 @@
+// The protected walk through symbolic links (link_follow.h).
+//
+// The walk keeps the part resolved so far (`done`: an absolute path free of
+// links, "" standing for the root) and a list of components still to go.
+// Example, in /work with "b/lnk/../x" where b/lnk -> ../a/sub: b is a
+// folder (done "/work/b"); lnk is a link, checked against /work/b and
+// replaced by its text, so the components to go are "..", "a", "sub",
+// "..", "x"; they give /work/a, then /work/a/sub, then /work/a again, and
+// the answer is /work/a/x, the file the kernel opens.
+#include "platform/link_follow.h"
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // the kernel's limit on links in one lookup
+
+// Puts the components of text in front of *rest, in order.
+void push_front_components(const std::string& text, std::deque<std::string>* rest) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t slash = text.find('/', from);
+    if (slash == std::string::npos) slash = text.size();
+    parts.push_back(text.substr(from, slash - from));
+    from = slash + 1;
+  }
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) rest->push_front(*it);
+}
+
+// True when only empty components are left (trailing '/').
+bool only_slashes_left(const std::deque<std::string>& rest) {
+  for (const std::string& part : rest) {
+    if (!part.empty()) return false;
+  }
+  return true;
+}
+
+// The protected_symlinks rule for the link `link` found in the folder
+// `folder`: 0 it may be followed, else -1 with errno.
+int may_follow(const std::string& folder, const struct stat& link) {
+  struct stat dir;
+  if (::stat(folder.empty() ? "/" : folder.c_str(), &dir) != 0) return -1;
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  if ((dir.st_mode & shared) != shared) return 0;
+  if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) return 0;
+  errno = EACCES;
+  return -1;
+}
+
+}  // namespace
+
+int path_follow_protected(const char* path, std::string* out) {
+  out->clear();
+  if (path == nullptr || *path == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  std::string done;
+  if (path[0] != '/') {
+    done = path_current_directory();
+    if (done.empty()) return -1;
+    if (done == "/") done.clear();
+  }
+  std::deque<std::string> rest;
+  push_front_components(path, &rest);
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = rest.front();
+    rest.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      const size_t slash = done.rfind('/');
+      done.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    const std::string next = done + "/" + part;
+    struct stat st;
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno == ENOENT && only_slashes_left(rest)) {
+        done = next;  // the name of a new file
+        break;
+      }
+      return -1;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (!S_ISDIR(st.st_mode) && !only_slashes_left(rest)) {
+        errno = ENOTDIR;
+        return -1;
+      }
+      done = next;
+      continue;
+    }
+    if (++links > kMaxLinks) {
+      errno = ELOOP;
+      return -1;
+    }
+    if (may_follow(done, st) != 0) return -1;
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = ::readlink(next.c_str(), text.data(), text.size() - 1);
+    if (n < 0) return -1;
+    const std::string target(text.data(), static_cast<size_t>(n));
+    if (target.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    if (target[0] == '/') done.clear();
+    push_front_components(target, &rest);
+  }
+  *out = links == 0 ? std::string(path) : (done.empty() ? std::string("/") : done);
+  return 0;
+}
