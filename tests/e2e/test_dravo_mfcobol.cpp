@@ -6,6 +6,7 @@
 //     refuses variable records on a native file), with 2-byte and 4-byte
 //     record headers, against a sort of the test's own;
 //   - the hand-made indexed data files read in physical order;
+//   - an existing output keeps its bytes through a run that fails;
 //   - a full device: /dev/full is message 36 with "112"; a divided output
 //     over volumes that really fill (tiny tmpfs volumes in a private mount
 //     namespace, where the machine allows it; the suite's fault injection
@@ -165,6 +166,36 @@ TEST(DravoMfIndexed, AnUnsupportedRecordStopsTheRun) {
   e2e::RunResult r = ws.run("dravo", {"-c", "-Z", "f", "-z", "6", "-F", "dos,mfcidx", "-o", "out.dat", "bad.idx"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("Non-support function is specifi"), std::string::npos) << r.err;
+}
+
+// ---- existing outputs ----
+
+// A run that fails (a merge input out of order) leaves an existing Micro
+// Focus output as it was, with nothing beside it; a run that succeeds
+// replaces it whole.
+TEST(DravoMfOutputs, AFailedRunLeavesAnExistingFileAsItWas) {
+  for (const char* fs : {"mfcseq", "mfcrel"}) {
+    SCOPED_TRACE(fs);
+    Workspace ws;
+    const std::string old_file = fixture("seq_fixed.hex");
+    ws.write("mf.dat", old_file);
+    ws.write("unsorted.dat", "REC009REC001");
+    ws.write("sorted.dat", "REC002REC005");
+    const std::vector<std::string> words = {"-m", "-Z", "f", "-z", "6", "-0.6asc", "-F", std::string(fs) + ",dos",
+                                            "-o", "mf.dat"};
+    std::vector<std::string> failing = words;
+    failing.insert(failing.end(), {"unsorted.dat", "sorted.dat"});
+    e2e::RunResult r = ws.run("dravo", failing);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
+    EXPECT_TRUE(ws.read("mf.dat") == old_file) << "the old file's bytes";
+    std::vector<std::string> good = words;
+    good.insert(good.end(), {"sorted.dat"});
+    r = ws.run("dravo", good);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ws.read("mf.dat"), std::string(fs) == "mfcseq" ? "REC002REC005" : "REC002\r\nREC005\r\n");
+    EXPECT_EQ(ws.shell("ls -A").out, ".stderr\n.stdout\nmf.dat\nsorted.dat\nunsorted.dat\n");
+  }
 }
 
 // ---- full devices ----

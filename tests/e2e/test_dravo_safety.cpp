@@ -37,194 +37,22 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e_support.h"
-
-extern char** environ;
+#include "e2e/e2e_process.h"
 
 namespace {
 
+using e2e::Background;
+using e2e::IgnorePipeSignal;
 using e2e::RunResult;
+using e2e::SafetySpace;
 using e2e::Workspace;
-
-constexpr auto kDeadline = std::chrono::seconds(120);  // generous: the machine may be loaded
-
-// A workspace with a work folder of its own for the work files.
-class SafetySpace : public Workspace {
- public:
-  SafetySpace() {
-    for (const char* v : {"DVDBG_TMPKEEP", "DRAVO_TMPKEEP", "DRAVO_COMPRESS", "DVDBG_COMPRESS"})
-      guards_.emplace_back(std::make_unique<testenv::ScopedEnv>(v, nullptr));
-    shell("mkdir work");
-    guards_.emplace_back(std::make_unique<testenv::ScopedEnv>("DRAVO_TMPDIR", path("work").c_str()));
-  }
-  std::vector<std::string> files_in(const std::string& folder) const {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(path(folder).c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-      }
-      ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // The path as /proc shows it (links resolved).
-  std::string real(const std::string& name) const {
-    char* r = ::realpath(path(name).c_str(), nullptr);
-    std::string out = r != nullptr ? r : path(name);
-    std::free(r);
-    return out;
-  }
-  mode_t mode_of(const std::string& name) const {
-    struct stat st {};
-    EXPECT_EQ(::stat(path(name).c_str(), &st), 0) << name;
-    return st.st_mode & 07777;
-  }
-
- private:
-  std::vector<std::unique_ptr<testenv::ScopedEnv>> guards_;
-};
-
-// A command started in the background in the workspace folder; its
-// standard error goes to the file ".stderr", its standard output to the
-// file ".stdout" or, with a pipe, to `out_read`.
-struct Background {
-  pid_t pid = -1;
-  int out_read = -1;  // the reading end of the output pipe, or -1
-  int status = 0;     // wait status once ended
-  bool ended = false;
-};
-
-Background start(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words,
-                 bool output_pipe) {
-  Background bg;
-  int pipe_fds[2] = {-1, -1};
-  if (output_pipe) {
-    EXPECT_EQ(::pipe(pipe_fds), 0);
-  }
-  const std::string binary = std::string(DVX_E2E_BIN_DIR) + "/" + program;
-  const std::string folder = ws.path("");
-  const std::string out_file = ws.path(".stdout");
-  const std::string err_file = ws.path(".stderr");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  bg.pid = ::fork();
-  if (bg.pid == 0) {
-    // the child: only calls that are safe after a fork
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = output_pipe ? pipe_fds[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || out < 0) ::_exit(127);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (output_pipe) ::close(pipe_fds[0]);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &plain, nullptr);
-    ::execve(binary.c_str(), argv.data(), environ);
-    ::_exit(127);
-  }
-  if (output_pipe) {
-    ::close(pipe_fds[1]);
-    bg.out_read = pipe_fds[0];
-    ::fcntl(bg.out_read, F_SETFL, ::fcntl(bg.out_read, F_GETFL) | O_NONBLOCK);
-  }
-  return bg;
-}
-
-bool poll_end(Background* bg) {
-  if (bg->ended) return true;
-  if (::waitpid(bg->pid, &bg->status, WNOHANG) == bg->pid) bg->ended = true;
-  return bg->ended;
-}
-
-// What the command's descriptors lead to (/proc/PID/fd).
-std::vector<std::string> open_files(pid_t pid) {
-  std::vector<std::string> targets;
-  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      char target[PATH_MAX];
-      const ssize_t n = ::readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
-      if (n > 0) targets.emplace_back(target, static_cast<size_t>(n));
-    }
-    ::closedir(d);
-  }
-  return targets;
-}
-
-bool has_open_file(pid_t pid, const std::string& prefix) {
-  for (const std::string& t : open_files(pid)) {
-    if (t.compare(0, prefix.size(), prefix) == 0) return true;
-  }
-  return false;
-}
-
-// Calls step until it answers true, the command ends, or the deadline
-// passes. true when step answered true.
-bool poll_until(Background* bg, const std::function<bool()>& step) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (std::chrono::steady_clock::now() < until) {
-    if (step()) return true;
-    if (poll_end(bg)) return false;
-    ::usleep(2000);
-  }
-  return false;
-}
-
-// Waits for the end, doing `step` meanwhile (feeding or draining).
-void wait_end(Background* bg, const std::function<void()>& step) {
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while (!poll_end(bg) && std::chrono::steady_clock::now() < until) {
-    step();
-    ::usleep(1000);
-  }
-  if (!bg->ended) {
-    ::kill(bg->pid, SIGKILL);
-    ::waitpid(bg->pid, &bg->status, 0);
-    bg->ended = true;
-    ADD_FAILURE() << "the command did not end";
-  }
-}
-
-// Ended by the signal (its usual status) or with exit status 1.
-void expect_cancelled(const Background& bg, int sig) {
-  const bool by_signal = WIFSIGNALED(bg.status) && WTERMSIG(bg.status) == sig;
-  const bool by_exit = WIFEXITED(bg.status) && WEXITSTATUS(bg.status) == 1;
-  EXPECT_TRUE(by_signal || by_exit) << "wait status " << bg.status;
-}
-
-// Writes what fits into a non-blocking descriptor, from `data` at *at
-// (wrapping round). Errors (a full pipe, no reader) are ignored.
-void feed(int fd, const std::string& data, size_t* at) {
-  const size_t chunk = 65536;
-  const size_t n = std::min(chunk, data.size() - *at);
-  const ssize_t put = ::write(fd, data.data() + *at, n);
-  if (put > 0) *at = (*at + static_cast<size_t>(put)) % data.size();
-}
-
-// Reads what is waiting on a non-blocking descriptor; the bytes read.
-size_t drain(int fd) {
-  char buf[65536];
-  size_t total = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got <= 0) return total;
-    total += static_cast<size_t>(got);
-  }
-}
-
-struct IgnorePipeSignal {
-  struct sigaction former {};
-  IgnorePipeSignal() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &former);
-  }
-  ~IgnorePipeSignal() { ::sigaction(SIGPIPE, &former, nullptr); }
-};
+using e2e::drain;
+using e2e::expect_cancelled;
+using e2e::feed;
+using e2e::has_open_file;
+using e2e::poll_until;
+using e2e::start;
+using e2e::wait_end;
 
 const char* signal_name(int sig) {
   return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGPIPE";
@@ -339,7 +167,7 @@ TEST(DravoSafety, ASignalWhileTheInputIsReadLeavesNothingBehind) {
     }
     Background bg = start(ws, row.program, words, false);
     size_t at = 0;
-    const std::string work = ws.real("work") + "/DM";
+    const std::string work = ws.real("work") + "/";
     const bool reached = poll_until(&bg, [&] {
       feed(fifo, records, &at);
       return has_open_file(bg.pid, work);
@@ -372,7 +200,7 @@ TEST(DravoSafety, ASignalWhileTheWorkFilesAreMergedLeavesNothingBehind) {
       words.push_back("in.txt");
       return words;
     }(), true);
-    const std::string work = ws.real("work") + "/DM";
+    const std::string work = ws.real("work") + "/";
     size_t read = 0;
     const bool reached = poll_until(&bg, [&] {
       read += drain(bg.out_read);
@@ -396,8 +224,8 @@ TEST(DravoSafety, ASignalWhileTheWorkFilesAreMergedLeavesNothingBehind) {
 }
 
 // A merge whose output file is open (a merge opens it first) is cancelled
-// while it waits for its input: the target is as it was and its temporary
-// is gone.
+// while it waits for its input: the target is as it was and the new file
+// made for it is gone.
 TEST(DravoSafety, AnInterruptedMergeLeavesTheTargetAsItWas) {
   IgnorePipeSignal quiet;
   SafetySpace ws;
@@ -415,12 +243,12 @@ TEST(DravoSafety, AnInterruptedMergeLeavesTheTargetAsItWas) {
     lines += line;
   }
   size_t at = 0;
-  const std::string temp_prefix = ws.real("target.txt") + ".";
+  const std::vector<std::string> known = {".stderr", ".stdout", "in.fifo", "target.txt"};
   const bool reached = poll_until(&bg, [&] {
     if (at < lines.size() / 2) feed(fifo, lines, &at);
-    return has_open_file(bg.pid, temp_prefix);
+    return !e2e::new_files_open(bg.pid, ws.real(""), known).empty();
   });
-  ASSERT_TRUE(reached) << "the output's temporary was never open\n" << ws.read(".stderr");
+  ASSERT_TRUE(reached) << "the output's new file was never open\n" << ws.read(".stderr");
   ASSERT_EQ(::kill(bg.pid, SIGINT), 0);
   // The rest of the lines, never round again, then the end of the input.
   wait_end(&bg, [&] {
