@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +55,12 @@ int may_follow(const std::string& folder, const struct stat& link) {
   if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) return 0;
   errno = EACCES;
   return -1;
+}
+
+// The folder lies on /proc, whose links lead to open files.
+bool on_process_file_system(const std::string& folder) {
+  struct statfs fs;
+  return ::statfs(folder.empty() ? "/" : folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 }  // namespace
@@ -103,6 +111,10 @@ int path_follow_protected(const char* path, std::string* out) {
       return -1;
     }
     if (may_follow(done, st) != 0) return -1;
+    if (on_process_file_system(done)) {
+      *out = path;
+      return 1;
+    }
     std::vector<char> text(PATH_MAX + 1);
     const ssize_t n = ::readlink(next.c_str(), text.data(), text.size() - 1);
     if (n < 0) return -1;

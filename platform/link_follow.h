@@ -19,10 +19,15 @@
 //                          *out the path's own text when no link was met,
 //                          else the absolute path the links lead to; a last
 //                          component that does not exist is fine (the name
-//                          of a new file). -1 with errno: EACCES for a link
-//                          the rule refuses (the kernel's own answer),
-//                          ELOOP after 40 links, or the error of a lookup
-//                          on the way (ENOENT, ENOTDIR, EACCES, ...).
+//                          of a new file). 1 with *out the path's own text
+//                          when the walk meets a link of the process file
+//                          system (/dev/stdout leads to /proc/self/fd/1):
+//                          such a link names an open file, not a path, and
+//                          only the kernel can follow it. -1 with errno:
+//                          EACCES for a link the rule refuses (the kernel's
+//                          own answer), ELOOP after 40 links, or the error
+//                          of a lookup on the way (ENOENT, ENOTDIR, EACCES,
+//                          ...).
 #pragma once
 
 #include <string>

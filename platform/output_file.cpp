@@ -158,7 +158,18 @@ int put_in_place(OutputFile* out) {
 int output_open(OutputFile* out, const char* path, OutputKeepText keep, void* owner) {
   clear(out);
   std::string where;
-  if (path_follow_protected(path, &where) != 0) return -1;
+  const int followed = path_follow_protected(path, &where);
+  if (followed < 0) return -1;
+  if (followed > 0) {
+    // A link to an open file of the process (/dev/stdout): that file itself.
+    char* kept = keep(owner, path, std::strlen(path));
+    if (kept == nullptr) {
+      errno = ENOMEM;
+      return -1;
+    }
+    out->target = kept;
+    return open_in_place(out, out->target);
+  }
   if (where.size() >= PATH_MAX) {
     errno = ENAMETOOLONG;
     return -1;

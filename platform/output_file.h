@@ -19,6 +19,7 @@
 //
 // Written in place, the target itself opened without being cut:
 //   - an output that is not a regular file (a device, a FIFO);
+//   - a link to an open file of the process (/dev/stdout, /dev/fd/N);
 //   - a file with more than one hard link (a rename would part the links);
 //   - a file no new file can stand in for: its folder takes no new file
 //     from this process (the file is writable, its folder is not), or the

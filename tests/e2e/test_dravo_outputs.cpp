@@ -16,7 +16,8 @@
 //     holds the old file (with its bytes) or nothing, and no temporary;
 //     the work folder is empty;
 //   - replacing an output keeps its extended attributes (a user.*
-//     attribute here);
+//     attribute here); /dev/stdout is the command's own standard output,
+//     a file or a pipe, written as it is;
 //   - an output that is a symbolic link in a sticky folder everybody may
 //     write is followed only when the link's owner is the folder's owner or
 //     the user running dravo; otherwise the open fails with its usual
@@ -282,6 +283,26 @@ TEST(DravoOutputs, ReplacingAnOutputKeepsItsExtendedAttributes) {
   const ssize_t n = ::getxattr(ws.path("out.txt").c_str(), "user.dvx.note", back, sizeof back);
   ASSERT_GE(n, 0) << std::strerror(errno);
   EXPECT_EQ(std::string(back, static_cast<size_t>(n)), value);
+}
+
+// /dev/stdout is a link to the command's own standard output: that file is
+// written, whatever it is, and nothing is made beside the link.
+TEST(DravoOutputs, DevStdoutIsTheCommandsOwnOutput) {
+  SafetySpace ws;
+  write_merge_inputs(ws);
+  const std::string dravo = e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo");
+  std::string line = dravo;
+  for (const std::string& w : merge_words("/dev/stdout", {"sorted.txt", "b.txt"})) line += " " + e2e::quote(w);
+  const std::string merged = "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n";
+  RunResult r = ws.shell(line + " > captured.txt");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ws.read("captured.txt"), merged);
+  r = ws.shell(line + " | cat");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, merged);
+  struct stat st {};
+  ASSERT_EQ(::lstat("/dev/stdout", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // ---------------------------------------------------------------------------

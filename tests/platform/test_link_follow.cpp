@@ -1,9 +1,9 @@
 // The walk through symbolic links that follows a link only where the
 // kernel's protected_symlinks rule would: where the links lead (".." after
 // a link goes up from where the link leads), the text kept when there is
-// no link, the errors of a lookup, and the rule itself for links in a
-// sticky folder that everybody may write. The rule's refusals need a link
-// owned by another user, so they run as root only.
+// no link or a link of /proc, the errors of a lookup, and the rule itself
+// for links in a sticky folder that everybody may write. The rule's
+// refusals need a link owned by another user, so they run as root only.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -64,6 +64,11 @@ TEST(LinkFollow, WhereTheLinksLead) {
       EXPECT_STREQ(strerrorname_np(errno), row.expected.c_str());
     }
   }
+  // A link of /proc names an open file: the path stays as it is given.
+  std::string own;
+  EXPECT_EQ(path_follow_protected("/dev/stdout", &own), 1);
+  EXPECT_EQ(own, "/dev/stdout");
+  EXPECT_EQ(path_follow_protected("/proc/self/fd/1", &own), 1);
   // A relative name stays relative without links.
   std::string out;
   ASSERT_EQ(path_follow_protected("some/new/name", &out), -1);  // its folder is missing here

@@ -189,8 +189,19 @@ TEST(OutputFile, WhatCannotBeReplacedIsWrittenInPlaceAndCutOnlyAtTheFirstWrite) 
   EXPECT_EQ(fifo.cut_pending, 0);
   output_discard(&fifo);
   ::close(reader);
+  // A link to an open file of the process (as /dev/stdout is): the file
+  // itself, never a new one beside /proc's link.
+  testenv::write_file(dir.file("held.txt"), "held open");
+  const int held = ::open(dir.file("held.txt").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  OutputFile own;
+  open_and_write(&own, "/proc/self/fd/" + std::to_string(held), "through the descriptor");
+  EXPECT_EQ(own.way, OUTPUT_IN_PLACE);
+  ASSERT_EQ(output_commit(&own), 0);
+  ::close(held);
+  EXPECT_EQ(testenv::read_file(dir.file("held.txt")), "through the descriptor");
   ::chmod(dir.file("ro").c_str(), 0755);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "linked.txt", "ro", "second.txt"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "held.txt", "linked.txt", "ro", "second.txt"}));
   EXPECT_EQ(names_in(dir.file("ro")), std::vector<std::string>{"out.txt"});
 }
 
