@@ -221,6 +221,9 @@ TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
                          Row{"merge writing, new name", true, false}, Row{"merge writing, existing name", true, true}}) {
     SCOPED_TRACE(row.name);
     SafetySpace ws;
+    const int probe = ::open(ws.path("").c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0) GTEST_SKIP() << "the file system has no files without a name: kill -9 leaves a temporary";
+    ::close(probe);
     const std::string old_bytes = "the old target\n";
     if (row.existing) ws.write("target.txt", old_bytes);
     ASSERT_EQ(::mkfifo(ws.path("in.fifo").c_str(), 0600), 0);

@@ -36,6 +36,21 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
+// Whether the file system of `folder` has files without a name (most
+// local ones do; where it has not, the named temporary stands in and the
+// tests of the other way are skipped).
+bool anonymous_files_in(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+#define SKIP_WITHOUT_ANONYMOUS_FILES(dir)                                                    \
+  do {                                                                                       \
+    if (!anonymous_files_in((dir).path())) GTEST_SKIP() << "the file system has no such files"; \
+  } while (0)
+
 // Keeps the targets' texts for as long as the test program runs.
 char* keep_text(void* /*owner*/, const char* text, size_t length) {
   static std::deque<std::string> texts;
@@ -59,6 +74,7 @@ void open_and_write(OutputFile* out, const std::string& path, const std::string&
 
 TEST(OutputFile, AnExistingTargetIsReplacedOnlyWhenComplete) {
   testenv::TempDir dir;
+  SKIP_WITHOUT_ANONYMOUS_FILES(dir);
   const std::string out = dir.file("out.txt");
   testenv::write_file(out, "old");
   ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
@@ -83,6 +99,7 @@ TEST(OutputFile, AnExistingTargetIsReplacedOnlyWhenComplete) {
 
 TEST(OutputFile, ANewNameAppearsOnlyWhenComplete) {
   testenv::TempDir dir;
+  SKIP_WITHOUT_ANONYMOUS_FILES(dir);
   const std::string out = dir.file("new.txt");
   const mode_t mask = ::umask(027);
   OutputFile file;
@@ -110,6 +127,7 @@ TEST(OutputFile, ANewNameAppearsOnlyWhenComplete) {
 // want of room for a temporary name.
 TEST(OutputFile, ALongNameIsReplacedAsAnyOther) {
   testenv::TempDir dir;
+  SKIP_WITHOUT_ANONYMOUS_FILES(dir);
   const std::string out = dir.file(std::string(250, 'n'));
   testenv::write_file(out, "old");
   OutputFile file;
