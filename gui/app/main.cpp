@@ -46,9 +46,12 @@ int main(int argc, char** argv) {
   // when it comes earlier).
   install_term_signal_handler(&window, [&window] { window.close(0); });
   if (!shell.start(storage, false)) return 0;
-  int code = app.exec();
+  // A termination request answered during start-up (inside a message box)
+  // has destroyed the window already.
+  int code = window.destroyed() ? 0 : app.exec();
   // A parameter window (and a run in it) ends while the shell it uses is
-  // still there.
+  // still there; a run cancelled at the close ends its engine request
+  // here, so its work files go.
   for (ParamWindow* w : window.findChildren<ParamWindow*>()) delete w;
   return code;
 }

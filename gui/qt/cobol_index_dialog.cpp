@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "gui/qt/ctrl_tab.h"
 #include "gui/shell/shell_state.h"
 
 namespace {
@@ -116,6 +117,7 @@ CobolIndexDialog::CobolIndexDialog(GuiWorkArea& area, Messages& messages, Help& 
       own_mover_(messages, this, shell),
       presenter_(view_, messages, help, area, mover != nullptr ? *mover : own_mover_) {
   setObjectName("DMIDXCOB");
+  install_ctrl_tab(this);
   setWindowTitle(index_text(kIdIndexCaption));
 
   auto* conditions = new QGroupBox(index_text(kIdIndexConditions), this);

@@ -18,6 +18,7 @@ EnvironmentDialog::EnvironmentDialog(Messages& messages, Help& help, GuiWorkArea
   auto* folder = named(new QComboBox(this), kIdEnvTempDir);
   folder->setEditable(true);
   folder->setInsertPolicy(QComboBox::NoInsert);
+  folder->setCompleter(nullptr);  // the list offers its entries; typing never completes
   folder->setMinimumWidth(fontMetrics().horizontalAdvance('x') * 44);
 
   auto* grid = new QGridLayout;

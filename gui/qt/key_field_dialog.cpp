@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gui/keys/key_options.h"
+#include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/key_option_dialogs.h"
 #include "gui/qt/record_view.h"
@@ -16,6 +17,7 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
                                const std::string& key_text, QWidget* parent, const PreviewInput& preview)
     : QDialog(parent), view_(this, [this](int r) { done(r); }), presenter_(view_, messages, help, area, host) {
   setObjectName("DMKEYFLD");
+  install_ctrl_tab(this);
   const LabelTable t{kKeyFieldLabels, kKeyFieldLabelCount};
   setWindowTitle(t.text(kIdKeyFieldCaption));
   const int ch = fontMetrics().horizontalAdvance('0');

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 
 #include "gui/qt/about_dialog.h"
@@ -76,7 +77,12 @@ MainWindow::~MainWindow() { shell_ = nullptr; }
 void MainWindow::attach(MainShell* shell) {
   shell_ = shell;
   shell_->panes().notify = [this](StatusBarKind bar, int pane) {
-    if (bar == kMainStatusBar && status_) status_->repaint_pane(pane);
+    if (bar == kMainStatusBar) {
+      if (status_) status_->repaint_pane(pane);
+      return;
+    }
+    // The parameter window's bar (that window is this one's child).
+    for (StatusBarWidget* b : findChildren<StatusBarWidget*>("ProcStatusBar")) b->repaint_pane(pane);
   };
 }
 
@@ -199,7 +205,12 @@ void MainWindow::post_close() {
 void MainWindow::destroy() {
   destroyed_ = true;
   hide();
-  QCoreApplication::quit();
+  // The program ends once control is back in its main loop: a run the
+  // shell has just cancelled winds down in the engine first. (A quit
+  // request would ask every window to close, and the run dialog refuses
+  // while its run is alive.) Outside any loop there is nothing to end;
+  // the caller looks at destroyed() itself.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow, public MainView {
   void place_by_system() override {}
   int frame_left() override { return frameGeometry().x(); }
   int frame_top() override { return frameGeometry().y(); }
+  int client_top() override { return centralWidget()->mapToGlobal(QPoint(0, 0)).y(); }
   bool other_main_window_exists() override { return !instance_lock_->isLocked(); }
   void set_client_size(int width, int height) override;
   void show_toolbar(const ToolbarLayout* layout) override;
@@ -75,6 +76,8 @@ class MainWindow : public QMainWindow, public MainView {
   void set_wait_cursor(bool on) override;
   void post_close() override;
   void destroy() override;
+  // The shell has destroyed the window: the program is to end.
+  bool destroyed() const { return destroyed_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -49,6 +49,18 @@ ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, Para
   presenter_->on_create();
   if (deps_.main.checked(kCmdStatusBar)) set_status_bar(true);
   presenter_->on_setup();
+  // The window fits what set-up left shown (Copy hides the key row). The
+  // layouts of a window not yet shown still hold the sizes of before until
+  // they are activated again.
+  centralWidget()->layout()->activate();
+  layout()->activate();
+  adjustSize();
+  // Files dropped anywhere on the window, the edit inside a combo box
+  // included, come to this window's handler, not to the control's own
+  // text drop.
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  const WindowPoint at = deps_.shell.param_window_origin();
+  move(at.x, at.y);
 }
 
 ParamWindow::~ParamWindow() {
@@ -89,6 +101,9 @@ void ParamWindow::build() {
     c->setObjectName(control_name(id));
     c->setEditable(editable);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // A plain drop-down list: the recent names are offered in the list,
+    // never written into the text while the user types.
+    if (editable) c->setCompleter(nullptr);
     c->setMinimumContentsLength(editable ? 44 : 18);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
@@ -276,16 +291,36 @@ void ParamWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ParamWindow::dropEvent(QDropEvent* event) {
+  drop_files(*event, childAt(event->position().toPoint()));
+}
+
+bool ParamWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // (Enter and move events are drop events too.) Text dragged between
+  // controls stays with them.
+  auto* drop = static_cast<QDropEvent*>(event);
+  if (!drop->mimeData() || !drop->mimeData()->hasUrls()) return false;
+  if (type == QEvent::Drop) {
+    drop_files(*drop, qobject_cast<QWidget*>(watched));
+  } else {
+    drop->acceptProposedAction();
+  }
+  return true;
+}
+
+void ParamWindow::drop_files(QDropEvent& event, QWidget* at) {
   std::vector<std::string> names;
-  for (const QUrl& url : event->mimeData()->urls()) {
+  for (const QUrl& url : event.mimeData()->urls()) {
     if (url.isLocalFile()) names.push_back(us(url.toLocalFile()));
   }
-  QWidget* at = childAt(event->position().toPoint());
   int target = 0;
-  for (QWidget* w = at; w; w = w->parentWidget()) {
+  for (QWidget* w = at; w && w != this; w = w->parentWidget()) {
     if (w == input_) target = kIdInputFiles;
     if (w == output_) target = kIdOutputFile;
   }
   presenter_->on_drop(target, names);
-  event->acceptProposedAction();
+  event.acceptProposedAction();
 }

@@ -4,6 +4,11 @@
 // window shows one. Every event goes to ParamPresenter; OK opens the run
 // dialog (RunDialog) over the checked definition.
 //
+// It opens below the main window's tool bar (MainShell::param_window_origin)
+// as large as what it shows. Files dropped anywhere on it, the edits inside
+// its combo boxes included, go to the presenter's drop rule; text dragged
+// between controls stays with them.
+//
 // While a run is open the window stays: a close request cancels the run
 // and closes the window once the engine has returned, so nothing the run
 // uses goes away beneath it.
@@ -62,9 +67,13 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
+  // Dropped files to the presenter, by the control under the drop (the
+  // input or output combo, or any of their parts).
+  void drop_files(QDropEvent& event, QWidget* at);
   void run_ended();
 
   WidgetView view_;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/record_view.h"
 
@@ -19,6 +20,7 @@ ReconstructionDialog::ReconstructionDialog(GuiWorkArea& area, Messages& messages
                  ReconServices{messages, help, [this, &area] { return preview_->open(preview_input_, area); }},
                  text_input, record_length) {
   setObjectName("DMRECONDLG");
+  install_ctrl_tab(this);
   const LabelTable t{kReconLabels, kReconLabelCount};
   setWindowTitle(t.text(kIdReconCaption));
   const int ch = fontMetrics().horizontalAdvance('0');

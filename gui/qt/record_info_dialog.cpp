@@ -25,6 +25,7 @@ RecordInfoDialog::RecordInfoDialog(Messages& messages, Help& help, GuiWorkArea& 
   auto* literal = named(new QComboBox(this), kIdRecSeparator);
   literal->setEditable(true);
   literal->setInsertPolicy(QComboBox::NoInsert);
+  literal->setCompleter(nullptr);  // the list offers its entries; typing never completes
   literal->setMinimumWidth(fontMetrics().horizontalAdvance('x') * 38);
   auto* record_sep = named(new QComboBox(this), kIdRecRecordSeparator);
 

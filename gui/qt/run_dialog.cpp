@@ -83,7 +83,18 @@ RunDialog::~RunDialog() {
 void RunDialog::start(bool shown) {
   hidden_for_good_ = !shown;
   presenter_->on_init();
+  place();
   if (shown) show();
+}
+
+void RunDialog::place() {
+  // Over the middle of the window that opened it (the parameter window),
+  // so every run of that window shows its progress at the same place.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner) return;
+  adjustSize();
+  const QRect frame = owner->frameGeometry();
+  move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
 }
 
 void RunDialog::set_title(const std::string& s) { setWindowTitle(qs(s)); }

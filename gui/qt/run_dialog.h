@@ -4,8 +4,10 @@
 // engine runs inside its run step and pumps window events through it. Also
 // the result box DMSUCCESS with the three record counts.
 //
-// The dialog is the shell's ExecutionPort while it exists: closing the main
-// window cancels the run, minimizing it hides the dialog.
+// The dialog stands over the middle of the parameter window that opened
+// it, at the same place every run. It is the shell's ExecutionPort while it
+// exists: closing the main window cancels the run, minimizing it hides the
+// dialog.
 #pragma once
 
 #include <QDialog>
@@ -62,6 +64,8 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void place();
+
   std::unique_ptr<RunPresenter> presenter_;
   ProgressBarWidget* bar_ = nullptr;
   std::function<void()> on_gone_;

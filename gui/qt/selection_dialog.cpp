@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/qt/ctrl_tab.h"
 #include "gui/qt/expression_dialog.h"
 #include "gui/qt/field_view_dialog.h"
 #include "gui/select/select_ids.h"
@@ -44,6 +45,7 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
                                    }},
                  text_input, record_length) {
   setObjectName("DMSELDLG");
+  install_ctrl_tab(this);
   const GuiLanguage lang = gui_language();
   setWindowTitle(text_of(kIdSelCaption, lang));
   const int digits = fontMetrics().horizontalAdvance("000000000");

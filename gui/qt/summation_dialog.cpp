@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/record_view.h"
 
@@ -17,6 +18,7 @@ SummationDialog::SummationDialog(GuiWorkArea& area, Messages& messages, Help& he
                  SummationServices{messages, help, [this, &area] { return preview_->open(preview_input_, area); }},
                  text_input, record_length) {
   setObjectName("DMSUMDLG");
+  install_ctrl_tab(this);
   const LabelTable t{kSummationLabels, kSummationLabelCount};
   setWindowTitle(t.text(kIdSumCaption));
   const int ch = fontMetrics().horizontalAdvance('0');

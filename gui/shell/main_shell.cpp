@@ -486,6 +486,10 @@ void MainShell::on_ctrl_tab() {
   state_.param->bring_to_top();
 }
 
+WindowPoint MainShell::param_window_origin() {
+  return WindowPoint{view_.frame_left(), view_.client_top() + (toolbar_shown_ ? area_->toolbar_height + 1 : 0)};
+}
+
 bool MainShell::on_minimize_request() {
   if (bring_dialog_group("DMRECONDLG", {})) return false;
   if (bring_dialog_group("DMSELDLG", {"DMHIFLD", "DMHIFLDB", "DMSELFDLG", "DMSELSDLG"})) return false;

@@ -42,6 +42,11 @@
 //       option dialog, else its field view, else its expression dialog),
 //       the summation dialog, the index dialog (or its move box) comes to
 //       the top; else the parameter window.
+//   param_window_origin
+//       where the parameter window's frame goes: the main window frame's
+//       left, and the top of its client area below the tool bar and its
+//       line (the top of the picture), or below the menu bar when the
+//       tool bar is hidden.
 //   on_minimize_request
 //       the main window's minimize: brings the first open of the
 //       reconstruction, selection (as above), summation, index (or move)
@@ -97,6 +102,7 @@ class MainShell {
   void on_param_window_closed();
   void on_ctrl_tab();
   bool on_minimize_request();
+  WindowPoint param_window_origin();
 
   ShellState& state() { return state_; }
   GuiWorkArea& area() { return *area_; }

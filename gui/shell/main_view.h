@@ -10,6 +10,12 @@
 
 enum class WindowShow { kHide, kMinimize, kShowNormal, kRestore };
 
+// A point on the screen, in pixels.
+struct WindowPoint {
+  int x;
+  int y;
+};
+
 // The parameter window as the main window sees it. Its own presenter owns
 // it; when it closes it calls MainShell::on_param_window_closed().
 class ParamWindowPort {
@@ -51,6 +57,8 @@ class MainView : public View {
   virtual void place_by_system() = 0;
   virtual int frame_left() = 0;
   virtual int frame_top() = 0;
+  // The screen y of the top of the client area (under the menu bar).
+  virtual int client_top() = 0;
   // Another main window of the program is open on this desktop.
   virtual bool other_main_window_exists() = 0;
   virtual void set_client_size(int width, int height) = 0;

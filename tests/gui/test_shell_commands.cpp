@@ -1,7 +1,7 @@
 // The main window's commands: Run and Open with and without a pending file,
 // the process commands, Save and Save As with their dialogs, the refusals
-// (201, 202, 531, 532, 500), the option and View items, Help, and closing
-// with and without Save Status.
+// (201, 202, 531, 532, 500), the option and View items, Help, closing
+// with and without Save Status, and where the parameter window goes.
 #include <gtest/gtest.h>
 
 #include "gui/param/param_ids.h"
@@ -442,6 +442,29 @@ TEST(ShellCommands, CtrlTabAndMinimizeGoToTheFirstOpenDialog) {
   open.clear();
   env.shell->state().browse_dialog_open = true;
   EXPECT_FALSE(env.shell->on_minimize_request());
+}
+
+// The parameter window goes below the tool bar and its line (the top of
+// the picture), or right under the menu bar without a tool bar, at the
+// main window frame's left; in both layouts.
+TEST(ShellCommands, ParameterWindowOriginIsBelowTheToolBar) {
+  for (int width : {1024, 800}) {
+    SCOPED_TRACE(width);
+    ShellEnv env;
+    env.screen.screen_width = width;
+    ASSERT_TRUE(env.start());
+    env.view.move_to(37, 21);
+    env.view.client_top_y = 64;
+    const int band = static_cast<int>(toolbar_layout(width).band_height);
+    WindowPoint p = env.shell->param_window_origin();
+    EXPECT_EQ(p.x, 37);
+    EXPECT_EQ(p.y, 64 + band + 1);
+    EXPECT_EQ(p.y, 64 + env.view.background_y);
+    env.shell->on_command(kCmdToolBar);
+    p = env.shell->param_window_origin();
+    EXPECT_EQ(p.x, 37);
+    EXPECT_EQ(p.y, 64);
+  }
 }
 
 }  // namespace

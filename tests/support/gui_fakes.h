@@ -260,6 +260,8 @@ class FakeMainView : public MainView {
   void place_by_system() override { system_placed = true; }
   int frame_left() override { return left; }
   int frame_top() override { return top; }
+  int client_top_y = 0;
+  int client_top() override { return client_top_y; }
   bool other_main_window_exists() override { return other_window; }
   void set_client_size(int w, int h) override {
     client_width = w;

@@ -45,7 +45,9 @@ struct Dravowin {
     return e;
   }
 
-  void start(const std::string& machine, const std::vector<std::string>& args = {}) {
+  // `extra` adds environment entries ("NAME=value").
+  void start(const std::string& machine, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& extra = {}) {
     std::string exe = std::string(DVX_E2E_BIN_DIR) + "/dravowin";
     std::vector<std::string> words = {exe};
     words.insert(words.end(), args.begin(), args.end());
@@ -53,6 +55,7 @@ struct Dravowin {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<std::string> e = env(machine);
+    e.insert(e.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& v : e) envp.push_back(v.data());
     envp.push_back(nullptr);

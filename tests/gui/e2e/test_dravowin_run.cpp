@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "gui/e2e/dravowin_support.h"
 
 namespace {
 
 using dravowin_e2e::Dravowin;
+namespace fs = std::filesystem;
 
 // A storage file of one process over absolute paths.
 std::string storage(const std::string& process, const std::string& inputs, const std::string& output,
@@ -111,6 +118,69 @@ TEST(DravowinBatch, MergesTwoSortedFiles) {
 
 TEST(DravowinBatch, CopiesAFile) {
   run_both("Copy", {{"c1", scrambled_lines(300, 4)}}, "", "Text", "80");
+}
+
+// True once the process holds `file` open (up to `seconds`).
+bool holds_open(pid_t pid, const std::string& file, int seconds) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < seconds * 100; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec)) {
+      std::error_code link_ec;
+      if (fs::read_symlink(entry.path(), link_ec).string() == file) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Ending the program while a run is going (SIGTERM as a session end
+// sends, SIGINT as Ctrl+C in its terminal; both close the main window as
+// its close box does) cancels the run and the process ends within
+// seconds. Nothing of the run stays: no output, no work file, no
+// temporary beside the output, and the one-instance lock is given back.
+TEST(DravowinClose, EndingTheProgramDuringARunCancelsTheRunAndTheProcessEnds) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    Dravowin app;
+    // Some 300 MB of lines: the sort is certainly still running when the
+    // signal comes (its output would exist otherwise).
+    const std::string in = app.dir.file("big.txt");
+    {
+      std::FILE* f = std::fopen(in.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::string chunk;
+      unsigned x = 12345;
+      for (int block = 0; block < 300; ++block) {
+        chunk.clear();
+        for (int i = 0; i < 16384; ++i) {
+          x = x * 1103515245u + 12345u;
+          char line[64];
+          std::snprintf(line, sizeof line, "%08u record of the long run %06d.\r\n", (x >> 4) % 100000000u, i);
+          chunk += line;
+        }
+        ASSERT_EQ(std::fwrite(chunk.data(), 1, chunk.size(), f), chunk.size());
+      }
+      std::fclose(f);
+    }
+    const std::string out = app.dir.file("out.txt");
+    const std::string work = app.dir.file("work");
+    fs::create_directory(work);
+    testenv::write_file(app.dir.file("run.ini"), storage("Sort", in, out, "0.8asc", "Text", "80"));
+    app.start(DVX_E2E_REGISTRY, {app.dir.file("run.ini")}, {"TMPDIR=" + work});
+    ASSERT_TRUE(app.wait_for_handler());
+    ASSERT_TRUE(holds_open(app.pid, in, 60)) << "the run did not start";
+    kill(app.pid, sig);
+    EXPECT_EQ(app.wait_exit(20), 0) << "dravowin did not end";
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(fs::is_empty(work));
+    EXPECT_FALSE(fs::exists(app.dir.file("dravowin-main.lock")));
+    const std::vector<std::string> known = {"big.txt", "data", "lsan.supp", "run.ini", "user.ini", "work"};
+    for (const auto& entry : fs::directory_iterator(app.dir.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name << " was left behind";
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ struct ParamWorld : ShellWorld {
   // a parameter window is up.
   bool open(int command) {
     if (!start()) return false;
+    use_param_windows();
+    shell->on_command(command);
+    return param() != nullptr;
+  }
+  // The Process commands of the started main window make real parameter
+  // windows from here on.
+  void use_param_windows() {
     window->set_param_window_factory([this](int kind, std::function<void()> on_closed) -> ParamWindowPort* {
       auto* w = new ParamWindow(kind, std::move(on_closed),
                                 ParamWindowDeps{*window, window.get(), *shell,
@@ -31,8 +38,6 @@ struct ParamWorld : ShellWorld {
       w->show();
       return w;
     });
-    shell->on_command(command);
-    return param() != nullptr;
   }
   // The parameter window that is up, or null.
   ParamWindow* param() {

@@ -1,25 +1,33 @@
 // The parameter window's record and index commands offscreen: each menu
 // command opens its dialog over the window (listed in the shell's open
 // dialogs while it is up), what the dialog's OK stores reaches the work
-// area and the status pane, and the dialog table returns the dialog's end
-// code. Modal dialogs run their own event loop, so the tests act from a
-// timer once the dialog is up.
+// area and the status pane (as the screen shows it), Ctrl+Tab turns
+// between each dialog and the main window, and the dialog table returns
+// the dialog's end code. Modal dialogs run their own event loop, so the
+// tests act from a timer once the dialog is up.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "gui/cobolindex/index_dialog.h"
+#include "gui/keys/key_dialog_ids.h"
 #include "gui/keys/key_options.h"
 #include "gui/param/param_ids.h"
 #include "gui/qt/param_dialogs.h"
 #include "gui/qt/param_window.h"
+#include "gui/qt/status_bar.h"
 #include "gui/recon/recon_ids.h"
 #include "gui/select/select_ids.h"
 #include "gui/shell/main_menu.h"
@@ -128,6 +136,127 @@ TEST(ParamDialogsWidget, IndexOpensTheIndexDialogForAnIndexedOutput) {
   EXPECT_TRUE(seen);
   EXPECT_TRUE(world.shell->state().open_dialogs.empty());
   EXPECT_TRUE(world.messages.shown.empty()) << world.messages.last().text;
+}
+
+// What the window system shows of a widget: its part of its window's
+// picture as last painted (not a fresh paint of the widget).
+QImage on_screen(QWidget* w) {
+  QWidget* top = w->window();
+  QPixmap shot = top->screen()->grabWindow(top->winId());
+  return shot.copy(QRect(w->mapTo(top, QPoint(0, 0)), w->size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// After each record dialog's OK the parameter window's status bar shows
+// the operation in its pane, on the screen.
+TEST(ParamDialogsWidget, StatusBarShowsEachRecordOperationAfterItsOk) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  ParamWindow* w = world.param();
+  child<QLineEdit>(w, kIdRecordLength)->setText("80");
+  child<QComboBox>(w, kIdInputFormat)->setCurrentIndex(1);
+  auto* bar = w->findChild<StatusBarWidget*>("ProcStatusBar");
+  ASSERT_NE(bar, nullptr);
+  QTest::qWait(50);
+  struct Row {
+    int command;
+    const char* name;
+    std::function<void(QWidget*)> define;
+    int pane;
+    const char* text;
+  };
+  const std::vector<Row> rows = {
+      {kCmdRecordSelection, "DMSELDLG",
+       [](QWidget* d) {
+         click(d, kIdSelFieldValue);
+         child<QLineEdit>(d, kIdSelComparedPosition)->setText("20");
+         child<QLineEdit>(d, kIdSelComparedLength)->setText("5");
+         child<QLineEdit>(d, kIdSelValue)->setText("ALPHA");
+         click(d, kIdSelApply);
+         click(d, kIdSelOk);
+       },
+       0, "Record Select"},
+      {kCmdRecordReconstruction, "DMRECONDLG",
+       [](QWidget* d) {
+         child<QLineEdit>(d, kIdReconPosition)->setText("4");
+         child<QLineEdit>(d, kIdReconLength)->setText("4");
+         click(d, kIdReconApplyField);
+         click(d, kIdReconOk);
+       },
+       1, "Record Reconst"},
+      {kCmdRecordSummation, "DMSUMDLG",
+       [](QWidget* d) {
+         child<QLineEdit>(d, kIdSumPosition)->setText("4");
+         child<QLineEdit>(d, kIdSumLength)->setText("4");
+         click(d, kIdSumApply);
+         click(d, kIdSumOk);
+       },
+       2, "Record Sum"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QImage before = on_screen(bar);
+    when_up(r.name, r.define);
+    world.trigger(r.command);
+    QTest::qWait(50);
+    EXPECT_EQ(world.shell->panes().painted_text(kParamStatusBar, r.pane), r.text);
+    const QImage shown = on_screen(bar);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
+  EXPECT_TRUE(world.messages.shown.empty()) << world.messages.last().text;
+}
+
+// Ctrl+Tab in the active dialog d brings the main window to the top; the
+// same key reaching d while it is not active brings d back.
+void ctrl_tab_turns(QWidget* d, QWidget* main) {
+  d->activateWindow();
+  QTest::qWait(20);
+  ASSERT_EQ(QApplication::activeWindow(), d);
+  QTest::keyClick(d, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeWindow(), main);
+  QShortcut* key = nullptr;
+  for (QShortcut* s : d->findChildren<QShortcut*>()) {
+    if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_Tab)) key = s;
+  }
+  ASSERT_NE(key, nullptr);
+  emit key->activated();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeWindow(), d);
+}
+
+// Ctrl+Tab in a dialog of the parameter window: the main window comes to
+// the top while the dialog is the active window, otherwise the dialog.
+TEST(ParamDialogsWidget, CtrlTabTurnsBetweenADialogAndTheMainWindow) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  ParamWindow* w = world.param();
+  child<QLineEdit>(w, kIdRecordLength)->setText("80");
+  child<QComboBox>(w, kIdOutputFormat)->setCurrentIndex(kOutputIndexedEntry);
+  struct Row {
+    int command;
+    const char* name;
+    int cancel;
+  };
+  for (const Row& r : std::vector<Row>{{kIdViewKeys, "DMKEYFLD", kIdKeyFieldCancel},
+                                       {kCmdRecordSelection, "DMSELDLG", kIdSelCancel},
+                                       {kCmdRecordReconstruction, "DMRECONDLG", kIdReconCancel},
+                                       {kCmdRecordSummation, "DMSUMDLG", kIdSumCancel},
+                                       {kCmdIndex, "DMIDXCOB", kIdIndexCancel}}) {
+    SCOPED_TRACE(r.name);
+    bool seen = false;
+    when_up(r.name, [&](QWidget* d) {
+      seen = true;
+      ctrl_tab_turns(d, world.window.get());
+      click(d, r.cancel);
+    });
+    if (r.command == kIdViewKeys) {
+      click(w, kIdViewKeys);
+    } else {
+      world.trigger(r.command);
+    }
+    EXPECT_TRUE(seen);
+  }
 }
 
 // The table itself: each entry returns its dialog's end code.
