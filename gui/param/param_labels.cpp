@@ -8,7 +8,7 @@ const LabelEntry kParamLabels[] = {
     {kIdOutputFile, "&Output File:", "出力ファイル(&O):"},
     {kIdKeyLabel, "&Key Field:", "キーフィールド(&K):"},
     {kIdInputFormat, "Input &Format:", "入力形式(&F):"},
-    {kIdOutputFormat, "Output Fo&rmat:", "出力形式(&R):"},
+    {kIdOutputFormat, "Output For&mat:", "出力形式(&M):"},
     {kIdRecordLength, "Record &Length:", "レコード長(&L):"},
     {kIdViewInput, "&View...", "参照(&V)..."},
     {kIdViewOutput, "Vi&ew...", "参照(&E)..."},

@@ -70,6 +70,9 @@ bool QtFileDialogs::choose(const FileDialogRequest& request, std::string* chosen
   QStringList filters;
   for (const FileFilter& f : request.filters) filters << qs(f.label + " (" + f.patterns + ")");
   QFileDialog dialog(owner_, qs(request.title), qs(request.folder));
+  // A label carries its patterns as the user knows them ("All files
+  // (*.*)"); the patterns the dialog matches with ("*") stay out of sight.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   if (request.filter_index >= 0 && request.filter_index < filters.size()) {
     dialog.selectNameFilter(filters[request.filter_index]);

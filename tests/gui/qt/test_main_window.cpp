@@ -2,16 +2,22 @@
 // at both layouts with its menu, tool bar, picture and status bar; the tool
 // bar's buttons reach the shell (also by Enter and '+'); the View items
 // hide and show the bars keeping the picture; the About box shows the
-// memory figures. Each state is rendered to PNG (DVX_RENDER_DIR).
+// memory figures; the file dialogs show the filters as their text names
+// them. Each state is rendered to PNG (DVX_RENDER_DIR).
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "gui/qt/about_dialog.h"
+#include "gui/qt/qt_services.h"
 #include "gui/qt/status_bar.h"
 #include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
@@ -170,6 +176,45 @@ TEST(MainWindowWidget, WidestPaneTextsFitTheirPanes) {
     EXPECT_LE(fm.horizontalAdvance("Floating Field"), fm.horizontalAdvance("Fixed Field     "));
     render_window(world.window.get(), screen == 800 ? "main_window_panes_M" : "main_window_panes_H");
   }
+}
+
+// The Run, Open and Save As file dialogs show each filter as string 34
+// names it ("All files (*.*)"), while the first one still shows every
+// file, dotted or not.
+TEST(MainWindowWidget, FileDialogsShowTheFiltersAsTheirTextNamesThem) {
+  ShellWorld world;
+  ASSERT_TRUE(world.start());
+  testenv::write_file(world.dir.file("no_dot"), "x");
+  FileDialogRequest r;
+  r.title = "Open File";
+  r.folder = world.dir.path();
+  r.filters = parse_file_filters(string_text(kStrFileFilter, GuiLanguage::kEnglish));
+  QStringList shown;
+  QStringList listed;
+  QTimer poll;
+  poll.setInterval(10);
+  int ticks = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    // The folder is read in the background: wait for its files (a while).
+    auto* list = dialog->findChild<QListView*>("listView");
+    if (list && list->model()->rowCount(list->rootIndex()) == 0 && ++ticks < 300) return;
+    poll.stop();
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; types && i < types->count(); ++i) shown << types->itemText(i);
+    for (int i = 0; list && i < list->model()->rowCount(list->rootIndex()); ++i) {
+      listed << list->model()->index(i, 0, list->rootIndex()).data().toString();
+    }
+    render_window(dialog, "file_dialog");
+    dialog->reject();
+  });
+  poll.start();
+  QtFileDialogs files(world.window.get());
+  std::string chosen;
+  EXPECT_FALSE(files.choose(r, &chosen));
+  EXPECT_EQ(shown.join(" | ").toStdString(), "All files (*.*) | WORD (*.DOC;*.TXT)");
+  EXPECT_TRUE(listed.contains("no_dot")) << listed.join(", ").toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/mnemonics.h"
 #include "support/testenv.h"
 #include "support/widget_png.h"
 #include "tools/dravoopt/qt/settings_dialog.h"
@@ -147,6 +149,39 @@ TEST(SettingsMessageBox, HasTheToolsCaptionAndOneOkButton) {
   EXPECT_EQ(buttons, 1);
   EXPECT_FALSE(owned);
   EXPECT_FALSE(png.empty());
+}
+
+// The boxes of short messages (the first one a user meets is "Setup DRAVO
+// optional environment.") are still wide enough for their caption, with
+// room for the title bar's buttons.
+TEST(SettingsMessageBox, ShortMessagesLeaveTheCaptionWhole) {
+  widgettest::app();
+  for (const char* message : {kSaving, kNoSetup, kSaved}) {
+    SCOPED_TRACE(message);
+    int width = 0;
+    int caption = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      width = box->width();
+      caption = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+      if (std::string(message) == kSaving) widgettest::save_png(box, "dravoopt_message_short");
+      box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QtMessageBoxes().show(message);
+    EXPECT_GE(width, caption + 64);
+  }
+}
+
+// Alt and a letter reach one control of the dialog.
+TEST_F(SettingsDialogTest, NoTwoControlsShareAMnemonic) {
+  dialog_.start(presenter_);
+  widgettest::settle();
+  EXPECT_EQ(mnemonics::clashes(&dialog_, "dravoopt"), std::vector<std::string>{});
 }
 
 }  // namespace

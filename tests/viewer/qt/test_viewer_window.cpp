@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/mnemonics.h"
 #include "support/testenv.h"
 #include "support/widget_png.h"
 #include "viewer/qt/viewer_window.h"
@@ -202,6 +203,20 @@ TEST_F(ViewerWindowTest, AboutBoxAndMessageBox) {
       },
       [&] { QtViewerMessages().show(viewer_text::kNoPdfReader); });
   EXPECT_EQ(text, viewer_text::kNoPdfReader);
+}
+
+// Alt and a letter reach one menu or control of the window, and one item
+// of each menu; the About box likewise.
+TEST_F(ViewerWindowTest, NoTwoControlsShareAMnemonic) {
+  EXPECT_EQ(mnemonics::clashes(&window_, "paginor"), Strings{});
+  Strings about;
+  with_modal(
+      [&](QWidget* modal) {
+        about = mnemonics::clashes(modal, "paginor about");
+        static_cast<QDialog*>(modal)->accept();
+      },
+      [&] { window_.findChild<QAction*>("57664")->trigger(); });
+  EXPECT_EQ(about, Strings{});
 }
 
 }  // namespace

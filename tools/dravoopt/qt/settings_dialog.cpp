@@ -6,12 +6,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "tools/dravoopt/settings_ids.h"
@@ -135,5 +137,14 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
 void QtMessageBoxes::show(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, settings_text::kMessageCaption, QString::fromStdString(text),
                   QMessageBox::Ok, nullptr);
+  // A box sized to a short text alone would cut its own caption short in
+  // the title bar: it is made at least as wide as the caption with room
+  // for the title bar's icon and buttons.
+  const QFontMetrics fm(box.font());
+  const int title = fm.horizontalAdvance(QString::fromUtf8(settings_text::kMessageCaption)) * 11 / 10 + 96;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.exec();
 }

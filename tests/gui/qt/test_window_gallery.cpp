@@ -1,0 +1,190 @@
+// Every window of the front end, opened the way a user opens it, in both
+// layouts (H on a 1024-pixel screen, M on an 800-pixel one) and in both
+// languages: the main window, the Option menu's dialogs and About, the
+// three parameter windows, the key field, selection, summation,
+// reconstruction and index dialogs with the dialogs they open, the run
+// dialog and the result box. Each is rendered to PNG (DVX_RENDER_DIR:
+// <window>_<H|M>[_ja].png) and its keyboard mnemonics are checked: Alt and
+// a letter must reach one control or menu of a window, and one item of a
+// menu.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "gui/cobolindex/index_dialog.h"
+#include "gui/keys/key_dialog_ids.h"
+#include "gui/param/param_ids.h"
+#include "gui/qt/definition_dialogs.h"
+#include "gui/qt/param_window.h"
+#include "gui/qt/run_dialog.h"
+#include "gui/recon/recon_ids.h"
+#include "gui/select/select_ids.h"
+#include "gui/shell/main_menu.h"
+#include "gui/sum/sum_ids.h"
+#include "param_fixture.h"
+#include "support/mnemonics.h"
+
+namespace {
+
+struct Gallery {
+  std::string suffix;                 // "_H", "_M_ja", ...
+  std::vector<std::string> problems;  // mnemonic clashes
+  std::set<std::string> seen;
+
+  void visit(QWidget* w, const std::string& name) {
+    seen.insert(name);
+    // As it stands on the screen (render_window would fit it first).
+    QApplication::processEvents();
+    if (const char* dir = std::getenv("DVX_RENDER_DIR")) {
+      QDir().mkpath(dir);
+      w->grab().save(QDir(dir).filePath(QString::fromStdString(name + suffix + ".png")));
+    }
+    for (const std::string& c : mnemonics::clashes(w, name)) problems.push_back(c + suffix);
+  }
+};
+
+void trigger_main(MainWindow& w, int id) {
+  QAction* a = w.findChild<QAction*>(control_name(id));
+  ASSERT_NE(a, nullptr) << id;
+  a->trigger();
+}
+
+// Shows the dialog `name` once it is up, then closes it.
+void visit_and_close(Gallery& g, const char* name) {
+  when_up(name, [&g, name](QWidget* d) {
+    g.visit(d, name);
+    static_cast<QDialog*>(d)->reject();
+  });
+}
+
+void walk(Gallery& g, int screen_width, const char* language) {
+  ParamWorld world(screen_width);
+  testenv::ScopedEnv lang("LC_ALL", language);
+  ASSERT_TRUE(world.start());
+  install_definition_dialogs(*world.window, *world.shell, world.messages, world.help);
+  world.use_param_windows();
+  g.visit(world.window.get(), "DMMainClass");
+  for (const auto& [command, name] : std::vector<std::pair<int, const char*>>{
+           {kCmdEnvironment, "DMENV"}, {kCmdRecord, "DMREC"}, {kCmdKey, "DMDEFKEY"}, {kCmdAbout, "DMVERSION"}}) {
+    visit_and_close(g, name);
+    trigger_main(*world.window, command);
+  }
+
+  const std::string input = world.dir.file("sales.txt");
+  testenv::write_file(input, "0001 Tokyo    0012000\r\n0002 Osaka    0004500\r\n");
+  for (const auto& [command, name] : std::vector<std::pair<int, const char*>>{
+           {kCmdMerge, "DMPARAMDLG_merge"}, {kCmdCopy, "DMPARAMDLG_copy"}, {kCmdSort, "DMPARAMDLG_sort"}}) {
+    world.control_reset();
+    world.shell->on_command(command);
+    ASSERT_NE(world.param(), nullptr) << name;
+    g.visit(world.param(), name);
+    if (command != kCmdSort) world.param()->close();
+  }
+  ParamWindow* param = world.param();
+  child<QComboBox>(param, kIdInputFiles)->setEditText(qs(input));
+  child<QLineEdit>(param, kIdRecordLength)->setText("21");
+
+  // The key field dialog and its option dialog (Text input: DMHIFLD).
+  when_up("DMKEYFLD", [&](QWidget* d) {
+    g.visit(d, "DMKEYFLD");
+    visit_and_close(g, "DMHIFLD");
+    click(d, kIdKeyExpand);
+    click(d, kIdKeyFieldCancel);
+  });
+  click(param, kIdViewKeys);
+
+  // The selection dialog with its option, field view and expression
+  // dialogs.
+  when_up("DMSELDLG", [&](QWidget* d) {
+    g.visit(d, "DMSELDLG");
+    visit_and_close(g, "DMHIFLD");
+    click(d, kIdSelExpand);
+    visit_and_close(g, "DMSELFDLG");
+    click(d, kIdSelViewCompared);
+    // Three conditions: a logical expression of them can be set up.
+    click(d, kIdSelFieldValue);
+    for (const char* value : {"0001", "0002", "0003"}) {
+      child<QLineEdit>(d, kIdSelComparedPosition)->setText("0");
+      child<QLineEdit>(d, kIdSelComparedLength)->setText("4");
+      child<QLineEdit>(d, kIdSelValue)->setText(value);
+      click(d, kIdSelApply);
+    }
+    click(d, kIdSelOther);
+    visit_and_close(g, "DMSELSDLG");
+    click(d, kIdSelSetUp);
+    click(d, kIdSelCancel);
+  });
+  world.trigger(kCmdRecordSelection);
+
+  visit_and_close(g, "DMSUMDLG");
+  world.trigger(kCmdRecordSummation);
+  visit_and_close(g, "DMRECONDLG");
+  world.trigger(kCmdRecordReconstruction);
+
+  // The index dialog with its Move box (two sub keys to move between).
+  child<QComboBox>(param, kIdOutputFormat)->setCurrentIndex(kOutputIndexedEntry);
+  when_up("DMIDXCOB", [&](QWidget* d) {
+    g.visit(d, "DMIDXCOB");
+    child<QLineEdit>(d, kIdMainKey)->setText("(0,4)");
+    for (const char* sub : {"(5,4)", "(14,7)"}) {
+      child<QLineEdit>(d, kIdSubKey)->setText(sub);
+      click(d, kIdSubKeyAdd);
+    }
+    child<QListWidget>(d, kIdSubKeyList)->setCurrentRow(1);
+    visit_and_close(g, "DMICMOVE");
+    click(d, kIdSubKeyMove);
+    click(d, kIdIndexCancel);
+  });
+  world.trigger(kCmdIndex);
+  child<QComboBox>(param, kIdOutputFormat)->setCurrentIndex(0);
+
+  // A run: the run dialog while the engine works, then the result box.
+  child<QComboBox>(param, kIdOutputFile)->setEditText(qs(world.dir.file("out.txt")));
+  child<QComboBox>(param, kIdKeys)->setEditText("0.4asc");
+  world.engine.request.ctx.record_sequence = 2;
+  world.engine.request.ctx.output_count = 2;
+  world.engine.on_pump = [&](FakeRequest& r, int n) {
+    r.in_files[0].blocks = static_cast<uint64_t>(n);
+    world.clock.now += kPumpIntervalMs;
+    if (n == 2 && world.param() && world.param()->run_dialog()) g.visit(world.param()->run_dialog(), "EXECUTION");
+  };
+  when_up("DMSUCCESS", [&](QWidget* d) {
+    g.visit(d, "DMSUCCESS");
+    static_cast<QDialog*>(d)->accept();
+  });
+  click(param, kIdParamOk);
+  for (int i = 0; i < 100 && world.param(); ++i) QTest::qWait(20);
+  for (const auto& m : world.messages.shown) ADD_FAILURE() << m.text;
+}
+
+TEST(WindowGallery, EveryWindowRendersAndNoTwoControlsShareAMnemonic) {
+  const std::set<std::string> every = {"DMMainClass", "DMENV", "DMREC", "DMDEFKEY", "DMVERSION",
+                                       "DMPARAMDLG_sort", "DMPARAMDLG_merge", "DMPARAMDLG_copy", "DMKEYFLD",
+                                       "DMHIFLD", "DMSELDLG", "DMSELFDLG", "DMSELSDLG", "DMSUMDLG", "DMRECONDLG",
+                                       "DMIDXCOB", "DMICMOVE", "EXECUTION", "DMSUCCESS"};
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    for (int width : {1024, 800}) {
+      Gallery g;
+      g.suffix = std::string(small_layout(width) ? "_M" : "_H") + (language[0] == 'j' ? "_ja" : "");
+      SCOPED_TRACE(g.suffix);
+      walk(g, width, language);
+      EXPECT_EQ(g.seen, every);
+      EXPECT_TRUE(g.problems.empty()) << testing::PrintToString(g.problems);
+    }
+  }
+}
+
+}  // namespace
