@@ -55,6 +55,9 @@ struct ScriptedEngine : Engine {
     for (uint32_t i = 0; key && i < key->count; ++i) keys_seen.push_back(key->keys[i]);
     for (uint32_t i = 0; i < file->input_list->count; ++i) inputs_seen.push_back(file->input_list->names[i]);
     int n = 0;
+    // Every open is a new request: no folder handed over, no cancel yet.
+    request.ctx.gui_temp_directory = nullptr;
+    request.ctx.cancel_requested = 0;
     for (int i = 0; i < pumps_before_context; ++i) pump->pump();
     rec->request_handle = &request.ctx;
     // The set-up waits for the hand-over as the engine does.
