@@ -8,8 +8,7 @@
 //   encode_reverse_complement the same, complemented (descending keys)
 //   encode_asc_ebcdic0..2     EBCDIC data in ASCII order (table T)
 //   encode_ebc_ascii0..2      ASCII data in EBCDIC order (table U)
-//   translate_to_ebcdic0..2   table U in place, not reversed (a step of
-//                             the ebc text keys)
+//   translate_to_ebcdic0      table U of variant 0 in place, not reversed
 //   encode_col                a user collating table's ranks, reversed
 //   encode_sjis_chars         Shift-JIS characters as JIS row and cell, two
 //                             image bytes a character
@@ -86,14 +85,6 @@ int32_t encode_ebc_ascii2(SortContext*, uint8_t* image, const uint8_t* field, ui
 int32_t translate_to_ebcdic0(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length,
                              uint8_t order, KeyExtra) {
   return translate_forward(ascii_to_ebcdic_table[0].data(), image, field, length, order);
-}
-int32_t translate_to_ebcdic1(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length,
-                             uint8_t order, KeyExtra) {
-  return translate_forward(ascii_to_ebcdic_table[1].data(), image, field, length, order);
-}
-int32_t translate_to_ebcdic2(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length,
-                             uint8_t order, KeyExtra) {
-  return translate_forward(ascii_to_ebcdic_table[2].data(), image, field, length, order);
 }
 
 int32_t encode_col(SortContext*, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,

@@ -72,10 +72,6 @@ int32_t encode_ebc_ascii2(SortContext* ctx, uint8_t* image, const uint8_t* field
 // image[i] = U[field[i]] (same order, not reversed; image may equal field).
 int32_t translate_to_ebcdic0(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length,
                              uint8_t order, KeyExtra extra);
-int32_t translate_to_ebcdic1(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length,
-                             uint8_t order, KeyExtra extra);
-int32_t translate_to_ebcdic2(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length,
-                             uint8_t order, KeyExtra extra);
 
 // --- User collating table ("col"; extra = the engine's 256-byte table) ---
 int32_t encode_col(SortContext* ctx, uint8_t* image, const uint8_t* field, uint32_t length, uint8_t order,

@@ -5,10 +5,10 @@
 // when the block was built; on false it has shown its own message and left
 // the block absent.
 //
-// default_block_loaders() names the loaders the program uses. Until the
-// dialog that owns a syntax provides its builder, keep_text_loader stands
-// in: it marks the block present with the item count, so the text is kept
-// and saved back unchanged.
+// default_block_loaders() names the loaders the program uses: each is the
+// builder of the dialog that owns its syntax, so a block loaded from a
+// storage file and one built by its dialog run alike. A test may put a
+// loader of its own in a line.
 #pragma once
 
 struct GuiWorkArea;
@@ -24,8 +24,3 @@ struct BlockLoaders {
 };
 
 BlockLoaders default_block_loaders();
-
-bool keep_selection_text(GuiWorkArea& area, Messages& messages);
-bool keep_recon_text(GuiWorkArea& area, Messages& messages);
-bool keep_sum_text(GuiWorkArea& area, Messages& messages);
-bool keep_index_text(GuiWorkArea& area, Messages& messages);
