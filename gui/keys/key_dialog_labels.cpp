@@ -1,4 +1,8 @@
-// Window texts of the key dialogs (key_dialog_ids.h), English and Japanese.
+// Window texts of the key dialogs (key_dialog_ids.h), English and Japanese:
+// the key field dialog DMKEYFLD, "Key Item for All" DMDEFKEY and the field
+// option dialogs DMHIFLD/DMHIFLDB. They sit in one table per dialog so the
+// Qt windows and the presenters' tests look the same texts up by control
+// id, and a label is changed in one place for both languages.
 #include "gui/keys/key_dialog_ids.h"
 
 const LabelEntry kKeyFieldLabels[] = {

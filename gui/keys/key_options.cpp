@@ -1,4 +1,8 @@
-// The key option dialogs (key_options.h).
+// The key option dialogs' presenters (key_options.h): "Key Item for All"
+// reads and writes the work area's KeyOptionBlock and the status panes it
+// shows; the field option dialogs read and write the two option bytes of
+// the field being built. The field dialogs' check boxes and their bits are
+// one table (kFieldBoxes), so on_init and on_ok cannot disagree on a bit.
 #include "gui/keys/key_options.h"
 
 #include "gui/workarea/name_tables.h"

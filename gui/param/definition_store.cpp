@@ -1,4 +1,9 @@
-// Keeping and bringing back a definition (definition_store.h).
+// Keeping and bringing back a definition (definition_store.h): filling the
+// parameter window's controls again from a run text, restoring the saved
+// copy of a process when Non Initialize is checked, and ending a
+// definition after a run. Engine blocks are copied entry by entry, and the
+// addresses an entry holds into its own block's values are moved onto the
+// copy, so a restored block never points into the one it came from.
 #include "gui/param/definition_store.h"
 
 #include <cstring>

@@ -1,4 +1,6 @@
-// Texts of the parameter window (param_labels.h).
+// Texts of the parameter window (param_labels.h), English and Japanese: its
+// labels, buttons and caption by control id, looked up by the Qt window and
+// by the presenter's tests alike.
 #include "gui/param/param_labels.h"
 
 #include "gui/param/param_ids.h"

@@ -1,4 +1,10 @@
-// Field picking in the record preview (field_picking.h).
+// Field picking in the record preview (field_picking.h): how a press, a
+// drag and a release over the contents view become a position and a
+// length in the dialog's edits, for fixed positions, floating fields and
+// the hexadecimal layout. The helpers at the top find fields and
+// separators in a display line; FieldPicker keeps the selection as the
+// edit control did (an anchor end and a caret end) and runs the start and
+// extent steps on it.
 #include "gui/preview/field_picking.h"
 
 #include <algorithm>

@@ -1,4 +1,9 @@
-// The contents view of a dialog (preview_pane.h).
+// The contents view of a dialog (preview_pane.h): where a dialog's preview
+// input comes from (its parameter window's context or controls), opening
+// the preview into the view (disabled, without a word, when nothing can be
+// shown), and passing the mouse to the field picker. The key field,
+// selection view, summation and reconstruction dialogs share it, so they
+// pick fields the same way.
 #include "gui/preview/preview_pane.h"
 
 #include "gui/param/file_names.h"

@@ -1,4 +1,9 @@
-// The record preview: readers and display lines (record_preview.h).
+// The record preview (record_preview.h): reading the first records of the
+// input with the reader of its format, and building the display lines
+// whose cells map back to display columns and raw bytes. Text lines are
+// shown as characters (double-byte characters whole, a tab as one column),
+// other formats as two hexadecimal digits a byte, so the field picker can
+// count in bytes whatever the layout.
 #include "gui/preview/record_preview.h"
 
 #include <iconv.h>

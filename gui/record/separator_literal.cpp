@@ -1,4 +1,8 @@
-// Checks of the field-separator literal (separator_literal.h).
+// Checks of the field-separator literal (separator_literal.h): the quoted
+// and the hexadecimal form, each answering the first fault with its own
+// message. The record definition dialog and the option loader call the
+// same check, so a literal a storage file holds is judged as the dialog
+// judged it.
 #include "gui/record/separator_literal.h"
 
 #include "gui/text/message_ids.h"

@@ -1,4 +1,8 @@
-// The run's progress figure (progress.h).
+// The run's progress figure (progress.h): the share of the inputs read
+// (and for a sort, of the output written) from the block counters the
+// engine publishes in its SortContext, and the inputs' total size it is
+// measured against. Products are taken in 128 bits, so large files never
+// wrap the figure.
 #include "gui/run/progress.h"
 
 #include <sys/stat.h>

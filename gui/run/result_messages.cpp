@@ -1,4 +1,9 @@
-// Engine outcomes to messages (result_messages.h).
+// Engine outcomes to messages (result_messages.h): the table of result
+// codes that have a message of their own; the message of an outcome (the
+// summation notes of a run that ended well, an interrupted run, the status
+// of the COBOL file system or of Btrieve, an unknown code); and the count
+// format of the result box. One table, so the run dialog and its tests
+// name the same message for a code.
 #include "gui/run/result_messages.h"
 
 #include <cstdio>

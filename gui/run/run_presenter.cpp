@@ -1,4 +1,8 @@
-// The run dialog's presenter (run_presenter.h).
+// The run dialog's presenter (run_presenter.h): completing the engine
+// records, calling the engine (which runs inside drvoopen and pumps this
+// dialog's events through pump()), progress ticks, Cancel reaching the
+// engine through its cancel flag, the outcome turned into a message or the
+// result box, and drvoclse. The window only forwards its events here.
 #include "gui/run/run_presenter.h"
 
 #include "gui/run/progress.h"

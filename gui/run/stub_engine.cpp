@@ -1,4 +1,7 @@
-// The production engine of the run dialog (engine.h).
+// The production engine of the run dialog (engine.h): drvoopen and drvoclse
+// of the engine load stub, with the dialog's message pump handed to the
+// engine library before the request starts (the library is held open here
+// first, so the stub's load reaches the copy whose pump hook was set).
 #include <string>
 
 #include "engine/api/stub_load.h"

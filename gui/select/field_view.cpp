@@ -1,4 +1,7 @@
-// The selection field view's presenter (field_view.h).
+// The selection field view's presenter (field_view.h): its texts, and OK,
+// which checks the position and length it shows (as the parameter window
+// checks its numeric edits) and writes them into the compared or the
+// comparing field of the selection dialog that opened it.
 #include "gui/select/field_view.h"
 
 #include <string>

@@ -1,4 +1,7 @@
-// Loading a stored selection (selection_load.h).
+// Loading a stored selection (selection_load.h): the keys Select and
+// SelectCond of a storage file through the same block builder as the
+// dialog's OK; on a refusal the three members are dropped together and the
+// definition loads without a selection.
 #include "gui/select/selection_load.h"
 
 #include "gui/select/selection_block.h"

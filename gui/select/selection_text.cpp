@@ -1,4 +1,9 @@
-// The text forms of a record selection (selection_text.h).
+// The text forms of a record selection (selection_text.h): the SelectCond
+// mode, the check of a logical expression over C1, C2, ..., its conversion
+// to an OR of AND-groups, the joined text of the groups (commas within a
+// group, blanks between groups) and the split of such a text. The dialog,
+// the storage loader and the block builder all go through these, so they
+// read one text alike.
 #include "gui/select/selection_text.h"
 
 #include <cctype>

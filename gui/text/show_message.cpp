@@ -1,4 +1,7 @@
-// Message composition and box styles (see show_message.h).
+// Message composition and box styles (show_message.h): a string-table text
+// with its parameters filled in (a parameter that names a string is cut to
+// 255 characters, counted in UTF-8 characters), and the icon and buttons a
+// severity gives. The Qt message service and the tests compose alike.
 #include "gui/text/show_message.h"
 
 #include <string>
