@@ -100,7 +100,7 @@ void hand_definitions_to_keys(CommandContext* ctx) {
   if (current == nullptr) return;
   for (uint32_t i = 0; i < ctx->key->count; ++i) {
     KeyEntry& key = ctx->key->keys[i];
-    if ((key.options & kKeyOptionKanji) == 0) continue;
+    if ((key.options & KEYATTR_KANJI) == 0) continue;
     key.extra.kanji = &current->definition;
     if (current->next != nullptr) current = current->next;
   }

@@ -4,34 +4,49 @@
 //   name_lookup       position of the name a text begins with.
 //   name_code         the code that name stands for.
 //
-// The codes of field types are the FieldTypeCode values of
-// dravonix/dvxfield.h, in the order of the names; the operator codes
+// A field type table is a list of FieldTypeCodes in the order the names
+// are tried; its names are made from the list at compile time (names_of),
+// from the rows of common/field_types.h. The operator codes
 // (SELOP_*, 209..214, of the same header) go into the operator byte of a
 // selection condition and are no field types, although yyc..yyd, uc2 and
 // 214 use the same numbers as type bytes.
 #include "commands/dravo/name_tables.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "common/field_types.h"
 
 namespace {
+
+// The names of a list of field types back to back, in the list's order.
+template <size_t N>
+struct TypeNames {
+  char text[3 * N + 1];
+};
+
+template <size_t N>
+constexpr TypeNames<N> names_of(const uint8_t (&codes)[N]) {
+  TypeNames<N> out{};
+  for (size_t i = 0; i < N; ++i) {
+    const FieldType* type = field_type_of(codes[i]);   // a code without a name does not compile
+    for (size_t k = 0; k < 3; ++k) out.text[3 * i + k] = type->name[k];
+  }
+  return out;
+}
 
 constexpr uint8_t kKeyTypeCodes[] = {
     FT_ASC, FT_BIT, FT_IFL, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_COL,
     FT_FBL, FT_FBM, FT_UFL, FT_UFM, FT_ZDU, FT_AZU, FT_PDU, FT_EBC, FT_MFL, FT_SJI, FT_VOK, FT_YYC,
     FT_YYZ, FT_YYP, FT_YYD, FT_UC2, FT_UT8, FT_PDF,
 };
-constexpr char kKeyTypeNames[] =
-    "ascbitiflfbiufbpdlzdlalsatsalo"
-    "atocolfblfbmuflufmzduazupduebc"
-    "mflsjivokyycyyzyypyyduc2ut8pdf";
+constexpr auto kKeyTypeNames = names_of(kKeyTypeCodes);
 
 constexpr uint8_t kSelectionTypeCodes[] = {
     FT_ASC, FT_BIT, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_FBL, FT_FBM,
     FT_UFL, FT_UFM, FT_ZDU, FT_AZU, FT_PDU, FT_EBC, FT_SJI, FT_UC2, FT_UT8, FT_COL, FT_PDF,
 };
-constexpr char kSelectionTypeNames[] =
-    "ascbitfbiufbpdlzdlalsatsaloatofblfbm"
-    "uflufmzduazupduebcsjiuc2ut8colpdf";
+constexpr auto kSelectionTypeNames = names_of(kSelectionTypeCodes);
 
 constexpr uint8_t kOperatorCodes[] = {SELOP_EQ, SELOP_NE, SELOP_GT, SELOP_GE, SELOP_LT, SELOP_LE};
 constexpr char kOperatorNames[] = ".eq..ne..gt..ge..lt..le.";
@@ -40,21 +55,23 @@ constexpr uint8_t kSummationTypeCodes[] = {
     FT_ASC, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_FBL, FT_FBM, FT_UFL, FT_UFM, FT_ZDU, FT_PDU, FT_UC2,
     FT_UT8, FT_PDF,
 };
-constexpr char kSummationTypeNames[] = "ascfbiufbpdlzdlfblfbmuflufmzdupduuc2ut8pdf";
+constexpr auto kSummationTypeNames = names_of(kSummationTypeCodes);
 
-constexpr char kReconstructionCodeSetNames[] = "ascebcsjiuc2ut8";
+constexpr auto kReconstructionCodeSetNames = names_of(kReconstructionCodeSetTypes);
 
 constexpr uint8_t kReconstructionNumericCodes[] = {
     FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_FBL, FT_FBM, FT_UFL, FT_UFM,
     FT_ZDU, FT_AZU, FT_PDU, FT_PDF,
 };
-constexpr char kReconstructionNumericNames[] = "fbiufbpdlzdlalsatsaloatofblfbmuflufmzduazupdupdf";
+constexpr auto kReconstructionNumericNames = names_of(kReconstructionNumericCodes);
 
+// An index item names asc, uc2 or ut8; a ut8 item is written as asc.
+constexpr uint8_t kIndexTypeNamed[] = {FT_ASC, FT_UC2, FT_UT8};
 constexpr uint8_t kIndexTypeCodes[] = {FT_ASC, FT_UC2, FT_ASC};
-constexpr char kIndexTypeNames[] = "ascuc2ut8";
+constexpr auto kIndexTypeNames = names_of(kIndexTypeNamed);
 
 constexpr uint8_t kKanjiDictionaryCodes[] = {FT_EBC, FT_ASC, FT_SJI, FT_VOK};
-constexpr char kKanjiDictionaryNames[] = "ebcascsjivok";
+constexpr auto kKanjiDictionaryNames = names_of(kKanjiDictionaryCodes);
 
 constexpr uint8_t kKanjiFormCodes[] = {1, 2, 4};
 constexpr char kKanjiFormNames[] = "stddictel";
@@ -90,14 +107,14 @@ constexpr NameTable table(const char (&names)[N], const uint8_t (&codes)[M]) {
 }  // namespace
 
 const CommandNameTables kDravoNameTables = {
-    table<3>(kKeyTypeNames, kKeyTypeCodes),
-    table<3>(kSelectionTypeNames, kSelectionTypeCodes),
+    table<3>(kKeyTypeNames.text, kKeyTypeCodes),
+    table<3>(kSelectionTypeNames.text, kSelectionTypeCodes),
     table<4>(kOperatorNames, kOperatorCodes),
-    table<3>(kSummationTypeNames, kSummationTypeCodes),
-    NameTable{kReconstructionCodeSetNames, 3, 5, nullptr},
-    table<3>(kReconstructionNumericNames, kReconstructionNumericCodes),
-    table<3>(kIndexTypeNames, kIndexTypeCodes),
-    table<3>(kKanjiDictionaryNames, kKanjiDictionaryCodes),
+    table<3>(kSummationTypeNames.text, kSummationTypeCodes),
+    NameTable{kReconstructionCodeSetNames.text, 3, std::size(kReconstructionCodeSetTypes), nullptr},
+    table<3>(kReconstructionNumericNames.text, kReconstructionNumericCodes),
+    table<3>(kIndexTypeNames.text, kIndexTypeCodes),
+    table<3>(kKanjiDictionaryNames.text, kKanjiDictionaryCodes),
     table<3>(kKanjiFormNames, kKanjiFormCodes),
     table<1>(kOrderLetters, kOrderCodes),
     table<1>(kKeyOptionLetters, kKeyOptionCodes),

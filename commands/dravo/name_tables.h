@@ -2,7 +2,8 @@
 // option letters, with the codes they stand for.
 //
 // A table is a row of equal-width names and, for most tables, a row of
-// one-byte codes in the same order. A lookup compares the next `width`
+// one-byte codes in the same order. The field type tables are made from
+// lists of FieldTypeCodes, their names taken from common/field_types.h. A lookup compares the next `width`
 // characters of the text with each name, exactly and case sensitively; no
 // name of a table is a prefix of another. Each option accepts exactly the
 // names of its own table: vok is a key type but no summation type, and ut8
@@ -41,6 +42,9 @@ struct CommandNameTables {
 
 // The tables of dravo.
 extern const CommandNameTables kDravoNameTables;
+
+// The FieldTypeCode of each name of reconstruction_code_sets, in its order.
+inline constexpr uint8_t kReconstructionCodeSetTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UT8};
 
 // Index of the name that text begins with, or -1.
 int name_lookup(const NameTable& table, const char* text);

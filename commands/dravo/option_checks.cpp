@@ -112,7 +112,7 @@ int check_text_and_streams(CommandContext* ctx) {
   }
   if (list_count(ctx, LIST_INPUT_NAMES) == 0) {
     if (ctx->merge_given) return option_error(ctx, MSG_OPTION_INVALID, "-m");
-    prim->fileoprat |= kFileStandardInput;
+    prim->fileoprat |= DRVO_FILE_STDIN;
     const FileSystemCodeList* codes = input_fs_codes(ctx);
     if (codes->count == 0 || is_native(codes->codes[0])) {
       if (prim->recform == 'v') return option_error(ctx, MSG_OPTION_INVALID, "-Z");

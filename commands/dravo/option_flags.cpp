@@ -36,31 +36,31 @@ int option_copy(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
 }
 
 int option_fifo(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
-  ctx->prim->optionfunc |= kOptKeepInputOrder;
+  ctx->prim->optionfunc |= DRVO_OPT_KEEP_INPUT_ORDER;
   ctx->fifo_given = 1;
   return STEP_OK;
 }
 
 int option_suppress(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
-  ctx->prim->optionfunc |= kOptSuppress;
+  ctx->prim->optionfunc |= DRVO_OPT_SUPPRESS;
   ctx->suppress_given = 1;
   return STEP_OK;
 }
 
 int option_reverse(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
-  ctx->prim->optionfunc |= kOptReverse;
+  ctx->prim->optionfunc |= DRVO_OPT_REVERSE;
   ctx->reverse_given = 1;
   return STEP_OK;
 }
 
 int option_overwrite(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
-  ctx->prim->fileoprat |= kFileOutputMayBeInput;
+  ctx->prim->fileoprat |= DRVO_FILE_OUTPUT_MAY_BE_INPUT;
   ctx->overwrite_given = 1;
   return STEP_OK;
 }
 
 int option_stdout(CommandContext* ctx, const OptionSpec&, const OptionUse&) {
-  ctx->prim->fileoprat |= kFileStandardOutput;
+  ctx->prim->fileoprat |= DRVO_FILE_STDOUT;
   ctx->stdout_given = 1;
   return STEP_OK;
 }

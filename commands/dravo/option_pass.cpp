@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint8_t kMessagesToStandardError = 0x80;
-
 // A word of flag letters, from its second character.
 int parse_flag_word(CommandContext* ctx, const char* word) {
   for (const char* p = word + 1; *p != '\0'; ++p) {
@@ -99,7 +97,7 @@ int for_each_option_use(CommandContext* ctx, const CommandLine& line, char lette
 }
 
 int parse_options(CommandContext* ctx, const CommandLine& line) {
-  ctx->prim->optionfunc = kMessagesToStandardError;
+  ctx->prim->optionfunc = DRVO_OPT_MESSAGES_TO_STDERR;
   ctx->word_count = static_cast<uint32_t>(line.count);
   for (int i = 0; i < line.count; ++i) {
     const char* word = line.words[i];

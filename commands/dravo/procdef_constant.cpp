@@ -23,11 +23,14 @@
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/procdef_state.h"
 #include "commands/shared/constant_encode.h"
+#include "common/field_types.h"
 
 namespace {
 
 constexpr uint32_t kMostDigits = 10;
 constexpr uint32_t kMostBinaryDigits = 10;   // digits of an fbi or ufb value
+constexpr uint8_t kCharacterTypes[] = {FT_ASC, FT_KANJI_FIELD};   // 'characters'.length asc or euc
+constexpr uint8_t kHexTextTypes[] = {FT_ASC};                     // x hex.length asc: characters
 
 // '.', the length and the three-letter word behind it, at *p.
 bool read_length_and_word(const char** p, uint32_t* length, const char** word) {
@@ -53,13 +56,9 @@ bool character_constant(const char* text, ConstantSource* src, std::vector<uint8
   ++p;   // the closing quote; the point must follow it directly
   const char* word = nullptr;
   if (!read_length_and_word(&p, &src->length, &word)) return false;
-  if (std::strncmp(word, "asc", 3) == 0) {
-    src->type = FT_ASC;
-  } else if (std::strncmp(word, "euc", 3) == 0) {
-    src->type = FT_KANJI_FIELD;
-  } else {
-    return false;
-  }
+  const FieldType* type = field_type_in(kCharacterTypes, word);
+  if (type == nullptr) return false;
+  src->type = type->code;
   src->form = CONST_CHARACTER;
   src->bytes = chars->data();
   src->size = static_cast<uint32_t>(chars->size());
@@ -79,7 +78,7 @@ bool hex_constant(const CommandContext* ctx, const char* text, ConstantSource* s
   p += digits;
   const char* word = nullptr;
   if (!read_length_and_word(&p, &src->length, &word)) return false;
-  if (std::strncmp(word, "asc", 3) == 0) return true;
+  if (field_type_in(kHexTextTypes, word) != nullptr) return true;
   const int code = name_code(ctx->names->reconstruction_numeric_types, word);
   if (code < 0) return false;
   src->type = static_cast<uint8_t>(code);

@@ -28,8 +28,6 @@
 #include "commands/dravo/procdef_state.h"
 #include "dravonix/drvo.h"
 
-int read_procdef_index(ProcdefReader* r, uint8_t idx_flag);   // procdef_index.cpp
-
 namespace {
 
 // One name at *p (blanks before it skipped): *start and *length; *p behind

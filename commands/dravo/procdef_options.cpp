@@ -21,24 +21,15 @@
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/procdef_state.h"
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
-
-// procdef_constant.cpp: one Reconstruct constant at text into the work
-// area; false when it is refused.
-bool parse_recon_constant(ProcdefReader* r, const char* text, const uint8_t** bytes, uint32_t* length);
 
 namespace {
 
 constexpr uint32_t kMostPositionDigits = 10;
 constexpr uint32_t kMostDigits = 10;
 
-struct TypeName {
-  const char* name;
-  uint8_t code;   // FieldTypeCode
-};
-constexpr TypeName kSumTypes[] = {
-    {"asc", FT_ASC}, {"fbi", FT_FBI}, {"ufb", FT_UFB}, {"pdl", FT_PDL}, {"zdl", FT_ZDL},
-};
+constexpr uint8_t kSumTypes[] = {FT_ASC, FT_FBI, FT_UFB, FT_PDL, FT_ZDL};
 
 bool is_item_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
@@ -74,10 +65,7 @@ int read_summation(ProcdefReader* r) {
     while (is_item_separator(*p)) ++p;
     auto* field = static_cast<SummationField*>(list_next_slot(ctx, LIST_SUM_FIELDS));
     if (field == nullptr || !read_field(&p, &field->position, &field->length)) return kPassFailed;
-    const TypeName* type = nullptr;
-    for (const TypeName& t : kSumTypes) {
-      if (std::strncmp(p, t.name, 3) == 0) type = &t;
-    }
+    const FieldType* type = field_type_in(kSumTypes, p);
     if (type == nullptr) return kPassFailed;
     field->type = type->code;
     p += 3;
@@ -125,12 +113,12 @@ int read_procdef_options(ProcdefReader* r) {
 
   const uint8_t functions = r->ctx->prim->optionfunc;
   const bool copy = r->process == PROCESS_COPY;
-  const uint8_t wanted = copy ? (kOptSelection | kOptReconstruction)
-                              : (kOptSummation | kOptSelection | kOptReconstruction);
+  const uint8_t wanted = copy ? (DRVO_OPT_SELECTION | DRVO_OPT_RECONSTRUCTION)
+                              : (DRVO_OPT_SUMMATION | DRVO_OPT_SELECTION | DRVO_OPT_RECONSTRUCTION);
   if ((functions & wanted) == 0) return kPassOk;
 
   if (!copy && read_summation(r) != kPassOk) return kPassFailed;
   if (read_reconstruction(r) != kPassOk) return kPassFailed;
-  if ((functions & kOptSelection) == 0) return kPassOk;
+  if ((functions & DRVO_OPT_SELECTION) == 0) return kPassOk;
   return read_selection(r);
 }

@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr uint8_t kKeepInputOrder = 0x01;   // EqualKey FIFO: the whole optionfunc byte
-constexpr uint8_t kSuppressOnly = 0x02;     // EqualKey Suppress: the whole optionfunc byte
 constexpr uint8_t kMessageLevel = 1;
 constexpr uint8_t kCheckLevel = 1;
 constexpr uint8_t kWideCharacters = 0x02;   // keyoption2
@@ -104,7 +102,7 @@ int read_equal_keys_and_order(ProcdefReader* r) {
   if (!procdef_require(r, kSectionDravomat, "EqualKey")) return kPassFailed;
   if (is(r, "FIFO") || is(r, "Suppress")) {
     // The value replaces the whole byte, messages-to-standard-error bit included.
-    prim->optionfunc = is(r, "FIFO") ? kKeepInputOrder : kSuppressOnly;
+    prim->optionfunc = is(r, "FIFO") ? DRVO_OPT_KEEP_INPUT_ORDER : DRVO_OPT_SUPPRESS;
     r->equal_key = true;
   } else if (!is(r, "None")) {
     return procdef_invalid(r);
@@ -113,12 +111,12 @@ int read_equal_keys_and_order(ProcdefReader* r) {
   if (!procdef_require(r, r->process_section, "Sum")) return kPassFailed;
   if (r->value[0] != '\0') {
     if (r->equal_key) return kPassFailed;   // summation keeps one record per key already
-    prim->optionfunc |= kOptSummation;
+    prim->optionfunc |= DRVO_OPT_SUMMATION;
   }
 
   if (!procdef_require(r, kSectionDravomat, "Order")) return kPassFailed;
   if (is(r, "Reverse")) {
-    prim->optionfunc |= kOptReverse;
+    prim->optionfunc |= DRVO_OPT_REVERSE;
   } else if (!is(r, "Ascend")) {
     return procdef_invalid(r);
   }
@@ -257,9 +255,9 @@ int read_procdef_prim(ProcdefReader* r) {
   if (r->process != PROCESS_COPY && read_equal_keys_and_order(r) != kPassOk) return kPassFailed;
 
   if (!procdef_require(r, r->process_section, "Select")) return kPassFailed;
-  if (r->value[0] != '\0') prim->optionfunc |= kOptSelection;
+  if (r->value[0] != '\0') prim->optionfunc |= DRVO_OPT_SELECTION;
   if (!procdef_require(r, r->process_section, "Reconstruct")) return kPassFailed;
-  if (r->value[0] != '\0') prim->optionfunc |= kOptReconstruction;
+  if (r->value[0] != '\0') prim->optionfunc |= DRVO_OPT_RECONSTRUCTION;
   prim->msglevel = kMessageLevel;
 
   if (read_code_set_and_length(r) != kPassOk) return kPassFailed;

@@ -39,32 +39,22 @@
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/procdef_state.h"
 #include "commands/shared/constant_encode.h"
+#include "common/field_types.h"
 
 namespace {
 
-constexpr uint8_t kKeep = 0xE6;       // true action: keep the record
-constexpr uint8_t kDrop = 0xE7;       // false action: drop the record
-constexpr uint8_t kJump = 0xE8;       // false action: go to target_false
-constexpr uint8_t kNext = 0xE9;       // true action: next condition
-constexpr uint8_t kConstantKind = 0xF1;
-constexpr uint8_t kTypeAsc = 0xA1;
-constexpr uint8_t kTypeBit = 0xC1;
-constexpr uint8_t kTypeAls = 0xA3;
-constexpr uint8_t kTypeAts = 0xA4;
 constexpr uint32_t kAnyDigits = 0xFFFFFFFF;
 constexpr uint32_t kMostCharacters = 256;
 constexpr size_t kCharacterBlock = kMostCharacters + 1;   // a character constant and its NUL
+
+constexpr uint8_t kTypes[] = {FT_ASC, FT_BIT, FT_FBI, FT_UFB, FT_PDL, FT_ZDL, FT_ALS, FT_ATS, FT_ALO, FT_ATO};
 
 struct Name {
   const char* name;
   uint8_t code;
 };
-constexpr Name kTypes[] = {
-    {"asc", kTypeAsc}, {"bit", kTypeBit}, {"fbi", 0xC2}, {"ufb", 0xC6}, {"pdl", 0xC5},
-    {"zdl", 0xA2},     {"als", kTypeAls}, {"ats", kTypeAts}, {"alo", 0xA5}, {"ato", 0xA6},
-};
 constexpr Name kOperators[] = {
-    {"eq", 0xD1}, {"ne", 0xD2}, {"gt", 0xD3}, {"ge", 0xD4}, {"lt", 0xD5}, {"le", 0xD6},
+    {"eq", SELOP_EQ}, {"ne", SELOP_NE}, {"gt", SELOP_GT}, {"ge", SELOP_GE}, {"lt", SELOP_LT}, {"le", SELOP_LE},
 };
 
 struct Letter {
@@ -73,17 +63,17 @@ struct Letter {
   uint8_t char_form;    // SelectionCondition.char_form bits
 };
 constexpr Letter kLetters[] = {
-    {'b', 0x01, 0}, {'d', 0x02, 0}, {'i', 0x04, 0}, {'j', 0x08, 0},
-    {'n', 0x10, 0}, {'w', 0, 0x02}, {'l', 0, 0x01},
+    {'b', KEYATTR_SKIP_BLANKS, 0}, {'d', KEYATTR_DICTIONARY, 0}, {'i', KEYATTR_NO_CONTROLS, 0},
+    {'j', KEYATTR_FOLD_CASE, 0},   {'n', KEYATTR_ARITHMETIC, 0}, {'w', 0, CHARFORM_CHARS},
+    {'l', 0, CHARFORM_COLLATE},
 };
 
 // How one condition ended.
 enum Parse { PARSED, INVALID, FAILED };
 
-template <size_t N>
-const Name* find_name(const Name (&table)[N], const char* text, size_t width) {
-  for (const Name& n : table) {
-    if (std::strncmp(text, n.name, width) == 0) return &n;
+const Name* find_operator(const char* text) {
+  for (const Name& n : kOperators) {
+    if (std::strncmp(text, n.name, 2) == 0) return &n;
   }
   return nullptr;
 }
@@ -97,11 +87,11 @@ struct ConditionParser {
     const char* q = *p;
     if (!procdef_digits(&q, kAnyDigits, position) || *q++ != '.') return INVALID;
     if (*q < '1' || *q > '9' || !procdef_digits(&q, kAnyDigits, length)) return INVALID;
-    const Name* name = find_name(kTypes, q, 3);
+    const FieldType* name = field_type_in(kTypes, q);
     if (name == nullptr) return INVALID;
     // A bit field is the one byte at its position; its second number is
     // the mask, which the record length does not bound.
-    const bool bit = name->code == kTypeBit;
+    const bool bit = name->code == FT_BIT;
     if (bound != 0 &&
         (*position >= bound || (!bit && (*length > bound || uint64_t{*position} + *length > bound)))) {
       return INVALID;
@@ -119,7 +109,7 @@ struct ConditionParser {
     std::memcpy(block, built.bytes, built.size);
     c->operand2.constant = block;
     c->operand2_length = built.size;
-    c->operand2_kind = kConstantKind;
+    c->operand2_kind = SELKIND_CONSTANT;
     return PARSED;
   }
 
@@ -153,15 +143,15 @@ struct ConditionParser {
       return keep(built, false, c);
     }
     if (*q == 'd' || *q == 'D') {
-      if (r->text_input || c->operand1_type == kTypeAsc) return INVALID;
+      if (r->text_input || c->operand1_type == FT_ASC) return INVALID;
       const size_t used = scan_decimal(q + 1, &src.decimal);
       const char end = q[1 + used];
       if (used == 0 || (end != '\0' && end != ',' && end != ' ')) return INVALID;
       src.form = CONST_DECIMAL;
       const ConstantStatus status = constant_build(kRulesProcdefSelection, src, env, &built);
       if (status != CONST_OK) {
-        const bool separate = src.type == kTypeAls || src.type == kTypeAts;
-        if ((separate && status == CONST_TOO_LONG) || (src.type == kTypeBit && status == CONST_RANGE)) {
+        const bool separate = src.type == FT_ALS || src.type == FT_ATS;
+        if ((separate && status == CONST_TOO_LONG) || (src.type == FT_BIT && status == CONST_RANGE)) {
           return FAILED;
         }
         return INVALID;
@@ -187,7 +177,7 @@ struct ConditionParser {
       c->char_form |= letter->char_form;
     }
     ++q;
-    const Name* op = find_name(kOperators, q, 2);
+    const Name* op = find_operator(q);
     if (op == nullptr) return INVALID;
     c->op = op->code;
     q += 2;
@@ -221,7 +211,7 @@ int build_procdef_selection(ProcdefReader* r, const char* select, const char* se
   } else {
     const uint32_t count = count_selection_items(select);
     if (count == 0) {
-      ctx->prim->optionfunc &= static_cast<uint8_t>(~kOptSelection);
+      ctx->prim->optionfunc &= static_cast<uint8_t>(~DRVO_OPT_SELECTION);
       return kPassOk;
     }
     if (select_cond[0] == '\0') return procdef_invalid(r);
@@ -232,7 +222,7 @@ int build_procdef_selection(ProcdefReader* r, const char* select, const char* se
   const char* p = text;
   while (*p == ',' || *p == ' ') ++p;
   if (*p == '\0') {
-    ctx->prim->optionfunc &= static_cast<uint8_t>(~kOptSelection);
+    ctx->prim->optionfunc &= static_cast<uint8_t>(~DRVO_OPT_SELECTION);
     return kPassOk;
   }
   const uint32_t count = count_selection_items(p);
@@ -244,8 +234,8 @@ int build_procdef_selection(ProcdefReader* r, const char* select, const char* se
   for (;;) {
     // A new AND-term: earlier terms that fail fall through to it.
     for (uint32_t i = 0; i < parsed; ++i) {
-      if (conditions[i].action_false != kDrop) continue;
-      conditions[i].action_false = kJump;
+      if (conditions[i].action_false != SELACT_DROP) continue;
+      conditions[i].action_false = SELACT_JUMP;
       conditions[i].target_false = parsed;
     }
     for (;;) {
@@ -253,14 +243,14 @@ int build_procdef_selection(ProcdefReader* r, const char* select, const char* se
       if (c == nullptr) return kPassFailed;
       const Parse status = parser.condition(&p, c);
       if (status != PARSED) return fail(r, status);
-      c->action_true = kNext;
-      c->action_false = kDrop;
+      c->action_true = SELACT_NEXT;
+      c->action_false = SELACT_DROP;
       list_commit(ctx, LIST_SELECTIONS);
       ++parsed;
       while (*p == ',') ++p;
       if (*p == ' ' || *p == '\0' || parsed == count) break;
     }
-    conditions[parsed - 1].action_true = kKeep;
+    conditions[parsed - 1].action_true = SELACT_KEEP;
     while (*p == ' ') ++p;
     if (*p == '\0') return kPassOk;
     if (parsed == count) return kPassFailed;

@@ -109,6 +109,14 @@ int read_procdef_options(ProcdefReader* r);   // DRVOOPT
 // counts the inputs of a merge with it, pass 4 splits the same value.
 uint32_t count_file_names(const char* value);
 
+// The index description of an indexed output (procdef_index.cpp, part of
+// pass 4): the key QuellanIdx with the given idx_flag bits.
+int read_procdef_index(ProcdefReader* r, uint8_t idx_flag);
+
+// One Reconstruct constant at text into the work area (procdef_constant.cpp,
+// part of pass 5); false when it is refused.
+bool parse_recon_constant(ProcdefReader* r, const char* text, const uint8_t** bytes, uint32_t* length);
+
 // The selection of the options pass (procdef_selection.cpp): the Select
 // value (in r->value) and the SelectCond value into the SelectionBlock.
 int build_procdef_selection(ProcdefReader* r, const char* select, const char* select_cond);

@@ -33,10 +33,6 @@
 
 namespace {
 
-// FieldTypeCode of each name of the reconstruction code-set table, in its
-// order (asc ebc sji uc2 ut8).
-constexpr uint8_t kCodeSetNameTypes[] = {FT_ASC, FT_EBC, FT_SJI, FT_UC2, FT_UT8};
-
 size_t round_up4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 bool ends_bare_position(char c) { return c == '\0' || c == ' ' || c == ',' || c == '\t'; }
@@ -107,7 +103,7 @@ bool read_constant_source(const CommandContext* ctx, const char** p, ConstantSou
   } else {
     const int index = name_lookup(names.reconstruction_code_sets, q);
     if (index < 0) return false;
-    src->type = kCodeSetNameTypes[index];
+    src->type = kReconstructionCodeSetTypes[index];
     if (src->type == FT_UC2 && ctx->ucs2_byte_order == UCS2_ORDER_BIG_ENDIAN) src->type = FT_UC2_BE;
     q += names.reconstruction_code_sets.width;
   }
@@ -161,6 +157,6 @@ int parse_one_use(CommandContext* ctx, const OptionUse& use, void*) {
 }  // namespace
 
 int parse_reconstruction_defs(CommandContext* ctx, const CommandLine& line) {
-  ctx->prim->optionfunc |= kOptReconstruction;
+  ctx->prim->optionfunc |= DRVO_OPT_RECONSTRUCTION;
   return for_each_option_use(ctx, line, 'e', parse_one_use, nullptr);
 }

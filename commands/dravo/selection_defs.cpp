@@ -194,6 +194,6 @@ int parse_one_use(CommandContext* ctx, const OptionUse& use, void*) {
 }  // namespace
 
 int parse_selection_defs(CommandContext* ctx, const CommandLine& line) {
-  ctx->prim->optionfunc |= kOptSelection;
+  ctx->prim->optionfunc |= DRVO_OPT_SELECTION;
   return for_each_option_use(ctx, line, 'p', parse_one_use, nullptr);
 }

@@ -42,7 +42,7 @@ bool read_sum_field(const CommandContext* ctx, const char** p, SummationField* f
 
 int parse_summation_defs(CommandContext* ctx, const char* text) {
   ctx->summation_given = 1;
-  ctx->prim->optionfunc |= kOptSummation;
+  ctx->prim->optionfunc |= DRVO_OPT_SUMMATION;
   const char* p = text;
   while (*p != '\0') {
     auto* field = static_cast<SummationField*>(list_next_slot(ctx, LIST_SUM_FIELDS));

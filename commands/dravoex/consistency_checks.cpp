@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr uint8_t kOverwrite = 0x01;
-constexpr uint8_t kTextNumeric = 0x10;   // key option n
-constexpr uint8_t kTextNumber = 0x80;    // key option N
 
 bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 bool has_names(const NameList* names) { return names != nullptr && names->count > 0; }
@@ -78,7 +75,7 @@ int check_functions(ExCommandContext* ctx, const View& v) {
     if (v.suppress) return ex_fail_exclusive(ctx, "-copy", "suppress(-summary)");
   }
   for (uint32_t i = 0; i < input_count(v); ++i) {
-    if ((v.inputs->entries[i].attr->file_oprat & kOverwrite) == 0) continue;
+    if ((v.inputs->entries[i].attr->file_oprat & DRVO_INFILE_OVERWRITE) == 0) continue;
     if (v.prim->function == 'c') return ex_fail_exclusive(ctx, "-copy", "overwrite(-input)");
     if (v.prim->function == 'm') return ex_fail_exclusive(ctx, "-merge", "overwrite(-input)");
   }
@@ -125,8 +122,10 @@ int check_collating(ExCommandContext* ctx, const View& v) {
 
 int check_key_options(ExCommandContext* ctx, const View& v) {
   const uint8_t options = v.prim->keyoption;
-  if ((options & kTextNumeric) != 0 && (options & kTextNumber) != 0) return ex_fail_exclusive(ctx, "n(key)", "N(key)");
-  if ((options & kTextNumeric) != 0 && v.prim->keyoption2 != 0) {
+  if ((options & KEYATTR_ARITHMETIC) != 0 && (options & KEYATTR_TEXT_NUMBER) != 0) {
+    return ex_fail_exclusive(ctx, "n(key)", "N(key)");
+  }
+  if ((options & KEYATTR_ARITHMETIC) != 0 && v.prim->keyoption2 != 0) {
     return ex_fail_exclusive(ctx, "n(key)", "l(key) or w(key)");
   }
   const uint8_t fieldmode = v.prim->fieldmode;

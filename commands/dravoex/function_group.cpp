@@ -34,8 +34,6 @@ constexpr KeywordSpec kFunctionKeywords[] = {{"key=", VALUE_PLAIN, FN_KEY}, {"vo
 constexpr char kGroupName[] = "-sort, -merge, -copy";
 constexpr char kWholeRecord[] = "ALL";
 constexpr size_t kWholeRecordLength = sizeof kWholeRecord - 1;
-constexpr uint8_t kWide = 0x02;
-constexpr uint8_t kDescendingRecord = 0x40;
 
 struct FunctionCounts {
   const char* whole_record;   // the letters behind the first key=ALL; nullptr none
@@ -91,11 +89,11 @@ int read_whole_record_letters(ExCommandContext* ctx, const FunctionCounts& c, co
     if (bit >= 0) {
       prim->keyoption |= static_cast<uint8_t>(bit);
     } else if (*p == 'w') {
-      prim->keyoption2 |= kWide;
+      prim->keyoption2 |= CHARFORM_CHARS;
     } else if (*p == 'a' || *p == 'r') {
       if (order_given) return ex_fail_naming(ctx, MSG_OPTION_DUPLICATE, "ascnd,reverse");
       order_given = true;
-      if (*p == 'r') prim->optionfunc = kDescendingRecord;
+      if (*p == 'r') prim->optionfunc = DRVO_OPT_REVERSE;
     } else {
       const char* shown = text;
       while (*shown == ' ') ++shown;

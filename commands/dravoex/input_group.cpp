@@ -43,9 +43,6 @@ constexpr char kGroupName[] = "-input";
 constexpr char kBtrievePrefix[] = "btrv/";
 constexpr size_t kBtrievePrefixLength = sizeof kBtrievePrefix - 1;
 constexpr uint64_t kLargestRecordLength = 4294967295u;
-constexpr uint8_t kOverwrite = 0x01;
-constexpr uint8_t kEofEffect = 0x08;
-constexpr uint8_t kEofIgnore = 0x10;
 
 struct InputCounts {
   uint32_t names;          // file names of every file=
@@ -157,7 +154,7 @@ int second_pass(ExCommandContext* ctx, DVINFILE_ENTRY* entry, DRVOPRIM_EX* prim,
         status = kzr8exoprrcon(const_cast<ExReconstructionBlock*>(attr->reconstruction), item.value, prim->cdmode,
                                prim->altmode, ctx);
         break;
-      case IN_OVERWRITE: attr->file_oprat |= kOverwrite; break;
+      case IN_OVERWRITE: attr->file_oprat |= DRVO_INFILE_OVERWRITE; break;
       case IN_INCLUDE:
       case IN_OMIT:
         status = kzr8exoprsel(&attr->selection, item.value, count_conditions(item.value),
@@ -166,9 +163,9 @@ int second_pass(ExCommandContext* ctx, DVINFILE_ENTRY* entry, DRVOPRIM_EX* prim,
         break;
       case IN_EOF:
         if (value_is(item.value, item.end, "effect")) {
-          attr->file_oprat |= kEofEffect;
+          attr->file_oprat |= DRVO_INFILE_EOF_EFFECT;
         } else if (value_is(item.value, item.end, "ignore")) {
-          attr->file_oprat |= kEofIgnore;
+          attr->file_oprat |= DRVO_INFILE_EOF_IGNORE;
         } else {
           return refuse_item(ctx, item);
         }

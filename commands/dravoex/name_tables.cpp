@@ -7,24 +7,31 @@
 //
 // Names are compared as bytes, case-sensitively: 1.2UC2 is no type. No name
 // of a table is a prefix of another, so the order of the rows only matters
-// for the first match in the condition type table.
+// for the first match in the condition type table. The rows of the field
+// type tables take their names from common/field_types.h (typed).
 #include "commands/dravoex/name_tables.h"
 
 #include <cstring>
 
+#include "common/field_types.h"
+
 namespace {
 
+// A row of a field type table: the type's name from common/field_types.h.
+constexpr NameCode typed(uint8_t code) { return NameCode{field_type_of(code)->name, code}; }
+
 constexpr NameCode kFieldTypeRows[] = {
-    {"asc", FT_ASC}, {"bit", FT_BIT}, {"ifl", FT_IFL}, {"fbi", FT_FBI}, {"ufb", FT_UFB}, {"pdl", FT_PDL},
-    {"zdl", FT_ZDL}, {"als", FT_ALS}, {"ats", FT_ATS}, {"alo", FT_ALO}, {"ato", FT_ATO}, {"col", FT_COL},
-    {"fbl", FT_FBL}, {"fbm", FT_FBM}, {"ufl", FT_UFL}, {"ufm", FT_UFM}, {"zdu", FT_ZDU}, {"azu", FT_AZU},
-    {"pdu", FT_PDU}, {"ebc", FT_EBC}, {"mfl", FT_MFL}, {"sji", FT_SJI}, {"vok", FT_VOK}, {"yyc", FT_YYC},
-    {"yyz", FT_YYZ}, {"yyp", FT_YYP}, {"yyd", FT_YYD}, {"uc2", FT_UC2}, {"ut8", FT_UT8}, {"pdf", FT_PDF},
+    typed(FT_ASC), typed(FT_BIT), typed(FT_IFL), typed(FT_FBI), typed(FT_UFB), typed(FT_PDL),
+    typed(FT_ZDL), typed(FT_ALS), typed(FT_ATS), typed(FT_ALO), typed(FT_ATO), typed(FT_COL),
+    typed(FT_FBL), typed(FT_FBM), typed(FT_UFL), typed(FT_UFM), typed(FT_ZDU), typed(FT_AZU),
+    typed(FT_PDU), typed(FT_EBC), typed(FT_MFL), typed(FT_SJI), typed(FT_VOK), typed(FT_YYC),
+    typed(FT_YYZ), typed(FT_YYP), typed(FT_YYD), typed(FT_UC2), typed(FT_UT8), typed(FT_PDF),
 };
-constexpr NameCode kIndexTypeRows[] = {{"asc", FT_ASC}, {"uc2", FT_UC2}, {"ut8", FT_ASC}};
+// An index item names asc, uc2 or ut8; a ut8 item is written as asc.
+constexpr NameCode kIndexTypeRows[] = {typed(FT_ASC), typed(FT_UC2), {field_type_of(FT_UT8)->name, FT_ASC}};
 constexpr NameCode kVokDictionaryRows[] = {{"std", 1}, {"dic", 2}, {"tel", 4}};
 constexpr NameCode kVokFieldTypeRows[] = {
-    {"asc", FT_ASC}, {"euc", FT_KANJI_FIELD}, {"ebc", FT_EBC}, {"sji", FT_SJI}, {"vok", FT_VOK},
+    typed(FT_ASC), typed(FT_KANJI_FIELD), typed(FT_EBC), typed(FT_SJI), typed(FT_VOK),
 };
 constexpr NameCode kVokAttributeRows[] = {{"B", 0x01}, {"S", 0x02}, {"O", 0x04}, {"K", 0x08}, {"C", 0x10}};
 constexpr NameCode kKeyOptionRows[] = {
@@ -36,11 +43,11 @@ constexpr NameCode kWholeKeyRows[] = {
     {"j", KEYATTR_FOLD_CASE}, {"n", KEYATTR_ARITHMETIC}, {"N", KEYATTR_TEXT_NUMBER},
 };
 constexpr NameCode kConditionTypeRows[] = {
-    {"asc", FT_ASC}, {"sji", FT_SJI}, {"ebc", FT_EBC}, {"bit", FT_BIT}, {"fbi", FT_FBI}, {"ufb", FT_UFB},
-    {"fbl", FT_FBL}, {"ufl", FT_UFL}, {"fbm", FT_FBM}, {"ufm", FT_UFM}, {"pdl", FT_PDL}, {"pdu", FT_PDU},
-    {"pdf", FT_PDF}, {"zdl", FT_ZDL}, {"zdu", FT_ZDU}, {"azu", FT_AZU}, {"als", FT_ALS}, {"ats", FT_ATS},
-    {"alo", FT_ALO}, {"ato", FT_ATO}, {"yyc", FT_YYC}, {"yyp", FT_YYP}, {"yyz", FT_YYZ}, {"yyd", FT_YYD},
-    {"uc2", FT_UC2}, {"ut8", FT_UT8}, {"col", FT_COL},
+    typed(FT_ASC), typed(FT_SJI), typed(FT_EBC), typed(FT_BIT), typed(FT_FBI), typed(FT_UFB),
+    typed(FT_FBL), typed(FT_UFL), typed(FT_FBM), typed(FT_UFM), typed(FT_PDL), typed(FT_PDU),
+    typed(FT_PDF), typed(FT_ZDL), typed(FT_ZDU), typed(FT_AZU), typed(FT_ALS), typed(FT_ATS),
+    typed(FT_ALO), typed(FT_ATO), typed(FT_YYC), typed(FT_YYP), typed(FT_YYZ), typed(FT_YYD),
+    typed(FT_UC2), typed(FT_UT8), typed(FT_COL),
 };
 constexpr NameCode kOperatorRows[] = {
     {".eq.", SELOP_EQ}, {".ne.", SELOP_NE}, {".gt.", SELOP_GT},

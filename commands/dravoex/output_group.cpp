@@ -49,7 +49,6 @@ constexpr KeywordSpec kOutputKeywords[] = {
     {"reconst=", VALUE_QUOTED, OUT_RECONST},
 };
 constexpr char kGroupName[] = "-output";
-constexpr uint8_t kRemoveEof = 0x04;
 
 struct OutputCounts {
   uint32_t names;           // file names of every file=
@@ -186,7 +185,7 @@ int second_pass(ExCommandContext* ctx, DVOUTFILE_ENTRY* entry, DRVOPRIM_EX* prim
           return refuse_item(ctx, item);
         }
         break;
-      case OUT_REMOVEEOF: attr->file_oprat |= kRemoveEof; break;
+      case OUT_REMOVEEOF: attr->file_oprat |= DRVO_OUTFILE_REMOVEEOF; break;
       case OUT_IDXKEY: status = kzr8exoprindex(const_cast<DVFILE_IDX*>(attr->index), item.value, ctx); break;
       case OUT_IDXFLAG: {
         uint8_t flags = 0;

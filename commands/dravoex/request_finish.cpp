@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint8_t kMessagesToStderr = 0x80;
-
 bool native(uint8_t fs) { return fs == 0 || fs == FS_TYPE_NATIVE; }
 
 }  // namespace
@@ -48,7 +46,7 @@ int complete_ex_records(ExCommandContext* ctx) {
     for (uint32_t i = 0; i < inputs->entry_no; ++i) all_native = all_native && native(inputs->entries[i].attr->fs_code);
     if (all_native) prim->recform = 'f';
   }
-  prim->optionfunc |= kMessagesToStderr;
+  prim->optionfunc |= DRVO_OPT_MESSAGES_TO_STDERR;
   if (prim->cdmode == 0) prim->cdmode = CODESET_ASCII;
   if (prim->function == 'm') {
     if (prim->input_string == 0 && inputs != nullptr && inputs->entry_no == 1 &&

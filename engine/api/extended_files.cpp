@@ -101,11 +101,13 @@ int bind_slot(SortContext* ctx, FileGroup* group, uint8_t code) {
 void store_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup* group, uint32_t length) {
   group->info.record_length = length;
   if (group->reconstruction_table == nullptr) group->info.given_record_length = length;
-  if ((attr.file_oprat & 0x01) != 0) {
+  if ((attr.file_oprat & DRVO_INFILE_OVERWRITE) != 0) {
     group->overwrite = 1;
     ctx->overwrite = 1;
   }
-  group->info.eof_mark_option = (attr.file_oprat & 0x08) != 0 ? 1 : (attr.file_oprat & 0x10) != 0 ? 0 : 1;
+  group->info.eof_mark_option = (attr.file_oprat & DRVO_INFILE_EOF_EFFECT) != 0   ? 1
+                                : (attr.file_oprat & DRVO_INFILE_EOF_IGNORE) != 0 ? 0
+                                                                                  : 1;
   if (ctx->reconstruction_table != nullptr) ctx->reconstruct_on = 1;
   if (ctx->selection_table != nullptr) ctx->select_on = 1;
 }
@@ -135,7 +137,8 @@ int read_input_attributes(SortContext* ctx, const DVINFILE_ATTR& attr, FileGroup
     group->selection_field_max = ctx->selection_field_max;
   }
   if (!input_code_ok(attr.fs_code)) return refuse(ctx, RC_INPUT, MSG_BAD_INPUT_FS);
-  if (attr.file_oprat != 0 && (attr.file_oprat & (0x01 | 0x08 | 0x10)) == 0)
+  if (attr.file_oprat != 0 &&
+      (attr.file_oprat & (DRVO_INFILE_OVERWRITE | DRVO_INFILE_EOF_EFFECT | DRVO_INFILE_EOF_IGNORE)) == 0)
     return refuse_record(ctx, RC_INPUT, "DVINFILE_ATTR", "file_oprat");
   if (bind_slot(ctx, group, attr.fs_code) != 0) return refuse(ctx, RC_INPUT, MSG_INPUT_FS_SPEC);
   if (attr.fs_code == FS_TYPE_BTRIEVE) ctx->btrieve_input = 1;
@@ -301,7 +304,7 @@ int read_output_attributes(SortContext* ctx, const DVOUTFILE_ATTR& attr, FileGro
   if (attr.selection != nullptr && attr.selection->count > 0 && read_output_selection(ctx, attr.selection, group) != 0)
     return -1;
   if (!output_code_ok(attr.fs_code)) return refuse(ctx, RC_OUTPUT, MSG_BAD_OUTPUT_FS);
-  if (attr.file_oprat != 0 && (attr.file_oprat & (0x02 | 0x04)) == 0)
+  if (attr.file_oprat != 0 && (attr.file_oprat & (DRVO_OUTFILE_PASSED | DRVO_OUTFILE_REMOVEEOF)) == 0)
     return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "file_oprat");
   if (attr.optfunc != 0 && attr.optfunc != DRVO_EX_SUPPRESS)
     return refuse_record(ctx, RC_OUTPUT, "DVOUTFILE_ATTR", "optfunc");

@@ -69,7 +69,7 @@ int check_prim(SortContext* ctx, const DRVOPRIM_EX* p) {
     return refuse_prim(ctx, "recoprat");
   if (p->input_string != 0 && (p->function == FUNC_SORT || p->function == FUNC_COPY))
     return refuse_prim(ctx, "input_string");
-  if ((p->optionfunc & ~0xC0) != 0) return refuse_prim(ctx, "optionfunc");
+  if ((p->optionfunc & ~(DRVO_OPT_REVERSE | DRVO_OPT_MESSAGES_TO_STDERR)) != 0) return refuse_prim(ctx, "optionfunc");
   if (p->cdmode != 0 && (p->cdmode < CODESET_EBCDIC || p->cdmode > CODESET_UCS2_BE)) return refuse_prim(ctx, "cdmode");
   if ((p->keyoption & KEYATTR_ARITHMETIC) != 0 && (p->keyoption & KEYATTR_TEXT_NUMBER) != 0) {
     msg_put(ctx, RC_PARAMETER, MSG_EXCLUSIVE_KEY_OPTIONS, MSGLEVEL_ERROR);
@@ -125,7 +125,7 @@ int store_prim(SortContext* ctx, const DRVOPRIM_EX* p) {
   }
   ctx->record_passing = p->recoprat;
   ctx->merge_input_count = p->input_string;
-  if ((p->optionfunc & 0x40) != 0) ctx->reverse_order = 1;
+  if ((p->optionfunc & DRVO_OPT_REVERSE) != 0) ctx->reverse_order = 1;
   ctx->key_options = is_text(ctx) ? p->keyoption : 0;
   ctx->key_options2 = p->keyoption2;
   ctx->attributes.code_set = p->cdmode != 0 ? p->cdmode : static_cast<uint8_t>(CODESET_ASCII);

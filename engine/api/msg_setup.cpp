@@ -90,7 +90,7 @@ int compare_data_files(SortContext* ctx, const char* message_name, const DRVOFIL
 }  // namespace
 
 int begin_request_messages(SortContext* ctx, const char* message_file, uint8_t msglevel, uint8_t optionfunc) {
-  const int stream = (optionfunc & 0x80) != 0 ? 1 : 0;
+  const int stream = (optionfunc & DRVO_OPT_MESSAGES_TO_STDERR) != 0 ? 1 : 0;
   if (msg_init(ctx, message_file, msglevel, stream, 0) != 0) return -1;
   msg_mark_file_requested(ctx);
   return 0;

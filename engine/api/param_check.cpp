@@ -74,22 +74,22 @@ uint8_t take_passing(uint8_t* bits, uint8_t record_bit, uint8_t block_bit) {
 // Steps 3 and 4: file-operation and record-passing bits.
 int check_operation_bits(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE* file, int level) {
   uint8_t fo = prim->fileoprat;
-  if ((fo & 0x13) == 0x13) {
+  if ((fo & DRVO_FILE_OUTPUT_MAY_BE_INPUT) == DRVO_FILE_OUTPUT_MAY_BE_INPUT) {
     ctx->overwrite = 1;
-    fo &= static_cast<uint8_t>(~0x13);
+    fo &= static_cast<uint8_t>(~DRVO_FILE_OUTPUT_MAY_BE_INPUT);
   }
   if (level >= 1) {
-    if (fo & 0x20) {
-      fo &= static_cast<uint8_t>(~0x20);
+    if (fo & DRVO_FILE_STDOUT) {
+      fo &= static_cast<uint8_t>(~DRVO_FILE_STDOUT);
       if (file == nullptr || (file->output_name == nullptr && (level < 5 || !list_given(file->output_list))))
         ctx->output_to_stdout = 1;
     }
-    if (fo & 0x40) {
-      fo &= static_cast<uint8_t>(~0x40);
+    if (fo & DRVO_FILE_STDIN) {
+      fo &= static_cast<uint8_t>(~DRVO_FILE_STDIN);
       if (file == nullptr || !list_given(file->input_list)) ctx->input_from_stdin = 1;
     }
-  } else if (fo & 0x01) {
-    fo &= static_cast<uint8_t>(~0x01);
+  } else if (fo & DRVO_FILE_OVERWRITE_LEVEL0) {
+    fo &= static_cast<uint8_t>(~DRVO_FILE_OVERWRITE_LEVEL0);
     if (prim->function != FUNC_MERGE) ctx->overwrite = 1;
   }
   if (fo != 0) return refuse_prim(ctx, "fileoprat");
@@ -105,15 +105,17 @@ int check_operation_bits(SortContext* ctx, const DRVOPRIM* prim, const DRVOFILE*
 // Step 6: option bits.
 int check_option_bits(SortContext* ctx, const DRVOPRIM* prim, int level) {
   uint8_t of = prim->optionfunc;
-  if (of & 0x01) ctx->keep_input_order = 1;
-  if (of & 0x04) ctx->sum_on = 1;
-  if (of & 0x02) ctx->suppress_on = 1;
-  of &= static_cast<uint8_t>(~0x87);
+  if (of & DRVO_OPT_KEEP_INPUT_ORDER) ctx->keep_input_order = 1;
+  if (of & DRVO_OPT_SUMMATION) ctx->sum_on = 1;
+  if (of & DRVO_OPT_SUPPRESS) ctx->suppress_on = 1;
+  // The message stream bit was read by the message set-up.
+  of &= static_cast<uint8_t>(
+      ~(DRVO_OPT_KEEP_INPUT_ORDER | DRVO_OPT_SUPPRESS | DRVO_OPT_SUMMATION | DRVO_OPT_MESSAGES_TO_STDERR));
   if (level >= 1) {
-    if (of & 0x08) ctx->select_on = 1;
-    if (of & 0x10) ctx->reconstruct_on = 1;
-    if (of & 0x40) ctx->reverse_order = 1;
-    of &= static_cast<uint8_t>(~0x58);
+    if (of & DRVO_OPT_SELECTION) ctx->select_on = 1;
+    if (of & DRVO_OPT_RECONSTRUCTION) ctx->reconstruct_on = 1;
+    if (of & DRVO_OPT_REVERSE) ctx->reverse_order = 1;
+    of &= static_cast<uint8_t>(~(DRVO_OPT_SELECTION | DRVO_OPT_RECONSTRUCTION | DRVO_OPT_REVERSE));
   }
   if (of != 0) return refuse_prim(ctx, "optionfunc");
   return 0;

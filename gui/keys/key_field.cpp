@@ -1,4 +1,9 @@
-// The key field dialog's presenter (key_field.h).
+// The key field dialog's presenter (key_field.h): listing the items of the
+// key text (through the front end's key list scanner, so the list shows
+// exactly what the run will accept), the Apply checks of position, length
+// and type against the record length, the item text it builds with the
+// option letters in their fixed order, Delete, Expand and OK writing the
+// joined list back to the parameter window's key combo.
 #include "gui/keys/key_field.h"
 
 #include <algorithm>
@@ -60,9 +65,7 @@ bool KeyFieldPresenter::on_init(const std::string& key_text) {
   std::vector<KeyItem> items;
   KeyItemError error;
   if (!scan_key_items(key_text, &items, &error)) {
-    MessageParams params{MessageParam::str(error.name1)};
-    if (error.name2 != 0) params.push_back(MessageParam::str(error.name2));
-    messages_.show(error.message, params, kSevWarning);
+    messages_.show(error.message, key_item_params(error), kSevWarning);
     host_.focus_key_combo();
     view_.close(2);
     return false;

@@ -1,143 +1,89 @@
-// The key list text scanner (key_item_grammar.h).
+// The front end's rules for key list texts and the key field dialog's
+// reading of them (key_item_grammar.h).
+//
+// The key types are the rows of the key type table (kKeyTypeCodes), so an
+// item's type_index is its row there; the option letters are taken behind
+// asc only. The dialog and the run differ in one place: behind a key item
+// the run skips any run of minus signs with the separators, where the
+// dialog takes at most one minus before the next item (so "0.4asc --1.2asc"
+// runs but cannot be listed).
 #include "gui/keys/key_item_grammar.h"
 
-#include <cstring>
+#include <cstdint>
+#include <iterator>
 
 #include "gui/text/message_ids.h"
 #include "gui/workarea/name_tables.h"
 
 namespace {
 
-bool is_sep(char c) { return c == ' ' || c == ',' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr uint8_t kOptionTypes[] = {FT_ASC};
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+constexpr KeyTextLetter kLetters[] = {
+    {'a', ORDER_ASCENDING, 0, 0, true},
+    {'r', ORDER_DESCENDING, 0, 0, true},
+    {'b', ORDER_NONE, KEYATTR_SKIP_BLANKS, 0, false},
+    {'d', ORDER_NONE, KEYATTR_DICTIONARY, 0, false},
+    {'i', ORDER_NONE, KEYATTR_NO_CONTROLS, 0, false},
+    {'j', ORDER_NONE, KEYATTR_FOLD_CASE, 0, false},
+    {'n', ORDER_NONE, KEYATTR_ARITHMETIC, 0, false},
+    {'w', ORDER_NONE, 0, CHARFORM_CHARS, false},
+};
 
-bool fail(KeyItemError* error, int message, int name1, int name2 = 0) {
-  *error = KeyItemError{message, name1, name2};
-  return false;
-}
-
-// Digits from i: their value (at most the first ten read) and the index
-// after the last digit.
-uint64_t read_digits(const std::string& t, size_t* i) {
-  uint64_t v = 0;
-  int n = 0;
-  while (*i < t.size() && is_digit(t[*i])) {
-    if (n++ < 10) v = v * 10 + static_cast<uint64_t>(t[*i] - '0');
-    ++*i;
-  }
-  return v;
-}
-
-// A collating item from the "x" at i; i ends at the blank, tab or end.
-bool read_collating(const std::string& t, size_t* i, KeyItem* item, KeyItemError* error) {
-  ++*i;  // the x
-  for (;;) {
-    size_t start = *i;
-    while (*i < t.size() && t[*i] != ' ' && t[*i] != '\t' && t[*i] != ',') ++*i;
-    if (*i - start != 4) return fail(error, kMsgSpecError, kStrKeyAlterableSequence);
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      v[k] = hex_value(t[start + static_cast<size_t>(k)]);
-      if (v[k] < 0) return fail(error, kMsgSpecError, kStrKeyAlterableSequence);
-    }
-    item->collating.emplace_back(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]));
-    while (*i < t.size() && t[*i] == ',') ++*i;
-    if (*i >= t.size() || t[*i] == ' ' || t[*i] == '\t') return true;
-  }
-}
-
-bool read_key(const std::string& t, size_t* i, KeyItem* item, KeyItemError* error) {
-  const size_t start = *i;
-  if (*i >= t.size() || !is_digit(t[*i])) return fail(error, kMsgSpecError, kStrKey);
-  item->position = read_digits(t, i);
-  if (*i >= t.size() || t[*i] != '.') return fail(error, kMsgSpecPairError, kStrKeyPosition, kStrKeyLength);
-  ++*i;
-  if (*i >= t.size() || !is_digit(t[*i])) return fail(error, kMsgSpecError, kStrKeyLength);
-  size_t digits = *i;
-  item->length = read_digits(t, i);
-  bool all_zero = true;
-  for (size_t k = digits; k < *i; ++k) all_zero = all_zero && t[k] == '0';
-  if (all_zero) return fail(error, kMsgSpecError, kStrKeyLength);
-  int type = -1;
-  if (*i + 3 <= t.size()) {
-    for (size_t k = 0; k < kKeyTypeCount; ++k) {
-      if (std::strncmp(t.c_str() + *i, kKeyTypes[k].name, 3) == 0) type = static_cast<int>(k);
-    }
-  }
-  if (type < 0) return fail(error, kMsgSpecError, kStrKeyFormat);
-  item->type_index = type;
-  *i += 3;
-  const bool asc = type == 0;
-  while (*i < t.size() && !is_sep(t[*i]) && !is_digit(t[*i])) {
-    const char c = t[*i];
-    if (c == 'a') {
-      item->reverse = false;
-    } else if (c == 'r') {
-      item->reverse = true;
-    } else if (!asc || !is_letter(c)) {
-      return fail(error, kMsgSpecError, kStrKeyOption);
-    } else if (c == 'b') {
-      item->options |= kKeyOptBlanks;
-    } else if (c == 'd') {
-      item->options |= kKeyOptDict;
-    } else if (c == 'i') {
-      item->options |= kKeyOptCtrl;
-    } else if (c == 'j') {
-      item->options |= kKeyOptUpper;
-    } else if (c == 'n') {
-      item->options |= kKeyOptArith;
-    } else if (c == 'w') {
-      item->options2 |= kKeyOpt2Wide;
-    } else {
-      return fail(error, kMsgSpecError, kStrKeyOption);
-    }
-    ++*i;
-  }
-  // Arithmetic comparison and multi-byte characters exclude each other: the
-  // engine refuses the pair when it sets the key up.
-  if ((item->options & kKeyOptArith) && (item->options2 & kKeyOpt2Wide)) {
-    return fail(error, kMsgSpecError, kStrKeyOption);
-  }
-  item->text = t.substr(start, *i - start);
-  return true;
+constexpr KeyTextRules front_end_rules(KeyTextMinus minus, bool collating_needs_minus) {
+  return KeyTextRules{kKeyTypeCodes, kKeyTypeCount, kOptionTypes, std::size(kOptionTypes), kLetters,
+                      std::size(kLetters), true, minus, KEYTEXT_DIGITS_ALL, collating_needs_minus, false};
 }
 
 }  // namespace
 
+const KeyTextRules kDialogKeyRules = front_end_rules(KEYTEXT_MINUS_BEFORE_ITEM, true);
+// The run's count check refuses an "x" without its minus before the scan,
+// so the scan need not tell a minus it skipped behind a key item from one
+// before the collating item.
+const KeyTextRules kRunKeyRules = front_end_rules(KEYTEXT_MINUS_AFTER_KEY, false);
+
+KeyItemError key_item_error(KeyTextFault fault) {
+  switch (fault) {
+    case KEYTEXT_OK: return {};
+    case KEYTEXT_NOT_A_KEY: return {kMsgSpecError, kStrKey, 0};
+    case KEYTEXT_NO_POINT: return {kMsgSpecPairError, kStrKeyPosition, kStrKeyLength};
+    case KEYTEXT_BAD_LENGTH: return {kMsgSpecError, kStrKeyLength, 0};
+    case KEYTEXT_BAD_TYPE: return {kMsgSpecError, kStrKeyFormat, 0};
+    case KEYTEXT_BAD_OPTION: return {kMsgSpecError, kStrKeyOption, 0};
+    case KEYTEXT_BAD_COLLATING: return {kMsgSpecError, kStrKeyAlterableSequence, 0};
+  }
+  return {kMsgSpecError, kStrKey, 0};
+}
+
+MessageParams key_item_params(const KeyItemError& error) {
+  MessageParams params{MessageParam::str(error.name1)};
+  if (error.name2 != 0) params.push_back(MessageParam::str(error.name2));
+  return params;
+}
+
 bool scan_key_items(const std::string& t, std::vector<KeyItem>* items, KeyItemError* error) {
   items->clear();
-  bool key_seen = false;
-  bool collating_after_key = false;
-  size_t i = 0;
-  for (;;) {
-    while (i < t.size() && is_sep(t[i])) ++i;
-    if (i >= t.size()) return true;
-    const size_t start = i;
-    const bool minus = t[i] == '-';
-    if (minus) ++i;
+  std::vector<KeyTextItem> scanned;
+  const KeyTextScan scan = scan_key_text(t, kDialogKeyRules, SIZE_MAX, &scanned);
+  if (scan.fault != KEYTEXT_OK) {
+    *error = key_item_error(scan.fault);
+    return false;
+  }
+  for (KeyTextItem& s : scanned) {
     KeyItem item;
-    if (minus && i < t.size() && t[i] == 'x') {
-      item.kind = KeyItemKind::kCollating;
-      if (!read_collating(t, &i, &item, error)) return false;
-      item.text = t.substr(start, i - start);
-      collating_after_key = key_seen;
-    } else {
-      // A collating item between two key items is refused where the next
-      // key item starts.
-      if (collating_after_key) return fail(error, kMsgSpecError, kStrKey);
-      if (!read_key(t, &i, &item, error)) return false;
-      key_seen = true;
-    }
+    item.kind = s.collating ? KeyItemKind::kCollating : KeyItemKind::kKey;
+    item.text = t.substr(s.begin, s.end - s.begin);
+    item.position = s.position;
+    item.length = s.length;
+    item.type_index = s.type_index;
+    item.reverse = s.order == ORDER_DESCENDING;
+    item.options = s.options;
+    item.options2 = s.options2;
+    item.collating = std::move(s.weights);
     items->push_back(std::move(item));
   }
+  return true;
 }
 
 size_t key_item_count(const std::vector<KeyItem>& items) {

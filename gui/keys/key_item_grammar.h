@@ -1,7 +1,14 @@
-// The grammar of a key list text (KeyItemText): the text of the parameter
-// window's key combo, of the key field dialog's list and of the stored
-// "Keys" values. One scanner serves every reader of such a text, so the key
-// field dialog lists exactly the items the run accepts.
+// The front end's two readings of a key list text (KeyItemText): the text
+// of the parameter window's key combo, of the key field dialog's list and
+// of the stored "Keys" values. Both go through the shared scanner of
+// common/key_item_text.h, with the rules below, so the key field dialog
+// lists exactly the items the run accepts.
+//
+//   kDialogKeyRules  the key field dialog's reading (scan_key_items)
+//   kRunKeyRules     the run's key list (gui/param/key_items.h): the same,
+//                    but behind a key item runs of minus signs separate too
+//   key_item_error   a scan's fault as the message and field names shown
+//   key_item_params  the message parameters of such an error
 //
 // Items are separated by runs of blanks, commas and tabs; one minus sign may
 // stand before an item.
@@ -31,13 +38,20 @@
 #include <utility>
 #include <vector>
 
+#include "common/key_item_text.h"
+#include "dravonix/dvxfield.h"
+#include "gui/text/show_message.h"
+
 // Option bits of a key item as the engine's key list carries them.
-constexpr uint8_t kKeyOptBlanks = 0x01;   // b
-constexpr uint8_t kKeyOptDict = 0x02;     // d
-constexpr uint8_t kKeyOptCtrl = 0x04;     // i
-constexpr uint8_t kKeyOptUpper = 0x08;    // j
-constexpr uint8_t kKeyOptArith = 0x10;    // n
-constexpr uint8_t kKeyOpt2Wide = 0x02;    // w (second option byte)
+constexpr uint8_t kKeyOptBlanks = KEYATTR_SKIP_BLANKS;  // b
+constexpr uint8_t kKeyOptDict = KEYATTR_DICTIONARY;     // d
+constexpr uint8_t kKeyOptCtrl = KEYATTR_NO_CONTROLS;    // i
+constexpr uint8_t kKeyOptUpper = KEYATTR_FOLD_CASE;     // j
+constexpr uint8_t kKeyOptArith = KEYATTR_ARITHMETIC;    // n
+constexpr uint8_t kKeyOpt2Wide = CHARFORM_CHARS;        // w (second option byte)
+
+extern const KeyTextRules kDialogKeyRules;
+extern const KeyTextRules kRunKeyRules;
 
 enum class KeyItemKind { kKey, kCollating };
 
@@ -60,4 +74,6 @@ struct KeyItemError {
 };
 
 bool scan_key_items(const std::string& text, std::vector<KeyItem>* items, KeyItemError* error);
+KeyItemError key_item_error(KeyTextFault fault);
+MessageParams key_item_params(const KeyItemError& error);
 size_t key_item_count(const std::vector<KeyItem>& items);

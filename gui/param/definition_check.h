@@ -55,4 +55,4 @@ int input_open_error(const std::string& path);
 
 constexpr size_t kMaxInputNameLength = 519;
 constexpr uint32_t kMaxRecordLength = 32000;
-constexpr uint8_t kFileOpOutputMayBeInput = 19;
+constexpr uint8_t kFileOpOutputMayBeInput = DRVO_FILE_OUTPUT_MAY_BE_INPUT;

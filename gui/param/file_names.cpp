@@ -1,4 +1,8 @@
-// File-name lists and edit helpers (file_names.h).
+// File-name lists and edit helpers (file_names.h): splitting and joining
+// the name lists of the input and output combos (double quotes around a
+// name with a blank), the numeric edit checks of the parameter window and
+// of the record operation dialogs, and the field-separator literal decoded
+// into its bytes.
 #include "gui/param/file_names.h"
 
 #include "gui/services/messages.h"
@@ -85,6 +89,31 @@ uint64_t digits_value_capped(const std::string& digits) {
     if (v > 0xFFFFFFFFu) return 0xFFFFFFFFu + 1;
   }
   return v;
+}
+
+bool read_edit_number(const std::string& edit, size_t most, bool keep_zeros, std::string* digits) {
+  if (edit.size() > most) return false;
+  size_t i = 0;
+  if (!edit.empty() && (edit[0] == '0' || edit[0] == ' ')) {
+    const size_t first = edit.find_first_not_of("0 ");
+    if (first == std::string::npos) {
+      std::string zeros;
+      for (char c : edit) {
+        if (c == '0') zeros += c;
+      }
+      if (zeros.empty()) return false;   // blanks only
+      *digits = keep_zeros ? zeros : "0";
+      return true;
+    }
+    i = first;
+  }
+  while (i < edit.size() && edit[i] == ' ') ++i;
+  const size_t start = i;
+  while (i < edit.size() && edit[i] >= '0' && edit[i] <= '9') ++i;
+  if (i == start) return false;
+  *digits = edit.substr(start, i - start);
+  while (i < edit.size() && edit[i] == ' ') ++i;
+  return i == edit.size();
 }
 
 int check_numeric_edit(Messages& messages, std::string* digits, const std::string& text, int kind, size_t limit) {

@@ -19,6 +19,9 @@
 //                        the kind's name (448 for an unknown kind, and for a
 //                        text reaching the limit), else the digit count with
 //                        the digits in *digits.
+//   digits_value_capped  the value of such digits, capped above 32 bits.
+//   read_edit_number     a Position or Length edit of the record operation
+//                        dialogs (selection, summation, reconstruction).
 //   parse_separator_literal
 //                        decodes a field-separator literal ('text' with \'
 //                        and \\ escapes, or x and hex pairs) into bytes; false
@@ -52,6 +55,14 @@ int check_numeric_edit(Messages& messages, std::string* digits, const std::strin
 // field readers leave them), capped at 2^32 so that any longer run stays
 // above every limit the checks use.
 uint64_t digits_value_capped(const std::string& digits);
+
+// A Position or Length edit of a record operation dialog, at most `most`
+// characters: leading zeros and blanks dropped unless the text is only
+// those, then one run of digits with blanks around it. The digits as the
+// item text writes them ("007" gives "7"); a text of zeros and blanks gives
+// "0", or with keep_zeros its zeros as typed (" 00" gives "00"). false for
+// any other form.
+bool read_edit_number(const std::string& edit, size_t most, bool keep_zeros, std::string* digits);
 
 // At most 16 decoded bytes; the result never holds a 0x00 byte (decoding
 // stops there, as the NUL-terminated block the engine reads would).

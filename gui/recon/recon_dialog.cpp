@@ -1,4 +1,9 @@
-// The record reconstruction dialog's presenter (recon_dialog.h).
+// The record reconstruction dialog's presenter (recon_dialog.h): its texts,
+// the type and code lists (the type list is the record operation types of
+// gui/workarea/name_tables.h, asc alone for Text input), Apply for a field
+// and for a value through the checks of reconstruction.h, Delete, and OK
+// building the work area's block with the storage loader's builder, so a
+// stored and a dialog-built reconstruction run alike.
 #include "gui/recon/recon_dialog.h"
 
 #include <algorithm>
@@ -37,9 +42,8 @@ int selected_row(View& v, int id, int rows) {
 }  // namespace
 
 std::vector<std::string> recon_type_texts(bool text_input) {
-  if (text_input) return {kReconTypes[0].list_text};
   std::vector<std::string> out;
-  for (const ReconType& t : kReconTypes) out.push_back(t.list_text);
+  for (size_t i = 0; i < (text_input ? 1 : kReconTypeCount); ++i) out.push_back(record_op_type(i).display_name);
   return out;
 }
 

@@ -1,27 +1,23 @@
-// Record reconstruction (reconstruction.h).
+// Record reconstruction (reconstruction.h): the checks of the dialog's field
+// and value entries, the entry texts, the engine's ReconstructionBlock with
+// its value images, and the storage loader. Value types are the rows of
+// the record operation type list; value images come from the shared
+// constant encoders under the front end's rules, so a value stored by the
+// front end and one read by dravo -P give the same bytes.
 #include "gui/recon/reconstruction.h"
 
 #include <cstring>
 
 #include "commands/shared/constant_encode.h"
+#include "commands/shared/number_text.h"
 #include "gui/services/messages.h"
 #include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
-
-const ReconType kReconTypes[kReconTypeCount] = {
-    {"asc", "ASCII(asc)", 161, 256},
-    {"pdl", "Packed decimal(pdl)", 197, 16},
-    {"zdl", "External decimal(zdl)", 162, 18},
-    {"fbi", "Fixed-point binary(fbi)", 194, 8},
-    {"ufb", "Unsigned fixed-point binary(ufb)", 198, 8},
-};
 
 namespace {
 
 constexpr size_t kMostEditCharacters = 31;
 constexpr uint64_t kMostEnd = 32000;
-constexpr uint8_t kKindField = 0xF0;
-constexpr uint8_t kKindValue = 0xF1;
 
 ReconCheck fail(int message, int control, MessageParams params = {}) {
   ReconCheck c;
@@ -33,26 +29,6 @@ ReconCheck fail(int message, int control, MessageParams params = {}) {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool read_number(const char** p, uint32_t* value) {
-  const char* q = *p;
-  uint64_t v = 0;
-  while (*q >= '0' && *q <= '9') {
-    v = v * 10 + static_cast<uint64_t>(*q - '0');
-    if (v > 0xFFFFFFFFu) return false;
-    ++q;
-  }
-  if (q == *p) return false;
-  *value = static_cast<uint32_t>(v);
-  *p = q;
-  return true;
-}
-
-const ReconType* find_type(const char* text) {
-  for (const ReconType& t : kReconTypes) {
-    if (std::strncmp(text, t.name, 3) == 0) return &t;
-  }
-  return nullptr;
-}
 
 int constant_message(ConstantStatus status) {
   switch (status) {
@@ -70,24 +46,7 @@ int constant_message(ConstantStatus status) {
 }  // namespace
 
 bool read_recon_number(const std::string& edit, std::string* digits) {
-  if (edit.size() > kMostEditCharacters) return false;
-  size_t i = 0;
-  if (!edit.empty() && (edit[0] == '0' || edit[0] == ' ')) {
-    const size_t first = edit.find_first_not_of("0 ");
-    if (first == std::string::npos) {
-      if (edit.find('0') == std::string::npos) return false;
-      *digits = "0";
-      return true;
-    }
-    i = first;
-  }
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  const size_t start = i;
-  while (i < edit.size() && edit[i] >= '0' && edit[i] <= '9') ++i;
-  if (i == start) return false;
-  *digits = edit.substr(start, i - start);
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  return i == edit.size();
+  return read_edit_number(edit, kMostEditCharacters, false, digits);
 }
 
 ReconCheck check_recon_field(const std::string& position_edit, const std::string& length_edit, uint64_t r) {
@@ -109,8 +68,8 @@ ReconCheck check_recon_field(const std::string& position_edit, const std::string
 }
 
 ReconCheck check_recon_value(const std::string& value, int code, const std::string& length_edit, int type_row) {
-  const ReconType& type = kReconTypes[static_cast<size_t>(type_row) % kReconTypeCount];
-  const bool binary = type.code == 194 || type.code == 198;
+  const FieldType& type = record_op_type(static_cast<size_t>(type_row));
+  const bool binary = type.code == FT_FBI || type.code == FT_UFB;
   if (value.empty()) return fail(kMsgValueError, kIdReconValue);
   std::string operand;
   bool negative = false;
@@ -129,7 +88,7 @@ ReconCheck check_recon_value(const std::string& value, int code, const std::stri
       if (binary) {
         if (digits.size() > 10) return fail(kMsgValueError, kIdReconValue);
         const uint64_t v = digits_value_capped(digits);
-        if (v > (type.code == 194 ? 2147483647u : 4294967295u)) return fail(kMsgValueError, kIdReconValue);
+        if (v > (type.code == FT_FBI ? 2147483647u : 4294967295u)) return fail(kMsgValueError, kIdReconValue);
       }
       operand = "d" + value;
       break;
@@ -153,15 +112,15 @@ ReconCheck check_recon_value(const std::string& value, int code, const std::stri
   std::string length;
   if (!read_recon_number(length_edit, &length)) return fail(kMsgValueLengthError, kIdReconValueLength);
   const uint64_t n = digits_value_capped(length);
-  if (n < 1 || n > type.most_length) return fail(kMsgValueLengthError, kIdReconValueLength);
-  if (type.code == 198 && code == kReconDecimal && negative) return fail(kMsgValueCodeError, kIdReconValue);
-  const bool asc = type.code == 161;
+  if (n < 1 || n > type.most_value_length) return fail(kMsgValueLengthError, kIdReconValueLength);
+  if (type.code == FT_UFB && code == kReconDecimal && negative) return fail(kMsgValueCodeError, kIdReconValue);
+  const bool asc = type.code == FT_ASC;
   if ((code == kReconCharacter && !asc) || (code == kReconDecimal && asc)) {
     return fail(kMsgKeyTypeCodeError, kIdReconType);
   }
   if (code == kReconHex && asc && value.size() % 2 != 0) return fail(kMsgOddHexDigits, kIdReconValue);
   // A number's bytes must fit the field.
-  if (code == kReconHex && !asc && type.code != 162 && value.size() > 2 * n) {
+  if (code == kReconHex && !asc && type.code != FT_ZDL && value.size() > 2 * n) {
     return fail(kMsgValueError, kIdReconValue);
   }
   ReconCheck ok;
@@ -174,11 +133,11 @@ int parse_recon_entry(const std::string& text, ReconstructionItem* item, std::ve
   image->clear();
   const char* q = text.c_str();
   if (*q != '\'' && *q != 'd' && *q != 'x') {
-    if (!read_number(&q, &item->source.position) || *q++ != '.' || !read_number(&q, &item->length) ||
-        item->length == 0 || *q != '\0') {
+    if (!read_digits(&q, UINT32_MAX, &item->source.position) || *q++ != '.' ||
+        !read_digits(&q, UINT32_MAX, &item->length) || item->length == 0 || *q != '\0') {
       return kReconMalformed;
     }
-    item->kind = kKindField;
+    item->kind = RECON_FIELD;
     return 0;
   }
 
@@ -214,8 +173,8 @@ int parse_recon_entry(const std::string& text, ReconstructionItem* item, std::ve
     q += used;
     if (used == 0 && *q == '.') return kMsgKeyTypeCodeError;
   }
-  if (*q++ != '.' || !read_number(&q, &src.length)) return kReconMalformed;
-  const ReconType* type = find_type(q);
+  if (*q++ != '.' || !read_digits(&q, UINT32_MAX, &src.length)) return kReconMalformed;
+  const FieldType* type = field_type_in(kRecordOpTypeCodes, q);
   if (type == nullptr || q[3] != '\0') return kReconMalformed;
   src.type = type->code;
   ConstantEnv env{};
@@ -224,7 +183,7 @@ int parse_recon_entry(const std::string& text, ReconstructionItem* item, std::ve
   const int message = constant_message(constant_build(kRulesGuiReconstruction, src, env, &built));
   if (message != 0) return message;
   image->assign(built.bytes, built.bytes + built.size);
-  item->kind = kKindValue;
+  item->kind = RECON_CONSTANT;
   item->length = built.size;
   return 0;
 }
@@ -238,7 +197,7 @@ int build_recon_block(const std::vector<std::string>& entries, EngineBlock* bloc
     std::vector<uint8_t> image;
     const int message = parse_recon_entry(text, &item, &image);
     if (message != 0) return message;
-    if (item.kind == kKindValue) b.values.emplace_back(image.begin(), image.end());
+    if (item.kind == RECON_CONSTANT) b.values.emplace_back(image.begin(), image.end());
     items.push_back(item);
   }
   b.count = static_cast<uint32_t>(items.size());
@@ -259,7 +218,7 @@ std::vector<uint64_t> recon_block_image(const EngineBlock& block) {
   reinterpret_cast<ReconstructionBlock*>(base)->count = static_cast<uint32_t>(items.size());
   size_t at = values_at, next = 0;
   for (ReconstructionItem& item : items) {
-    if (item.kind != kKindValue || next == block.values.size()) continue;
+    if (item.kind != RECON_CONSTANT || next == block.values.size()) continue;
     const auto& v = block.values[next++];
     if (!v.empty()) std::memcpy(base + at, v.data(), v.size());
     item.source.constant = base + at;

@@ -39,18 +39,14 @@
 #include "dravonix/drvo.h"
 #include "gui/recon/recon_ids.h"
 #include "gui/text/show_message.h"
+#include "gui/workarea/name_tables.h"
 #include "gui/workarea/work_area.h"
 
 class Messages;
 
-struct ReconType {
-  const char* name;
-  const char* list_text;
-  uint8_t code;           // FieldTypeCode
-  uint16_t most_length;
-};
-constexpr size_t kReconTypeCount = 5;
-extern const ReconType kReconTypes[kReconTypeCount];   // asc pdl zdl fbi ufb
+// The types of a value are the rows of the record operation type list
+// (gui/workarea/name_tables.h): asc pdl zdl fbi ufb.
+constexpr size_t kReconTypeCount = kRecordOpTypeCount;
 
 constexpr size_t kMostReconEntries = 2794;
 constexpr int kReconMalformed = -1;
@@ -68,7 +64,7 @@ struct ReconCheck {
 bool read_recon_number(const std::string& edit, std::string* digits);
 
 ReconCheck check_recon_field(const std::string& position, const std::string& length, uint64_t record_length);
-// type: row of kReconTypes; code: ReconCode.
+// type: row of the type list (record_op_type); code: ReconCode.
 ReconCheck check_recon_value(const std::string& value, int code, const std::string& length, int type);
 
 int parse_recon_entry(const std::string& text, ReconstructionItem* item, std::vector<uint8_t>* image);

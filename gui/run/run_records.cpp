@@ -1,8 +1,14 @@
-// Completing the engine records of a run (run_records.h).
+// Completing the engine records of a run (run_records.h): DRVOPRIM from the
+// work area's blocks (the option bits DRVO_OPT_* of dravonix/drvo.h),
+// DRVOFILE with its lists, and DRVOOPT pointing at the images of the
+// selection, summation and reconstruction blocks, which live in the run's
+// buffers until the run ends. A block whose entries do not fill its count
+// refuses the run with the message of its kind.
 #include "gui/run/run_records.h"
 
 #include <cstring>
 
+#include "dravonix/dvxfield.h"
 #include "gui/param/file_names.h"
 #include "gui/recon/reconstruction.h"
 #include "gui/select/selection_block.h"
@@ -11,10 +17,8 @@
 
 namespace {
 
-constexpr uint8_t kOptFifo = 0x01, kOptSuppress = 0x02, kOptSum = 0x04, kOptSelect = 0x08, kOptRecon = 0x10,
-                  kOptReverse = 0x40;
-constexpr uint8_t kRecordPassing = 12, kMessageLevel = 1, kCodeSetAscii = 237, kCheckLevel = 1;
-constexpr uint8_t kFieldModeFixed = 244, kFieldModeFloating = 243;
+constexpr uint8_t kRecordPassing = 12, kMessageLevel = 1, kCodeSetAscii = CODESET_ASCII, kCheckLevel = 1;
+constexpr uint8_t kFieldModeFixed = FIELDMODE_FIXED, kFieldModeFloating = FIELDMODE_SPLIT;
 
 // Room for `bytes` bytes, zeroed, aligned for pointers.
 template <typename T>
@@ -59,21 +63,21 @@ int complete_run_records(GuiWorkArea& a, int process, RunBuffers* b, DRVOKEY** k
 
   if (a.key_option_block) {
     const KeyOptionBlock& k = *a.key_option_block;
-    if (k.equal_key == 1) p.optionfunc |= kOptFifo;
-    if (k.equal_key == 2) p.optionfunc |= kOptSuppress;
-    if (k.order == 1) p.optionfunc |= kOptReverse;
-    if (k.lower_as_upper) p.keyoption |= 0x08;
-    if (k.dictionary_order) p.keyoption |= 0x02;
-    if (k.ignore_first_blank) p.keyoption |= 0x01;
-    if (k.ignore_ctrl_code) p.keyoption |= 0x04;
-    if (k.compare_as_arith) p.keyoption |= 0x10;
-    if (k.avail_wide_char) p.keyoption2 |= 0x02;
+    if (k.equal_key == 1) p.optionfunc |= DRVO_OPT_KEEP_INPUT_ORDER;
+    if (k.equal_key == 2) p.optionfunc |= DRVO_OPT_SUPPRESS;
+    if (k.order == 1) p.optionfunc |= DRVO_OPT_REVERSE;
+    if (k.lower_as_upper) p.keyoption |= KEYATTR_FOLD_CASE;
+    if (k.dictionary_order) p.keyoption |= KEYATTR_DICTIONARY;
+    if (k.ignore_first_blank) p.keyoption |= KEYATTR_SKIP_BLANKS;
+    if (k.ignore_ctrl_code) p.keyoption |= KEYATTR_NO_CONTROLS;
+    if (k.compare_as_arith) p.keyoption |= KEYATTR_ARITHMETIC;
+    if (k.avail_wide_char) p.keyoption2 |= CHARFORM_CHARS;
   }
-  if (process == kProcCopy && (p.optionfunc & kOptSuppress)) {
+  if (process == kProcCopy && (p.optionfunc & DRVO_OPT_SUPPRESS)) {
     *param = kStrSuppress;
     return kMsgKeyInfoRefused;
   }
-  if (process == kProcCopy && (p.optionfunc & kOptReverse)) {
+  if (process == kProcCopy && (p.optionfunc & DRVO_OPT_REVERSE)) {
     *param = kStrReverse;
     return kMsgKeyInfoRefused;
   }
@@ -127,19 +131,19 @@ int complete_run_records(GuiWorkArea& a, int process, RunBuffers* b, DRVOKEY** k
   if (process != kProcCopy && d.sum_block) {
     if (!built(*d.sum_block, sizeof(SummationField))) return 1006;
     b->summation = summation_block_image(*d.sum_block);
-    p.optionfunc |= kOptSum;
+    p.optionfunc |= DRVO_OPT_SUMMATION;
     o.summation = reinterpret_cast<SummationBlock*>(b->summation.data());
   }
   if (d.selection_block) {
     if (!built(*d.selection_block, sizeof(SelectionCondition))) return 1009;
     b->selection = selection_block_image(*d.selection_block);
-    p.optionfunc |= kOptSelect;
+    p.optionfunc |= DRVO_OPT_SELECTION;
     o.selection = reinterpret_cast<SelectionBlock*>(b->selection.data());
   }
   if (d.recon_block) {
     if (!built(*d.recon_block, sizeof(ReconstructionItem))) return 1008;
     b->reconstruction = recon_block_image(*d.recon_block);
-    p.optionfunc |= kOptRecon;
+    p.optionfunc |= DRVO_OPT_RECONSTRUCTION;
     o.reconstruction = reinterpret_cast<ReconstructionBlock*>(b->reconstruction.data());
   }
 

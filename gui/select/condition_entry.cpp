@@ -1,4 +1,8 @@
-// One condition from the selection dialog's fields (condition_entry.h).
+// One condition from the selection dialog's fields (condition_entry.h):
+// the Position and Length edits read, the checks in the dialog's order
+// (lengths by the field type rows of common/field_types.h, the record
+// length, the type pairs that may be compared), and the condition text
+// that the list and the storage file keep.
 #include "gui/select/condition_entry.h"
 
 #include "gui/select/select_ids.h"
@@ -29,7 +33,7 @@ MessageParams position_and_length() {
 }
 
 // The value's check and its operand text (9.1 to 9.4 of the entry).
-bool value_operand(const ConditionEntry& e, const SelectionType& type, std::string* operand) {
+bool value_operand(const ConditionEntry& e, const FieldType& type, std::string* operand) {
   const std::string& v = e.value;
   if (v.empty()) return false;
   if (v.size() > (e.value_code == kValueHex ? kMostHexDigits : kMostValueCharacters)) return false;
@@ -53,7 +57,7 @@ bool value_operand(const ConditionEntry& e, const SelectionType& type, std::stri
       size_t i = 0;
       if (v[0] == '+' || v[0] == '-') {
         // A minus for an unsigned binary field would silently be dropped.
-        if (v[0] == '-' && type.code == 0xC6) return false;
+        if (v[0] == '-' && type.code == FT_UFB) return false;
         i = 1;
       }
       if (i == v.size()) return false;   // a sign without digits
@@ -69,29 +73,12 @@ bool value_operand(const ConditionEntry& e, const SelectionType& type, std::stri
 }  // namespace
 
 bool read_field_number(const std::string& edit, std::string* digits) {
-  if (edit.size() > kMostEditCharacters) return false;
-  size_t i = 0;
-  if (!edit.empty() && (edit[0] == '0' || edit[0] == ' ')) {
-    const size_t first = edit.find_first_not_of("0 ");
-    if (first == std::string::npos) {
-      if (edit.find('0') == std::string::npos) return false;   // blanks only
-      *digits = "0";
-      return true;
-    }
-    i = first;
-  }
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  const size_t start = i;
-  while (i < edit.size() && edit[i] >= '0' && edit[i] <= '9') ++i;
-  if (i == start) return false;
-  *digits = edit.substr(start, i - start);
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  return i == edit.size();
+  return read_edit_number(edit, kMostEditCharacters, false, digits);
 }
 
 ConditionCheck check_condition_entry(const ConditionEntry& e) {
-  const SelectionType& type = kSelectionTypes[static_cast<size_t>(e.compared_type) % kSelectionTypeCount];
-  const bool bit = type.code == 0xC1;
+  const FieldType& type = selection_type(static_cast<size_t>(e.compared_type));
+  const bool bit = type.code == FT_BIT;
   const uint64_t r = e.record_length;
 
   std::string position, length;
@@ -108,7 +95,7 @@ ConditionCheck check_condition_entry(const ConditionEntry& e) {
   }
 
   std::string text = position + "." + length + type.name;
-  if (type.code == 0xA1) {
+  if (type.code == FT_ASC) {
     const bool on[] = {(e.option_bits & 0x01) != 0, (e.option_bits & 0x02) != 0, (e.option_bits & 0x08) != 0,
                        (e.option_bits & 0x04) != 0, (e.option_bits & 0x40) != 0, (e.wide_bits & 0x02) != 0};
     for (size_t k = 0; k < kSelectionOptionCount; ++k) {
@@ -131,7 +118,7 @@ ConditionCheck check_condition_entry(const ConditionEntry& e) {
       if (p2 >= r) return fail(kMsgFieldPositionError, kIdSelComparingPosition);
       if (!bit && p2 + n2 > r) return fail(kMsgSpecPairError, kIdSelComparingLength, position_and_length());
     }
-    const SelectionType& type2 = kSelectionTypes[static_cast<size_t>(e.comparing_type) % kSelectionTypeCount];
+    const FieldType& type2 = selection_type(static_cast<size_t>(e.comparing_type));
     if (n2 < type2.least_length || n2 > type2.most_length) return fail(kMsgFieldLengthError, kIdSelComparingLength);
     if (!selection_pair_allowed(type, type2)) return fail(kMsgTypePairError, kIdSelComparingType);
     text += position2 + "." + length2 + type2.name;
@@ -139,7 +126,7 @@ ConditionCheck check_condition_entry(const ConditionEntry& e) {
     std::string operand;
     if (!value_operand(e, type, &operand)) return fail(kMsgValueError, kIdSelValue);
     const bool numeric = e.value_code == kValueDecimal;
-    if (numeric == (type.code == 0xA1)) return fail(kMsgTypeValueCodeError, kIdSelCode);
+    if (numeric == (type.code == FT_ASC)) return fail(kMsgTypeValueCodeError, kIdSelCode);
     text += operand;
   }
   ConditionCheck ok;

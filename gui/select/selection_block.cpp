@@ -1,29 +1,19 @@
-// The engine's selection block (selection_block.h).
+// The engine's selection block (selection_block.h): one condition text
+// parsed into a SelectionCondition with its constant (built by the shared
+// constant encoders under the front end's rules), the conditions of a
+// selection joined into the engine's jump table, and the block laid out as
+// the engine reads it. The storage loader and the dialog's OK both build
+// through here, so their blocks run alike.
 #include "gui/select/selection_block.h"
 
 #include <cstring>
 
 #include "commands/shared/constant_encode.h"
+#include "commands/shared/number_text.h"
 #include "gui/select/selection_names.h"
 #include "gui/text/message_ids.h"
 
 namespace {
-
-// Reads a run of decimal digits at *p into *value (at most 0xFFFFFFFF).
-// false when there is no digit or the value is larger.
-bool read_number(const char** p, uint32_t* value) {
-  const char* q = *p;
-  uint64_t v = 0;
-  while (*q >= '0' && *q <= '9') {
-    v = v * 10 + static_cast<uint64_t>(*q - '0');
-    if (v > 0xFFFFFFFFu) return false;
-    ++q;
-  }
-  if (q == *p) return false;
-  *value = static_cast<uint32_t>(v);
-  *p = q;
-  return true;
-}
 
 int constant_message(ConstantStatus status) {
   switch (status) {
@@ -90,10 +80,10 @@ int parse_operand(const char* q, SelectionCondition* c, std::vector<uint8_t>* co
 
   // A comparing field: position "." length type, nothing after it.
   uint32_t position = 0, length = 0;
-  if (!read_number(&q, &position)) return kMsgFieldPositionError;
+  if (!read_digits(&q, UINT32_MAX, &position)) return kMsgFieldPositionError;
   if (*q++ != '.') return kSelectionMalformed;
-  if (!read_number(&q, &length) || length == 0) return kMsgFieldLengthError;
-  const SelectionType* type = find_selection_type(q);
+  if (!read_digits(&q, UINT32_MAX, &length) || length == 0) return kMsgFieldLengthError;
+  const FieldType* type = find_selection_type(q);
   if (type == nullptr) return kMsgGuiLogicalError;
   if (q[3] != '\0') return kSelectionMalformed;
   c->operand2.position = position;
@@ -108,10 +98,10 @@ int parse_selection_condition(const std::string& text, SelectionCondition* c, st
   *c = SelectionCondition{};
   constant->clear();
   const char* q = text.c_str();
-  if (!read_number(&q, &c->operand1_position)) return kMsgFieldPositionError;
+  if (!read_digits(&q, UINT32_MAX, &c->operand1_position)) return kMsgFieldPositionError;
   if (*q++ != '.') return kSelectionMalformed;
-  if (!read_number(&q, &c->operand1_length) || c->operand1_length == 0) return kMsgFieldLengthError;
-  const SelectionType* type = find_selection_type(q);
+  if (!read_digits(&q, UINT32_MAX, &c->operand1_length) || c->operand1_length == 0) return kMsgFieldLengthError;
+  const FieldType* type = find_selection_type(q);
   if (type == nullptr) return kSelectionMalformed;
   c->operand1_type = type->code;
   q += 3;
@@ -128,7 +118,7 @@ int parse_selection_condition(const std::string& text, SelectionCondition* c, st
       ++q;
     }
     // n compares as numbers, w as wide characters: one or the other.
-    if ((c->attributes & 0x10) && c->char_form != 0) return kSelectionMalformed;
+    if ((c->attributes & KEYATTR_ARITHMETIC) && c->char_form != 0) return kSelectionMalformed;
   }
   if (*q++ != '.') return kSelectionMalformed;
   const SelectionOperator* op = find_selection_operator(q);

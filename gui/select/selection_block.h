@@ -40,14 +40,16 @@
 #include <vector>
 
 #include "dravonix/drvo.h"
+#include "dravonix/dvxfield.h"
 #include "gui/select/selection_text.h"
 #include "gui/workarea/work_area.h"
 
-constexpr uint8_t kActionKeep = 0xE6;
-constexpr uint8_t kActionDrop = 0xE7;
-constexpr uint8_t kActionJump = 0xE8;
-constexpr uint8_t kActionNext = 0xE9;
-constexpr uint8_t kOperandConstant = 0xF1;
+// The engine's action and operand-kind bytes (dravonix/dvxfield.h).
+constexpr uint8_t kActionKeep = SELACT_KEEP;
+constexpr uint8_t kActionDrop = SELACT_DROP;
+constexpr uint8_t kActionJump = SELACT_JUMP;
+constexpr uint8_t kActionNext = SELACT_NEXT;
+constexpr uint8_t kOperandConstant = SELKIND_CONSTANT;
 
 int parse_selection_condition(const std::string& text, SelectionCondition* condition,
                               std::vector<uint8_t>* constant);

@@ -1,5 +1,9 @@
-// The record selection dialog and its expression dialog
-// (selection_dialog.h).
+// The record selection dialog and its expression dialog (selection_dialog.h):
+// the texts, the type lists (the field types of selection_names.h, asc
+// alone for Text input), operator and code lists, Apply through the
+// condition checks, the OR / AND / Other combination, renumbering the
+// expression when conditions are deleted, and OK building the block with
+// the storage loader's builder.
 #include "gui/select/selection_dialog.h"
 
 #include <algorithm>
@@ -52,11 +56,6 @@ const size_t kSelectionLabelCount = sizeof(kSelectionLabels) / sizeof(kSelection
 
 namespace {
 
-const char* const kTypeTexts[kSelectionTypeCount] = {
-    "ASCII(asc)",  "Packed decimal(pdl)", "External decimal(zdl)", "Fixed-point binary(fbi)",
-    "Unsigned fixed-point binary(ufb)", "Unsigned binary number(bit)", "Leading separate signed(als)",
-    "Trailing separate signed(ats)", "Leading overpunch signed(alo)", "Trailing overpunch signed(ato)"};
-
 // Each "C" and its digits in an expression, renumbered by `map` (0: the
 // reference names a deleted condition). false when one does.
 bool renumber(std::string* expression, const std::function<size_t(size_t)>& map) {
@@ -90,8 +89,11 @@ int selected_row(View& v, int id) {
 }  // namespace
 
 std::vector<std::string> selection_type_texts(bool text_input) {
-  if (text_input) return {kTypeTexts[0]};
-  return std::vector<std::string>(kTypeTexts, kTypeTexts + kSelectionTypeCount);
+  std::vector<std::string> texts;
+  for (size_t row = 0; row < (text_input ? 1 : kSelectionTypeCount); ++row) {
+    texts.push_back(selection_type(row).display_name);
+  }
+  return texts;
 }
 
 std::vector<std::string> selection_operator_texts() {

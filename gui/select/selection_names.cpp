@@ -1,28 +1,35 @@
 // The names of a selection condition (selection_names.h).
+//
+// A type may be compared with a field of its own type and, for three
+// pairs, with the other type of the pair (kComparablePairs): both numbers
+// in zoned or packed form, both with a separate sign, both with an
+// overpunched sign.
 #include "gui/select/selection_names.h"
 
 #include <cstring>
 
-const SelectionType kSelectionTypes[kSelectionTypeCount] = {
-    {"asc", 0xA1, 1, 256, 0}, {"pdl", 0xC5, 1, 256, 1}, {"zdl", 0xA2, 1, 256, 1}, {"fbi", 0xC2, 1, 256, 2},
-    {"ufb", 0xC6, 1, 256, 3}, {"bit", 0xC1, 1, 255, 4}, {"als", 0xA3, 2, 256, 5}, {"ats", 0xA4, 2, 256, 5},
-    {"alo", 0xA5, 1, 256, 6}, {"ato", 0xA6, 1, 256, 6},
+namespace {
+
+struct TypePair {
+  uint8_t first;
+  uint8_t second;
 };
+constexpr TypePair kComparablePairs[] = {{FT_PDL, FT_ZDL}, {FT_ALS, FT_ATS}, {FT_ALO, FT_ATO}};
+
+}  // namespace
 
 const SelectionOperator kSelectionOperators[kSelectionOperatorCount] = {
-    {"eq", 0xD1}, {"ne", 0xD2}, {"gt", 0xD3}, {"ge", 0xD4}, {"lt", 0xD5}, {"le", 0xD6},
+    {"eq", SELOP_EQ}, {"ne", SELOP_NE}, {"gt", SELOP_GT}, {"ge", SELOP_GE}, {"lt", SELOP_LT}, {"le", SELOP_LE},
 };
 
 const SelectionOption kSelectionOptions[kSelectionOptionCount] = {
-    {'b', 0x01, 0}, {'d', 0x02, 0}, {'j', 0x08, 0}, {'i', 0x04, 0}, {'n', 0x10, 0}, {'w', 0, 2},
+    {'b', KEYATTR_SKIP_BLANKS, 0}, {'d', KEYATTR_DICTIONARY, 0}, {'j', KEYATTR_FOLD_CASE, 0},
+    {'i', KEYATTR_NO_CONTROLS, 0}, {'n', KEYATTR_ARITHMETIC, 0}, {'w', 0, CHARFORM_CHARS},
 };
 
-const SelectionType* find_selection_type(const char* text) {
-  for (const SelectionType& t : kSelectionTypes) {
-    if (std::strncmp(text, t.name, 3) == 0) return &t;
-  }
-  return nullptr;
-}
+const FieldType& selection_type(size_t row) { return *field_type_of(kSelectionTypeCodes[row % kSelectionTypeCount]); }
+
+const FieldType* find_selection_type(const char* text) { return field_type_in(kSelectionTypeCodes, text); }
 
 const SelectionOperator* find_selection_operator(const char* text) {
   for (const SelectionOperator& o : kSelectionOperators) {
@@ -31,6 +38,13 @@ const SelectionOperator* find_selection_operator(const char* text) {
   return nullptr;
 }
 
-bool selection_pair_allowed(const SelectionType& compared, const SelectionType& comparing) {
-  return compared.pair_group == comparing.pair_group;
+bool selection_pair_allowed(const FieldType& compared, const FieldType& comparing) {
+  if (compared.code == comparing.code) return true;
+  for (const TypePair& p : kComparablePairs) {
+    if ((p.first == compared.code && p.second == comparing.code) ||
+        (p.second == compared.code && p.first == comparing.code)) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -1,20 +1,16 @@
-// Record summation (summation.h).
+// Record summation (summation.h): the check of one field as the dialog
+// applies it (lengths from the rows of the record operation type list),
+// the engine's SummationBlock, and the storage loader of the key Sum. The
+// dialog's OK and the loader build through the same builder.
 #include "gui/sum/summation.h"
 
 #include <cstring>
 
+#include "commands/shared/number_text.h"
 #include "dravonix/drvo.h"
 #include "gui/services/messages.h"
 #include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
-
-const SummationType kSummationTypes[kSummationTypeCount] = {
-    {"asc", "ASCII(asc)", 161, 256},
-    {"pdl", "Packed decimal(pdl)", 197, 16},
-    {"zdl", "External decimal(zdl)", 162, 18},
-    {"fbi", "Fixed-point binary(fbi)", 194, 8},
-    {"ufb", "Unsigned fixed-point binary(ufb)", 198, 8},
-};
 
 namespace {
 
@@ -29,46 +25,10 @@ SummationCheck fail(int message, int control, MessageParams params = {}) {
   return c;
 }
 
-// Digits at *p (at least one, value at most 0xFFFFFFFF).
-bool read_number(const char** p, uint32_t* value) {
-  const char* q = *p;
-  uint64_t v = 0;
-  while (*q >= '0' && *q <= '9') {
-    v = v * 10 + static_cast<uint64_t>(*q - '0');
-    if (v > 0xFFFFFFFFu) return false;
-    ++q;
-  }
-  if (q == *p) return false;
-  *value = static_cast<uint32_t>(v);
-  *p = q;
-  return true;
-}
-
 }  // namespace
 
 bool read_sum_number(const std::string& edit, bool keep_zeros, std::string* digits) {
-  if (edit.size() > kMostEditCharacters) return false;
-  size_t i = 0;
-  if (!edit.empty() && (edit[0] == '0' || edit[0] == ' ')) {
-    const size_t first = edit.find_first_not_of("0 ");
-    if (first == std::string::npos) {
-      std::string zeros;
-      for (char c : edit) {
-        if (c == '0') zeros += c;
-      }
-      if (zeros.empty()) return false;
-      *digits = keep_zeros ? zeros : "0";
-      return true;
-    }
-    i = first;
-  }
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  const size_t start = i;
-  while (i < edit.size() && edit[i] >= '0' && edit[i] <= '9') ++i;
-  if (i == start) return false;
-  *digits = edit.substr(start, i - start);
-  while (i < edit.size() && edit[i] == ' ') ++i;
-  return i == edit.size();
+  return read_edit_number(edit, kMostEditCharacters, keep_zeros, digits);
 }
 
 SummationCheck check_summation_entry(const std::string& position_edit, const std::string& length_edit, int type_row,
@@ -85,8 +45,8 @@ SummationCheck check_summation_entry(const std::string& position_edit, const std
     const int focus = (r == 0 || p < r) ? kIdSumLength : kIdSumPosition;
     return fail(kMsgSpecPairError, focus, {MessageParam::str(kStrPosition), MessageParam::str(kStrLength)});
   }
-  const SummationType& type = kSummationTypes[static_cast<size_t>(type_row) % kSummationTypeCount];
-  if (n > type.most_length) return fail(kMsgLengthError, kIdSumLength);
+  const FieldType& type = record_op_type(static_cast<size_t>(type_row));
+  if (n > type.most_value_length) return fail(kMsgLengthError, kIdSumLength);
   SummationCheck ok;
   ok.text = position + "." + length + type.name;
   return ok;
@@ -98,11 +58,10 @@ int build_summation_block(const std::vector<std::string>& items, EngineBlock* bl
   for (const std::string& item : items) {
     SummationField f{};
     const char* q = item.c_str();
-    if (!read_number(&q, &f.position) || *q++ != '.' || !read_number(&q, &f.length)) return kSummationMalformed;
-    const SummationType* type = nullptr;
-    for (const SummationType& t : kSummationTypes) {
-      if (std::strncmp(q, t.name, 3) == 0) type = &t;
+    if (!read_digits(&q, UINT32_MAX, &f.position) || *q++ != '.' || !read_digits(&q, UINT32_MAX, &f.length)) {
+      return kSummationMalformed;
     }
+    const FieldType* type = field_type_in(kRecordOpTypeCodes, q);
     if (type == nullptr || q[3] != '\0') return kSummationMalformed;
     f.type = type->code;
     fields.push_back(f);

@@ -2,9 +2,9 @@
 // one field as the summation dialog applies it, the engine's summation
 // block, and loading the key Sum of a storage file.
 //
-//   kSummationTypes        asc (text records only) 1..256, pdl 1..16, zdl
-//                          1..18, fbi 1..8, ufb 1..8, with their
-//                          FieldTypeCode
+//   types                  the rows of record_op_type: asc (text records
+//                          only) 1..256, pdl 1..16, zdl 1..18, fbi 1..8,
+//                          ufb 1..8 (their most_value_length)
 //   read_sum_number        a Position or Length edit: leading zeros and
 //                          blanks dropped unless the text is only those
 //                          (then a position keeps its zeros as typed),
@@ -33,19 +33,14 @@
 
 #include "gui/sum/sum_ids.h"
 #include "gui/text/show_message.h"
+#include "gui/workarea/name_tables.h"
 #include "gui/workarea/work_area.h"
 
 class Messages;
 
-struct SummationType {
-  const char* name;
-  const char* list_text;
-  uint8_t code;
-  uint16_t most_length;
-};
-
-constexpr size_t kSummationTypeCount = 5;
-extern const SummationType kSummationTypes[kSummationTypeCount];   // asc first, then the list order
+// The types are the rows of the record operation type list
+// (gui/workarea/name_tables.h): asc first, then the list order.
+constexpr size_t kSummationTypeCount = kRecordOpTypeCount;
 
 // Most items a stored Sum may hold.
 constexpr size_t kMostSummationItems = 5461;
@@ -60,7 +55,7 @@ struct SummationCheck {
   std::string text;
 };
 
-// type: row of kSummationTypes.
+// type: row of record_op_type.
 SummationCheck check_summation_entry(const std::string& position, const std::string& length, int type,
                                      uint64_t record_length);
 

@@ -1,4 +1,7 @@
-// The record summation dialog's presenter (summation_dialog.h).
+// The record summation dialog's presenter (summation_dialog.h): its texts,
+// the type list (asc alone for Text input, else the four number types of
+// the record operation type list), Apply through check_summation_entry,
+// Delete, and OK building the work area's block.
 #include "gui/sum/summation_dialog.h"
 
 #include <algorithm>
@@ -22,9 +25,9 @@ const LabelEntry kSummationLabels[] = {
 const size_t kSummationLabelCount = sizeof(kSummationLabels) / sizeof(kSummationLabels[0]);
 
 std::vector<std::string> summation_type_texts(bool text_input) {
-  if (text_input) return {kSummationTypes[0].list_text};
+  if (text_input) return {record_op_type(0).display_name};
   std::vector<std::string> out;
-  for (size_t i = 1; i < kSummationTypeCount; ++i) out.push_back(kSummationTypes[i].list_text);
+  for (size_t i = 1; i < kSummationTypeCount; ++i) out.push_back(record_op_type(i).display_name);
   return out;
 }
 

@@ -1,28 +1,41 @@
-// The key type and file format tables (name_tables.h).
+// The key type and file format tables of the front end (name_tables.h).
+//
+// The key type rows are the work area's own copies (GuiWorkArea keeps
+// them, with their texts in fixed arrays); each is made at compile time
+// from its code's row of the field type table, so a name or a combo text
+// is written only there. The file formats are the front end's own: no
+// other part of the suite knows them.
 #include "gui/workarea/name_tables.h"
 
 #include <cstring>
+#include <utility>
 
+#include "common/field_types.h"
 #include "gui/workarea/work_area.h"
 
-const KeyTypeEntry kKeyTypes[kKeyTypeCount] = {
-    {0, 161, "asc", "ASCII(asc)"},
-    {1, 193, "bit", "Unsigned binary number(bit)"},
-    {2, 194, "fbi", "Fixed-point binary(fbi)"},
-    {3, 198, "ufb", "Unsigned fixed-point binary(ufb)"},
-    {4, 199, "fbl", "Fixed-point binary - little endian(fbl)"},
-    {5, 173, "ufl", "Unsigned fixed-point binary - little endian(ufl)"},
-    {6, 195, "ifl", "IEEE floating-point binary(ifl)"},
-    {7, 197, "pdl", "Packed decimal(pdl)"},
-    {8, 175, "pdu", "Unsigned packed decimal(pdu)"},
-    {9, 162, "zdl", "External decimal(zdl)"},
-    {10, 167, "zdu", "Unsigned external decimal(zdu)"},
-    {11, 163, "als", "Leading separate signed(als)"},
-    {12, 164, "ats", "Trailing separate signed(ats)"},
-    {13, 165, "alo", "Leading overpunch signed(alo)"},
-    {14, 166, "ato", "Trailing overpunch signed(ato)"},
-    {15, 202, "col", "Collating sequence(col)"},
-};
+namespace {
+
+constexpr KeyTypeEntry key_type_entry(size_t index) {
+  const FieldType* type = field_type_of(kKeyTypeCodes[index]);
+  KeyTypeEntry e{};
+  e.index = static_cast<int>(index);
+  e.field_type_code = type->code;
+  for (size_t i = 0; i < sizeof e.name - 1; ++i) e.name[i] = type->name[i];
+  for (size_t i = 0; type->display_name[i] != '\0' && i < sizeof e.display_name - 1; ++i) {
+    e.display_name[i] = type->display_name[i];
+  }
+  return e;
+}
+
+template <size_t... I>
+constexpr std::array<KeyTypeEntry, sizeof...(I)> key_type_entries(std::index_sequence<I...>) {
+  return {key_type_entry(I)...};
+}
+
+}  // namespace
+
+constinit const std::array<KeyTypeEntry, kKeyTypeCount> kKeyTypes =
+    key_type_entries(std::make_index_sequence<kKeyTypeCount>());
 
 const FileFormatEntry kInputFormats[kInputFormatCount] = {
     {0, kFsNative, 'v', kFmtText, kFieldModeText, "Text"},
@@ -42,6 +55,8 @@ const FileFormatEntry kOutputFormats[kOutputFormatCount] = {
     {3, kFsCobolIndexed, 'f', kFmtCobolIdxOut, 0, "COBOL Indexed"},
     {4, kFsCobolRelative, 'f', kFmtCobolRelOut, 0, "COBOL Relative"},
 };
+
+const FieldType& record_op_type(size_t row) { return *field_type_of(kRecordOpTypeCodes[row % kRecordOpTypeCount]); }
 
 void build_type_tables(GuiWorkArea* area) {
   for (size_t i = 0; i < kKeyTypeCount; ++i) area->key_type_table[i] = kKeyTypes[i];

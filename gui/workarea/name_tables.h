@@ -1,6 +1,12 @@
 // The name tables of the front end: key types and file formats.
 //
-//   kKeyTypes           the 16 key types in combo order (KeyTypeTable).
+//   kKeyTypeCodes       the 16 key types in combo order, as FieldTypeCodes.
+//   kKeyTypes           their rows (KeyTypeTable): names and combo texts
+//                       from the field type table (common/field_types.h).
+//   kRecordOpTypeCodes  the five types of the summation and reconstruction
+//                       dialogs' type lists, in list order.
+//   record_op_type      the field type of a row of those lists (taken
+//                       modulo the number of rows).
 //   kInputFormats       the 8 input file formats in combo order.
 //   kOutputFormats      the 5 output file formats in combo order.
 //   build_type_tables   copies the three tables into a work area (done once
@@ -11,8 +17,12 @@
 // are not in table order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "common/field_types.h"
+#include "dravonix/dvxfield.h"
 
 // A file format of the front end; it never reaches the engine (0xE2 is not
 // used).
@@ -33,7 +43,7 @@ enum FileFormatCode : uint8_t {
 // File-system classes of a format.
 enum : uint8_t { kFsNative = 16, kFsCobolSequential = 2, kFsCobolIndexed = 18, kFsCobolRelative = 19 };
 
-constexpr uint8_t kFieldModeText = 244;  // field mode of the Text format
+constexpr uint8_t kFieldModeText = FIELDMODE_FIXED;  // field mode of the Text format
 
 struct KeyTypeEntry {
   int index;                // position in the key type combo
@@ -55,7 +65,15 @@ constexpr size_t kKeyTypeCount = 16;
 constexpr size_t kInputFormatCount = 8;
 constexpr size_t kOutputFormatCount = 5;
 
-extern const KeyTypeEntry kKeyTypes[kKeyTypeCount];
+inline constexpr uint8_t kKeyTypeCodes[kKeyTypeCount] = {
+    FT_ASC, FT_BIT, FT_FBI, FT_UFB, FT_FBL, FT_UFL, FT_IFL, FT_PDL,
+    FT_PDU, FT_ZDL, FT_ZDU, FT_ALS, FT_ATS, FT_ALO, FT_ATO, FT_COL,
+};
+constexpr size_t kRecordOpTypeCount = 5;
+inline constexpr uint8_t kRecordOpTypeCodes[kRecordOpTypeCount] = {FT_ASC, FT_PDL, FT_ZDL, FT_FBI, FT_UFB};
+const FieldType& record_op_type(size_t row);
+
+extern const std::array<KeyTypeEntry, kKeyTypeCount> kKeyTypes;
 extern const FileFormatEntry kInputFormats[kInputFormatCount];
 extern const FileFormatEntry kOutputFormats[kOutputFormatCount];
 

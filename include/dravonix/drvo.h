@@ -120,6 +120,34 @@ enum {
   DRVO_EX_KEEP_LAST = 0xA2          /* outrecpos: keep the last */
 };
 
+/* Option bits of DRVOPRIM.optionfunc. Level 0 of the classic interface
+ * takes KEEP_INPUT_ORDER, SUPPRESS, SUMMATION and MESSAGES_TO_STDERR; the
+ * extended DRVOPRIM_EX.optionfunc takes REVERSE and MESSAGES_TO_STDERR
+ * only. */
+enum {
+  DRVO_OPT_KEEP_INPUT_ORDER = 0x01,   /* equal keys keep their input order */
+  DRVO_OPT_SUPPRESS = 0x02,           /* of records with equal keys one is kept */
+  DRVO_OPT_SUMMATION = 0x04,          /* DRVOOPT.summation is read: equal keys are summed */
+  DRVO_OPT_SELECTION = 0x08,          /* DRVOOPT.selection is read */
+  DRVO_OPT_RECONSTRUCTION = 0x10,     /* DRVOOPT.reconstruction is read */
+  DRVO_OPT_REVERSE = 0x40,            /* reverse order: the whole-record key descends */
+  DRVO_OPT_MESSAGES_TO_STDERR = 0x80  /* the request's console messages go to the standard error stream */
+};
+
+/* File-operation bits: DRVOPRIM.fileoprat, and the file_oprat bytes of the
+ * extended DVINFILE_ATTR and DVOUTFILE_ATTR. */
+enum {
+  DRVO_FILE_OUTPUT_MAY_BE_INPUT = 0x13, /* fileoprat, all three bits: an output may be one of the inputs */
+  DRVO_FILE_OVERWRITE_LEVEL0 = 0x01,    /* fileoprat at level 0, alone: the same for a sort or a copy */
+  DRVO_FILE_STDOUT = 0x20,              /* fileoprat: the standard output when no output is named */
+  DRVO_FILE_STDIN = 0x40,               /* fileoprat: the standard input when no input is named */
+  DRVO_INFILE_OVERWRITE = 0x01,         /* DVINFILE_ATTR.file_oprat: an output may be one of these files */
+  DRVO_INFILE_EOF_EFFECT = 0x08,        /* DVINFILE_ATTR.file_oprat: an end-of-file mark (1Ah) ends the input */
+  DRVO_INFILE_EOF_IGNORE = 0x10,        /* DVINFILE_ATTR.file_oprat: an end-of-file mark is data */
+  DRVO_OUTFILE_PASSED = 0x02,           /* DVOUTFILE_ATTR.file_oprat: passed to the plug-in, no meaning of its own */
+  DRVO_OUTFILE_REMOVEEOF = OUTPUT_FLAG_NO_EOF_MARK /* DVOUTFILE_ATTR.file_oprat: no end-of-file mark (the plug-in's bit) */
+};
+
 typedef struct DRVOFUNC DRVOFUNC;
 typedef struct DRVOREC DRVOREC;
 typedef struct DRVOPRIM DRVOPRIM;
@@ -360,8 +388,8 @@ struct DRVOPRIM {
   uint32_t reserved0;           /* not read */
   uint8_t function;             /* 's' sort, 'm' merge, 'c' copy */
   uint8_t recform;              /* 0 not given, 'f' fixed, 'v' variable */
-  uint8_t optionfunc;           /* 0x01 keep input order, 0x02 suppress, 0x04 sum, 0x08 select, 0x10 reconstruct, 0x40 reverse, 0x80 messages to stderr */
-  uint8_t fileoprat;            /* 0x13 an output may be an input, 0x20 stdout, 0x40 stdin */
+  uint8_t optionfunc;           /* DRVO_OPT_* bits: input order, suppress, sum, select, reconstruct, reverse, stderr */
+  uint8_t fileoprat;            /* DRVO_FILE_* bits: an output may be an input, stdout, stdin */
   uint8_t recoprat;             /* 0x01 put records, 0x04 put blocks, 0x02 get records, 0x08 get blocks */
   uint8_t msglevel;             /* message level 1..6; 0 unset */
   uint8_t cdmode;               /* code set: 0 or 236..242 */
@@ -592,7 +620,7 @@ struct DRVOPRIM_EX {
   uint8_t unread20[8];          /* not read */
   uint8_t function;             /* 's' sort, 'm' merge, 'c' copy */
   uint8_t recform;              /* 'f' fixed, 'v' variable, 0 text */
-  uint8_t optionfunc;           /* 0x40 reverse order, 0x80 messages to stderr */
+  uint8_t optionfunc;           /* DRVO_OPT_REVERSE, DRVO_OPT_MESSAGES_TO_STDERR */
   uint8_t recoprat;             /* 1 put records, 4 put blocks, 2 get records, 8 get blocks */
   uint8_t msglevel;             /* 1..6, 0 default */
   uint8_t cdmode;               /* code set 236..242, 0 = 237 */
@@ -698,7 +726,7 @@ typedef struct DVINFILE_ATTR {
   const ExReconstructionBlock *reconstruction; /* the group's reconstruction, or 0 */
   uint8_t unread12[8];          /* not read */
   uint8_t fs_code;              /* FileSystemTypeCode; 0 native */
-  uint8_t file_oprat;           /* 0x01 overwrite, 0x08 1Ah ends the input, 0x10 1Ah is ignored */
+  uint8_t file_oprat;           /* DRVO_INFILE_*: overwrite, 1Ah ends the input, 1Ah is ignored */
   uint8_t unread22[6];          /* not read */
   const BtrieveFileSpec *owner_block; /* owner names per file (its owner_names list); 0 none */
 } DVINFILE_ATTR;
@@ -743,7 +771,7 @@ typedef struct DVOUTFILE_ATTR {
   const SummationBlock *summation; /* given for this output; only its presence is tested */
   uint8_t unread28[8];          /* not read */
   uint8_t fs_code;              /* FileSystemTypeCode */
-  uint8_t file_oprat;           /* 0x02, 0x04 (no end-of-file mark); kept for the plug-in */
+  uint8_t file_oprat;           /* DRVO_OUTFILE_*: passed, no end-of-file mark; kept for the plug-in */
   uint8_t optfunc;              /* 0, DRVO_EX_SUPPRESS */
   uint8_t outrecpos;            /* 0, DRVO_EX_KEEP_FIRST, DRVO_EX_KEEP_LAST */
   uint8_t linedlmt;             /* own line delimiter: 0 none, 1 LF, 2 CR, 3 CR LF */
