@@ -12,6 +12,7 @@
 #include "common/key_item_text.h"
 
 #include "common/field_types.h"
+#include "common/hex_digit.h"
 
 namespace {
 
@@ -19,13 +20,29 @@ constexpr size_t kMostCountedDigits = 10;
 constexpr uint64_t kMostValueAll = 0xFFFFFFFFu;   // KEYTEXT_DIGITS_ALL: the engine's 32-bit fields
 constexpr uint64_t kMostValueTen = 0x7FFFFFFFu;   // KEYTEXT_DIGITS_TEN
 
+// The option letters and what each adds to the key entry.
+struct OptionLetter {
+  char letter;
+  uint8_t options;    // KeyAttributeBit bits of KeyEntry.options
+  uint8_t options2;   // CharacterForm bits of KeyEntry.options2
+};
+constexpr OptionLetter kOptionLetters[] = {
+    {'b', KEYATTR_SKIP_BLANKS, 0}, {'d', KEYATTR_DICTIONARY, 0}, {'i', KEYATTR_NO_CONTROLS, 0},
+    {'j', KEYATTR_FOLD_CASE, 0},   {'n', KEYATTR_ARITHMETIC, 0}, {'w', 0, CHARFORM_CHARS},
+    {'l', 0, CHARFORM_COLLATE},    {'m', KEYATTR_KANJI, 0},
+};
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The entry of an option letter the rules take, or nullptr.
+const OptionLetter* option_letter(char c, const KeyTextRules& rules) {
+  for (const char* p = rules.option_letters; *p != '\0'; ++p) {
+    if (*p != c) continue;
+    for (const OptionLetter& o : kOptionLetters) {
+      if (o.letter == c) return &o;
+    }
+  }
+  return nullptr;
 }
 
 bool in_list(const uint8_t* codes, size_t count, uint8_t code) {
@@ -71,12 +88,17 @@ KeyTextFault read_key(std::string_view t, size_t* i, const KeyTextRules& rules, 
   const bool option_type = in_list(rules.option_types, rules.option_type_count, item->type);
   item->order = ORDER_ASCENDING;
   for (; *i < t.size() && !is_digit(t[*i]) && t[*i] != ' ' && t[*i] != ',' && t[*i] != '\t'; ++*i) {
-    const KeyTextLetter* letter = nullptr;
-    for (size_t k = 0; k < rules.letter_count; ++k) {
-      if (rules.letters[k].letter == t[*i]) letter = &rules.letters[k];
+    const char c = t[*i];
+    if (c == 'r') {
+      item->order = ORDER_DESCENDING;
+      continue;
     }
-    if (letter == nullptr || (!letter->every_type && !option_type)) return KEYTEXT_BAD_OPTION;
-    if (letter->order != ORDER_NONE) item->order = letter->order;
+    if (c == 'a') {
+      if (!rules.a_keeps_order) item->order = ORDER_ASCENDING;
+      continue;
+    }
+    const OptionLetter* letter = option_type ? option_letter(c, rules) : nullptr;
+    if (letter == nullptr) return KEYTEXT_BAD_OPTION;
     item->options |= letter->options;
     item->options2 |= letter->options2;
   }
@@ -99,7 +121,7 @@ KeyTextFault read_collating(std::string_view t, size_t* i, KeyTextItem* item) {
     if (*i - start != 4) return KEYTEXT_BAD_COLLATING;
     int d[4];
     for (size_t k = 0; k < 4; ++k) {
-      d[k] = hex_value(t[start + k]);
+      d[k] = hex_digit_value(t[start + k]);
       if (d[k] < 0) return KEYTEXT_BAD_COLLATING;
     }
     item->weights.emplace_back(static_cast<uint8_t>(d[0] * 16 + d[1]), static_cast<uint8_t>(d[2] * 16 + d[3]));

@@ -14,7 +14,13 @@
 // A key item is position digits, ".", length digits (a length of 0 is no
 // length), a three-letter type of the reader's list (compared exactly and
 // case sensitively), then letters up to a blank, comma, tab, digit or the
-// end: a digit right behind the letters starts the next key item. A
+// end: a digit right behind the letters starts the next key item. The
+// letters are "a" and "r" (the order) behind any type, and behind the
+// reader's option types the option letters it takes:
+//   b d i j n   KeyEntry.options 0x01 0x02 0x04 0x08 0x10 (KEYATTR_*)
+//   w l         KeyEntry.options2 0x02 0x01 (CHARFORM_CHARS, _COLLATE)
+//   m           KeyEntry.options 0x20, a kanji key (KEYATTR_KANJI)
+// A
 // collating item is "x" and groups of four hexadecimal digits (either case)
 // joined by commas, ending at a blank, a tab or the end. Items are
 // separated by runs of blanks, commas and tabs.
@@ -61,15 +67,6 @@ enum KeyTextFault : uint8_t {
   KEYTEXT_BAD_COLLATING,  // a group of a collating item that is not four hexadecimal digits ("Key Alterable Sequence")
 };
 
-// One letter behind the type.
-struct KeyTextLetter {
-  char letter;
-  uint8_t order;      // KeyOrder it sets; ORDER_NONE leaves the order as it is
-  uint8_t options;    // KeyAttributeBit bits it adds to KeyEntry.options
-  uint8_t options2;   // CharacterForm bits it adds to KeyEntry.options2
-  bool every_type;    // taken behind every type; otherwise only behind the rules' option types
-};
-
 // Where a minus sign may stand.
 enum KeyTextMinus : uint8_t {
   KEYTEXT_MINUS_BEFORE_ITEM,  // one minus before an item: dropped before a key item, kept in a collating item's text
@@ -88,10 +85,10 @@ enum KeyTextDigits : uint8_t {
 struct KeyTextRules {
   const uint8_t* types;            // the key types, FieldTypeCodes, in the order of the reader's table
   size_t type_count;
-  const uint8_t* option_types;     // the types that take the letters that are not for every type
+  const uint8_t* option_types;     // the types that take option letters
   size_t option_type_count;
-  const KeyTextLetter* letters;    // every letter the reader takes behind a type
-  size_t letter_count;
+  const char* option_letters;      // the option letters the reader takes, of "bdijnwlm" (above)
+  bool a_keeps_order;              // "a" leaves the order as it is; else it makes the key ascending
   bool arithmetic_excludes_wide;   // n (arithmetic) and w (character-wise) may not stand together
   KeyTextMinus minus;
   KeyTextDigits digits;

@@ -15,6 +15,7 @@
 #include "commands/dravo/command_messages.h"
 #include "commands/dravo/option_operands.h"
 #include "commands/dravo/option_table.h"
+#include "common/hex_digit.h"
 #include "common/pool.h"
 
 namespace {
@@ -23,14 +24,6 @@ constexpr size_t kTableSize = 256;
 constexpr size_t kItemLength = 4;
 
 bool is_item_separator(char c) { return c == ',' || is_blank_or_tab(c); }
-
-// The value of a hexadecimal digit, or -1.
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ int option_collating(CommandContext* ctx, const OptionSpec& spec, const OptionUs
     if (length != kItemLength) return option_error(ctx, MSG_OPTION_INVALID, spec.name);
     int digits[kItemLength];
     for (size_t k = 0; k < kItemLength; ++k) {
-      digits[k] = hex_value(p[k]);
+      digits[k] = hex_digit_value(p[k]);
       if (digits[k] < 0) return option_error(ctx, MSG_OPTION_INVALID, spec.name);
     }
     ctx->collating_table[digits[0] * 16 + digits[1]] = static_cast<uint8_t>(digits[2] * 16 + digits[3]);

@@ -56,22 +56,17 @@ constexpr uint8_t kKeyTypes[] = {
 // The character types: they take the option letters, and they are the
 // types of a kanji key's reading field.
 constexpr uint8_t kTextTypes[] = {FT_ASC, FT_EBC};
-constexpr KeyTextLetter kLetters[] = {
-    {'a', ORDER_NONE, 0, 0, true},
-    {'r', ORDER_DESCENDING, 0, 0, true},
-    {'b', ORDER_NONE, KEYATTR_SKIP_BLANKS, 0, false},
-    {'d', ORDER_NONE, KEYATTR_DICTIONARY, 0, false},
-    {'i', ORDER_NONE, KEYATTR_NO_CONTROLS, 0, false},
-    {'j', ORDER_NONE, KEYATTR_FOLD_CASE, 0, false},
-    {'n', ORDER_NONE, KEYATTR_ARITHMETIC, 0, false},
-    {'w', ORDER_NONE, 0, CHARFORM_CHARS, false},
-    {'l', ORDER_NONE, 0, CHARFORM_COLLATE, false},
-    {'m', ORDER_NONE, KEYATTR_KANJI, 0, false},
-};
-constexpr KeyTextRules kProcdefKeyRules = {
-    kKeyTypes, std::size(kKeyTypes), kTextTypes, std::size(kTextTypes), kLetters, std::size(kLetters),
-    false, KEYTEXT_MINUS_SEPARATES, KEYTEXT_DIGITS_TEN, false, true,
-};
+constexpr KeyTextRules kProcdefKeyRules = {.types = kKeyTypes,
+                                           .type_count = std::size(kKeyTypes),
+                                           .option_types = kTextTypes,
+                                           .option_type_count = std::size(kTextTypes),
+                                           .option_letters = "bdijnwlm",
+                                           .a_keeps_order = true,
+                                           .arithmetic_excludes_wide = false,
+                                           .minus = KEYTEXT_MINUS_SEPARATES,
+                                           .digits = KEYTEXT_DIGITS_TEN,
+                                           .collating_needs_minus = false,
+                                           .collating_between_keys = true};
 
 constexpr char kAttributeLetters[] = "BSOKC";
 constexpr uint8_t kAttributeCodes[] = {0x01, 0x02, 0x04, 0x08, 0x10};

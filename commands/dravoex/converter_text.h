@@ -6,18 +6,11 @@
 
 #include "commands/dravoex/ex_context.h"
 #include "commands/shared/number_text.h"   // read_digits, read_position_length
+#include "common/hex_digit.h"
 
 constexpr uint32_t kLargest31Bit = kLargestItemNumber;   // positions and lengths fit in 31 bits
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of a hexadecimal digit (0-9, a-f, A-F), or -1.
-inline int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A blank or the NUL: the end of an operand.
 inline bool ends_operand(char c) { return c == ' ' || c == '\0'; }

@@ -19,20 +19,18 @@ namespace {
 
 constexpr uint8_t kOptionTypes[] = {FT_ASC};
 
-constexpr KeyTextLetter kLetters[] = {
-    {'a', ORDER_ASCENDING, 0, 0, true},
-    {'r', ORDER_DESCENDING, 0, 0, true},
-    {'b', ORDER_NONE, KEYATTR_SKIP_BLANKS, 0, false},
-    {'d', ORDER_NONE, KEYATTR_DICTIONARY, 0, false},
-    {'i', ORDER_NONE, KEYATTR_NO_CONTROLS, 0, false},
-    {'j', ORDER_NONE, KEYATTR_FOLD_CASE, 0, false},
-    {'n', ORDER_NONE, KEYATTR_ARITHMETIC, 0, false},
-    {'w', ORDER_NONE, 0, CHARFORM_CHARS, false},
-};
-
 constexpr KeyTextRules front_end_rules(KeyTextMinus minus, bool collating_needs_minus) {
-  return KeyTextRules{kKeyTypeCodes, kKeyTypeCount, kOptionTypes, std::size(kOptionTypes), kLetters,
-                      std::size(kLetters), true, minus, KEYTEXT_DIGITS_ALL, collating_needs_minus, false};
+  return KeyTextRules{.types = kKeyTypeCodes,
+                      .type_count = kKeyTypeCount,
+                      .option_types = kOptionTypes,
+                      .option_type_count = std::size(kOptionTypes),
+                      .option_letters = "bdijnw",
+                      .a_keeps_order = false,
+                      .arithmetic_excludes_wide = true,
+                      .minus = minus,
+                      .digits = KEYTEXT_DIGITS_ALL,
+                      .collating_needs_minus = collating_needs_minus,
+                      .collating_between_keys = false};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // into its bytes.
 #include "gui/param/file_names.h"
 
+#include "common/hex_digit.h"
 #include "gui/services/messages.h"
 #include "gui/text/message_ids.h"
 
@@ -13,13 +14,6 @@ namespace {
 bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads one name starting at text[i] (not a separator); returns the index
 // after it.
@@ -179,8 +173,8 @@ bool parse_separator_literal(const std::string& literal, std::string* bytes) {
     // Pairs of digits; a digit that is no hex digit reads as all ones, as
     // the stored literal was checked when it was entered. Never past the end.
     for (size_t i = 1; i < literal.size() && out.size() < 16; i += 2) {
-      int hi = hex_value(literal[i]);
-      int lo = i + 1 < literal.size() ? hex_value(literal[i + 1]) : -1;
+      int hi = hex_digit_value(literal[i]);
+      int lo = i + 1 < literal.size() ? hex_digit_value(literal[i + 1]) : -1;
       int v = hi < 0 || lo < 0 ? 0xFF : hi * 16 + lo;
       if (v == 0) break;
       out += static_cast<char>(v);

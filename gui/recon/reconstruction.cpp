@@ -10,6 +10,7 @@
 
 #include "commands/shared/constant_encode.h"
 #include "commands/shared/number_text.h"
+#include "common/hex_digit.h"
 #include "gui/services/messages.h"
 #include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
@@ -26,8 +27,6 @@ ReconCheck fail(int message, int control, MessageParams params = {}) {
   c.params = std::move(params);
   return c;
 }
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 
 int constant_message(ConstantStatus status) {
@@ -95,7 +94,7 @@ ReconCheck check_recon_value(const std::string& value, int code, const std::stri
     }
     case kReconHex:
       for (char c : value) {
-        if (!is_hex(c)) return fail(kMsgValueError, kIdReconValue);
+        if (hex_digit_value(c) < 0) return fail(kMsgValueError, kIdReconValue);
       }
       if (binary && value.size() > 8) return fail(kMsgValueError, kIdReconValue);
       operand = "x" + value;

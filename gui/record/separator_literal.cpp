@@ -5,11 +5,10 @@
 // judged it.
 #include "gui/record/separator_literal.h"
 
+#include "common/hex_digit.h"
 #include "gui/text/message_ids.h"
 
 namespace {
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool pair_is(const std::string& t, size_t i, char second) {
   return i + 1 < t.size() && t[i] == '0' && (t[i + 1] == second || t[i + 1] == second - 'a' + 'A');
@@ -43,7 +42,7 @@ int check_quoted(const std::string& t) {
 
 int check_hex(const std::string& t, int record_separator_index) {
   size_t i = 1;
-  while (i < t.size() && is_hex(t[i])) ++i;
+  while (i < t.size() && hex_digit_value(t[i]) >= 0) ++i;
   const size_t digits = i - 1;
   if (i < t.size()) return kMsgHexDigits;
   if (digits == 0) return kMsgNoSeparator;

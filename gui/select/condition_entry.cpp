@@ -5,6 +5,7 @@
 // that the list and the storage file keep.
 #include "gui/select/condition_entry.h"
 
+#include "common/hex_digit.h"
 #include "gui/select/select_ids.h"
 #include "gui/select/selection_names.h"
 #include "gui/param/file_names.h"
@@ -17,8 +18,6 @@ constexpr uint64_t kLastPosition = 31999;
 constexpr uint64_t kMostEnd = 32000;
 constexpr size_t kMostHexDigits = 512;
 constexpr size_t kMostValueCharacters = 256;
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 ConditionCheck fail(int message, int control, MessageParams params = {}) {
   ConditionCheck c;
@@ -49,7 +48,7 @@ bool value_operand(const ConditionEntry& e, const FieldType& type, std::string* 
     case kValueHex:
       if (v.size() % 2 != 0) return false;
       for (char c : v) {
-        if (!is_hex(c)) return false;
+        if (hex_digit_value(c) < 0) return false;
       }
       *operand = "x" + v;
       return true;

@@ -14,24 +14,21 @@ namespace {
 
 constexpr uint8_t kTypes[] = {FT_ASC, FT_ZDL, FT_COL};
 constexpr uint8_t kOptionTypes[] = {FT_ASC};
-constexpr KeyTextLetter kLetters[] = {
-    {'a', ORDER_ASCENDING, 0, 0, true},
-    {'r', ORDER_DESCENDING, 0, 0, true},
-    {'b', ORDER_NONE, KEYATTR_SKIP_BLANKS, 0, false},
-    {'n', ORDER_NONE, KEYATTR_ARITHMETIC, 0, false},
-    {'w', ORDER_NONE, 0, CHARFORM_CHARS, false},
-};
-constexpr KeyTextLetter kKeepingA[] = {
-    {'a', ORDER_NONE, 0, 0, true},
-    {'r', ORDER_DESCENDING, 0, 0, true},
-};
-
-// The base: one minus before an item, collating items with their minus and
-// only before the first or after the last key item, all digits read.
+// The base: option letters b, n and w behind asc; "a" makes a key
+// ascending; one minus before an item; collating items with their minus
+// and only before the first or after the last key item; all digits read.
 KeyTextRules base() {
-  return KeyTextRules{kTypes,   std::size(kTypes), kOptionTypes, std::size(kOptionTypes),
-                      kLetters, std::size(kLetters), false,      KEYTEXT_MINUS_BEFORE_ITEM,
-                      KEYTEXT_DIGITS_ALL, true,       false};
+  return KeyTextRules{.types = kTypes,
+                      .type_count = std::size(kTypes),
+                      .option_types = kOptionTypes,
+                      .option_type_count = std::size(kOptionTypes),
+                      .option_letters = "bnw",
+                      .a_keeps_order = false,
+                      .arithmetic_excludes_wide = false,
+                      .minus = KEYTEXT_MINUS_BEFORE_ITEM,
+                      .digits = KEYTEXT_DIGITS_ALL,
+                      .collating_needs_minus = true,
+                      .collating_between_keys = false};
 }
 
 // The items as "text" per item joined by "|", or "!" and the fault.
@@ -111,6 +108,7 @@ TEST(KeyItemText, EachRuleChangesWhatItSays) {
       {"0.4zdlb", &plain, kBadOption},
       {"0.4zdlra", &plain, "0.4zdlra"},
       {"0.4ascq", &plain, kBadOption},
+      {"0.4ascd", &plain, kBadOption},   // an option letter, but not one the rules take
       {"0.4ascnw", &plain, "0.4ascnw"},
       {"0.4ascnw", &exclusive, kBadOption},
       {"0.4ascwn", &exclusive, kBadOption},
@@ -120,8 +118,7 @@ TEST(KeyItemText, EachRuleChangesWhatItSays) {
 
 TEST(KeyItemText, ValuesOfTheItems) {
   KeyTextRules keeping_a = base();
-  keeping_a.letters = kKeepingA;
-  keeping_a.letter_count = std::size(kKeepingA);
+  keeping_a.a_keeps_order = true;
   std::vector<KeyTextItem> items;
   ASSERT_EQ(scan_key_text("-x41aA 12.34ascbw 7.1zdlra 9.9col", base(), SIZE_MAX, &items).fault, KEYTEXT_OK);
   ASSERT_EQ(items.size(), 4u);
