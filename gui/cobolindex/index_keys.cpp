@@ -11,13 +11,14 @@
 #include <cstring>
 
 #include "dravonix/drvo.h"
+#include "dravonix/dvxfield.h"
 #include "gui/services/messages.h"
 #include "gui/text/message_ids.h"
 #include "gui/workarea/work_area.h"
 
 namespace {
 
-constexpr uint8_t kTypeAscending = 0xA1;  // the asc key type of every index segment
+constexpr uint8_t kTypeAscending = FT_ASC;  // the asc key type of every index segment
 constexpr size_t kItemBytes = 12;
 constexpr size_t kHeadBytes = 8;
 
