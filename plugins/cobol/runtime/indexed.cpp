@@ -514,7 +514,7 @@ Outcome read_record(void* state, uint8_t* area, uint32_t room, uint32_t* got) {
   r = input_take(&f->in, kLengthWord + n, &data, &have);
   if (r.status != 0) return r;
   if (have < kLengthWord + n) return damaged();
-  std::memcpy(area, data + kLengthWord, n);
+  if (n != 0) std::memcpy(area, data + kLengthWord, n);   // an empty record may come with no area
   *got = n;
   f->records_left -= 1;
   return kDone;

@@ -132,7 +132,7 @@ Outcome relative_read(void* state, uint8_t* area, uint32_t room, uint32_t* got) 
     }
     if (f->variable ? n > f->length : n != f->length) return damaged();
     if (n > room) return {cobfs::ST_BAD_LENGTH, 0};
-    std::memcpy(area, data + kLengthWord, n);
+    if (n != 0) std::memcpy(area, data + kLengthWord, n);   // an empty record may come with no area
     input_skip(&f->in, slot_bytes(*f));
     f->slots -= 1;
     *got = n;

@@ -111,7 +111,7 @@ Outcome read_line(SequentialFile* f, uint8_t* area, uint32_t room, uint32_t* got
   if (n > f->length) return bad_length();
   const uint32_t delivered = f->variable ? static_cast<uint32_t>(n) : f->length;
   if (delivered > room) return bad_length();
-  std::memcpy(area, data, n);
+  if (n != 0) std::memcpy(area, data, n);   // an empty record may come with no area at all
   if (!f->variable) std::memset(area + n, ' ', f->length - n);
   input_skip(&f->in, taken);
   *got = delivered;
@@ -139,7 +139,7 @@ Outcome read_record(void* state, uint8_t* area, uint32_t room, uint32_t* got) {
   if (have == 0) return {cobfs::ST_END, 0};
   if (have < word + n) return bad_length();
   if (n > room) return bad_length();
-  std::memcpy(area, data + word, n);
+  if (n != 0) std::memcpy(area, data + word, n);   // an empty record may come with no area at all
   input_skip(&f->in, word + n);
   *got = n;
   return kDone;
