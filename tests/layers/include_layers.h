@@ -17,12 +17,17 @@
 //   platform         the only code that calls the operating system
 //
 // The exact pairs are the table in support_include_layers.cpp: a folder
-// that is not in it, or an arrow it does not list, is reported.
+// that is not in it, or an arrow it does not list, is reported, and so is a
+// pair it lists that no include line uses (a hole a later arrow could slip
+// through unnoticed). Both include forms count: "..." and <...> alike,
+// whenever the name is a file of the tree.
 //
 //   layer_unit            the unit (table row) a source path belongs to
 //   arrow_allowed         whether one unit may include another
-//   include_arrows        every quoted include of one file, resolved
+//   include_arrows        every include of one file that names a file of
+//                         the tree, resolved
 //   find_bad_arrows       every arrow of a tree outside the table
+//   unused_permissions    every pair of the table no arrow of a tree uses
 //   table_floor           the floor of a unit in the table's order
 //   upward_table_arrows   every arrow of the table itself that does not
 //                         point to a lower floor
@@ -56,9 +61,10 @@ std::string layer_unit(const std::string& relative_path);
 // always include itself. false for a unit missing from the table.
 bool arrow_allowed(const std::string& from, const std::string& to);
 
-// The quoted includes of root/relative_path, each resolved as the compiler
-// does: beside the including file first, then from the root, then from
-// root/include. An include found nowhere (a generated header) is left out.
+// The includes of root/relative_path, each resolved as the compiler does:
+// a quoted name beside the including file first, then (both forms) from the
+// root, then from root/include. An include found nowhere (a system or
+// toolkit header, a generated header) is left out.
 std::vector<Arrow> include_arrows(const std::filesystem::path& root, const std::string& relative_path);
 
 // Every C and C++ source below the checked folders of root (platform,
@@ -66,10 +72,16 @@ std::vector<Arrow> include_arrows(const std::filesystem::path& root, const std::
 // whose includes leave the table, in path order. Empty when the layers hold.
 std::vector<BadArrow> find_bad_arrows(const std::filesystem::path& root);
 
-// The floor of a unit or table row: floors follow the order of the units,
-// bottom first (platform lowest), and a named row inside a "/*" family
-// (commands/shared) lies just below the family's other members, which
-// stand on it. -1 for a name outside the units.
+// The pairs of the table ("from -> to", in table order) that no include of
+// the tree below root uses. A "/*" row counts the arrows of all its
+// members. Empty when the table allows nothing beyond what the code needs.
+std::vector<std::string> unused_permissions(const std::filesystem::path& root);
+
+// The floor of a unit or table row: floors follow the rows of units,
+// bottom first (platform lowest), the units of one row sharing theirs; a
+// named row inside a "/*" family (commands/shared) lies just below the
+// family's other members, which stand on it. -1 for a name outside the
+// units.
 int table_floor(const std::string& name);
 
 // The arrows of the table that do not point to a lower floor, as

@@ -1,18 +1,21 @@
-// The include-layer check: the table of allowed arrows and the tree scan.
+// The include-layer check: the table of floors and allowed arrows, and the
+// tree scan.
 //
-//   kUnits           the checked folders, one row each; a row ending in
-//                    "/*" makes every subfolder a unit of its own
-//   kAllowed         the folders each unit may include besides itself
-//   layer_unit       a path's unit: the longest row that is a prefix of it
+//   kFloors          the checked folders in floors, bottom first; a unit
+//                    ending in "/*" makes every subfolder a unit of its own
+//   kAllowed         the units each unit may include besides itself
+//   layer_unit       a path's unit: the longest unit that is a prefix of it
 //   arrow_allowed    looks the pair up in kAllowed
-//   include_arrows   reads a file's #include "..." lines and resolves them
+//   include_arrows   reads a file's #include "..." and <...> lines and
+//                    resolves them in the tree
 //   find_bad_arrows  walks the checked folders and judges every arrow
-//   table_floor      a unit's floor in the order of kUnits
+//   unused_permissions  the pairs of kAllowed no include line uses
+//   table_floor      a unit's floor in kFloors
 //   upward_table_arrows  the table's own arrows that do not point down
 //
-// A new folder (a plug-in, a tool) is checked only once it has a row here:
-// until then each of its files is reported, so an arrow never goes
-// unchecked because nobody listed the folder.
+// A new folder (a plug-in, a tool, a concern of the front end) is checked
+// only once it has a row here: until then each of its files is reported, so
+// an arrow never goes unchecked because nobody listed the folder.
 #include "layers/include_layers.h"
 
 #include <algorithm>
@@ -20,7 +23,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <system_error>
+#include <utility>
 
 namespace include_layers {
 
@@ -28,49 +33,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The units, as path prefixes relative to the root, bottom floor first. The
-// load stub is the part of engine/api whose file names begin with "stub_":
-// the front ends link it, so it must not lean on the rest of the engine.
-constexpr const char* kUnits[] = {
-    "platform",       "include",   "common",         "engine/context", "engine/keys",
-    "engine/records", "engine/core", "engine/api/stub_", "engine/api",  "engine/activex",
-    "plugins/*",      "commands/*", "gui",            "tools",          "viewer",
-    "samples",
+// The floors, bottom first, each a row of units given as path prefixes
+// relative to the root. A unit may include only units on lower floors, so
+// the units of one row include nothing of each other. The load stub is the
+// part of engine/api whose file names begin with "stub_": the front ends
+// link it, so it must not lean on the rest of the engine.
+const std::initializer_list<const char*> kFloors[] = {
+    {"platform"},
+    {"include"},
+    {"common"},
+    {"engine/context"},
+    {"engine/keys"},
+    {"engine/records"},
+    {"engine/core"},
+    {"engine/api/stub_"},
+    {"engine/api"},
+    {"engine/activex"},
+    {"plugins/*"},
+    {"commands/*"},
+    {"gui"},
+    {"tools", "viewer", "samples"},
 };
 
-// What each unit may include besides itself. Every arrow points down.
+// What each unit may include besides itself: exactly the arrows the tree
+// uses (unused_permissions reports a pair no include line needs any more,
+// so that the table never allows more than the code asks for). Every arrow
+// points to a lower floor.
 struct AllowedRow {
   const char* from;
   std::initializer_list<const char*> to;
 };
 
-// The floors below the engine, which everything above may use.
-#define DVX_BASE "include", "common", "platform"
-
 const AllowedRow kAllowed[] = {
     {"platform", {}},
-    {"common", {"include", "platform"}},
     {"include", {}},
-    {"engine/context", {DVX_BASE}},
-    {"engine/keys", {"engine/context", DVX_BASE}},
-    {"engine/records", {"engine/keys", "engine/context", DVX_BASE}},
-    {"engine/core", {"engine/records", "engine/keys", "engine/context", DVX_BASE}},
-    {"engine/api/stub_", {DVX_BASE}},
+    {"common", {"include", "platform"}},
+    {"engine/context", {"common", "include"}},
+    {"engine/keys", {"engine/context", "common", "include", "platform"}},
+    {"engine/records", {"engine/keys", "engine/context", "common", "include"}},
+    {"engine/core", {"engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/api/stub_", {"include", "platform"}},
     {"engine/api",
-     {"engine/api/stub_", "engine/core", "engine/records", "engine/keys", "engine/context", DVX_BASE}},
-    {"engine/activex",
-     {"engine/api", "engine/api/stub_", "engine/core", "engine/records", "engine/keys", "engine/context",
-      DVX_BASE}},
-    {"plugins/*", {DVX_BASE}},
-    {"commands/shared", {"engine/api/stub_", DVX_BASE}},
-    {"commands/*", {"commands/shared", "engine/api/stub_", DVX_BASE}},
-    {"gui", {"commands/shared", "engine/api/stub_", DVX_BASE}},
-    {"tools", {"engine/api/stub_", DVX_BASE}},
-    {"viewer", {"engine/api/stub_", DVX_BASE}},
-    {"samples", {"engine/api/stub_", DVX_BASE}},
+     {"engine/api/stub_", "engine/core", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/activex", {"engine/api", "engine/api/stub_", "engine/context", "platform"}},
+    {"plugins/*", {"common", "include", "platform"}},
+    {"commands/shared", {"engine/api/stub_", "common", "include", "platform"}},
+    {"commands/*", {"commands/shared", "common", "include", "platform"}},
+    {"gui", {"commands/shared", "engine/api/stub_", "common", "include", "platform"}},
+    // The documentation viewer, the option tool and the samples need
+    // nothing of the suite: only the platform, and the public records.
+    {"tools", {"platform"}},
+    {"viewer", {"platform"}},
+    {"samples", {"include"}},
 };
-
-#undef DVX_BASE
 
 // The folders find_bad_arrows walks.
 constexpr const char* kCheckedRoots[] = {"platform", "common", "include", "engine", "plugins",
@@ -89,6 +104,13 @@ bool has_prefix(const std::string& path, const std::string& prefix) {
   return path.size() > prefix.size() && path[prefix.size()] == '/';
 }
 
+// Whether a "/*" family name covers a unit ("plugins/*" covers "plugins/native").
+bool family_covers(const std::string& family, const std::string& unit) {
+  if (family.size() < 3 || !family.ends_with("/*")) return false;
+  const std::string parent = family.substr(0, family.size() - 1);  // "plugins/"
+  return unit.size() > parent.size() && unit.starts_with(parent) && unit.find('/', parent.size()) == std::string::npos;
+}
+
 // The table row of a unit: a "/*" row answers for each of its subfolders,
 // while a row naming the unit itself comes first.
 const AllowedRow* row_of(const std::string& unit) {
@@ -96,70 +118,14 @@ const AllowedRow* row_of(const std::string& unit) {
     if (unit == row.from) return &row;
   }
   for (const AllowedRow& row : kAllowed) {
-    const std::string from = row.from;
-    if (from.size() > 2 && from.ends_with("/*") && unit.starts_with(from.substr(0, from.size() - 1)) &&
-        unit.find('/', from.size() - 1) == std::string::npos) {
-      return &row;
-    }
+    if (family_covers(row.from, unit)) return &row;
   }
   return nullptr;
 }
 
-}  // namespace
-
-std::string layer_unit(const std::string& relative_path) {
-  std::string best;
-  for (const char* unit : kUnits) {
-    std::string prefix = unit;
-    if (prefix.ends_with("/*")) {
-      const std::string parent = prefix.substr(0, prefix.size() - 2);
-      if (!has_prefix(relative_path, parent)) continue;
-      const size_t start = parent.size() + 1;
-      const size_t slash = relative_path.find('/', start);
-      if (slash == std::string::npos) continue;  // a file straight in the parent folder
-      prefix = relative_path.substr(0, slash);
-    } else if (!has_prefix(relative_path, prefix)) {
-      continue;
-    }
-    if (prefix.size() > best.size()) best = prefix;
-  }
-  return best;
-}
-
-bool arrow_allowed(const std::string& from, const std::string& to) {
-  const AllowedRow* row = row_of(from);
-  if (row == nullptr) return false;
-  if (from == to) return true;
-  return std::any_of(row->to.begin(), row->to.end(), [&](const char* allowed) { return to == allowed; });
-}
-
-std::vector<Arrow> include_arrows(const fs::path& root, const std::string& relative_path) {
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-  std::vector<Arrow> arrows;
-  std::ifstream in(root / relative_path);
-  std::string text;
-  int line = 0;
-  const fs::path folder = (root / relative_path).parent_path();
-  while (std::getline(in, text)) {
-    ++line;
-    if (text.find("include") == std::string::npos) continue;
-    std::smatch m;
-    if (!std::regex_search(text, m, kInclude)) continue;
-    const std::string name = m[1].str();
-    std::error_code ec;
-    for (const fs::path& base : {folder, root, root / "include"}) {
-      const fs::path candidate = (base / name).lexically_normal();
-      if (!fs::is_regular_file(candidate, ec)) continue;
-      std::string rel = candidate.lexically_relative(root).generic_string();
-      if (rel.starts_with("..")) rel.clear();
-      arrows.push_back(Arrow{relative_path, line, rel});
-      break;
-    }
-  }
-  return arrows;
-}
-
-std::vector<BadArrow> find_bad_arrows(const fs::path& root) {
+// Every C and C++ source below the checked folders of root, relative to
+// root, in path order.
+std::vector<std::string> tree_sources(const fs::path& root) {
   std::vector<std::string> files;
   std::error_code ec;
   for (const char* top : kCheckedRoots) {
@@ -172,9 +138,77 @@ std::vector<BadArrow> find_bad_arrows(const fs::path& root) {
     }
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
 
+}  // namespace
+
+std::string layer_unit(const std::string& relative_path) {
+  std::string best;
+  for (const auto& row : kFloors) {
+    for (const char* unit : row) {
+      std::string prefix = unit;
+      if (prefix.ends_with("/*")) {
+        const std::string parent = prefix.substr(0, prefix.size() - 2);
+        if (!has_prefix(relative_path, parent)) continue;
+        const size_t start = parent.size() + 1;
+        const size_t slash = relative_path.find('/', start);
+        if (slash == std::string::npos) continue;  // a file straight in the parent folder
+        prefix = relative_path.substr(0, slash);
+      } else if (!has_prefix(relative_path, prefix)) {
+        continue;
+      }
+      if (prefix.size() > best.size()) best = prefix;
+    }
+  }
+  return best;
+}
+
+bool arrow_allowed(const std::string& from, const std::string& to) {
+  const AllowedRow* row = row_of(from);
+  if (row == nullptr) return false;
+  if (from == to) return true;
+  return std::any_of(row->to.begin(), row->to.end(), [&](const char* allowed) { return to == allowed; });
+}
+
+std::vector<Arrow> include_arrows(const fs::path& root, const std::string& relative_path) {
+  // #include "name" or #include <name>; the quoted form is looked for beside
+  // the including file first, and both then in the folders the build names
+  // with -I (the root and root/include). An angle include that names no
+  // file of the tree (<vector>, <QWidget>) is a system or toolkit header.
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
+  std::vector<Arrow> arrows;
+  std::ifstream in(root / relative_path);
+  std::string text;
+  int line = 0;
+  const fs::path folder = (root / relative_path).parent_path();
+  while (std::getline(in, text)) {
+    ++line;
+    if (text.find("include") == std::string::npos) continue;
+    std::smatch m;
+    if (!std::regex_search(text, m, kInclude)) continue;
+    const bool quoted = m[1].matched;
+    const std::string name = quoted ? m[1].str() : m[2].str();
+    std::vector<fs::path> bases;
+    if (quoted) bases.push_back(folder);
+    bases.push_back(root);
+    bases.push_back(root / "include");
+    std::error_code ec;
+    for (const fs::path& base : bases) {
+      const fs::path candidate = (base / name).lexically_normal();
+      if (!fs::is_regular_file(candidate, ec)) continue;
+      std::string rel = candidate.lexically_relative(root).generic_string();
+      if (rel.starts_with("..")) rel.clear();
+      arrows.push_back(Arrow{relative_path, line, rel});
+      break;
+    }
+  }
+  return arrows;
+}
+
+std::vector<BadArrow> find_bad_arrows(const fs::path& root) {
   std::vector<BadArrow> bad;
-  for (const std::string& file : files) {
+  for (const std::string& file : tree_sources(root)) {
     const std::string from = layer_unit(file);
     if (row_of(from) == nullptr) {
       bad.push_back(BadArrow{Arrow{file, 0, ""}, "the folder of " + file + " has no row in the layer table"});
@@ -193,17 +227,42 @@ std::vector<BadArrow> find_bad_arrows(const fs::path& root) {
   return bad;
 }
 
-int table_floor(const std::string& name) {
-  for (size_t i = 0; i < std::size(kUnits); ++i) {
-    const std::string unit = kUnits[i];
-    if (name == unit) return static_cast<int>(2 * i);
-    if (unit.ends_with("/*") && name.starts_with(unit.substr(0, unit.size() - 1))) {
-      // A member with a row of its own (commands/shared) is what the family's
-      // other members stand on.
-      const bool own_row = std::any_of(std::begin(kAllowed), std::end(kAllowed),
-                                       [&](const AllowedRow& row) { return name == row.from; });
-      return static_cast<int>(2 * i) - (own_row ? 1 : 0);
+std::vector<std::string> unused_permissions(const fs::path& root) {
+  // The pairs the tree's include lines use, by table row: a family row
+  // ("plugins/*") counts what any of its members uses.
+  std::set<std::pair<const AllowedRow*, std::string>> used;
+  for (const std::string& file : tree_sources(root)) {
+    const std::string from = layer_unit(file);
+    const AllowedRow* row = row_of(from);
+    if (row == nullptr) continue;
+    for (const Arrow& arrow : include_arrows(root, file)) {
+      const std::string to = arrow.to.empty() ? "" : layer_unit(arrow.to);
+      if (!to.empty() && to != from) used.emplace(row, to);
     }
+  }
+  std::vector<std::string> unused;
+  for (const AllowedRow& row : kAllowed) {
+    for (const char* to : row.to) {
+      if (!used.contains({&row, to})) unused.push_back(std::string(row.from) + " -> " + to);
+    }
+  }
+  return unused;
+}
+
+int table_floor(const std::string& name) {
+  int floor = 0;
+  for (const auto& row : kFloors) {
+    for (const char* unit : row) {
+      if (name == unit) return 2 * floor;
+      if (family_covers(unit, name)) {
+        // A member with a row of its own (commands/shared) is what the
+        // family's other members stand on.
+        const bool own_row = std::any_of(std::begin(kAllowed), std::end(kAllowed),
+                                         [&](const AllowedRow& allowed) { return name == allowed.from; });
+        return 2 * floor - (own_row ? 1 : 0);
+      }
+    }
+    ++floor;
   }
   return -1;
 }

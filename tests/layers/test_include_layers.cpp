@@ -2,6 +2,7 @@
 // of a small tree with one upward arrow among allowed ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,7 +65,7 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"commands/dravo", "commands/shared", true},
       {"commands/dravoex", "commands/dravo", false},
       {"commands/shared", "commands/dravo", false},
-      {"commands/dravo", "engine/api/stub_", true},
+      {"commands/dravo", "engine/api/stub_", false},  // they reach the engine through commands/shared
       {"commands/dravo", "engine/api", false},
       {"plugins/cobol", "common", true},
       {"plugins/native", "plugins/kanji", false},
@@ -75,6 +76,15 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"gui", "commands/dravo", false},
       {"engine/core", "engine/core", true},
       {"", "platform", false},  // a folder without a row
+      // The viewer, the option tool and the samples need nothing of the suite.
+      {"viewer", "platform", true},
+      {"viewer", "engine/api/stub_", false},
+      {"viewer", "common", false},
+      {"tools", "engine/api/stub_", false},
+      {"tools", "include", false},
+      {"samples", "include", true},
+      {"samples", "engine/api/stub_", false},
+      {"engine/activex", "engine/core", false},
   };
   for (const auto& c : cases) EXPECT_EQ(arrow_allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
@@ -142,6 +152,54 @@ TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 1u);
   EXPECT_EQ(bad[0].reason, "engine/records -> engine/core is not an allowed arrow");
+}
+
+TEST(IncludeLayers, AngleIncludesThatNameTheTreeAreJudgedLikeQuotedOnes) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  write_file(root / "engine/api/request_run.h", "#pragma once\n");
+  write_file(root / "engine/context/model.h", "#pragma once\n");
+  write_file(root / "engine/core/near.h", "#pragma once\n");
+  write_file(root / "include/dravonix/drvo.h", "#pragma once\n");
+  write_file(root / "engine/core/sort.cpp",
+             "#include <engine/context/model.h>\n"   // down: allowed
+             "#include <engine/api/request_run.h>\n"  // line 2: up from core
+             "#include <dravonix/drvo.h>\n"           // found through include/
+             "#include <vector>\n"                    // a system header
+             "#include <near.h>\n"                    // <...> never looks beside the file
+             "#  include<engine/api/request_run.h>\n");  // line 6: no blank after include
+  const auto arrows = include_layers::include_arrows(root, "engine/core/sort.cpp");
+  ASSERT_EQ(arrows.size(), 4u);
+  EXPECT_EQ(arrows[0].to, "engine/context/model.h");
+  EXPECT_EQ(arrows[1].to, "engine/api/request_run.h");
+  EXPECT_EQ(arrows[2].to, "include/dravonix/drvo.h");
+  EXPECT_EQ(arrows[3].line, 6);
+
+  const auto bad = find_bad_arrows(root);
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(bad[0].arrow.line, 2);
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[1].arrow.line, 6);
+}
+
+TEST(IncludeLayers, PermissionsNoIncludeUsesAreReported) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  write_file(root / "engine/context/model.h", "#pragma once\n");
+  write_file(root / "engine/core/sort.cpp", "#include \"engine/context/model.h\"\n");
+  write_file(root / "common/pool.h", "#pragma once\n");
+  // One member of a family uses the family row's permission for all.
+  write_file(root / "plugins/native/read.cpp", "#include <common/pool.h>\n");
+  const auto unused = include_layers::unused_permissions(root);
+  const auto listed = [&](const std::string& pair) {
+    return std::find(unused.begin(), unused.end(), pair) != unused.end();
+  };
+  EXPECT_FALSE(listed("engine/core -> engine/context"));
+  EXPECT_TRUE(listed("engine/core -> engine/keys"));
+  EXPECT_TRUE(listed("engine/core -> common"));
+  EXPECT_FALSE(listed("plugins/* -> common"));
+  EXPECT_TRUE(listed("plugins/* -> platform"));
+  EXPECT_TRUE(listed("commands/* -> commands/shared"));
 }
 
 }  // namespace
