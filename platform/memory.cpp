@@ -1,4 +1,4 @@
-// Zero-filled memory chunks: see memory.h.
+// Zero-filled memory chunks and page population: see memory.h.
 #include "platform/memory.h"
 
 #include <cstdlib>
@@ -33,4 +33,16 @@ void mem_chunk_put(void* chunk, uint64_t bytes) {
   } else {
     munmap(chunk, round_up(bytes, MEM_PAGE));
   }
+}
+
+bool mem_populate_write(void* start, uint64_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr int kPopulate = MADV_POPULATE_WRITE;
+#else
+  constexpr int kPopulate = 23;  // the Linux value, for older headers
+#endif
+  if (bytes == 0) return true;
+  const auto first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{MEM_PAGE - 1};
+  const auto end = reinterpret_cast<uintptr_t>(start) + bytes;
+  return madvise(reinterpret_cast<void*>(first), end - first, kPopulate) == 0;
 }

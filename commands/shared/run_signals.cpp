@@ -12,25 +12,19 @@
 
 #include "engine/api/stub_load.h"
 #include "platform/dynlib.h"
+#include "platform/signals.h"
 
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 volatile sig_atomic_t g_caught = 0;
-struct sigaction g_former[kSignalCount];
 void* g_engine = nullptr;
 void (*g_set_pump)(int (*)(void*), void*) = nullptr;
 
 void on_signal(int signal_number) {
   if (g_caught != 0 && signal_number != SIGPIPE) {
-    // Asked twice: the default action now (async-signal-safe calls only).
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(signal_number, &plain, nullptr);
-    raise(signal_number);
+    signal_raise_default(signal_number);  // asked twice: the default action now
     return;
   }
   if (g_caught == 0) g_caught = signal_number;
@@ -60,17 +54,13 @@ void run_signals_begin(DRVOREC* rec) {
     g_set_pump = reinterpret_cast<void (*)(int (*)(void*), void*)>(dl_symbol(g_engine, "dvx_set_message_pump"));
     if (g_set_pump != nullptr) g_set_pump(pump, rec);
   }
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
   // Interrupted calls resume: a read or write never fails with EINTR
   // because of a signal that only asks for a cancel.
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_former[i]);
+  for (int signal_number : kSignals) signal_catch(signal_number, on_signal);
 }
 
 int run_signals_end() {
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_former[i], nullptr);
+  for (int signal_number : kSignals) signal_restore(signal_number);
   if (g_set_pump != nullptr) g_set_pump(nullptr, nullptr);
   g_set_pump = nullptr;
   if (g_engine != nullptr) dl_close(g_engine);
@@ -78,14 +68,4 @@ int run_signals_end() {
   return g_caught;
 }
 
-void run_signals_raise(int signal_number) {
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(signal_number, &plain, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-}
+void run_signals_raise(int signal_number) { signal_raise_default(signal_number); }

@@ -25,8 +25,6 @@
 // they are that far ahead.
 #include "engine/core/area_prefault.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,6 +35,7 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/storage_prep.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -47,19 +46,10 @@ constexpr auto kNap = std::chrono::microseconds(200);
 constexpr uint32_t kHelpers = 2;                // clearing pages is the system's work: two cores do it
                                                 // twice as fast as one
 
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulate = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulate = 23;  // the Linux value, for older headers
-#endif
-
 // Populates the pages that hold [base + from, base + to); false when the
 // system refused.
 bool populate(uint8_t* base, uint64_t from, uint64_t to) {
-  if (to <= from) return true;
-  const auto first = reinterpret_cast<uintptr_t>(base + from) & ~uintptr_t{4095};
-  const auto end = reinterpret_cast<uintptr_t>(base + to);
-  return madvise(reinterpret_cast<void*>(first), end - first, kPopulate) == 0;
+  return to <= from || mem_populate_write(base + from, to - from);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/registry.h"
 #include "platform/sysinfo.h"
@@ -53,10 +53,10 @@ bool create_unique_file(const std::string& folder, std::string* name) {
 }  // namespace
 
 std::string local_app_data_folder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* xdg = env_value("XDG_DATA_HOME");
   if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "") + "/.local/share";
+  const char* home = env_value("HOME");
+  return std::string(home ? home : "") + "/.local/share";
 }
 
 bool locate_history_file(std::string* history_path) {

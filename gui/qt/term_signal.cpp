@@ -1,39 +1,22 @@
-// Termination signals into the event loop (term_signal.h), by the
-// self-pipe pattern: async-signal-safe write in the handler, a socket
-// notifier on the reading end.
+// Termination signals into the event loop (term_signal.h): the platform's
+// signal pipe (the self-pipe pattern) with a socket notifier on its
+// reading end.
 #include "gui/qt/term_signal.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace {
-
-int g_pipe[2] = {-1, -1};
-
-void on_signal(int) {
-  const char byte = 1;
-  ssize_t n = ::write(g_pipe[1], &byte, 1);
-  (void)n;
-}
-
-}  // namespace
+#include "platform/signal_pipe.h"
 
 bool install_term_signal_handler(QObject* parent, std::function<void()> on_request) {
-  if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, parent);
-  QObject::connect(notifier, &QSocketNotifier::activated, parent, [on_request] {
-    char buf[16];
-    while (::read(g_pipe[0], buf, sizeof buf) > 0) {
-    }
+  constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  const int fd = signal_pipe_open(kSignals, sizeof kSignals / sizeof kSignals[0]);
+  if (fd < 0) return false;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, parent);
+  QObject::connect(notifier, &QSocketNotifier::activated, parent, [fd, on_request] {
+    signal_pipe_drain(fd);
     on_request();
   });
-  struct sigaction sa = {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
   return true;
 }

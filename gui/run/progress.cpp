@@ -5,7 +5,7 @@
 // wrap the figure.
 #include "gui/run/progress.h"
 
-#include <sys/stat.h>
+#include "platform/fileio.h"
 
 int progress_percent(const ProgressInput& in) {
   if (!in.have_context || in.total == 0) return 0;
@@ -45,7 +45,7 @@ uint64_t total_input_size(const std::vector<std::string>& names) {
   uint64_t total = 0;
   for (const std::string& name : names) {
     struct stat st;
-    if (stat(name.c_str(), &st) != 0) break;
+    if (file_stat(name.c_str(), &st) != 0) break;
     total += static_cast<uint64_t>(st.st_size);
   }
   return total;

@@ -1,0 +1,120 @@
+// Signal dispositions (signals.h) and the signal pipe (signal_pipe.h): a
+// caught signal reaches its handler and interrupted calls resume; the
+// former disposition comes back, even after a second catch; a raised
+// default action ends the process by the signal even when the program
+// blocked it; and a signal wakes the pipe's reader until drained.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/signal_pipe.h"
+#include "platform/signals.h"
+
+namespace {
+
+volatile sig_atomic_t g_seen = 0;
+void record(int signal_number) { g_seen = signal_number; }
+
+// The handler now set for a signal.
+struct sigaction current(int signal_number) {
+  struct sigaction now {};
+  sigaction(signal_number, nullptr, &now);
+  return now;
+}
+
+TEST(Signals, ACaughtSignalReachesItsHandlerAndTheFormerHandlingComesBack) {
+  std::signal(SIGUSR1, SIG_IGN);
+  ASSERT_EQ(signal_catch(SIGUSR1, record), 0);
+  EXPECT_NE(current(SIGUSR1).sa_flags & SA_RESTART, 0);  // interrupted reads and writes resume
+  g_seen = 0;
+  raise(SIGUSR1);
+  EXPECT_EQ(g_seen, SIGUSR1);
+  // A second catch keeps the disposition of the first as the one to restore.
+  ASSERT_EQ(signal_catch(SIGUSR1, record), 0);
+  signal_restore(SIGUSR1);
+  EXPECT_EQ(current(SIGUSR1).sa_handler, SIG_IGN);
+  // Restoring a signal that is not caught changes nothing.
+  std::signal(SIGUSR1, record);
+  signal_restore(SIGUSR1);
+  EXPECT_EQ(current(SIGUSR1).sa_handler, record);
+  std::signal(SIGUSR1, SIG_DFL);
+}
+
+TEST(Signals, SignalsThatCannotBeCaughtAreRefused) {
+  const int refused[] = {0, -1, NSIG, SIGKILL, SIGSTOP};
+  for (int signal_number : refused) {
+    errno = 0;
+    EXPECT_EQ(signal_catch(signal_number, record), -1) << signal_number;
+    EXPECT_EQ(errno, EINVAL) << signal_number;
+  }
+}
+
+// Runs body in a child process and returns its wait status.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(Signals, TheDefaultActionEndsTheProcessByTheSignal) {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+  for (int signal_number : signals) {
+    // Caught and blocked, as a program ending from its handler or after a
+    // cancelled run has it.
+    const int status = in_child([signal_number] {
+      signal_catch(signal_number, record);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, signal_number);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+      signal_raise_default(signal_number);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+  }
+  // From inside the handler of the same signal.
+  const int status = in_child([] {
+    signal_catch(SIGTERM, [](int s) { signal_raise_default(s); });
+    raise(SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+TEST(SignalPipe, ASignalWakesTheReaderUntilDrained) {
+  const int signals[] = {SIGUSR2};
+  const int fd = signal_pipe_open(signals, 1);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(signal_pipe_open(signals, 1), fd);  // one pipe for the process
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_FALSE(readable(fd));
+  errno = EDOM;
+  raise(SIGUSR2);
+  raise(SIGUSR2);
+  EXPECT_EQ(errno, EDOM);  // the handler leaves errno as it found it
+  EXPECT_TRUE(readable(fd));
+  signal_pipe_drain(fd);  // returns at once: the pipe never blocks
+  EXPECT_FALSE(readable(fd));
+  raise(SIGUSR2);
+  EXPECT_TRUE(readable(fd));
+  signal_pipe_drain(fd);
+  signal_restore(SIGUSR2);
+}
+
+}  // namespace
