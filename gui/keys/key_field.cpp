@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_item_grammar.h"
 #include "gui/keys/key_options.h"
-#include "gui/param/param_ids.h"
 #include "gui/text/message_ids.h"
 #include "gui/workarea/name_tables.h"
 

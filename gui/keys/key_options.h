@@ -26,9 +26,9 @@
 //   on_cancel ends with 2, the bytes unchanged.
 #pragma once
 
+#include "gui/ids/status_panes.h"
 #include "gui/keys/key_dialog_ids.h"
 #include "gui/services/help.h"
-#include "gui/shell/status_panes.h"
 #include "gui/view/view.h"
 #include "gui/workarea/work_area.h"
 

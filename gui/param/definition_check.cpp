@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <fcntl.h>
 
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
+#include "gui/ids/param_ids.h"
 #include "gui/param/key_items.h"
-#include "gui/param/param_ids.h"
 #include "gui/text/message_ids.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"

@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "gui/param/file_names.h"
-#include "gui/param/param_ids.h"
+#include "gui/edits/file_names.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/profile.h"
 #include "gui/profile/recent_lists.h"
 

@@ -3,7 +3,7 @@
 // by the presenter's tests alike.
 #include "gui/param/param_labels.h"
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 
 const LabelEntry kParamLabels[] = {
     {kIdInputFiles, "&Input File:", "入力ファイル(&I):"},

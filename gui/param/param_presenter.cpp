@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
+#include "gui/edits/file_names.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
 #include "gui/param/definition_store.h"
-#include "gui/param/file_names.h"
-#include "gui/param/param_ids.h"
 #include "gui/profile/recent_lists.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 
 namespace {

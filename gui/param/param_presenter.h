@@ -34,12 +34,12 @@
 #include <map>
 #include <string>
 
+#include "gui/ids/status_panes.h"
 #include "gui/services/file_dialogs.h"
 #include "gui/services/help.h"
 #include "gui/services/messages.h"
 #include "gui/services/system_services.h"
 #include "gui/shell/shell_state.h"
-#include "gui/shell/status_panes.h"
 #include "gui/view/view.h"
 #include "gui/workarea/work_area.h"
 

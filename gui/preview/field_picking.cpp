@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 #include "gui/workarea/name_tables.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The contents view of a dialog (preview_pane.h): where a dialog's preview
-// input comes from (its parameter window's context or controls), opening
-// the preview into the view (disabled, without a word, when nothing can be
-// shown), and passing the mouse to the field picker. The key field,
+// input comes from (its parameter window's controls), opening the preview
+// into the view (disabled, without a word, when nothing can be shown), and
+// passing the mouse to the field picker. The key field,
 // selection view, summation and reconstruction dialogs share it, so they
 // pick fields the same way.
 #include "gui/preview/preview_pane.h"
 
-#include "gui/param/file_names.h"
-#include "gui/param/param_ids.h"
+#include "gui/edits/file_names.h"
+#include "gui/ids/param_ids.h"
 #include "gui/workarea/name_tables.h"
 
 namespace {
@@ -25,10 +25,6 @@ PreviewInput preview_input(const std::string& input_name, uint8_t input_format_c
   in.record_length = record_length > 0 && record_length <= kMaxRecordLength ? static_cast<uint32_t>(record_length) : 0;
   in.record_separator_index = area.record_definition ? area.record_definition->record_separator_index : 0;
   return in;
-}
-
-PreviewInput preview_input_of(const ParamDialogContext& c) {
-  return preview_input(c.input_name, c.input_format_code, c.input_is_text, c.record_length, c.area);
 }
 
 PreviewInput preview_input_of_controls(View& param, const GuiWorkArea& area) {

@@ -3,9 +3,9 @@
 // summation and reconstruction dialogs.
 //
 //   preview_input(name, format, is_text, record_length, area)
-//   preview_input_of(context)   the input a dialog of the parameter window
-//                               gets (ParamDialogContext), with the record
-//                               definition's record separator.
+//                               the input of a dialog of the parameter
+//                               window, with the record definition's record
+//                               separator.
 //   preview_input_of_controls(param, area)
 //                               the same read from the parameter window's
 //                               controls: the first name of the input combo,
@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/param/param_presenter.h"
 #include "gui/preview/field_picking.h"
 #include "gui/preview/record_preview.h"
 #include "gui/view/view.h"
@@ -47,7 +46,6 @@ class PreviewSurface {
 
 PreviewInput preview_input(const std::string& input_name, uint8_t input_format_code, bool is_text, int record_length,
                            const GuiWorkArea& area);
-PreviewInput preview_input_of(const ParamDialogContext& context);
 PreviewInput preview_input_of_controls(View& param, const GuiWorkArea& area);
 
 class PreviewPane {

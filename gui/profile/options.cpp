@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "gui/record/separator_literal.h"
-#include "gui/shell/main_menu.h"
+#include "gui/edits/separator_literal.h"
+#include "gui/ids/main_menu.h"
 #include "gui/text/message_ids.h"
 
 namespace {

@@ -24,7 +24,7 @@
 //       ("Yes" only when set and CompareAsArith is not).
 //   check_separator_literal
 //       after one leading "c" or "C" is dropped, the checks of the record
-//       definition dialog (gui/record/separator_literal.h) but for the
+//       definition dialog (gui/edits/separator_literal.h) but for the
 //       record-separator test: a quoted literal of 1 to 16 characters with
 //       no lone backslash, or "x" with 2 to 32 hexadecimal digits, an even
 //       number. Returns the literal (the text after the "c") or false.
@@ -32,9 +32,9 @@
 
 #include <string>
 
+#include "gui/ids/status_panes.h"
 #include "gui/profile/profile.h"
 #include "gui/services/messages.h"
-#include "gui/shell/status_panes.h"
 #include "gui/view/view.h"
 #include "gui/workarea/work_area.h"
 

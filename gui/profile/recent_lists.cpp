@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
 
 namespace {

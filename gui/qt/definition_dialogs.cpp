@@ -1,10 +1,10 @@
 // The Option menu's definition dialogs (definition_dialogs.h).
 #include "gui/qt/definition_dialogs.h"
 
+#include "gui/ids/main_menu.h"
 #include "gui/qt/env_dialog.h"
 #include "gui/qt/key_option_dialogs.h"
 #include "gui/qt/record_info_dialog.h"
-#include "gui/shell/main_menu.h"
 
 void install_definition_dialogs(MainWindow& window, MainShell& shell, Messages& messages, Help& help) {
   MainWindow* w = &window;

@@ -16,12 +16,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include "gui/ids/main_menu.h"
 #include "gui/qt/about_dialog.h"
 #include "gui/qt/artwork.h"
 #include "gui/qt/param_placeholder.h"
 #include "gui/qt/status_bar.h"
 #include "gui/qt/toolbar.h"
-#include "gui/shell/main_menu.h"
 
 namespace {
 

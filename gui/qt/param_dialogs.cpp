@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <string>
 
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_options.h"
-#include "gui/param/param_ids.h"
 #include "gui/qt/cobol_index_dialog.h"
 #include "gui/qt/key_field_dialog.h"
 #include "gui/qt/key_option_dialogs.h"

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
-#include "gui/shell/main_menu.h"
 #include "gui/workarea/name_tables.h"
 
 namespace {

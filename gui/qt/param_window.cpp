@@ -21,13 +21,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/param/param_labels.h"
 #include "gui/profile/history_file.h"
 #include "gui/qt/param_dialogs.h"
 #include "gui/qt/run_dialog.h"
 #include "gui/qt/status_bar.h"
-#include "gui/shell/main_menu.h"
 
 namespace {
 

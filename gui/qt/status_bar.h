@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/shell/status_panes.h"
+#include "gui/ids/status_panes.h"
 
 class StatusBarWidget : public QWidget {
   Q_OBJECT

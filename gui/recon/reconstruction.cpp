@@ -11,8 +11,8 @@
 #include "commands/shared/constant_encode.h"
 #include "commands/shared/number_text.h"
 #include "common/hex_digit.h"
+#include "gui/edits/file_names.h"
 #include "gui/services/messages.h"
-#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 namespace {

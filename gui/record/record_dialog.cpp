@@ -2,9 +2,9 @@
 // (record_dialog.h).
 #include "gui/record/record_dialog.h"
 
+#include "gui/edits/separator_literal.h"
 #include "gui/profile/profile.h"
 #include "gui/profile/top_of_list.h"
-#include "gui/record/separator_literal.h"
 #include "gui/text/message_ids.h"
 
 namespace {

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/ids/status_panes.h"
 #include "gui/services/help.h"
 #include "gui/services/messages.h"
-#include "gui/shell/status_panes.h"
 #include "gui/text/labels.h"
 #include "gui/view/view.h"
 #include "gui/workarea/work_area.h"

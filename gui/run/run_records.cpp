@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "dravonix/dvxfield.h"
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 #include "gui/recon/reconstruction.h"
 #include "gui/select/selection_block.h"
 #include "gui/sum/summation.h"

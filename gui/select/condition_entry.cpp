@@ -6,9 +6,9 @@
 #include "gui/select/condition_entry.h"
 
 #include "common/hex_digit.h"
+#include "gui/edits/file_names.h"
 #include "gui/select/select_ids.h"
 #include "gui/select/selection_names.h"
-#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 namespace {

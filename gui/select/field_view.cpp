@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 #include "gui/preview/field_picking.h"
 #include "gui/select/select_ids.h"
 

@@ -1,7 +1,7 @@
 // The H and M layouts of the tool bar and the background (layouts.h).
 #include "gui/shell/layouts.h"
 
-#include "gui/shell/main_menu.h"
+#include "gui/ids/main_menu.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The main window's presenter (main_shell.h).
 #include "gui/shell/main_shell.h"
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
 #include "gui/profile/options.h"
-#include "gui/shell/main_menu.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 #include "gui/workarea/name_tables.h"

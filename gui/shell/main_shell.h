@@ -59,6 +59,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/ids/status_panes.h"
 #include "gui/services/file_dialogs.h"
 #include "gui/services/help.h"
 #include "gui/services/messages.h"
@@ -66,7 +67,6 @@
 #include "gui/shell/layouts.h"
 #include "gui/shell/main_view.h"
 #include "gui/shell/shell_state.h"
-#include "gui/shell/status_panes.h"
 #include "gui/storage/block_loaders.h"
 #include "gui/text/labels.h"
 #include "gui/workarea/work_area.h"

@@ -12,7 +12,7 @@
 // that begins with "/" and a double quote (an odd folder name) gets a
 // second "/", the same path, so that no reader takes its "/" for the mark
 // the writer puts before a leading quote.
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 #include "gui/storage/storage_file.h"
 
 std::string normalised_name_list(const std::string& text) {

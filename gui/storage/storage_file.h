@@ -42,10 +42,10 @@
 #include <string>
 #include <vector>
 
+#include "gui/ids/status_panes.h"
 #include "gui/profile/history_file.h"
 #include "gui/profile/profile.h"
 #include "gui/services/messages.h"
-#include "gui/shell/status_panes.h"
 #include "gui/storage/block_loaders.h"
 #include "gui/view/view.h"
 #include "gui/workarea/work_area.h"

@@ -1,7 +1,7 @@
 // Loading one definition from a storage file (storage_file.h).
 #include <cstring>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 

@@ -1,7 +1,7 @@
 // Saving one definition into a storage file or the history file
 // (storage_file.h).
-#include "gui/param/param_ids.h"
-#include "gui/shell/main_menu.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 

@@ -8,8 +8,8 @@
 
 #include "commands/shared/number_text.h"
 #include "dravonix/drvo.h"
+#include "gui/edits/file_names.h"
 #include "gui/services/messages.h"
-#include "gui/param/file_names.h"
 #include "gui/text/message_ids.h"
 
 namespace {

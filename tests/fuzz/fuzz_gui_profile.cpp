@@ -16,7 +16,7 @@
 
 #include "../support/gui_fakes.h"
 #include "fuzz_support.h"
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
 #include "gui/profile/options.h"
 #include "gui/profile/recent_lists.h"

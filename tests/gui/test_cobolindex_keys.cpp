@@ -8,7 +8,7 @@
 
 #include "dravonix/drvo.h"
 #include "gui/cobolindex/index_keys.h"
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"

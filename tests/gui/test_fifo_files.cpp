@@ -19,10 +19,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
-#include "gui/param/param_ids.h"
 #include "gui/preview/record_preview.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 #include "gui/workarea/name_tables.h"
 #include "shell_env.h"

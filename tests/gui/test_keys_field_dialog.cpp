@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_field.h"
 #include "gui/keys/key_options.h"
-#include "gui/param/param_ids.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 

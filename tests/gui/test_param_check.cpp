@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
-#include "gui/param/param_ids.h"
 #include "gui/param/param_presenter.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"

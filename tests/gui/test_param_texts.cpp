@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 #include "gui/param/key_items.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/preview/preview_pane.h"
 #include "gui/select/field_view.h"
 #include "gui/select/select_ids.h"

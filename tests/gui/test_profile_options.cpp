@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "gui/ids/main_menu.h"
 #include "gui/profile/options.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"

@@ -1,7 +1,7 @@
 // The recent-name lists of the parameter window in the history file.
 #include <gtest/gtest.h>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/recent_lists.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "gui/edits/separator_literal.h"
 #include "gui/profile/options.h"
 #include "gui/profile/profile.h"
 #include "gui/record/record_dialog.h"
-#include "gui/record/separator_literal.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"

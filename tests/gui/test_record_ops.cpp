@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/recon/reconstruction.h"
 #include "gui/storage/storage_file.h"
 #include "gui/sum/summation.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "gui/ids/param_ids.h"
 #include "gui/param/definition_store.h"
-#include "gui/param/param_ids.h"
 #include "gui/run/progress.h"
 #include "gui/run/result_messages.h"
 #include "gui/run/run_presenter.h"

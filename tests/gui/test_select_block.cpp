@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/param_ids.h"
 #include "gui/select/selection_block.h"
 #include "gui/select/selection_load.h"
 #include "gui/storage/storage_file.h"

@@ -4,9 +4,9 @@
 // with and without Save Status, and where the parameter window goes.
 #include <gtest/gtest.h>
 
-#include "gui/param/param_ids.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 #include "shell_env.h"
 

@@ -3,9 +3,9 @@
 // geometry and texts.
 #include <gtest/gtest.h>
 
+#include "gui/ids/main_menu.h"
+#include "gui/ids/status_panes.h"
 #include "gui/shell/layouts.h"
-#include "gui/shell/main_menu.h"
-#include "gui/shell/status_panes.h"
 
 namespace {
 

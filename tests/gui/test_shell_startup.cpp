@@ -3,8 +3,8 @@
 // show mode, options, bars, a resumed definition and a batch run.
 #include <gtest/gtest.h>
 
-#include "gui/param/param_ids.h"
-#include "gui/shell/main_menu.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/shell/startup.h"
 #include "gui/text/message_ids.h"
 #include "platform/registry.h"

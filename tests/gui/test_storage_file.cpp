@@ -7,8 +7,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "gui/param/param_ids.h"
-#include "gui/shell/main_menu.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"

@@ -3,8 +3,15 @@
 // The source tree is built in floors, and an include line may only point
 // to its own folder or to a folder below it:
 //
-//   top       plugins/<name>, commands/<name>, gui, tools, viewer, samples,
-//             engine/activex
+//   top       tools, viewer, samples (side by side)
+//   gui/...   the windowed front end, in floors of its own (gui/README.md):
+//             gui/app over gui/qt over the concerns, which stand in rows
+//             on a base: gui/ids and gui/edits, on gui/services, on
+//             gui/text, gui/view and gui/workarea. A circle among the
+//             concerns cannot pass: one of its arrows points up.
+//   commands/<name>  the commands, on commands/shared
+//   plugins/<name>   the file plug-ins
+//   engine/activex   the engine edition for the sort control
 //   engine/api       request set-up and the engine's entries
 //   engine/api/stub_ the load stub the front ends link (stub_*.h, stub_*.cpp)
 //   engine/core      sort, merge, copy, output

@@ -1,5 +1,7 @@
-// The include-layer check: units of paths, the table of arrows, and a scan
-// of a small tree with one upward arrow among allowed ones.
+// The include-layer check: units of paths, the table of arrows and floors
+// (the front end's included), and scans of small trees: an upward arrow
+// among allowed ones, in either include form; circles inside the front end;
+// permissions no include uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layers/include_layers.h"
@@ -31,7 +34,10 @@ TEST(IncludeLayers, UnitOfAPath) {
       {"plugins/native/ntfs_load.cpp", "plugins/native"},
       {"plugins/cobol/sub/part.h", "plugins/cobol"},
       {"commands/shared/exit_policy.h", "commands/shared"},
-      {"gui/services/options.h", "gui"},
+      {"gui/services/options.h", "gui/services"},
+      {"gui/app/main.cpp", "gui/app"},
+      {"gui/qt/main_window.cpp", "gui/qt"},
+      {"gui/newconcern/rules.h", ""},  // a folder of the front end without a row
       {"tools/dravoopt/main.cpp", "tools"},
       {"plugins/loose.h", ""},       // no plug-in folder
       {"engineering/x.h", ""},       // a prefix of a name is not a folder
@@ -70,10 +76,29 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"plugins/cobol", "common", true},
       {"plugins/native", "plugins/kanji", false},
       {"plugins/native", "engine/context", false},
-      {"gui", "engine/api/stub_", true},
-      {"gui", "engine/core", false},
-      {"gui", "commands/shared", true},   // the constant encoders
-      {"gui", "commands/dravo", false},
+      {"gui/run", "engine/api/stub_", true},
+      {"gui/run", "engine/core", false},
+      {"gui/select", "commands/shared", true},   // the constant encoders
+      {"gui/select", "commands/dravo", false},
+      // Inside the front end: the Qt layer over the concerns, the concerns
+      // in rows over the base.
+      {"gui/app", "gui/qt", true},
+      {"gui/qt", "gui/app", false},
+      {"gui/qt", "gui/param", true},
+      {"gui/param", "gui/qt", false},
+      {"gui/param", "gui/shell", true},
+      {"gui/shell", "gui/param", false},
+      {"gui/shell", "gui/profile", true},
+      {"gui/profile", "gui/shell", false},
+      {"gui/shell", "gui/storage", true},
+      {"gui/storage", "gui/shell", false},
+      {"gui/profile", "gui/record", false},
+      {"gui/record", "gui/profile", true},
+      {"gui/recon", "gui/sum", false},   // one row
+      {"gui/profile", "gui/ids", true},
+      {"gui/ids", "gui/profile", false},
+      {"gui/edits", "gui/services", true},
+      {"gui/services", "gui/edits", false},
       {"engine/core", "engine/core", true},
       {"", "platform", false},  // a folder without a row
       // The viewer, the option tool and the samples need nothing of the suite.
@@ -137,6 +162,66 @@ TEST(IncludeLayers, TheTableItselfOnlyPointsDown) {
   EXPECT_EQ(table_floor("commands/dravo"), table_floor("commands/dravoex"));
   EXPECT_EQ(table_floor("bench"), -1);
   EXPECT_EQ(include_layers::upward_table_arrows(), std::vector<std::string>{});
+}
+
+TEST(IncludeLayers, TheFrontEndStandsInFloors) {
+  using include_layers::table_floor;
+  const char* const floors[] = {"commands/dravo", "gui/text",    "gui/services", "gui/ids",   "gui/profile",
+                                "gui/record",     "gui/select",  "gui/storage",  "gui/shell", "gui/param",
+                                "gui/qt",         "gui/app",     "viewer"};
+  for (size_t i = 1; i < std::size(floors); ++i) {
+    EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
+  }
+  EXPECT_EQ(table_floor("gui/text"), table_floor("gui/workarea"));
+  EXPECT_EQ(table_floor("gui/ids"), table_floor("gui/edits"));
+  EXPECT_EQ(table_floor("gui/profile"), table_floor("gui/keys"));
+  EXPECT_EQ(table_floor("gui/storage"), table_floor("gui/run"));
+  EXPECT_EQ(table_floor("gui"), -1);
+}
+
+// A circle inside the front end fails whichever way it runs: one of its
+// arrows points up or along a row.
+TEST(IncludeLayers, CirclesInsideTheFrontEndFail) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // path, text
+    std::vector<std::string> reasons;                        // in path order
+  } cases[] = {
+      {"shell and profile",
+       {{"gui/shell/main_shell.cpp", "#include \"gui/profile/profile.h\"\n"},
+        {"gui/shell/main_menu.h", "#pragma once\n"},
+        {"gui/profile/profile.h", "#pragma once\n#include \"gui/shell/main_menu.h\"\n"}},
+       {"gui/profile -> gui/shell is not an allowed arrow"}},
+      {"param and shell, back by an angle include",
+       {{"gui/param/param_presenter.cpp", "#include \"gui/shell/shell_state.h\"\n"},
+        {"gui/param/param_ids.h", "#pragma once\n"},
+        {"gui/shell/shell_state.h", "#pragma once\n#include <gui/param/param_ids.h>\n"}},
+       {"gui/shell -> gui/param is not an allowed arrow"}},
+      {"storage, select, preview and back",
+       {{"gui/storage/load.cpp", "#include \"gui/select/load.h\"\n"},
+        {"gui/storage/loaders.h", "#pragma once\n"},
+        {"gui/select/load.h", "#pragma once\n#include \"gui/preview/pick.h\"\n"},
+        {"gui/preview/pick.h", "#pragma once\n#include \"gui/storage/loaders.h\"\n"}},
+       {"gui/preview -> gui/storage is not an allowed arrow"}},
+      {"two concerns of one row",
+       {{"gui/recon/recon.h", "#pragma once\n#include \"gui/sum/sum.h\"\n"},
+        {"gui/sum/sum.h", "#pragma once\n#include \"gui/recon/recon.h\"\n"}},
+       {"gui/recon -> gui/sum is not an allowed arrow", "gui/sum -> gui/recon is not an allowed arrow"}},
+      {"the base reaching up, a concern reaching the Qt layer",
+       {{"gui/ids/main_menu.h", "#pragma once\n#include \"gui/shell/about.h\"\n"},
+        {"gui/shell/about.h", "#pragma once\n#include \"gui/ids/main_menu.h\"\n"},
+        {"gui/param/window.cpp", "#include \"gui/qt/param_window.h\"\n"},
+        {"gui/qt/param_window.h", "#pragma once\n"}},
+       {"gui/ids -> gui/shell is not an allowed arrow", "gui/param -> gui/qt is not an allowed arrow"}},
+  };
+  for (const auto& c : cases) {
+    testenv::TempDir dir;
+    const std::filesystem::path root = dir.path();
+    for (const auto& [path, text] : c.files) write_file(root / path, text);
+    std::vector<std::string> reasons;
+    for (const auto& b : find_bad_arrows(root)) reasons.push_back(b.reason);
+    EXPECT_EQ(reasons, c.reasons) << c.name;
+  }
 }
 
 TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {

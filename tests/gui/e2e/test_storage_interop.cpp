@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "gui/param/param_ids.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
+#include "gui/ids/status_panes.h"
 #include "gui/profile/options.h"
-#include "gui/shell/main_menu.h"
-#include "gui/shell/status_panes.h"
 #include "gui/shell_env.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"

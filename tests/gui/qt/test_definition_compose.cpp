@@ -19,18 +19,18 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "dialog_driver.h"
 #include "e2e/e2e_support.h"
 #include "gui/environment/environment_dialog.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_dialog_ids.h"
-#include "gui/param/param_ids.h"
 #include "gui/profile/profile.h"
 #include "gui/qt/definition_dialogs.h"
 #include "gui/qt/param_window.h"
-#include "gui/run/engine.h"
 #include "gui/record/record_dialog.h"
-#include "gui/shell/main_menu.h"
+#include "gui/run/engine.h"
 #include "shell_fixture.h"
-#include "dialog_driver.h"
 
 namespace {
 

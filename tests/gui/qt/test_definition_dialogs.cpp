@@ -14,17 +14,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "gui/param/param_ids.h"
+#include "dialog_driver.h"
 #include "gui/environment/environment_dialog.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/qt/definition_dialogs.h"
-#include "gui/record/record_dialog.h"
 #include "gui/qt/key_field_dialog.h"
 #include "gui/qt/key_option_dialogs.h"
-#include "gui/shell/main_menu.h"
+#include "gui/record/record_dialog.h"
 #include "gui/text/message_ids.h"
 #include "render.h"
 #include "shell_fixture.h"
-#include "dialog_driver.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/ids/main_menu.h"
 #include "gui/qt/about_dialog.h"
 #include "gui/qt/qt_services.h"
 #include "gui/qt/status_bar.h"
-#include "gui/shell/main_menu.h"
 #include "gui/text/message_ids.h"
 #include "render.h"
 #include "shell_fixture.h"

@@ -21,21 +21,21 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "dialog_driver.h"
 #include "gui/cobolindex/index_dialog.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_dialog_ids.h"
 #include "gui/keys/key_options.h"
-#include "gui/param/param_ids.h"
 #include "gui/qt/param_dialogs.h"
 #include "gui/qt/param_window.h"
 #include "gui/qt/status_bar.h"
 #include "gui/recon/recon_ids.h"
 #include "gui/select/select_ids.h"
-#include "gui/shell/main_menu.h"
 #include "gui/sum/sum_ids.h"
 #include "param_fixture.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
-#include "dialog_driver.h"
 
 namespace {
 

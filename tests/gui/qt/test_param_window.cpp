@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/param/param_ids.h"
-#include "gui/qt/param_window.h"
-#include "gui/qt/run_dialog.h"
-#include "gui/shell/main_menu.h"
-#include "gui/qt/render.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/qt/param_fixture.h"
+#include "gui/qt/param_window.h"
+#include "gui/qt/render.h"
+#include "gui/qt/run_dialog.h"
 #include "gui/qt/shell_fixture.h"
 #include "support/run_fakes.h"
 

@@ -18,8 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "dialog_driver.h"
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_dialog_ids.h"
-#include "gui/param/param_ids.h"
 #include "gui/qt/field_view_dialog.h"
 #include "gui/qt/key_field_dialog.h"
 #include "gui/qt/reconstruction_dialog.h"
@@ -27,13 +28,12 @@
 #include "gui/qt/selection_dialog.h"
 #include "gui/qt/summation_dialog.h"
 #include "gui/recon/recon_ids.h"
-#include "gui/sum/sum_ids.h"
 #include "gui/select/select_ids.h"
+#include "gui/sum/sum_ids.h"
 #include "gui/workarea/name_tables.h"
 #include "render.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
-#include "dialog_driver.h"
 
 namespace {
 

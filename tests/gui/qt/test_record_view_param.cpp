@@ -16,19 +16,19 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "dialog_driver.h"
+#include "gui/ids/main_menu.h"
+#include "gui/ids/param_ids.h"
 #include "gui/keys/key_dialog_ids.h"
-#include "gui/param/param_ids.h"
 #include "gui/qt/param_window.h"
 #include "gui/qt/record_view.h"
 #include "gui/recon/recon_ids.h"
 #include "gui/select/field_view.h"
 #include "gui/select/select_ids.h"
-#include "gui/shell/main_menu.h"
 #include "gui/sum/sum_ids.h"
 #include "param_fixture.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
-#include "dialog_driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // message. The record definition dialog and the option loader call the
 // same check, so a literal a storage file holds is judged as the dialog
 // judged it.
-#include "gui/record/separator_literal.h"
+#include "gui/edits/separator_literal.h"
 
 #include "common/hex_digit.h"
 #include "gui/text/message_ids.h"

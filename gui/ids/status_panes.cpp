@@ -1,5 +1,5 @@
 // Status bar pane texts and geometry (status_panes.h).
-#include "gui/shell/status_panes.h"
+#include "gui/ids/status_panes.h"
 
 namespace {
 

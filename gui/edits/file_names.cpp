@@ -3,7 +3,7 @@
 // name with a blank), the numeric edit checks of the parameter window and
 // of the record operation dialogs, and the field-separator literal decoded
 // into its bytes.
-#include "gui/param/file_names.h"
+#include "gui/edits/file_names.h"
 
 #include "common/hex_digit.h"
 #include "gui/services/messages.h"

@@ -1,5 +1,5 @@
 // Menu 102 and the accelerators of the main window (main_menu.h).
-#include "gui/shell/main_menu.h"
+#include "gui/ids/main_menu.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// File-name lists and the small text helpers of the parameter window.
+// File-name lists and the small text helpers of the edits that the
+// parameter window, the record operation dialogs, the storage files and the
+// run all read, kept below all of them.
 //
 // A file-name list is the text of the input (or output) combo: names
 // separated by runs of blanks, commas and tabs; a name that starts with a
