@@ -99,19 +99,28 @@ int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* gr
 
 }  // namespace
 
-int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) {
+DivideWrite fdivide_begin(FileGroup* group) {
   FileControlBlock* file = group->file;
   RunBlockDescriptor* const io = file->io_block;
-  uint8_t* const saved_start = io->data_start;
-  uint8_t* const saved_end = io->data_end;
+  DivideWrite w{file, io->data_start, io->data_end, io->data_end - io->data_start};
+  file->blocks += 1;
+  share_division_flag(group);
+  return w;
+}
+
+PluginResult fdivide_plugin_write(PluginAttributes* attr, FileGroup* group, FileControlBlock* file) {
+  return group->entries->kzrfwrite(attr, &group->info, file, group->status);
+}
+
+int32_t fdivide_finish(SortContext* ctx, PluginAttributes* attr, FileGroup* group, const DivideWrite& first,
+                       PluginResult written) {
+  FileControlBlock* file = first.file;
+  RunBlockDescriptor* const io = file->io_block;
   const bool limited = group->info.record_limit != 0 || group->info.size_limit != 0;
+  int64_t bytes = first.bytes;
 
   int32_t result;
   for (;;) {
-    const int64_t bytes = io->data_end - io->data_start;
-    file->blocks += 1;
-    share_division_flag(group);
-    const PluginResult written = group->entries->kzrfwrite(attr, &group->info, file, group->status);
     if (written < 0) {
       result = report_write_failure(ctx, attr, group, file, written);
       break;
@@ -159,33 +168,50 @@ int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) 
         next->records_counted += left;
       }
       file = next;
-      continue;
-    }
+    } else {
+      if (file->limit_reached != 1 || all_written) break;
 
-    if (file->limit_reached != 1 || all_written) break;
-
-    // The limit was reached with data left: the rest goes to the next file.
-    if (close_file(ctx, attr, group, file) != 0) {
-      result = -1;
-      break;
+      // The limit was reached with data left: the rest goes to the next file.
+      if (close_file(ctx, attr, group, file) != 0) {
+        result = -1;
+        break;
+      }
+      io->data_start += written;
+      FileControlBlock* next = file->next;
+      if (next == nullptr) {
+        msg_put(ctx, RC_WRITE_FAILED, MSG_NO_NEXT_FILE, MSGLEVEL_ERROR, file->path);
+        result = -1;
+        break;
+      }
+      hand_over(group, file, next);
+      file->records_counted = file->records_written;
+      next->records_counted = io->record_count;
+      if (open_file(ctx, attr, group, next) != 0) {
+        result = -1;
+        break;
+      }
+      file = next;
     }
-    io->data_start += written;
-    FileControlBlock* next = file->next;
-    if (next == nullptr) {
-      msg_put(ctx, RC_WRITE_FAILED, MSG_NO_NEXT_FILE, MSGLEVEL_ERROR, file->path);
-      result = -1;
-      break;
-    }
-    hand_over(group, file, next);
-    file->records_counted = file->records_written;
-    next->records_counted = io->record_count;
-    if (open_file(ctx, attr, group, next) != 0) {
-      result = -1;
-      break;
-    }
-    file = next;
+    // The next write, in the file that took over.
+    bytes = io->data_end - io->data_start;
+    file->blocks += 1;
+    share_division_flag(group);
+    written = fdivide_plugin_write(attr, group, file);
   }
-  io->data_start = saved_start;
-  io->data_end = saved_end;
+  io->data_start = first.saved_start;
+  io->data_end = first.saved_end;
   return result;
+}
+
+void fdivide_abandon(SortContext* ctx, PluginAttributes* attr, FileGroup* group, const DivideWrite& first,
+                     PluginResult written) {
+  if (written < 0) report_write_failure(ctx, attr, group, first.file, written);
+  RunBlockDescriptor* const io = first.file->io_block;
+  io->data_start = first.saved_start;
+  io->data_end = first.saved_end;
+}
+
+int32_t kzr3fdivide(SortContext* ctx, PluginAttributes* attr, FileGroup* group) {
+  const DivideWrite first = fdivide_begin(group);
+  return fdivide_finish(ctx, attr, group, first, fdivide_plugin_write(attr, group, first.file));
 }

@@ -19,6 +19,11 @@
 //              group's block writer, ends with a call of byte count 0 (the
 //              flush), closes the outputs, and empties the listed output
 //              files that the output never reached (those that exist).
+//              Where the output allows it, the writes go on behind the
+//              filling of the next block (output_behind.cpp).
+//
+// Where the input allows it, each read but a file's first goes on while the
+// sort takes the buffer before it (input_ahead.cpp).
 //
 // One window message is pumped per input buffer read; a cancel then ends
 // the input with -1 and no message. Plug-in failures are reported with the
@@ -39,7 +44,10 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
+#include "engine/core/helper_use.h"
+#include "engine/core/input_ahead.h"
 #include "engine/core/input_skip.h"
+#include "engine/core/output_behind.h"
 #include "engine/core/output_files.h"
 #include "engine/core/text_field_check.h"
 #include "platform/msgpump.h"
@@ -47,9 +55,11 @@
 namespace {
 
 // Reads one file into the sort. *buffer is the buffer the file reads into;
-// it comes back as the buffer the next file takes over. 0 or -1.
+// it comes back as the buffer the next file takes over. With a read-ahead
+// (input_ahead.h) every read but the first goes on while the sort takes
+// the block before it. 0 or -1.
 int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, uint64_t index,
-                  RunBlockDescriptor** buffer) {
+                  RunBlockDescriptor** buffer, InputAhead* ahead) {
   PluginAttributes* attr = &ctx->attributes;
   PluginEntryTable* plugin = group->entries;
   const bool standard = ctx->input_from_stdin == 1;
@@ -59,24 +69,39 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
   block->input_file = file;
   file->record_counter = 0;
   const bool text = ctx->attributes.record_form == RECORD_FORM_TEXT;
+  InputAhead* const moving = ahead != nullptr && plugin_calls_may_move(group) ? ahead : nullptr;
+  // Every way out of the loop: a read still under way is dropped, and the
+  // file's buffer is the sort's own again.
+  const auto finish = [&] {
+    if (moving != nullptr) block = input_ahead_finish(moving, file);
+  };
 
   for (;;) {
-    PluginResult got = plugin->kzrfread(attr, &group->info, file, group->status);
+    PluginResult got = input_ahead_pending(moving) ? input_ahead_take(moving, &block)
+                                                   : plugin->kzrfread(attr, &group->info, file, group->status);
     if (got < 0) {
+      finish();
       report_plugin_failure(ctx, RC_READ_FAILED, MSG_FILE_READ, plugin_file_name(file, "stdin"), group, true);
       if (!standard) plugin->kzrfclose(attr, file, group->status, &group->info);
       return -1;
     }
     msgpump_once();
-    if (ctx->cancel_requested == 1) return -1;
+    if (ctx->cancel_requested == 1) {
+      finish();
+      return -1;
+    }
     decide_output_bom(ctx, file, false);
     if (got == 0) break;
 
     file->blocks++;
-    if (check_text_field_specs(ctx) != 0) return -1;
+    if (check_text_field_specs(ctx) != 0) {
+      finish();
+      return -1;
+    }
 
     block->current = block->data_start;
-    if (ctx->per_input_values_given == 1 && file->skip_records > 0) {
+    const bool skipping = ctx->per_input_values_given == 1 && file->skip_records > 0;
+    if (skipping) {
       // UTF-16 lines are searched in 2-byte units at even offsets, so a
       // separator is never matched across two characters.
       const uint32_t unit = line_search::unit_of(attr);
@@ -90,16 +115,20 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
       if (ctx->input_slots != nullptr) ctx->input_slots[index] += block->record_count;
     }
 
+    if (moving != nullptr && !skipping) input_ahead_post(moving, ctx, group, file, block);
     RunBlockDescriptor* next = kzr7itnm(ctx, block);
     if (next == nullptr) {
+      finish();
       if (!standard) plugin->kzrfclose(attr, file, group->status, &group->info);
       return -1;
     }
+    if (input_ahead_pending(moving)) continue;  // the next block is on its way into the other buffer
     block = next;
     file->io_block = block;
     block->input_file = file;
   }
 
+  finish();
   if (plugin->kzrfclose(attr, file, group->status, &group->info) < 0) {
     report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(file, "stdin"), group, false);
     return -1;
@@ -113,18 +142,30 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
 int kzr5ictl(SortContext* ctx) {
   RunBlockDescriptor* buffer = nullptr;
   uint64_t index = 0;
+  InputAhead* ahead = nullptr;
+  bool opened = false;
   for (FileGroup* g = ctx->input_groups; g != nullptr; g = g->next) {
     if (index >= ctx->input_group_count && index != 0) break;
     for (FileControlBlock* f = g->file; f != nullptr; f = f->next) {
       if (buffer == nullptr) buffer = f->io_block != nullptr ? f->io_block : ctx->input_block;
       if (buffer == nullptr) {
+        input_ahead_close(ahead);
         msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr5ictl", 1);
         return -1;
       }
-      if (read_one_file(ctx, g, f, index, &buffer) != 0) return -1;
+      if (!opened) {
+        ahead = input_ahead_open(ctx, buffer);
+        opened = true;
+      }
+      const int read = read_one_file(ctx, g, f, index, &buffer, ahead);
+      if (read != 0) {
+        input_ahead_close(ahead);
+        return -1;
+      }
       index++;
     }
   }
+  input_ahead_close(ahead);
   if (buffer == nullptr) buffer = ctx->input_block;
   RunBlockDescriptor* out = kzr7ieod(ctx, buffer);
   if (out == nullptr) return -1;
@@ -139,6 +180,9 @@ int kzr5octl(SortContext* ctx) {
   } else if (open_output_files(ctx) != 0) {
     return -1;
   }
+
+  const int behind = output_behind_run(ctx);
+  if (behind != 1) return behind == 0 ? close_output_files(ctx) : -1;
 
   RunBlockDescriptor* block = ctx->output_block;
   uint64_t bytes;
