@@ -2,14 +2,17 @@
 # Builds the suite and runs every test: the normal build with all its tests;
 # then the unit and end-to-end tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the end-to-end tests run the sanitized dravo,
-# engine library and plug-in); then, where clang with libFuzzer works, a
-# short run of every fuzz target (tests/fuzz).
-#   bash test.sh                     all three
+# engine library and plug-in); then the helper-thread tests under
+# ThreadSanitizer (only their program and the plug-in it loads are built);
+# then, where clang with libFuzzer works, a short run of every fuzz target
+# (tests/fuzz).
+#   bash test.sh                     all four
 #   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
+#   DVX_NO_TSAN=1 bash test.sh       without the ThreadSanitizer build
 #   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
-# Its folders are ./build, ./build-san and ./build-fuzz; build.sh keeps its
-# optimised build apart, in ./build-release.
+# Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz;
+# build.sh keeps its optimised build apart, in ./build-release.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -40,6 +43,15 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
     ctest --test-dir "$san" --output-on-failure -j"$jobs" -L 'unit|e2e'
+fi
+
+if [ -z "${DVX_NO_TSAN:-}" ]; then
+  tsan=${build}-tsan
+  cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON -DDVX_BUILD_TESTS=ON >/dev/null
+  cmake --build "$tsan" -j"$jobs" --target engine_tsan_helpers dvxntfs
+  # A race report fails the test that caused it.
+  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$tsan" --output-on-failure -j"$jobs" -L tsan
 fi
 
 if [ -z "${DVX_NO_FUZZ:-}" ]; then

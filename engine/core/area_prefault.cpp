@@ -15,7 +15,9 @@
 // writes, and memory the sort would not use is never taken: the helpers
 // stay at most kWindow bytes of the area ahead of the filled slots. Where
 // the system lacks the call they end at the first refusal and nothing
-// changes. Nothing of this is visible to the request but the time.
+// changes. Nothing of this is visible to the request but the time. A
+// process limited to two processors gets one helper, to one processor
+// none (platform/cores.h).
 //
 // Example: 10 million slots of 120 bytes (1.2 GB). The input phase fills
 // about a thousand slots per input block and publishes the count after each
@@ -35,6 +37,7 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/storage_prep.h"
+#include "platform/cores.h"
 #include "platform/memory.h"
 
 namespace {
@@ -93,6 +96,11 @@ void area_prefault_start(SortContext* ctx) {
   const uint64_t stride = sort_slot_stride(ctx);
   const uint64_t n = ctx->slot_count;
   if (stride == 0 || n * stride < kMinimumArea) return;
+  // The helpers need processors of their own: with one, the request's
+  // thread meets the faults itself, as it would without them.
+  const uint32_t cores = cores_usable();
+  const uint32_t helpers = cores > kHelpers ? kHelpers : cores - 1;
+  if (helpers == 0) return;
   auto* job = new (std::nothrow) AreaPrefault();
   if (job == nullptr) return;
   job->area = reinterpret_cast<uint8_t*>(ctx->sort_area);
@@ -100,7 +108,7 @@ void area_prefault_start(SortContext* ctx) {
   job->stride = stride;
   job->slot_count = n;
   try {
-    for (; job->started < kHelpers; ++job->started) job->helpers[job->started] = std::thread([job] { job->run(); });
+    for (; job->started < helpers; ++job->started) job->helpers[job->started] = std::thread([job] { job->run(); });
   } catch (const std::system_error&) {
     if (job->started == 0) {
       delete job;

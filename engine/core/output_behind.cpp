@@ -15,40 +15,45 @@
 //   request's thread            after-write of A  after-write of B
 //
 // Only the plug-in's write call moves to the helper. Everything the
-// request can see stays on its thread: the block counts and record totals
-// (before the call), the window message after each write and the cancel
-// seen there, a failure's message, the switch to the next file (all in
-// fdivide_finish, once the call has come back and before the block after
-// it is handed over). While the helper
-// writes block A, the request's thread touches neither A, nor the output
-// group, its files or its status block: only the filler runs, on B.
+// request can see stays on its thread and in its order: the block counts
+// and record totals (before the call); the window message after the write
+// and the cancel seen there, a failure's message, the switch to the next
+// file of a divided output (fdivide_finish, once the call has come back).
+// While the helper writes block A, the request's thread touches neither
+// A, nor the output group, its files or its status block: only the filler
+// runs, on B, and it runs only as far as nothing of it can be seen. The
+// write is finished first
+//   - before the merge queues a work-file transfer or makes a work file
+//     (the step work_io.h runs before each): a transfer has a window
+//     message and counts in the statistics, so it must come after the
+//     write's, and must not happen at all when the write failed or the
+//     request was cancelled at its window message;
+//   - before a filler that has reported the end of its records
+//     (output_ended) is called again: the merge's closing statistics and
+//     the removal of its work files come after the last write;
+//   - when the filler has filled B.
+// So window messages, statistics and failures come exactly as from the
+// plain loop. What overlaps is the part of the filling that only moves
+// records between memory buffers (for the in-core filler, all of it).
+// A filler that fails on its own while a write is under way (a logic
+// fault; a failed transfer comes after the write) reports first; the
+// write is then taken back without its window message and, had it failed
+// too, reported after it.
 //
-// What a filler shows besides its records comes at the end: the merge's
-// closing statistics and the removal of its work files, the in-core
-// filler's end. So once a filler has reported the end of its records
-// (output_ended), the write in flight is finished before the filler is
-// called again, and the end comes after the last write's window message
-// and any failure of it, as before. The loop is used only where nothing
-// else of the filler can be seen: one output group written by
-// kzr3multiout (no selection, reconstruction, summation or delimiter of
-// its own) through the native plug-in (helper_use.h), output without
-// equal-key handling (no summation messages half-way), and a process with
-// a second processor.
-//
-// The window messages come in another order: the one after a block's
-// write follows the filling of the next block, not precedes it. Nothing
-// else changes with that, and a cancel seen at any of them still ends the
-// request at once, with no message and no further window message. A
-// filler that fails (or sees the cancel) while a write is in flight
-// reports its failure first; the write is then taken back without its
-// window message and, had it failed too, reported after it.
+// The loop is used where nothing else of the filler can be seen and the
+// plug-in call may move: one output group written by kzr3multiout (no
+// selection, reconstruction, summation or delimiter of its own) through
+// the native plug-in (helper_use.h), output without equal-key handling
+// (no summation messages half-way), and a process with a second
+// processor.
 //
 // Example: three blocks of records and the empty end block. fill A1,
-// post write A1; fill B2 (meanwhile A1 is written); finish A1 (message
-// pump, cancel check); post write B2; fill A3, which reports the end
-// (output_ended); finish B2; post write A3; the end is near, so finish A3
-// first; fill B (empty: the merge's statistics and its work files
-// removed); the flush call; the files are closed by kzr5octl.
+// post write A1; fill B2 (meanwhile A1 is written; B2 needs the next work
+// block: A1's write is finished first, with its window message); post
+// write B2; fill A3, which reports the end (output_ended); finish B2; post
+// write A3; the end is near, so finish A3 first; fill B (empty: the
+// merge's statistics and its work files removed); the flush call; the
+// files are closed by kzr5octl.
 #include "engine/core/output_behind.h"
 
 #include <cstdlib>
@@ -61,6 +66,7 @@
 #include "engine/core/output_files.h"
 #include "engine/core/output_write.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_io.h"
 
 namespace {
 
@@ -70,6 +76,14 @@ struct PendingWrite {
   FileGroup* group;        // the output group
   DivideWrite first;       // what kzr3fdivide noted before the call
   PluginResult written;    // the plug-in's answer (set by the helper)
+};
+
+// The loop's state.
+struct Behind {
+  SortContext* ctx;
+  HelperLane* lane;
+  PendingWrite w;
+  bool pending;            // a write is under way or not yet taken back
 };
 
 void write_on_helper(void* arg) {
@@ -98,48 +112,60 @@ RunBlockDescriptor* second_block(const SortContext* ctx, void** memory) {
   return block;
 }
 
+// Takes the write back and does what follows it. 0, or -1 (reported, or
+// a cancel).
+int finish_write(Behind* b) {
+  if (!b->pending) return 0;
+  b->pending = false;
+  work_io_set_before_transfer(nullptr, nullptr);
+  helper_lane_wait(b->lane);
+  PendingWrite& w = b->w;
+  return fdivide_finish(b->ctx, w.attr, w.group, w.first, w.written) == -1 ? -1 : 0;
+}
+
+// The step before a transfer of the merge (work_io.h).
+int finish_before_transfer(void* arg) { return finish_write(static_cast<Behind*>(arg)); }
+
+// Takes the write back after the filler failed: only the write's own
+// failure is reported; no window message (a cancel may have been seen
+// already, after which the request pumps no more).
+void abandon_write(Behind* b) {
+  if (!b->pending) return;
+  b->pending = false;
+  work_io_set_before_transfer(nullptr, nullptr);
+  helper_lane_wait(b->lane);
+  PendingWrite& w = b->w;
+  fdivide_abandon(b->ctx, w.attr, w.group, w.first, w.written);
+}
+
 // Starts the write of `block` (records, bytes > 0) as write_to_output_groups,
 // kzr3multiout and kzr3fdivide start it, the plug-in call on the helper.
-void post_write(SortContext* ctx, HelperLane* lane, PendingWrite* w, RunBlockDescriptor* block, uint32_t records) {
+void post_write(Behind* b, RunBlockDescriptor* block, uint32_t records) {
+  SortContext* ctx = b->ctx;
   FileGroup* group = ctx->output_group;
   block->record_count = records;
   block->output_group = group;
   group->file->io_block = block;
   group->file->records_counted += block->record_count;
-  w->attr = &ctx->attributes;
-  w->group = group;
-  w->first = fdivide_begin(group);
-  helper_lane_post(lane, write_on_helper, w);
-}
-
-// Takes the write back and does what follows it. 0, or -1 (reported).
-int finish_write(SortContext* ctx, HelperLane* lane, PendingWrite* w) {
-  helper_lane_wait(lane);
-  return fdivide_finish(ctx, w->attr, w->group, w->first, w->written) == -1 ? -1 : 0;
-}
-
-// Takes the write back after the filler failed: only the write's own
-// failure is reported; no window message (a cancel may have been seen
-// already, after which the request pumps no more).
-void abandon_write(SortContext* ctx, HelperLane* lane, PendingWrite* w) {
-  helper_lane_wait(lane);
-  fdivide_abandon(ctx, w->attr, w->group, w->first, w->written);
+  PendingWrite& w = b->w;
+  w.attr = &ctx->attributes;
+  w.group = group;
+  w.first = fdivide_begin(group);
+  b->pending = true;
+  helper_lane_post(b->lane, write_on_helper, &w);
+  work_io_set_before_transfer(finish_before_transfer, b);
 }
 
 // The loop proper. The engine's block and the second one take turns.
-int run_loop(SortContext* ctx, HelperLane* lane, RunBlockDescriptor* engine_block, RunBlockDescriptor* second) {
+int run_loop(Behind* b, RunBlockDescriptor* engine_block, RunBlockDescriptor* second) {
+  SortContext* ctx = b->ctx;
   RunBlockDescriptor* turn[2] = {engine_block, second};
   uint32_t next = 0;
-  PendingWrite w{};
-  bool pending = false;
   for (;;) {
-    if (pending && ctx->output_ended == 1) {
-      pending = false;
-      if (finish_write(ctx, lane, &w) != 0) return -1;
-    }
+    if (ctx->output_ended == 1 && finish_write(b) != 0) return -1;
     RunBlockDescriptor* block = kzr7iblk(ctx, turn[next]);
     if (block == nullptr) {
-      if (pending) abandon_write(ctx, lane, &w);
+      abandon_write(b);
       return -1;
     }
     turn[next] = block;
@@ -147,16 +173,12 @@ int run_loop(SortContext* ctx, HelperLane* lane, RunBlockDescriptor* engine_bloc
     const uint32_t records = block->record_count;
     ctx->output_count += records;
     const uint64_t bytes = records != 0 ? static_cast<uint64_t>(block->data_end - block->data_start) : 0;
-    if (pending) {
-      pending = false;
-      if (finish_write(ctx, lane, &w) != 0) return -1;
-    }
+    if (finish_write(b) != 0) return -1;
     if (bytes == 0) {
       ctx->output_group->file->io_block = engine_block;
       return write_to_output_groups(ctx, engine_block, 0, 0);
     }
-    post_write(ctx, lane, &w, block, records);
-    pending = true;
+    post_write(b, block, records);
     next ^= 1;
   }
 }
@@ -174,7 +196,9 @@ int output_behind_run(SortContext* ctx) {
     return 1;
   }
   RunBlockDescriptor* const engine_block = ctx->output_block;
-  const int result = run_loop(ctx, lane, engine_block, second);
+  Behind behind{ctx, lane, {}, false};
+  const int result = run_loop(&behind, engine_block, second);
+  abandon_write(&behind);  // (every way out of the loop has taken its write back)
   helper_lane_close(lane);
   // Every file that took the second block over (a divided output) gets the
   // engine's block back, as the plain loop would have left it.

@@ -318,6 +318,7 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number) {
 }
 
 int make_work_file(SortContext* ctx) {
+  if (work_io_before_transfer() != 0) return MAKE_WORK_FILE_FAILED;  // reported there, or a cancel
   // Whatever the transfers queued so far did to the folders (a full disk,
   // a file that could not be written) is known before a new file is made.
   work_io_settle(ctx, nullptr);

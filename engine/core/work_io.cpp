@@ -258,6 +258,10 @@ namespace {
 
 std::atomic<bool> g_deferred{false};
 
+// The step before a transfer, per thread (see work_io.h).
+thread_local WorkIoBeforeTransfer t_before_fn = nullptr;
+thread_local void* t_before_arg = nullptr;
+
 WorkIo* work_io_of(SortContext* ctx) {
   if (ctx->work_io != nullptr) return ctx->work_io;
   auto* io = new (std::nothrow) WorkIo();
@@ -380,7 +384,25 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
 
 }  // namespace
 
+void work_io_set_before_transfer(WorkIoBeforeTransfer fn, void* arg) {
+  t_before_fn = fn;
+  t_before_arg = fn != nullptr ? arg : nullptr;
+}
+
+int work_io_before_transfer() {
+  WorkIoBeforeTransfer fn = t_before_fn;
+  if (fn == nullptr) return 0;
+  void* arg = t_before_arg;
+  t_before_fn = nullptr;
+  t_before_arg = nullptr;
+  return fn(arg);
+}
+
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
+  if (work_io_before_transfer() != 0) {
+    block->status = BLOCKSTAT_FAILED;  // reported by the step, or a cancel
+    return block->status;
+  }
   WorkFileEntry* file = block->work_file;
   const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
   if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {

@@ -62,6 +62,23 @@ bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t
 // (a write would carry the touched bytes, a read would not have arrived).
 void work_io_defer_transfers(bool on);
 
+// A step the request's thread takes before it queues a transfer or makes a
+// work file. The output write-behind (output_behind.cpp) sets one while a
+// block's write is under way on its own helper: the step finishes that
+// write first, so that every transfer of the merge, with its window
+// message and its counts, comes after the write and the write's window
+// message, as it does when the write is made in place. The step answers 0,
+// or -1 when the request has failed in it (reported there) or was
+// cancelled. One step per thread (the request's thread is the only one
+// that queues); fn null removes it.
+using WorkIoBeforeTransfer = int (*)(void* arg);
+void work_io_set_before_transfer(WorkIoBeforeTransfer fn, void* arg);
+
+// Takes the step set for this thread, if any, and removes it: 0, or -1 as
+// the step answered. work_io_queue and make_work_file begin with it; on -1
+// the transfer is not made and its block fails (no message of its own).
+int work_io_before_transfer();
+
 // Settles everything and ends the helper thread (the request's end, or
 // before its work memory or work files go away). Safe to call repeatedly.
 void work_io_end(SortContext* ctx);

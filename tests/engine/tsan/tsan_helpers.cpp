@@ -1,0 +1,277 @@
+// The request's helper threads, in whole requests through the engine's own
+// code and the build's native plug-in: the input read-ahead, the output
+// write-behind, the work-file transfers and the fault-in of a large sort
+// area. This program is the one the ThreadSanitizer stage of test.sh
+// builds and runs (label "tsan"); the normal build runs it as a unit test.
+//
+// What a helper may never change: with helpers (eight processors) and
+// without (one processor, platform/cores.h's override) a request gives the
+// same output bytes and prints the same messages at the highest message
+// level, statistics included; a read or write that fails on a helper is
+// reported as it is without one; a cancel at any window message ends the
+// request at once and quietly; with one processor no helper of the
+// request's own starts.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
+#include "engine/core/storage_prep.h"
+#include "fault_support.h"
+#include "platform/cores.h"
+#include "platform/memory.h"
+#include "platform/msgpump.h"
+
+namespace {
+
+using namespace fault_test;
+
+// Processors the engine sees for the guard's life.
+class Cores {
+ public:
+  explicit Cores(uint32_t n) { cores_usable_override(n); }
+  ~Cores() { cores_usable_override(0); }
+};
+
+// Threads of this process now.
+int thread_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.' ? 1 : 0;
+    closedir(d);
+  }
+  return n;
+}
+
+// The window-message hook: counts its calls and the most threads seen at
+// one, sets the cancel flag at call cancel_at (0: never).
+struct Pump {
+  DRVOREC* rec = nullptr;
+  int calls = 0;
+  int cancel_at = 0;
+  int most_threads = 0;
+};
+
+int pump_hook(void* user) {
+  auto* p = static_cast<Pump*>(user);
+  auto* ctx = static_cast<SortContext*>(p->rec->request_handle);
+  p->calls += 1;
+  p->most_threads = std::max(p->most_threads, thread_count());
+  if (ctx != nullptr) {
+    if (ctx->gui_temp_directory == nullptr) ctx->gui_temp_directory = "\x03";  // no folder asked for
+    if (p->calls == p->cancel_at) ctx->cancel_requested = 1;
+  }
+  return 1;
+}
+
+class PumpGuard {
+ public:
+  explicit PumpGuard(Pump* p) { msgpump_set(pump_hook, p); }
+  ~PumpGuard() { msgpump_set(nullptr, nullptr); }
+};
+
+// A kind of request over the file "in" (and "in2") into "out".
+struct Kind {
+  const char* name;
+  bool fixed;          // fixed 100-byte records keyed on their first 8 bytes; else text lines, whole line
+  uint32_t memory_kb;  // 0: the default (the sort stays in memory); small: work files and a merge
+  bool two_inputs;
+};
+
+const Kind kKinds[] = {
+    {"text through work files", false, 128, false},
+    {"text in memory", false, 0, false},
+    {"fixed records through work files", true, 128, false},
+    {"text of two files through work files", false, 160, true},
+};
+
+// Fixed 100-byte records (the last byte a line feed) with scrambled keys.
+std::string fixed_records(int n, unsigned seed) {
+  std::string out;
+  for (const std::string& line : lines_of(scrambled_lines(n, seed))) {
+    std::string record = line.substr(0, line.size() - 1);
+    record.resize(99, '.');
+    out += record + "\n";
+  }
+  return out;
+}
+
+void write_inputs(const Environment& env, const Kind& kind) {
+  const std::string text = kind.fixed ? fixed_records(9000, 3) : scrambled_lines(9000, 3);
+  if (!kind.two_inputs) {
+    testenv::write_file(env.file("in"), text);
+    return;
+  }
+  const size_t half = text.find('\n', text.size() / 2) + 1;
+  testenv::write_file(env.file("in"), text.substr(0, half));
+  testenv::write_file(env.file("in2"), text.substr(half));
+}
+
+void set_up(Request& r, const Environment& env, const Kind& kind) {
+  text_sort(r, env, {"out"}, kind.memory_kb);
+  if (kind.two_inputs) r.inputs({env.file("in"), env.file("in2")});
+  if (kind.fixed) {
+    r.prim.recform = 'f';
+    r.prim.fieldmode = 0;
+    r.prim.linedlmt = 0;
+    r.keys({record_blocks::key_entry(0, 8, FT_ASC)});
+  }
+}
+
+// What a request left: its answers, its output and its messages, the
+// latter without what differs from run to run (clock readings, memory
+// figures, the private folder, work-file names).
+struct Outcome {
+  int32_t init = 0;
+  int32_t term = 0;
+  uint32_t result_code = 0;
+  std::string output;
+  std::string printed;
+  int pumps = 0;
+  int most_threads = 0;
+};
+
+std::string steady(const std::string& printed, const Environment& env) {
+  std::string out;
+  const std::string folder = env.file("");
+  const std::regex work_file("/[A-Za-z0-9]{8}\\.tmp");
+  for (std::string line : lines_of(printed)) {
+    if (line.find("TIME") != std::string::npos || line.find("available") != std::string::npos) continue;
+    for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder)) line.replace(at, folder.size(), "<dir>/");
+    out += std::regex_replace(line, work_file, "/<work>.tmp");
+  }
+  return out;
+}
+
+Outcome run(const Kind& kind, uint32_t cores, const std::string& faults = "", int cancel_at = 0) {
+  Cores processors(cores);
+  Environment env;
+  env.set("DRAVO_MSGLEVEL", "5");
+  write_inputs(env, kind);
+  Outcome o;
+  {
+    Faults injected(faults);
+    Request r;
+    set_up(r, env, kind);
+    Pump pump;
+    pump.rec = &r.rec;
+    pump.cancel_at = cancel_at;
+    {
+      PumpGuard guard(&pump);
+      o.init = r.init();
+    }
+    o.result_code = r.rec.result_code;
+    o.term = r.term();
+    o.printed = steady(r.printed(), env);
+    o.pumps = pump.calls;
+    o.most_threads = pump.most_threads;
+  }
+  o.output = testenv::read_file(env.file("out"));
+  expect_no_work_files(env);
+  return o;
+}
+
+TEST(Helpers, GiveTheSameBytesAndMessagesAsNone) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const Outcome alone = run(kind, 1);
+    const Outcome helped = run(kind, 8);
+    ASSERT_EQ(alone.init, 0) << alone.printed;
+    EXPECT_EQ(helped.init, 0) << helped.printed;
+    EXPECT_EQ(helped.term, alone.term);
+    EXPECT_EQ(helped.output, alone.output);
+    EXPECT_EQ(helped.printed, alone.printed);
+    EXPECT_EQ(helped.pumps, alone.pumps);
+    EXPECT_NE(alone.printed.find("Number of output records is 9000."), std::string::npos) << alone.printed;
+  }
+}
+
+TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
+  const char* const rules[] = {
+      "read:/in:150000:EIO",      // a read the read-ahead makes
+      "write:/out:120000:EIO",    // a write the write-behind makes
+      "write:/out:250000:ENOSPC",
+      "write:/work/:200000:ENOSPC",  // a work-file write: the merge has nowhere else to go
+  };
+  for (const Kind& kind : kKinds) {
+    for (const char* rule : rules) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + rule);
+      const Outcome alone = run(kind, 1, rule);
+      const Outcome helped = run(kind, 8, rule);
+      EXPECT_EQ(helped.init, alone.init);
+      EXPECT_EQ(helped.result_code, alone.result_code);
+      EXPECT_EQ(helped.term, alone.term);
+      EXPECT_EQ(helped.printed, alone.printed);
+    }
+  }
+}
+
+TEST(Helpers, ACancelAtAnyWindowMessageEndsTheRequestQuietly) {
+  const Kind& kind = kKinds[0];
+  const Outcome whole = run(kind, 8);
+  ASSERT_EQ(whole.init, 0) << whole.printed;
+  ASSERT_GT(whole.pumps, 10);
+  std::set<int> points;
+  for (int k = 1; k <= whole.pumps; k += std::max(1, whole.pumps / 12)) points.insert(k);
+  points.insert(whole.pumps);
+  for (int k : points) {
+    SCOPED_TRACE("cancel at window message " + std::to_string(k) + " of " + std::to_string(whole.pumps));
+    const Outcome cut = run(kind, 8, "", k);
+    EXPECT_EQ(cut.init, 1) << cut.printed;
+    EXPECT_EQ(cut.pumps, k) << "the request went on after the cancel";
+    EXPECT_EQ(cut.result_code, 0u);
+    EXPECT_EQ(cut.term, 1);
+  }
+}
+
+TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
+  const Kind& kind = kKinds[0];
+  const int before = thread_count();
+  // The work-file transfers keep their one helper; nothing else starts.
+  EXPECT_LE(run(kind, 1).most_threads, before + 1);
+  EXPECT_GT(run(kind, 8).most_threads, before + 1);
+}
+
+// The fault-in of a large sort area: the input phase writes the slots it
+// fills while the helpers populate the pages ahead of them.
+TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
+  for (uint32_t cores : {1u, 2u, 8u}) {
+    SCOPED_TRACE(std::to_string(cores) + " processors");
+    Cores processors(cores);
+    SortContext ctx{};
+    ctx.sort_record_length = 120;
+    const uint64_t stride = sort_slot_stride(&ctx);
+    ctx.slot_count = static_cast<uint32_t>((96ull << 20) / stride);
+    const uint64_t area_bytes = uint64_t{ctx.slot_count} * stride;
+    const uint64_t entry_bytes = uint64_t{ctx.slot_count} * sizeof(SortKeyEntry);
+    ctx.sort_area = static_cast<SortSlot*>(mem_chunk_get(area_bytes));
+    ctx.slot_keys = static_cast<SortKeyEntry*>(mem_chunk_get(entry_bytes));
+    ASSERT_NE(ctx.sort_area, nullptr);
+    ASSERT_NE(ctx.slot_keys, nullptr);
+    area_prefault_start(&ctx);
+    EXPECT_EQ(ctx.area_prefault != nullptr, cores > 1);
+    auto* bytes = reinterpret_cast<uint8_t*>(ctx.sort_area);
+    constexpr uint64_t kStep = 8ull << 20;
+    for (uint64_t done = 0; done < area_bytes; done += kStep) {
+      const uint64_t n = std::min(kStep, area_bytes - done);
+      std::memset(bytes + done, 0x5A, n);
+      ctx.slots_used = static_cast<uint32_t>((done + n) / stride);
+      area_prefault_progress(&ctx);
+    }
+    area_prefault_end(&ctx);
+    EXPECT_EQ(ctx.area_prefault, nullptr);
+    for (uint64_t i = 0; i < area_bytes; i += 65521) ASSERT_EQ(bytes[i], 0x5A) << i;
+    mem_chunk_put(ctx.sort_area, area_bytes);
+    mem_chunk_put(ctx.slot_keys, entry_bytes);
+  }
+}
+
+}  // namespace
