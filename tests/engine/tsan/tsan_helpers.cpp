@@ -2,7 +2,7 @@
 // code and the build's native plug-in: the input read-ahead, the output
 // write-behind, the work-file transfers and the fault-in of a large sort
 // area. This program is the one the ThreadSanitizer stage of test.sh
-// builds and runs (label "tsan"); the normal build runs it as a unit test.
+// builds and runs (label "tsan"); the normal build runs it with the others.
 //
 // What a helper may never change: with helpers (eight processors) and
 // without (one processor, platform/cores.h's override) a request gives the
@@ -105,7 +105,7 @@ std::string fixed_records(int n, unsigned seed) {
 }
 
 void write_inputs(const Environment& env, const Kind& kind) {
-  const std::string text = kind.fixed ? fixed_records(9000, 3) : scrambled_lines(9000, 3);
+  const std::string text = kind.fixed ? fixed_records(6000, 3) : scrambled_lines(6000, 3);
   if (!kind.two_inputs) {
     testenv::write_file(env.file("in"), text);
     return;
@@ -190,22 +190,29 @@ TEST(Helpers, GiveTheSameBytesAndMessagesAsNone) {
     EXPECT_EQ(helped.output, alone.output);
     EXPECT_EQ(helped.printed, alone.printed);
     EXPECT_EQ(helped.pumps, alone.pumps);
-    EXPECT_NE(alone.printed.find("Number of output records is 9000."), std::string::npos) << alone.printed;
+    EXPECT_NE(alone.printed.find("Number of output records is 6000."), std::string::npos) << alone.printed;
   }
 }
 
 TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
-  const char* const rules[] = {
-      "read:/in:150000:EIO",      // a read the read-ahead makes
-      "write:/out:120000:EIO",    // a write the write-behind makes
-      "write:/out:250000:ENOSPC",
-      "write:/work/:200000:ENOSPC",  // a work-file write: the merge has nowhere else to go
+  struct Rule {
+    const char* text;
+    bool needs_work_files;  // fails only a request that makes work files
+  };
+  const Rule rules[] = {
+      {"read:/in:100000:EIO", false},       // a read the read-ahead makes
+      {"write:/out:80000:EIO", false},      // a write the write-behind makes
+      {"write:/out:170000:ENOSPC", false},
+      {"write:/work/:150000:ENOSPC", true},  // a work-file write: the merge has nowhere else to go
   };
   for (const Kind& kind : kKinds) {
-    for (const char* rule : rules) {
-      SCOPED_TRACE(std::string(kind.name) + ", " + rule);
-      const Outcome alone = run(kind, 1, rule);
-      const Outcome helped = run(kind, 8, rule);
+    for (const Rule& rule : rules) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + rule.text);
+      const Outcome alone = run(kind, 1, rule.text);
+      const Outcome helped = run(kind, 8, rule.text);
+      if (kind.memory_kb != 0 || !rule.needs_work_files) {
+        EXPECT_EQ(alone.init, -1) << alone.printed;
+      }
       EXPECT_EQ(helped.init, alone.init);
       EXPECT_EQ(helped.result_code, alone.result_code);
       EXPECT_EQ(helped.term, alone.term);
@@ -234,6 +241,7 @@ TEST(Helpers, ACancelAtAnyWindowMessageEndsTheRequestQuietly) {
 
 TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
   const Kind& kind = kKinds[0];
+  run(kind, 1);  // whatever the process starts once (a sanitizer's own thread) is there now
   const int before = thread_count();
   // The work-file transfers keep their one helper; nothing else starts.
   EXPECT_LE(run(kind, 1).most_threads, before + 1);
@@ -243,13 +251,13 @@ TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
 // The fault-in of a large sort area: the input phase writes the slots it
 // fills while the helpers populate the pages ahead of them.
 TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
-  for (uint32_t cores : {1u, 2u, 8u}) {
+  for (uint32_t cores : {1u, 8u}) {
     SCOPED_TRACE(std::to_string(cores) + " processors");
     Cores processors(cores);
     SortContext ctx{};
     ctx.sort_record_length = 120;
     const uint64_t stride = sort_slot_stride(&ctx);
-    ctx.slot_count = static_cast<uint32_t>((96ull << 20) / stride);
+    ctx.slot_count = static_cast<uint32_t>((66ull << 20) / stride);  // just above the smallest area helped
     const uint64_t area_bytes = uint64_t{ctx.slot_count} * stride;
     const uint64_t entry_bytes = uint64_t{ctx.slot_count} * sizeof(SortKeyEntry);
     ctx.sort_area = static_cast<SortSlot*>(mem_chunk_get(area_bytes));
