@@ -1,4 +1,5 @@
-// Faulting in the sort area ahead of the input phase.
+// Faulting in the sort area ahead of the input phase, and the merge's
+// buffers at once.
 //
 // The sort area and its slot entries come from the pool untouched, so the
 // input phase meets a page fault at every page it fills first, and the
@@ -18,6 +19,12 @@
 // changes. Nothing of this is visible to the request but the time. A
 // process limited to two processors gets one helper, to one processor
 // none (platform/cores.h).
+//
+// area_populate_now does the same for the merge's buffers (merge_phase.cpp),
+// which are laid out all at once: the calling thread and up to two helpers
+// take 2 MB steps of the allocation in turn until every page is in. Three
+// hundred runs of half-megabyte blocks are 150 MB of memory the request's
+// thread would otherwise clear alone.
 //
 // Example: 10 million slots of 120 bytes (1.2 GB). The input phase fills
 // about a thousand slots per input block and publishes the count after each
@@ -129,4 +136,30 @@ void area_prefault_end(SortContext* ctx) {
   for (uint32_t i = 0; i < job->started; ++i) job->helpers[i].join();
   ctx->area_prefault = nullptr;
   delete job;
+}
+
+void area_populate_now(uint8_t* base, uint64_t bytes) {
+  const uint32_t cores = cores_usable();
+  if (cores < 2 || base == nullptr || bytes < kStep) return;
+  const uint32_t threads = cores > kHelpers + 1 ? kHelpers + 1 : cores;  // the caller and its helpers
+  const uint64_t steps = (bytes + kStep - 1) / kStep;
+  std::atomic<uint64_t> next{0};
+  auto work = [&] {
+    for (uint64_t i = next.fetch_add(1, std::memory_order_relaxed); i < steps;
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+      if (!populate(base, i * kStep, std::min(bytes, (i + 1) * kStep))) {
+        next.store(steps, std::memory_order_relaxed);  // the system cannot: leave it to the faults
+        return;
+      }
+    }
+  };
+  std::thread helpers[kHelpers];
+  uint32_t started = 0;
+  try {
+    for (; started + 1 < threads; ++started) helpers[started] = std::thread(work);
+  } catch (const std::system_error&) {
+    // fewer helpers
+  }
+  work();
+  for (uint32_t i = 0; i < started; ++i) helpers[i].join();
 }

@@ -49,6 +49,7 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/area_prefault.h"
 #include "engine/core/index_phase.h"
 #include "engine/core/merge_index.h"
 #include "engine/core/merge_internal.h"
@@ -239,6 +240,7 @@ int kzr23prg(SortContext* ctx) {
   uint64_t tree_bytes = round_up8(order * sizeof(RunBlockDescriptor*));
   auto* area = static_cast<uint8_t*>(allocate(ctx, tree_bytes + (order + 1 + extra) * one, 115));
   if (area == nullptr) return -1;
+  area_populate_now(area, tree_bytes + (order + 1 + extra) * one);  // its pages in at once, on several cores
   ctx->merge_tree = reinterpret_cast<RunBlockDescriptor**>(area);
   std::memset(area, 0, tree_bytes);
   uint8_t* first = area + tree_bytes;

@@ -100,15 +100,33 @@ inline int64_t refuse_length(SortContext* ctx) {
   return -1;
 }
 
+// Where the zeros behind a line must reach: as far as a key at a fixed
+// position reads (a key reaching past a short line reads zeros), or the
+// whole area when the line is its own key image. The bytes beyond are
+// padding that nothing reads (record_extent.h); with -z 1000 and short
+// lines, clearing them would be most of the cost of putting a record.
+inline uint32_t zeros_needed(const SortContext* ctx, uint32_t area) {
+  if (ctx->whole_record_key == 1) return area;
+  const KeyTable* table = ctx->key_table;
+  uint32_t end = 0;
+  for (uint32_t i = 0; i < table->count; ++i) {
+    const KeyDescriptor& d = table->entries[i];
+    const uint32_t reach = d.field_offset + d.length;
+    end = reach > end ? reach : end;
+  }
+  return end < area ? end : area;
+}
+
 // A text line of n bytes (n <= line_area) into the SortRecord's line area,
-// zero-filled behind it, its length in the line-length word; the record is
+// zero-filled behind it up to `zeros` bytes from the line's start (when
+// the line is shorter), its length in the line-length word; the record is
 // counted and becomes the record the encoders read. Answers the line's
 // place.
-inline const uint8_t* place_line(SortContext* ctx, const uint8_t* record, uint32_t n, uint32_t area,
+inline const uint8_t* place_line(SortContext* ctx, const uint8_t* record, uint32_t n, uint32_t zeros,
                                  uint8_t* destination) {
   uint8_t* line = destination + ctx->line_offset;
   std::memcpy(line, record, n);
-  std::memset(line + n, 0, area - n);
+  if (zeros > n) std::memset(line + n, 0, zeros - n);
   store_u32(destination + ctx->line_length_offset, n);
   ++ctx->record_sequence;
   ctx->current_record = line;

@@ -13,6 +13,12 @@
 //                          SortRecord's line area, zero-filled, its length
 //                          in the last word; keys from the copy (the whole
 //                          line is reversed in place into its own image)
+//   put_record_text_reused the same into a slot that run generation reuses
+//                          (put_record_for_reused_slots): the line area is
+//                          zero-filled only as far as a key reads, the rest
+//                          is padding nothing reads (record_extent.h), and
+//                          with -z 1000 and short lines clearing it would
+//                          be most of the cost of the record
 //   put_record_text_split  text lines with numbered fields: the line split
 //                          into key_spans first, then as put_record_text
 //                          with each key read from its field
@@ -63,6 +69,20 @@ int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destin
   const uint8_t* line = putrec::place_line(ctx, record, n, area, destination);
   if (!putrec::encode_text_keys(ctx, line, destination)) return -1;
   return static_cast<int64_t>(n) + sl;
+}
+
+int64_t put_record_text_reused(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
+  const uint32_t n = putrec::line_end(ctx, record);
+  const uint32_t sl = ctx->attributes.separator_length;
+  const uint32_t area = putrec::line_area(ctx);
+  if (static_cast<uint64_t>(n) + sl > ctx->record_length || n > area) return refuse_length(ctx);
+  const uint8_t* line = putrec::place_line(ctx, record, n, putrec::zeros_needed(ctx, area), destination);
+  if (!putrec::encode_text_keys(ctx, line, destination)) return -1;
+  return static_cast<int64_t>(n) + sl;
+}
+
+PutRecordFn put_record_for_reused_slots(PutRecordFn put) {
+  return put == put_record_text ? put_record_text_reused : put;
 }
 
 int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination) {

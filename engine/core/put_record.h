@@ -40,6 +40,15 @@ int64_t put_record_variable(SortContext* ctx, const uint8_t* record, uint8_t* de
 int64_t put_record_text(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 // Split text with keys.
 int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination);
+// put_record_text for a slot that is reused: the bytes behind the line are
+// cleared only as far as a key at a fixed position reads (the whole area
+// when the line is its own key); the padding beyond keeps what the slot
+// held, which nothing reads.
+int64_t put_record_text_reused(SortContext* ctx, const uint8_t* record, uint8_t* destination);
+
+// The routine run generation uses for its reused slots, chosen once per
+// call: put_record_text_reused for put_record_text, else `put` itself.
+PutRecordFn put_record_for_reused_slots(PutRecordFn put);
 
 // The routine of a sort or merge run: by record form, by the text field
 // mode (split text with keys, else the whole line), and with or without

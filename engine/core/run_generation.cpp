@@ -52,7 +52,9 @@
 // each and keep their input order.
 //
 // Only a record's data bytes go into the run block: the padding behind a
-// short text line stays as the block held it (record_extent.h).
+// short text line stays as the block held it (record_extent.h). For the
+// same reason a text line put into a reused slot clears the bytes behind
+// it only as far as a key reads (put_record_for_reused_slots).
 //
 // Run blocks: SortContext.run_block's current-record address points at the
 // record written last and its record count counts the block's records. When
@@ -69,6 +71,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
+#include "engine/core/put_record.h"
 #include "engine/core/record_extent.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
@@ -255,7 +258,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
   block->status = kStatusDone;
   const uint8_t* cur = block->current;
   const uint8_t* const end = block->data_end;
-  const PutRecordFn put = ctx->put_record;
+  const PutRecordFn put = put_record_for_reused_slots(ctx->put_record);
   const bool select = ctx->select_on == 1;
   const uint32_t kil = ctx->key_image_length;
   const uint64_t last = sort_slot_stride(ctx) - 1;

@@ -1,8 +1,11 @@
 // Work-block transfers on a helper thread: see work_io.h for what the
 // request can and cannot see of it.
 //
-// One helper thread per request, started at the first transfer and ended
-// with work_io_end. Transfers are jobs in a ring of kSlots places, handed
+// Helper threads per request: one, and where the process has more
+// processors up to kReadHelpers in all, started at the first transfer and
+// ended with work_io_end (the merge's first loads come as a burst of one
+// block per run, each read into fresh memory and expanded: several helpers
+// take the burst in parallel). Transfers are jobs in a ring of kSlots places, handed
 // over in order (queued), started in order (claimed) and taken over in
 // order by the request's thread (settled):
 //
@@ -69,12 +72,14 @@
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
 #include "platform/fileio.h"
+#include "platform/cores.h"
 #include "platform/msgpump.h"
 #include "platform/oserror.h"
 
 namespace {
 
 constexpr uint64_t kSlots = 16;  // transfers in flight at most (the engine keeps a handful)
+constexpr uint32_t kReadHelpers = 3;  // helper threads at most
 constexpr int kNotExpanded = -2;
 
 struct Job {
@@ -197,7 +202,8 @@ void perform(Job& job, bool broken, Releases* releases = nullptr) {
 struct WorkIo {
   std::mutex lock;
   std::condition_variable changed;     // a job was queued or done, or the end was asked for
-  std::thread helper;
+  std::thread helpers[kReadHelpers];
+  uint32_t started = 0;                // helper threads running
   bool threaded = false;               // false: jobs are done in place, when queued or when settled
   bool deferred = false;               // (tests) jobs are done only when settled
   bool stop = false;                   // the helper ends once every job has started
@@ -271,12 +277,14 @@ WorkIo* work_io_of(SortContext* ctx) {
     io->deferred = true;
     return io;
   }
+  const uint32_t cores = cores_usable();
+  const uint32_t wanted = cores > kReadHelpers ? kReadHelpers : (cores > 1 ? cores - 1 : 1);
   try {
-    io->helper = std::thread([io] { io->run(); });
-    io->threaded = true;
+    for (; io->started < wanted; ++io->started) io->helpers[io->started] = std::thread([io] { io->run(); });
   } catch (const std::system_error&) {
-    io->threaded = false;  // no helper: every transfer is done in place
+    // fewer helpers; with none, every transfer is done in place
   }
+  io->threaded = io->started > 0;
   return io;
 }
 
@@ -529,7 +537,7 @@ void work_io_end(SortContext* ctx) {
       io->stop = true;
     }
     io->changed.notify_all();
-    io->helper.join();
+    for (uint32_t i = 0; i < io->started; ++i) io->helpers[i].join();
   }
   ctx->work_io = nullptr;
   delete io;
