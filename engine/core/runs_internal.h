@@ -41,9 +41,8 @@ inline int runs_int_figure(uint64_t value) {
   return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
-// The bytes to write of a full data block (its compression planned; the
-// helper moves the cells before the write, work_io.h), or the whole block
-// with compress_off.
+// The bytes to write of a full data block, compressed in place
+// (compress_block), or the whole block with compress_off.
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block);
 
 // Bytes of a data block written whole: records_per_work_block sort records.

@@ -29,8 +29,10 @@
 //   write_run_block    a full data block of a run: count it, compress it, place it
 //                      at the end of the next work file in turn and write it.
 //   runs_compress_for_write  the byte count of a data block about to be written:
-//                      its compression planned here, the cells moved by the
-//                      helper just before the write.
+//                      its compression planned and its cells moved here,
+//                      while the block's lines are still in this core's
+//                      cache (moved on a helper, every block would cross
+//                      between the cores twice).
 //   assign_block_position  place and write a block and wait for the write,
 //                      continuing in other work files on a full disk.
 //   spill_to_next_work_file  a block that did not fit (or met a full disk) goes to
@@ -224,10 +226,7 @@ int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block) {
   const uint64_t whole = runs_data_block_bytes(ctx);
   if (ctx->compress_off) return whole;
-  const RunBlockShape shape = run_block_shape(ctx);
-  const uint64_t r = compress_plan(shape, block->data_start);
-  work_io_compress_before_write(ctx, block, r);
-  return whole - r * shape.extent.length;
+  return compress_block(ctx, block->data_start, whole);
 }
 
 int assign_block_position(SortContext* ctx, RunBlockDescriptor* block) {

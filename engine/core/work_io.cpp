@@ -5,22 +5,29 @@
 // processors up to kReadHelpers in all, started at the first transfer and
 // ended with work_io_end (the merge's first loads come as a burst of one
 // block per run, each read into fresh memory and expanded: several helpers
-// take the burst in parallel). Transfers are jobs in a ring of kSlots places, handed
-// over in order (queued), started in order (claimed) and taken over in
-// order by the request's thread (settled):
+// take the burst in parallel). Transfers are jobs in a ring of kSlots
+// places, handed over in order (queued), started in order (claimed) and
+// taken over in order by the request's thread (settled):
 //
 //   settled <= claimed <= queued <= settled + kSlots
 //
-// The helper does the jobs. When the request's thread must wait for a job
+// The helpers do the jobs. When the request's thread must wait for a job
 // and the next one to start is needed too (it is not later than the job
 // waited for), the request's thread does that one itself instead of idling:
 // the merge reads its blocks a few ahead, and when they come in a burst
-// two reads and expansions run side by side, and a job the helper has not
-// woken up for yet costs no wake-up. A write starts only when no other job
-// is under way, and nothing starts while a write is, so writes keep their
-// order against every other transfer; reads may finish out of order, which
+// reads and expansions run side by side, and a job no helper has woken up
+// for yet costs no wake-up. A write starts only when no other job is under
+// way, and nothing starts while a write is, so writes keep their order
+// against every other transfer; reads may finish out of order, which
 // nobody sees: outcomes are taken over in queuing order, and once a taken
 // over job has failed the request, the later ones count as not done.
+//
+// Wake-ups are counted out: a queued job wakes one helper, a helper that
+// claims a job while the next may start too wakes one more, and a finished
+// job wakes the request's thread (the only one waiting for outcomes) and,
+// when it lets the next job start, one helper. Thousands of blocks pass
+// through a request, and waking every helper for each would cost more
+// system time than the transfers save.
 //
 // A data block the merge reads is read once: its place on disk is dead as
 // soon as the read is over (a block written back later may reuse it, and
@@ -48,7 +55,8 @@
 //   not done (an earlier one failed)  status -1, nothing else
 //
 // Example: run generation queues the write of block A and goes on filling
-// block B; the helper moves A's compressed cells and writes it. When B is
+// block B; a helper writes A (whose cells the request's thread moved
+// when it planned the compression, work_blocks.cpp). When B is
 // full, its write is queued too and kzr0gbf1 takes A back from the
 // completion list: work_io_settle waits for A (long done by then), sets
 // its status 0 and counts the write, and A is entered into the run index
@@ -92,8 +100,7 @@ struct Job {
   bool write;                 // write (else read)
   bool expand;                // a data block read: expand it after the read
   bool release;               // a read that consumes its place: give the place back once read
-  uint64_t compress_r;        // a run block written: its compression's r (0: nothing to move)
-  RunBlockShape shape;        // block geometry for the compression or the expansion
+  RunBlockShape shape;        // block geometry for the expansion
   // under the lock: started by the helper or the request's thread, finished
   bool claimed;
   bool done;
@@ -171,7 +178,6 @@ void perform(Job& job, bool broken, Releases* releases = nullptr) {
     job.skipped = true;
     return;
   }
-  if (job.write && job.compress_r != 0) compress_apply(job.shape, job.data, job.compress_r);
   uint64_t done = 0;
   while (done < job.bytes) {
     const off_t at = static_cast<off_t>(job.position + done);
@@ -201,7 +207,8 @@ void perform(Job& job, bool broken, Releases* releases = nullptr) {
 
 struct WorkIo {
   std::mutex lock;
-  std::condition_variable changed;     // a job was queued or done, or the end was asked for
+  std::condition_variable startable_now;  // helpers wait here: a job may start, or the end was asked for
+  std::condition_variable finished;       // the request's thread waits here: a job is done
   std::thread helpers[kReadHelpers];
   uint32_t started = 0;                // helper threads running
   bool threaded = false;               // false: jobs are done in place, when queued or when settled
@@ -215,9 +222,6 @@ struct WorkIo {
   uint32_t running = 0;                // jobs claimed and not done
   bool write_running = false;          // one of them is a write
   Job jobs[kSlots];
-  // the run block whose next write moves its compression's cells first
-  RunBlockDescriptor* compress_block = nullptr;
-  uint64_t compress_r = 0;
   // data blocks whose read has been settled with their expansion done
   struct Expanded {
     RunBlockDescriptor* block;
@@ -239,6 +243,7 @@ struct WorkIo {
     ++running;
     job.claimed = true;
     if (job.write) write_running = true;
+    if (startable()) startable_now.notify_one();  // a burst of reads: the next helper takes the next one
     const bool was_broken = broken;
     guard.unlock();
     perform(job, was_broken, &releases);
@@ -247,13 +252,21 @@ struct WorkIo {
     job.done = true;
     --running;
     if (job.write) write_running = false;
-    changed.notify_all();
+    // One waiter each: the request's thread, and (when the end of a write
+    // or of the last read before one lets the next job start) one helper.
+    finished.notify_one();
+    if (startable()) startable_now.notify_one();
+  }
+
+  // One job was queued: one helper is enough to take it.
+  void wake_for_job() {
+    if (startable()) startable_now.notify_one();
   }
 
   void run() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-      changed.wait(guard, [this] { return startable() || (stop && claimed == queued); });
+      startable_now.wait(guard, [this] { return startable() || (stop && claimed == queued); });
       if (!startable()) return;  // the end asked for and every job started
       perform_next(guard);
     }
@@ -374,7 +387,7 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
         if (io->claimed < last && io->startable()) {
           io->perform_next(guard);
         } else {
-          io->changed.wait(guard);
+          io->finished.wait(guard);
         }
       }
     } else if (!job.done) {
@@ -429,12 +442,6 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   // transfer is still done, and waited for, but it fails.
   const bool cancelled = msgpump_once() == 1 && ctx->cancel_requested == 1;
   WorkIo* io = work_io_of(ctx);
-  uint64_t compress_r = 0;
-  if (io != nullptr && io->compress_block == block) {
-    if (write) compress_r = io->compress_r;  // a read means the block went to other uses
-    io->compress_block = nullptr;
-    io->compress_r = 0;
-  }
   const Job job{block,
                 file,
                 block->data_start,
@@ -443,7 +450,6 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
                 write,
                 !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0,
                 !write && (extra & WORK_IO_RELEASE) != 0,
-                compress_r,
                 run_block_shape(ctx),
                 false,
                 false,
@@ -479,22 +485,11 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
       std::lock_guard<std::mutex> guard(io->lock);
       io->jobs[io->queued % kSlots] = job;
       ++io->queued;
+      io->wake_for_job();
     }
-    io->changed.notify_all();
   }
   if (cancelled) settle_until(ctx, io, io->queued);
   return block->status;
-}
-
-void work_io_compress_before_write(SortContext* ctx, RunBlockDescriptor* block, uint64_t r) {
-  if (r == 0) return;
-  WorkIo* io = work_io_of(ctx);
-  if (io == nullptr) {
-    compress_apply(run_block_shape(ctx), block->data_start, r);
-    return;
-  }
-  io->compress_block = block;
-  io->compress_r = r;
 }
 
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
@@ -536,7 +531,7 @@ void work_io_end(SortContext* ctx) {
       std::lock_guard<std::mutex> guard(io->lock);
       io->stop = true;
     }
-    io->changed.notify_all();
+    io->startable_now.notify_all();
     for (uint32_t i = 0; i < io->started; ++i) io->helpers[i].join();
   }
   ctx->work_io = nullptr;

@@ -1,12 +1,11 @@
-// Work-block transfers on a helper thread (work_io.cpp).
+// Work-block transfers on helper threads (work_io.cpp).
 //
 // The positioned reads and writes of work blocks go through the completion
 // list (work_blocks.cpp): a block is queued, and the code that queued it
 // examines it only after taking it back out of the list. That is what lets
 // the transfer itself run on a helper thread while the request's thread
 // goes on filling the next block or merging the records it has: the
-// helper does the system calls (and, for a run block, the moving half of
-// its compression before the write, for a data block of the merge the
+// helper does the system calls (and, for a data block of the merge, the
 // expansion after the read), and everything the request can see happens
 // on the request's thread, exactly where it happened when the transfers
 // were done in place:
@@ -42,10 +41,6 @@ enum WorkIoExtra : uint8_t {
 // block's status as the queuing call sees it: 0, or -1 when a cancel was
 // seen or the block cannot be transferred at all (message issued).
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
-
-// The next write queued for `block` first moves the cells of its
-// compression (compress_apply with r, run_compress.h).
-void work_io_compress_before_write(SortContext* ctx, RunBlockDescriptor* block, uint64_t r);
 
 // Takes over the outcome of every transfer queued up to `block`'s own
 // (every transfer when block is null): waits for them and sets their
