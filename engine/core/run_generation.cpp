@@ -44,7 +44,10 @@
 // jump per level would cost more than the selects; it also lets the loads of
 // all nodes on the path go out together. kzr1rton asks for the lower nodes
 // of the path of the slot the next record goes into before it puts the
-// record, so that they arrive while the record is encoded.
+// record, so that they arrive while the record is encoded. The new record's
+// own prefix comes from its input bytes where its key is a plain copy
+// (source_prefix.h): reading it back from the image just written would wait
+// for the encoder's stores.
 //
 // Ties: of two equal records the one that arrives later at a node goes on;
 // a new record equal to the record written last goes straight into the run
@@ -73,6 +76,7 @@
 #include "engine/core/key_prefix.h"
 #include "engine/core/put_record.h"
 #include "engine/core/record_extent.h"
+#include "engine/core/source_prefix.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
@@ -259,6 +263,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
   const uint8_t* cur = block->current;
   const uint8_t* const end = block->data_end;
   const PutRecordFn put = put_record_for_reused_slots(ctx->put_record);
+  const SourcePrefix source = source_prefix_plan(ctx, put);
   const bool select = ctx->select_on == 1;
   const uint32_t kil = ctx->key_image_length;
   const uint64_t last = sort_slot_stride(ctx) - 1;
@@ -283,7 +288,9 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
       status = kStatusFailed;
       break;
     }
-    const uint64_t prefix = key_run_prefix(ctx, slot->record);
+    const uint64_t prefix = source.on != 0 && static_cast<uint64_t>(step) >= source.need_step
+                                ? source_prefix(source, cur)
+                                : key_run_prefix(ctx, slot->record);
     int order;
     if (prefix != tree[0].prefix) {
       order = prefix < tree[0].prefix ? -1 : 1;
