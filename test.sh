@@ -13,20 +13,49 @@
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
 # Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz;
 # build.sh keeps its optimised build apart, in ./build-release.
+#
+# A stage is a folder configured once, the targets it needs built, and the
+# tests of some labels run. Every test label has a build target,
+# dvx_tests_<label>, that builds just what those tests run (test programs,
+# and the programs and libraries they start or load), so a stage that runs
+# only some labels builds only those targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=$(nproc)
 bash "$here/.ci/deps.sh"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# configure DIR CMAKE-OPTIONS...
+configure() {
+  local dir=$1
+  shift
+  cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+# build DIR [TARGET...]   (no target: everything)
+build() {
+  local dir=$1
+  shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$dir" -j"$jobs" ${targets[@]+"${targets[@]}"}
+}
+
+# run_tests DIR [LABEL-REGEX]   (no label: every test)
+run_tests() {
+  local labels=()
+  [ $# -gt 1 ] && labels=(-L "$2")
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" ${labels[@]+"${labels[@]}"}
+}
+
+configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build "$build"
+run_tests "$build"
 
 if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san
-  cmake -S "$here" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON >/dev/null
-  cmake --build "$san" -j"$jobs"
+  configure "$san" -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON
+  build "$san" dvx_tests_unit dvx_tests_e2e
   # The end-to-end tests start $san/bin/dravo, which loads $san/lib: every
   # one of them must carry the sanitizers, or the tests would prove nothing.
   for f in "$san/bin/dravo" "$san"/lib/*.so; do
@@ -42,16 +71,16 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   # end-to-end test starts, so it can never pass for an expected exit code.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
-    ctest --test-dir "$san" --output-on-failure -j"$jobs" -L 'unit|e2e'
+    run_tests "$san" 'unit|e2e'
 fi
 
 if [ -z "${DVX_NO_TSAN:-}" ]; then
   tsan=${build}-tsan
-  cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON -DDVX_BUILD_TESTS=ON >/dev/null
-  cmake --build "$tsan" -j"$jobs" --target engine_tsan_helpers dvxntfs
+  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON
+  build "$tsan" dvx_tests_tsan
   # A race report fails the test that caused it.
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$tsan" --output-on-failure -j"$jobs" -L tsan
+    run_tests "$tsan" tsan
 fi
 
 if [ -z "${DVX_NO_FUZZ:-}" ]; then
@@ -61,10 +90,10 @@ if [ -z "${DVX_NO_FUZZ:-}" ]; then
   if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" \
        -o "$probe/probe" >/dev/null 2>&1; then
     fuzz=${build}-fuzz
-    CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}" >/dev/null
-    cmake --build "$fuzz" -j"$jobs" --target dvx_fuzz_targets
-    ctest --test-dir "$fuzz" --output-on-failure -j"$jobs" -L fuzz
+    CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}"
+    build "$fuzz" dvx_tests_fuzz
+    run_tests "$fuzz" fuzz
   else
     echo "clang with libFuzzer not available: the fuzz targets were not run"
   fi

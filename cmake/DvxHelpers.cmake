@@ -12,18 +12,109 @@ function(dvx_add_module name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()
 
-# dvx_add_gtest(name SOURCES ... LIBS ... [LABELS ...])
-# A GoogleTest program registered with CTest case by case.
+# dvx_test_programs(LABELS label... PROGRAMS target...)
+# Every test label has a build target, dvx_tests_<label>, that builds the
+# programs its tests run (and, through their dependencies, whatever those
+# start or load). A stage of test.sh that runs only some labels builds only
+# their targets: `cmake --build DIR --target dvx_tests_unit` and then
+# `ctest --test-dir DIR -L unit`.
+function(dvx_test_programs)
+  cmake_parse_arguments(A "" "" "LABELS;PROGRAMS" ${ARGN})
+  foreach(_label ${A_LABELS})
+    if(NOT TARGET dvx_tests_${_label})
+      add_custom_target(dvx_tests_${_label})
+    endif()
+    add_dependencies(dvx_tests_${_label} ${A_PROGRAMS})
+  endforeach()
+endfunction()
+
+# dvx_test_headers(target [QT])
+# The test programs share one precompiled header of GoogleTest and the
+# standard headers most tests include (tests/support/test_pch.h): parsing
+# them is a third of the time a test file takes to compile. The widget
+# tests, compiled as Qt wants them (position-independent code, which a
+# precompiled header must match), share a second one that adds the Qt
+# headers they use (tests/support/test_pch_qt.h).
+# GCC 12 optimises code from a precompiled header differently and then
+# reports false overflows inside std::string's inlined copies (the family
+# of GCC bug 105651, see the top CMakeLists.txt): those warnings are off
+# for the test programs there.
+function(dvx_test_headers target)
+  cmake_parse_arguments(A "QT" "" "" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
+  if(A_QT)
+    set(_owner dvx_test_pch_qt)
+    set(_header ${CMAKE_SOURCE_DIR}/tests/support/test_pch_qt.h)
+  else()
+    set(_owner dvx_test_pch)
+    set(_header ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+  endif()
+  if(NOT TARGET ${_owner})
+    # The header's owner is a one-file object library compiled exactly as
+    # a test program's files are (a position-independent executable's
+    # code, or Qt's position-independent code).
+    set(_src ${CMAKE_BINARY_DIR}/tests/${_owner}.cpp)
+    file(WRITE ${_src}.in "// The owner of the test programs' precompiled header.\n")
+    configure_file(${_src}.in ${_src} COPYONLY)
+    add_library(${_owner} OBJECT ${_src})
+    target_link_libraries(${_owner} PRIVATE GTest::gtest)
+    if(A_QT)
+      find_package(Qt6 REQUIRED COMPONENTS Widgets)
+      target_link_libraries(${_owner} PRIVATE Qt6::Widgets)
+    else()
+      set_target_properties(${_owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${_owner} PRIVATE -fPIE)
+    endif()
+    target_precompile_headers(${_owner} PRIVATE ${_header})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_owner})
+endfunction()
+
+# dvx_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...]
+#               [TIMEOUT seconds] [TEST_SUFFIX suffix] [OWN_MAIN] [QT])
+# A GoogleTest program registered with CTest case by case; each case runs
+# in a process of its own. Its tests are listed when ctest runs (not at
+# build time), so a build that skips the program skips listing it too.
+# TIMEOUT: the time limit of each test (CTest's default otherwise).
+# OWN_MAIN: a source brings main() (the widget tests make their
+# QApplication there). QT: the program is compiled as Qt code.
 function(dvx_add_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OWN_MAIN;QT" "TEST_SUFFIX;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest)
+  if(NOT A_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  if(A_QT)
+    dvx_test_headers(${name} QT)
+  else()
+    dvx_test_headers(${name})
+  endif()
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${A_LABELS}"
+    TEST_SUFFIX "${A_TEST_SUFFIX}"
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
+  # The labels, the environment and the time limit are given to the listed
+  # tests by a file CTest reads after the listing: passed through
+  # gtest_discover_tests, a property of several values would lose all but
+  # its first.
+  set(_properties "LABELS \"${A_LABELS}\" ENVIRONMENT \"${A_ENVIRONMENT}\"")
+  if(A_TIMEOUT)
+    string(APPEND _properties " TIMEOUT ${A_TIMEOUT}")
+  endif()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${_file}
+    "foreach(_test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${_test}\" PROPERTIES ${_properties})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+  dvx_test_programs(LABELS ${A_LABELS} PROGRAMS ${name})
 endfunction()

@@ -1,15 +1,43 @@
-# Included by a tests/ folder: every test_*.cpp in it becomes one GoogleTest
-# program, linked with the libraries in DVX_TEST_LIBS and labelled with
-# DVX_TEST_LABELS (default "unit").
+# Included by a tests/ folder: its test_*.cpp files, with its support_*.cpp,
+# make one GoogleTest program named after the folder (tests/engine/core
+# gives engine_core_tests), linked with the libraries in DVX_TEST_LIBS and
+# labelled with DVX_TEST_LABELS (default "unit"). CTest still runs every
+# test case in a process of its own; one program per folder rather than
+# per file spares the build two hundred links.
+#
+# Everything a test file defines lives in an anonymous namespace, so files
+# of one folder cannot collide. A file that replaces one of the library's
+# own routines with a definition of the same name (a recorder in place of
+# the work-file layer, say) would replace it for the whole program: such a
+# file is named in DVX_TEST_APART and gets a program of its own,
+# <folder>_<file>, with the same libraries.
+#
+# Afterwards DVX_TEST_TARGETS names the folder's programs, for the
+# definitions and dependencies the folder's CMakeLists.txt adds, and
+# _dvx_tests lists the folder's test files.
 file(GLOB _dvx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
 file(GLOB _dvx_test_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
 file(RELATIVE_PATH _dvx_rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
 string(REPLACE "/" "_" _dvx_prefix "${_dvx_rel}")
+set(_dvx_together)
+set(DVX_TEST_TARGETS)
 foreach(_src ${_dvx_tests})
   get_filename_component(_name ${_src} NAME_WE)
-  dvx_add_gtest(${_dvx_prefix}_${_name}
-    SOURCES ${_src} ${_dvx_test_support}
+  if(_name IN_LIST DVX_TEST_APART)
+    dvx_add_gtest(${_dvx_prefix}_${_name}
+      SOURCES ${_src} ${_dvx_test_support}
+      LIBS ${DVX_TEST_LIBS}
+      LABELS ${DVX_TEST_LABELS})
+    list(APPEND DVX_TEST_TARGETS ${_dvx_prefix}_${_name})
+  else()
+    list(APPEND _dvx_together ${_src})
+  endif()
+endforeach()
+if(_dvx_together)
+  dvx_add_gtest(${_dvx_prefix}_tests
+    SOURCES ${_dvx_together} ${_dvx_test_support}
     LIBS ${DVX_TEST_LIBS}
     LABELS ${DVX_TEST_LABELS})
-  target_include_directories(${_dvx_prefix}_${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
-endforeach()
+  list(APPEND DVX_TEST_TARGETS ${_dvx_prefix}_tests)
+endif()
+unset(DVX_TEST_APART)
