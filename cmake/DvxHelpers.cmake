@@ -28,6 +28,20 @@ function(dvx_test_programs)
   endforeach()
 endfunction()
 
+# dvx_test_code(target)
+# How a test program's own files are compiled. In the optimised builds
+# they get -O1 and line tables only (-g1) instead of the build type's -O2
+# and full debug information: the code under test is built apart, in its
+# libraries, with the build type's flags, and the test files (long bodies
+# of assertions, each expanded into branches and messages) took twice as
+# long to compile otherwise, half of the whole build. A failing test's
+# backtrace still names files and lines; a Debug build gives the variables.
+function(dvx_test_code target)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>
+    $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # dvx_test_headers(target [QT])
 # The test programs share one precompiled header of GoogleTest and the
 # standard headers most tests include (tests/support/test_pch.h): parsing
@@ -67,6 +81,7 @@ function(dvx_test_headers target)
       set_target_properties(${_owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
       target_compile_options(${_owner} PRIVATE -fPIE)
     endif()
+    dvx_test_code(${_owner})
     target_precompile_headers(${_owner} PRIVATE ${_header})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_owner})
@@ -89,10 +104,17 @@ function(dvx_add_gtest name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  dvx_test_code(${name})
   if(A_QT)
     dvx_test_headers(${name} QT)
   else()
     dvx_test_headers(${name})
+    # CTest starts a test program once for each of its cases, and under
+    # the sanitizers a large program spent most of its start relocating
+    # its data (the sanitizers' records of every global and every checked
+    # operation): linked position-dependent, it has nothing to relocate.
+    # (The Qt programs stay as Qt wants its users, position-independent.)
+    target_link_options(${name} PRIVATE -no-pie)
   endif()
   if(NOT A_LABELS)
     set(A_LABELS unit)
