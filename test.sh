@@ -41,20 +41,23 @@ build() {
   cmake --build "$dir" -j"$jobs" ${targets[@]+"${targets[@]}"}
 }
 
-# run_tests DIR [LABEL-REGEX]   (no label: every test)
+# run_tests DIR JOBS [LABEL-REGEX]   (no label: every test)
 run_tests() {
   local labels=()
-  [ $# -gt 1 ] && labels=(-L "$2")
-  ctest --test-dir "$1" --output-on-failure -j"$jobs" ${labels[@]+"${labels[@]}"}
+  [ $# -gt 2 ] && labels=(-L "$3")
+  ctest --test-dir "$1" --output-on-failure -j"$2" ${labels[@]+"${labels[@]}"}
 }
 
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build "$build"
-run_tests "$build"
+run_tests "$build" "$jobs"
 
 if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san
-  configure "$san" -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON
+  # Line tables are all the sanitizers' reports need of the debug
+  # information (file and line of every frame).
+  configure "$san" -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
   build "$san" dvx_tests_unit dvx_tests_e2e
   # The end-to-end tests start $san/bin/dravo, which loads $san/lib: every
   # one of them must carry the sanitizers, or the tests would prove nothing.
@@ -69,9 +72,16 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   done
   # A sanitizer report ends the process with an abort, also in a dravo an
   # end-to-end test starts, so it can never pass for an expected exit code.
+  # A sanitized test spends most of its time starting and ending (the
+  # sanitizers map their shadow memory, enter every global, look for
+  # leaks at the end), much of it in the kernel serving page faults, and
+  # more jobs than half the cores only slow each other down: on 8 cores 4
+  # jobs ran these tests as fast as 8, with half the processor time.
+  san_jobs=$((jobs / 2))
+  [ "$san_jobs" -lt 2 ] && san_jobs=2
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
-    run_tests "$san" 'unit|e2e'
+    run_tests "$san" "$san_jobs" 'unit|e2e'
 fi
 
 if [ -z "${DVX_NO_TSAN:-}" ]; then
@@ -80,7 +90,7 @@ if [ -z "${DVX_NO_TSAN:-}" ]; then
   build "$tsan" dvx_tests_tsan
   # A race report fails the test that caused it.
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
-    run_tests "$tsan" tsan
+    run_tests "$tsan" "$jobs" tsan
 fi
 
 if [ -z "${DVX_NO_FUZZ:-}" ]; then
@@ -93,7 +103,7 @@ if [ -z "${DVX_NO_FUZZ:-}" ]; then
     CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}"
     build "$fuzz" dvx_tests_fuzz
-    run_tests "$fuzz" fuzz
+    run_tests "$fuzz" "$jobs" fuzz
   else
     echo "clang with libFuzzer not available: the fuzz targets were not run"
   fi

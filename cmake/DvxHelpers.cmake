@@ -87,6 +87,21 @@ function(dvx_test_headers target)
   target_precompile_headers(${target} REUSE_FROM ${_owner})
 endfunction()
 
+# dvx_add_test_objects(name SOURCES ... LIBS ...)
+# Test files compiled once, as a test program's files are, for more than
+# one test program (the same tests built against other code): a program
+# takes them in by linking `name`.
+function(dvx_add_test_objects name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} GTest::gtest)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${name} PRIVATE -fPIE)
+  dvx_test_code(${name})
+  dvx_test_headers(${name})
+endfunction()
+
 # dvx_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...]
 #               [TIMEOUT seconds] [TEST_SUFFIX suffix] [OWN_MAIN] [QT])
 # A GoogleTest program registered with CTest case by case; each case runs
