@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test: the normal build with all its tests;
 # then the unit and end-to-end tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the end-to-end tests run the sanitized dravo,
-# engine library and plug-in); then the helper-thread tests under
-# ThreadSanitizer (only their program and the plug-in it loads are built);
-# then, where clang with libFuzzer works, a short run of every fuzz target
-# (tests/fuzz).
+# UndefinedBehaviorSanitizer, built by clang where it is installed (the
+# end-to-end tests run the sanitized dravo, engine library and plug-in);
+# then the helper-thread tests under ThreadSanitizer (only their program
+# and the plug-in it loads are built); then, where clang with libFuzzer
+# works, a short run of every fuzz target (tests/fuzz).
 #   bash test.sh                     all four
 #   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
 #   DVX_NO_TSAN=1 bash test.sh       without the ThreadSanitizer build
@@ -48,15 +48,34 @@ run_tests() {
   ctest --test-dir "$1" --output-on-failure -j"$2" ${labels[@]+"${labels[@]}"}
 }
 
+# clang_links SOURCE FLAGS...   clang++ is there and links SOURCE with FLAGS
+clang_links() {
+  local probe status=1
+  probe=$(mktemp -d)
+  printf '%s\n' "$1" >"$probe/probe.cpp"
+  shift
+  if command -v clang++ >/dev/null && clang++ "$@" "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+    status=0
+  fi
+  rm -rf "$probe"
+  return $status
+}
+
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build "$build"
 run_tests "$build" "$jobs"
 
 if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san
+  # clang builds it where it can: unoptimised and checked, this code takes
+  # clang a third of the time it takes GCC, which builds the first stage.
   # Line tables are all the sanitizers' reports need of the debug
   # information (file and line of every frame).
-  configure "$san" -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON \
+  san_compiler=()
+  if clang_links 'int main() { return 0; }' -fsanitize=address,undefined -shared-libsan; then
+    san_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  fi
+  configure "$san" ${san_compiler[@]+"${san_compiler[@]}"} -DCMAKE_BUILD_TYPE=Debug -DDVX_SANITIZE=ON \
     -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
   build "$san" dvx_tests_unit dvx_tests_e2e
   # The end-to-end tests start $san/bin/dravo, which loads $san/lib: every
@@ -65,7 +84,7 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
     # (ldd's whole output first: grep -q would stop reading early and,
     # under pipefail, a SIGPIPE in ldd would fail a sound build.)
     deps=$(ldd "$f")
-    if [[ $deps != *libasan* ]]; then
+    if [[ $deps != *libasan* && $deps != *libclang_rt.asan* ]]; then
       echo "not built with AddressSanitizer: $f" >&2
       exit 1
     fi
@@ -94,18 +113,17 @@ if [ -z "${DVX_NO_TSAN:-}" ]; then
 fi
 
 if [ -z "${DVX_NO_FUZZ:-}" ]; then
-  probe=$(mktemp -d)
-  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n' \
-    >"$probe/probe.cpp"
-  if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" \
-       -o "$probe/probe" >/dev/null 2>&1; then
+  if clang_links '#include <cstddef>
+#include <cstdint>
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' -fsanitize=fuzzer,address,undefined; then
     fuzz=${build}-fuzz
+    # Line tables are all a crash report needs, as in the sanitizer build.
     CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
       -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}"
     build "$fuzz" dvx_tests_fuzz
     run_tests "$fuzz" "$jobs" fuzz
   else
     echo "clang with libFuzzer not available: the fuzz targets were not run"
   fi
-  rm -rf "$probe"
 fi

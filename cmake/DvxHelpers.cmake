@@ -30,16 +30,23 @@ endfunction()
 
 # dvx_test_code(target)
 # How a test program's own files are compiled. In the optimised builds
-# they get -O1 and line tables only (-g1) instead of the build type's -O2
+# they get -Og and line tables only (-g1) instead of the build type's -O2
 # and full debug information: the code under test is built apart, in its
 # libraries, with the build type's flags, and the test files (long bodies
 # of assertions, each expanded into branches and messages) took twice as
 # long to compile otherwise, half of the whole build. A failing test's
 # backtrace still names files and lines; a Debug build gives the variables.
+# Built by clang (the sanitizer build), the test files keep two habits
+# clang warns about: string literals joined on purpose in a list of cases
+# ("a\x01" "b"), and fixture lambdas that capture `this` although the
+# helper they call needs no fixture.
 function(dvx_test_code target)
   target_compile_options(${target} PRIVATE
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>
     $<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-string-concatenation -Wno-unused-lambda-capture)
+  endif()
 endfunction()
 
 # dvx_test_headers(target [QT])
