@@ -105,7 +105,9 @@ fi
 
 if [ -z "${DVX_NO_TSAN:-}" ]; then
   tsan=${build}-tsan
-  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON
+  # Line tables only, as in the sanitizer build.
+  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   build "$tsan" dvx_tests_tsan
   # A race report fails the test that caused it.
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
@@ -117,7 +119,8 @@ if [ -z "${DVX_NO_FUZZ:-}" ]; then
 #include <cstdint>
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' -fsanitize=fuzzer,address,undefined; then
     fuzz=${build}-fuzz
-    # Line tables are all a crash report needs, as in the sanitizer build.
+    # Line tables only, as in the sanitizer build: a crash report needs no
+    # more.
     CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
       -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}"
