@@ -1,5 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestBatches.cmake)
+
 # dvx_add_module(name SOURCES ... LIBS ...)
 # A run-time loaded shared object (engine or plug-in). Its file is named
 # <name>.so without the lib prefix: the loader maps a logical name such as
@@ -120,6 +122,7 @@ endfunction()
 function(dvx_add_gtest name)
   cmake_parse_arguments(A "OWN_MAIN;QT" "TEST_SUFFIX;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  dvx_test_batches(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest)
   if(NOT A_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
