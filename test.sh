@@ -61,7 +61,11 @@ clang_links() {
   return $status
 }
 
-configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1), as in the other stages: a failing test's backtrace
+# names files and lines; full debug information only made the build
+# slower. A Debug build gives the variables.
+configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 build "$build"
 run_tests "$build" "$jobs"
 

@@ -22,7 +22,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -218,12 +217,39 @@ bool arrow_allowed(const std::string& from, const std::string& to) {
   return std::any_of(row->to.begin(), row->to.end(), [&](const char* allowed) { return to == allowed; });
 }
 
+namespace {
+
+// The name an include line names: `line` is blanks, "#", blanks,
+// "include", blanks and then "name" (quoted true) or <name>. False for any
+// other line. (A hand scan: std::regex made this file the slowest of the
+// tests to compile.)
+bool include_name(const std::string& line, std::string* name, bool* quoted) {
+  size_t at = 0;
+  auto skip_blanks = [&] {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  };
+  skip_blanks();
+  if (at >= line.size() || line[at] != '#') return false;
+  ++at;
+  skip_blanks();
+  if (line.compare(at, 7, "include") != 0) return false;
+  at += 7;
+  skip_blanks();
+  if (at >= line.size() || (line[at] != '"' && line[at] != '<')) return false;
+  *quoted = line[at] == '"';
+  const size_t close = line.find(*quoted ? '"' : '>', at + 1);
+  if (close == std::string::npos || close == at + 1) return false;
+  *name = line.substr(at + 1, close - at - 1);
+  return true;
+}
+
+}  // namespace
+
 std::vector<Arrow> include_arrows(const fs::path& root, const std::string& relative_path) {
   // #include "name" or #include <name>; the quoted form is looked for beside
   // the including file first, and both then in the folders the build names
   // with -I (the root and root/include). An angle include that names no
   // file of the tree (<vector>, <QWidget>) is a system or toolkit header.
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
   std::vector<Arrow> arrows;
   std::ifstream in(root / relative_path);
   std::string text;
@@ -231,11 +257,9 @@ std::vector<Arrow> include_arrows(const fs::path& root, const std::string& relat
   const fs::path folder = (root / relative_path).parent_path();
   while (std::getline(in, text)) {
     ++line;
-    if (text.find("include") == std::string::npos) continue;
-    std::smatch m;
-    if (!std::regex_search(text, m, kInclude)) continue;
-    const bool quoted = m[1].matched;
-    const std::string name = quoted ? m[1].str() : m[2].str();
+    std::string name;
+    bool quoted = false;
+    if (!include_name(text, &name, &quoted)) continue;
     std::vector<fs::path> bases;
     if (quoted) bases.push_back(folder);
     bases.push_back(root);
