@@ -392,8 +392,10 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   block->record_count = head->entry.count;
   head->entry.where = INDEX_IN_BUFFER;
   if (head->file != nullptr && head->file->state == WFSTATE_FULL) head->file->state = WFSTATE_REUSABLE;
+  // Expanded here, the block may prove inconsistent: that report, like a
+  // failed transfer's, comes after the output write under way (work_io.h).
   if (!ctx->compress_off && !work_io_take_expanded(ctx, block, head->entry.disk_bytes) &&
-      kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0)
+      (work_io_before_transfer() != 0 || kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0))
     return -1;
   if (compare_keys(ctx, block->data_start, head->entry.key) != 0) return runs_logic_error(ctx, "kzr0p3ar", 41);
 

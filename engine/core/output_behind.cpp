@@ -28,6 +28,10 @@
 //     message and counts in the statistics, so it must come after the
 //     write's, and must not happen at all when the write failed or the
 //     request was cancelled at its window message;
+//   - before the merge reports a work-file transfer that failed, or a
+//     block it read and found inconsistent: the failure would have come
+//     after the write made in place, and not at all had the write failed
+//     or met a cancel;
 //   - before a filler that has reported the end of its records
 //     (output_ended) is called again: the merge's closing statistics and
 //     the removal of its work files come after the last write;

@@ -397,6 +397,13 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
       job.done = true;
       ++io->claimed;
     }
+    // A failure is reported after the output write under way, as it is
+    // when that write is made in place before the merge goes on; had the
+    // write failed or met a cancel, the request would have ended there and
+    // this outcome is never reported.
+    if (fails_request(job) && !job.skipped && !io->settle_broken && work_io_before_transfer() != 0) {
+      io->settle_broken = true;
+    }
     take_over(ctx, io, job);
     if (fails_request(job)) io->settle_broken = true;
     ++io->settled;

@@ -58,7 +58,8 @@ bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t
 void work_io_defer_transfers(bool on);
 
 // A step the request's thread takes before it queues a transfer or makes a
-// work file. The output write-behind (output_behind.cpp) sets one while a
+// work file, and before it reports a transfer that failed (or a block the
+// merge found inconsistent). The output write-behind (output_behind.cpp) sets one while a
 // block's write is under way on its own helper: the step finishes that
 // write first, so that every transfer of the merge, with its window
 // message and its counts, comes after the write and the write's window
@@ -72,6 +73,8 @@ void work_io_set_before_transfer(WorkIoBeforeTransfer fn, void* arg);
 // Takes the step set for this thread, if any, and removes it: 0, or -1 as
 // the step answered. work_io_queue and make_work_file begin with it; on -1
 // the transfer is not made and its block fails (no message of its own).
+// A failed transfer's outcome is taken over after it; on -1 the transfer
+// counts as not done (its block fails without a message).
 int work_io_before_transfer();
 
 // Settles everything and ends the helper thread (the request's end, or

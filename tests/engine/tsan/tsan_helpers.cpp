@@ -204,6 +204,8 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
       {"write:/out:80000:EIO", false},      // a write the write-behind makes
       {"write:/out:170000:ENOSPC", false},
       {"write:/work/:150000:ENOSPC", true},  // a work-file write: the merge has nowhere else to go
+      {"read:/work/:150000:EIO", true},      // a work-file read of the merge, behind an output write
+      {"read:/work/:300000:EIO", true},
   };
   for (const Kind& kind : kKinds) {
     for (const Rule& rule : rules) {
@@ -217,6 +219,7 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
       EXPECT_EQ(helped.result_code, alone.result_code);
       EXPECT_EQ(helped.term, alone.term);
       EXPECT_EQ(helped.printed, alone.printed);
+      EXPECT_EQ(helped.pumps, alone.pumps);
     }
   }
 }
