@@ -61,11 +61,12 @@ clang_links() {
   return $status
 }
 
-# Line tables only (-g1), as in the other stages: a failing test's backtrace
-# names files and lines; full debug information only made the build
-# slower. A Debug build gives the variables.
-configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# Every stage keeps line tables only (-g1): a failing test's backtrace or a
+# sanitizer's report names files and lines, and full debug information only
+# made the builds slower. A Debug build of one's own gives the variables.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}"
 build "$build"
 run_tests "$build" "$jobs"
 
@@ -73,8 +74,6 @@ if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san
   # clang builds it where it can: unoptimised and checked, this code takes
   # clang a third of the time it takes GCC, which builds the first stage.
-  # Line tables are all the sanitizers' reports need of the debug
-  # information (file and line of every frame).
   san_compiler=()
   if clang_links 'int main() { return 0; }' -fsanitize=address,undefined -shared-libsan; then
     san_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
@@ -109,9 +108,7 @@ fi
 
 if [ -z "${DVX_NO_TSAN:-}" ]; then
   tsan=${build}-tsan
-  # Line tables only, as in the sanitizer build.
-  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDVX_TSAN=ON "${line_tables[@]}"
   build "$tsan" dvx_tests_tsan
   # A race report fails the test that caused it.
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
@@ -123,10 +120,7 @@ if [ -z "${DVX_NO_FUZZ:-}" ]; then
 #include <cstdint>
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' -fsanitize=fuzzer,address,undefined; then
     fuzz=${build}-fuzz
-    # Line tables only, as in the sanitizer build: a crash report needs no
-    # more.
-    CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    CC=clang CXX=clang++ configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
       -DDVX_FUZZ=ON -DDVX_BUILD_TESTS=OFF -DDVX_FUZZ_SECONDS="${DVX_FUZZ_SECONDS:-10}"
     build "$fuzz" dvx_tests_fuzz
     run_tests "$fuzz" "$jobs" fuzz

@@ -31,7 +31,8 @@ function(dvx_test_programs)
 endfunction()
 
 # dvx_test_code(target)
-# How a test program's own files are compiled. In the optimised builds
+# How a test program's own files are compiled: with the tree's folders
+# to include from (the root, include/ and tests/). In the optimised builds
 # they get -Og and line tables only (-g1) instead of the build type's -O2
 # and full debug information: the code under test is built apart, in its
 # libraries, with the build type's flags, and the test files (long bodies
@@ -43,6 +44,7 @@ endfunction()
 # ("a\x01" "b"), and fixture lambdas that capture `this` although the
 # helper they call needs no fixture.
 function(dvx_test_code target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>
     $<$<CONFIG:RelWithDebInfo>:-g1>)
@@ -104,7 +106,6 @@ function(dvx_add_test_objects name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_LIBS} GTest::gtest)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${name} PRIVATE -fPIE)
   dvx_test_code(${name})
@@ -127,7 +128,6 @@ function(dvx_add_gtest name)
   if(NOT A_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   dvx_test_code(${name})
   if(A_QT)
