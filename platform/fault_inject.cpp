@@ -33,7 +33,7 @@
 
 namespace {
 
-enum RuleKind { RULE_WRITE, RULE_READ, RULE_OPEN, RULE_VANISH };
+enum RuleKind { RULE_WRITE, RULE_READ, RULE_READ_AT, RULE_OPEN, RULE_VANISH };
 
 constexpr size_t kMaxRules = 32;       // rules of one text
 constexpr size_t kMaxPart = 1024;      // bytes of a rule's path part, its NUL included
@@ -45,7 +45,7 @@ struct Rule {
   RuleKind kind;          // what it acts on
   char part[kMaxPart];    // substring of the path (VANISH: the folder), NUL-terminated
   size_t part_length;     // its bytes
-  uint64_t limit;         // bytes (WRITE, READ, VANISH) or opens (OPEN) that pass
+  uint64_t limit;         // bytes (WRITE, READ, VANISH) or opens (OPEN) that pass; READ_AT: the bad byte
   int error;              // errno of the failing calls (not VANISH)
   uint64_t used;          // bytes carried or opens made so far
   bool done;              // VANISH: the folder has been removed
@@ -109,6 +109,7 @@ void parse(FaultState& s, const std::string& text) {
     if (ok) {
       if (f[0] == "write") r.kind = RULE_WRITE;
       else if (f[0] == "read") r.kind = RULE_READ;
+      else if (f[0] == "readat") r.kind = RULE_READ_AT;
       else if (f[0] == "open") r.kind = RULE_OPEN;
       else if (f[0] == "vanish") r.kind = RULE_VANISH;
       else ok = false;
@@ -278,7 +279,26 @@ ssize_t fault_write(int fd, const void* buf, size_t n) {
   return transfer(fd, RULE_WRITE, n, [&](size_t m) { return file_ops_system()->write(fd, buf, m); });
 }
 
+// A positioned read of n bytes from `offset` that covers a bad byte of a
+// READ_AT rule: its errno, else 0.
+int read_at_refused(int fd, size_t n, off_t offset) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const uint32_t mask = watched_mask(s, fd);
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    const Rule& r = s.rules[i];
+    if (r.kind != RULE_READ_AT || (mask & (1u << i)) == 0 || offset < 0) continue;
+    const uint64_t from = static_cast<uint64_t>(offset);
+    if (r.limit >= from && r.limit - from < n) return r.error;
+  }
+  return 0;
+}
+
 ssize_t fault_pread(int fd, void* buf, size_t n, off_t offset) {
+  if (int err = read_at_refused(fd, n, offset)) {
+    errno = err;
+    return -1;
+  }
   return transfer(fd, RULE_READ, n, [&](size_t m) { return file_ops_system()->pread(fd, buf, m, offset); });
 }
 

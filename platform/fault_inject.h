@@ -27,6 +27,11 @@
 //                      (ftruncate) gives the bytes back.
 //   read:PART:N:ERR    reads (read, pread) from matching files deliver N
 //                      bytes in all, then fail with ERR.
+//   readat:PART:B:ERR  positioned reads (pread) from matching files fail
+//                      with ERR whenever they cover byte B of the file, as
+//                      at a bad place on a disk; which read fails does not
+//                      depend on the order reads are made in, so it suits
+//                      reads made side by side on several threads.
 //   open:PART:N:ERR    the first N opens or work-file creations of matching
 //                      paths succeed; the later ones fail with ERR.
 //   vanish:FOLDER:N    once writes to files under FOLDER have carried N

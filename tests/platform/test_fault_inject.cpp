@@ -96,6 +96,27 @@ TEST_F(FaultTest, ReadsFailAfterTheirBytesAndOpensAfterTheirCount) {
   EXPECT_EQ(errno, EACCES);
 }
 
+TEST_F(FaultTest, APositionedReadFailsWheneverItCoversTheBadByte) {
+  testenv::write_file(dir_.file("work"), "0123456789");
+  inject("readat:/work:6:EIO");
+  int fd = file_open(dir_.file("work").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buf[16];
+  // In any order: the reads beside the byte pass, every read over it fails.
+  EXPECT_EQ(file_pread(fd, buf, 3, 7), 3);
+  EXPECT_EQ(file_pread(fd, buf, 6, 0), 6);
+  for (int i = 0; i < 2; ++i) {
+    errno = 0;
+    EXPECT_EQ(file_pread(fd, buf, 1, 6), -1);
+    EXPECT_EQ(errno, EIO);
+  }
+  errno = 0;
+  EXPECT_EQ(file_pread(fd, buf, 10, 0), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(file_read(fd, buf, 10), 10) << "a read without a position is not judged by its place";
+  file_close(fd);
+}
+
 TEST_F(FaultTest, AFolderVanishesAfterItsBytes) {
   const std::string work = dir_.file("work");
   std::filesystem::create_directory(work);

@@ -204,8 +204,11 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
       {"write:/out:80000:EIO", false},      // a write the write-behind makes
       {"write:/out:170000:ENOSPC", false},
       {"write:/work/:150000:ENOSPC", true},  // a work-file write: the merge has nowhere else to go
-      {"read:/work/:150000:EIO", true},      // a work-file read of the merge, behind an output write
-      {"read:/work/:300000:EIO", true},
+      // A work-file read of the merge, behind an output write. The failing
+      // read is named by a byte of the file: the helpers read side by side,
+      // so a count of bytes read would name a different read from run to run.
+      {"readat:/work/:150000:EIO", true},
+      {"readat:/work/:300000:EIO", true},
   };
   for (const Kind& kind : kKinds) {
     for (const Rule& rule : rules) {
