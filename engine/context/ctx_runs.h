@@ -34,6 +34,8 @@ struct RunFields {
   RunBlockDescriptor* completed_blocks_last; // its last block, so that appending does not walk the list
   struct WorkIo* work_io;          // the helper thread doing the transfers (core/work_io.h); null until the
                                    // first transfer and after work_io_end
+  struct RunWriteBehind* run_write_behind;  // the helper compressing run blocks (core/run_write_behind.h);
+                                           // null until the first run block and after its end
   struct AreaPrefault* area_prefault;  // the helper faulting in the sort area (core/area_prefault.h); null
                                        // when none runs
 

@@ -53,6 +53,8 @@ HelperLane* helper_lane_open(bool threaded) {
   return lane;
 }
 
+bool helper_lane_threaded(const HelperLane* lane) { return lane != nullptr && lane->threaded; }
+
 void helper_lane_post(HelperLane* lane, HelperJob fn, void* arg) {
   if (!lane->threaded) {
     fn(arg);

@@ -27,6 +27,9 @@ using HelperJob = void (*)(void* arg);
 // in place; null when there is no memory for it.
 HelperLane* helper_lane_open(bool threaded);
 
+// True when the lane has a thread of its own (jobs are not run in place).
+bool helper_lane_threaded(const HelperLane* lane);
+
 // Hands fn(arg) over. REQUIRES: no job posted and not yet waited for.
 void helper_lane_post(HelperLane* lane, HelperJob fn, void* arg);
 

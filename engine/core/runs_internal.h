@@ -105,6 +105,11 @@ int runs_prepare_output_buffers(SortContext* ctx, const char* where);
 // work file (or, when it does not fit, of a further or a new one) and
 // queues its write: 0, or -1 when the write failed or no file could be had.
 int runs_place_and_queue(SortContext* ctx, RunBlockDescriptor* block);
+// The same at the end of `file`, the next work file in turn already taken.
+int runs_queue_in_file(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file);
+
+// Appends a block to the end of the completion list.
+void runs_completion_append(SortContext* ctx, RunBlockDescriptor* block);
 
 // Releases all sort-work memory (pool kind 4) and forgets every work block,
 // index block and index entry that lay in it.

@@ -27,12 +27,13 @@
 //   release_work_block put a block back on the free list; append_free_work_block
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
-//                      at the end of the next work file in turn and write it.
+//                      at the end of the next work file in turn and write it
+//                      (during run generation the compression may go to a
+//                      helper and the placing follow, run_write_behind.h).
 //   runs_compress_for_write  the byte count of a data block about to be written:
-//                      its compression planned and its cells moved here,
-//                      while the block's lines are still in this core's
-//                      cache (moved on a helper, every block would cross
-//                      between the cores twice).
+//                      its compression planned and its cells moved in place
+//                      (run generation hands that to a helper where it can:
+//                      the pass over the block would stall the tree).
 //   assign_block_position  place and write a block and wait for the write,
 //                      continuing in other work files on a full disk.
 //   spill_to_next_work_file  a block that did not fit (or met a full disk) goes to
@@ -59,6 +60,7 @@
 #include "engine/core/index_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/run_index_raw.h"
+#include "engine/core/run_write_behind.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
@@ -79,16 +81,6 @@ void make_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
   block->current = block->data_start;
   block->data_end = block->data_start;
   block->byte_count = ctx->work_block_size;
-}
-
-void completion_append(SortContext* ctx, RunBlockDescriptor* block) {
-  block->next = nullptr;
-  if (ctx->completed_blocks == nullptr) {
-    ctx->completed_blocks = block;
-  } else {
-    ctx->completed_blocks_last->next = block;
-  }
-  ctx->completed_blocks_last = block;
 }
 
 // Moves the first completed block to the head of the free list (kzr0gbuf and
@@ -126,11 +118,26 @@ int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* 
 
 }  // namespace
 
+void runs_completion_append(SortContext* ctx, RunBlockDescriptor* block) {
+  block->next = nullptr;
+  if (ctx->completed_blocks == nullptr) {
+    ctx->completed_blocks = block;
+  } else {
+    ctx->completed_blocks_last->next = block;
+  }
+  ctx->completed_blocks_last = block;
+}
+
 // Steps 3 and 4 of writing a block: the next work file in turn, the block at
 // its end; a file too small for it sends it on to another one.
 int runs_place_and_queue(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);  // a block placed earlier keeps its place before this one
   WorkFileEntry* file = kzr0gfl1(ctx);
   if (file == nullptr) return -1;
+  return runs_queue_in_file(ctx, block, file);
+}
+
+int runs_queue_in_file(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
   const int placed = queue_at_end_of(ctx, block, file);
   return placed != kFileTooSmall ? placed : spill_to_next_work_file(ctx, block);
 }
@@ -180,6 +187,9 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
 }
 
 RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
+  // A run block still being compressed goes to its file first when this
+  // call would place a block (the completion list settles it anyway).
+  if (ctx->free_work_blocks != nullptr && ctx->free_work_blocks->state == BLOCK_WRITE) run_write_behind_settle(ctx);
   if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
     runs_logic_error(ctx, "kzr0gbf1", 23);
     return nullptr;
@@ -218,7 +228,9 @@ void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);  // an earlier block still being compressed goes first
   ++ctx->run_blocks_written;
+  if (run_write_behind_ready(ctx)) return run_write_behind(ctx, block);
   block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
   return runs_place_and_queue(ctx, block);
 }
@@ -240,6 +252,7 @@ int assign_block_position(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);
   for (;;) {
     if (block->work_file != nullptr) block->work_file->state = WFSTATE_FULL;
     bool usable_left = false;
@@ -268,37 +281,48 @@ int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int32_t read_work_block(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);
   if (work_io_queue(ctx, block, false, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
   work_io_settle(ctx, block);
   return block->status;
 }
 
 int32_t write_work_block(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);
   if (work_io_queue(ctx, block, true, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
   work_io_settle(ctx, block);
   return block->status;
 }
 
 int read_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);  // transfers keep the order they were asked for in
   int32_t status = work_io_queue(ctx, block, false, WORK_IO_PLAIN);
-  completion_append(ctx, block);
+  runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block, bool consumed) {
+  run_write_behind_settle(ctx);
   const auto extra = static_cast<WorkIoExtra>(WORK_IO_EXPAND | (consumed ? WORK_IO_RELEASE : WORK_IO_PLAIN));
   int32_t status = work_io_queue(ctx, block, false, extra);
-  completion_append(ctx, block);
+  runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
+  run_write_behind_settle(ctx);
   int32_t status = work_io_queue(ctx, block, true, WORK_IO_PLAIN);
-  completion_append(ctx, block);
+  runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block) {
+  // A run block still being compressed belongs at the end of the list: it
+  // joins first when the whole list is taken, when the first block is
+  // asked for and the list is empty, and when it is the block asked for.
+  if (mode == TAKE_COMPLETED_ALL || ctx->completed_blocks == nullptr || run_write_behind_holds(ctx, block)) {
+    run_write_behind_settle(ctx);
+  }
   // A block's transfer is over, for whoever looks at it, once the block
   // has left the list: its outcome is taken over first.
   work_io_settle(ctx, mode == TAKE_COMPLETED_ALL ? nullptr : mode == TAKE_COMPLETED_FIRST ? ctx->completed_blocks : block);

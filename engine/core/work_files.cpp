@@ -54,6 +54,7 @@
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/file_identity.h"
+#include "engine/core/run_write_behind.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
@@ -411,6 +412,7 @@ int prepare_work(SortContext* ctx) {
 }
 
 int close_work_file(SortContext* ctx) {
+  run_write_behind_settle(ctx);
   work_io_end(ctx);  // no transfer may still use a descriptor
   int before = ctx->header.result_code;
   bool failed = false;
@@ -432,6 +434,7 @@ int close_work_file(SortContext* ctx) {
 }
 
 int remove_work_files(SortContext* ctx) {
+  run_write_behind_settle(ctx);  // its write is counted
   work_io_end(ctx);
   msg_put(ctx, 0, msg_statistics(MSG_WORK_FILES_USED), MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_files_created));
   if (ctx->work_file_ring == nullptr) return 0;

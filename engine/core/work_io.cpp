@@ -55,8 +55,8 @@
 //   not done (an earlier one failed)  status -1, nothing else
 //
 // Example: run generation queues the write of block A and goes on filling
-// block B; a helper writes A (whose cells the request's thread moved
-// when it planned the compression, work_blocks.cpp). When B is
+// block B; a helper writes A (compressed by then, on the request's thread
+// or on the helper of run_write_behind.cpp). When B is
 // full, its write is queued too and kzr0gbf1 takes A back from the
 // completion list: work_io_settle waits for A (long done by then), sets
 // its status 0 and counts the write, and A is entered into the run index
@@ -426,33 +426,28 @@ int work_io_before_transfer() {
   return fn(arg);
 }
 
-int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
-  if (work_io_before_transfer() != 0) {
-    block->status = BLOCKSTAT_FAILED;  // reported by the step, or a cancel
-    return block->status;
-  }
-  WorkFileEntry* file = block->work_file;
-  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
-  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
-    block->status = BLOCKSTAT_FAILED;
-    runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
-    return block->status;
-  }
-  const uint64_t total = block->byte_count;
-  if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
-    // a position no file can have: the positioning itself fails
-    block->status = BLOCKSTAT_FAILED;
-    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
-    return block->status;
-  }
-  // The window message of the transfer, and the cancel seen through it: the
-  // transfer is still done, and waited for, but it fails.
-  const bool cancelled = msgpump_once() == 1 && ctx->cancel_requested == 1;
+namespace {
+
+// The window message of a transfer, and the cancel seen through it: the
+// transfer is still done, and waited for, but it fails.
+bool pump_for_transfer(SortContext* ctx) { return msgpump_once() == 1 && ctx->cancel_requested == 1; }
+
+// Makes room in the ring for one more job (settling the oldest when it is
+// full); null when there is no memory for the helpers' record.
+WorkIo* room_for_job(SortContext* ctx) {
+  WorkIo* io = work_io_of(ctx);
+  if (io != nullptr && io->queued - io->settled == kSlots) settle_until(ctx, io, io->settled + 1);
+  return io;
+}
+
+// The second half of a queuing: the job handed over (done in place when
+// no helper's record could be had).
+int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra, bool cancelled) {
   WorkIo* io = work_io_of(ctx);
   const Job job{block,
-                file,
+                block->work_file,
                 block->data_start,
-                total,
+                block->byte_count,
                 block->position,
                 write,
                 !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0,
@@ -475,7 +470,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
     return block->status;
   }
   forget_expanded(io, block);
-  if (io->queued - io->settled == kSlots) settle_until(ctx, io, io->settled + 1);
+  room_for_job(ctx);
   if (!io->threaded) {
     Job& slot = io->jobs[io->queued % kSlots];
     slot = job;
@@ -497,6 +492,42 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   }
   if (cancelled) settle_until(ctx, io, io->queued);
   return block->status;
+}
+
+}  // namespace
+
+int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
+  if (work_io_before_transfer() != 0) {
+    block->status = BLOCKSTAT_FAILED;  // reported by the step, or a cancel
+    return block->status;
+  }
+  WorkFileEntry* file = block->work_file;
+  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
+  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
+    block->status = BLOCKSTAT_FAILED;
+    runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
+    return block->status;
+  }
+  const uint64_t total = block->byte_count;
+  if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
+    // a position no file can have: the positioning itself fails
+    block->status = BLOCKSTAT_FAILED;
+    msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
+    return block->status;
+  }
+  const bool cancelled = pump_for_transfer(ctx);
+  return hand_over(ctx, block, write, extra, cancelled);
+}
+
+int work_io_announce(SortContext* ctx, bool* cancelled) {
+  *cancelled = false;
+  if (work_io_before_transfer() != 0) return -1;
+  *cancelled = pump_for_transfer(ctx);
+  return room_for_job(ctx) != nullptr ? 0 : 1;
+}
+
+int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, bool cancelled) {
+  return hand_over(ctx, block, write, WORK_IO_PLAIN, cancelled);
 }
 
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {

@@ -42,6 +42,20 @@ enum WorkIoExtra : uint8_t {
 // seen or the block cannot be transferred at all (message issued).
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
 
+// work_io_queue in two halves, for a write whose block is not ready yet
+// (its byte count and place come later, run_write_behind.h), with the
+// window message where work_io_queue pumps it:
+// work_io_announce takes the step before a transfer, pumps the window
+// message (*cancelled: a cancel was seen) and makes room for one more job.
+// Answers 0; 1 when the transfer will be made in place (no memory for the
+// helpers' record: hand it over at once); -1 when the step failed (the
+// block fails without a message of its own). The caller has checked what
+// work_io_queue checks before the window message. work_io_hand_over then
+// queues the block's write with no window message of its own, before any
+// other transfer is queued; answers as work_io_queue.
+int work_io_announce(SortContext* ctx, bool* cancelled);
+int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, bool cancelled);
+
 // Takes over the outcome of every transfer queued up to `block`'s own
 // (every transfer when block is null): waits for them and sets their
 // blocks' status, counters and flags, with the messages of a failure.
