@@ -23,11 +23,12 @@
 // A, nor the output group, its files or its status block: only the filler
 // runs, on B, and it runs only as far as nothing of it can be seen. The
 // write is finished first
-//   - before the merge queues a work-file transfer or makes a work file
-//     (the step work_io.h runs before each): a transfer has a window
-//     message and counts in the statistics, so it must come after the
-//     write's, and must not happen at all when the write failed or the
-//     request was cancelled at its window message;
+//   - before the merge queues a work-file write or makes a work file, or
+//     takes back a read queued while the write was under way (the step
+//     work_io.h runs): a transfer has a window message and counts in the
+//     statistics, so it must come after the write's, and must not count
+//     at all when the write failed or the request was cancelled at its
+//     window message;
 //   - before the merge reports a work-file transfer that failed, or a
 //     block it read and found inconsistent: the failure would have come
 //     after the write made in place, and not at all had the write failed
@@ -39,10 +40,13 @@
 // So window messages, statistics and failures come exactly as from the
 // plain loop. What overlaps is the part of the filling that only moves
 // records between memory buffers (for the in-core filler, all of it).
+// A read the merge queues meanwhile does not wait for the write: it starts
+// at once, and its window message follows the write's (work_io.h, owed
+// window messages); had the write failed, the read counts as never made.
 // A filler that fails on its own while a write is under way (a logic
 // fault; a failed transfer comes after the write) reports first; the
-// write is then taken back without its window message and, had it failed
-// too, reported after it.
+// write is then taken back without its window message (nor those of the
+// reads queued meanwhile) and, had it failed too, reported after it.
 //
 // The loop is used where nothing else of the filler can be seen and the
 // plug-in call may move: one output group written by kzr3multiout (no
@@ -124,7 +128,11 @@ int finish_write(Behind* b) {
   work_io_set_before_transfer(nullptr, nullptr);
   helper_lane_wait(b->lane);
   PendingWrite& w = b->w;
-  return fdivide_finish(b->ctx, w.attr, w.group, w.first, w.written) == -1 ? -1 : 0;
+  if (fdivide_finish(b->ctx, w.attr, w.group, w.first, w.written) == -1) {
+    work_io_forfeit_owed(b->ctx);  // the request ends here: the reads since never were
+    return -1;
+  }
+  return work_io_pay_owed(b->ctx);  // the window messages of the reads queued meanwhile
 }
 
 // The step before a transfer of the merge (work_io.h).
@@ -140,6 +148,7 @@ void abandon_write(Behind* b) {
   helper_lane_wait(b->lane);
   PendingWrite& w = b->w;
   fdivide_abandon(b->ctx, w.attr, w.group, w.first, w.written);
+  work_io_forfeit_owed(b->ctx);
 }
 
 // Starts the write of `block` (records, bytes > 0) as write_to_output_groups,

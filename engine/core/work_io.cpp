@@ -107,7 +107,10 @@ struct Job {
   // set by whoever performs it
   bool failed;                // the transfer stopped before its last byte
   bool skipped;               // not done: an earlier transfer failed
-  bool cancelled;             // the cancel was seen when it was queued: status -1 unless it failed
+  bool cancelled;             // the cancel was seen at its window message: status -1 unless it failed
+  // the request's thread's own (never touched by a helper)
+  bool owed;                  // its window message is still to be pumped (work_io_pay_owed)
+  bool voided;                // it counts as not done: the request ended before its window message
   int error;                  // errno of the failing call; 0 when a call moved no byte
   int expanded;               // expand_block's answer, kNotExpanded when not asked
 };
@@ -326,7 +329,7 @@ void flag_location_full(SortContext* ctx, const WorkFileEntry* file) {
 void take_over(SortContext* ctx, WorkIo* io, const Job& job) {
   RunBlockDescriptor* block = job.block;
   WorkFileEntry* file = job.file;
-  if (job.skipped || io->settle_broken) {
+  if (job.skipped || job.voided || io->settle_broken) {
     block->status = BLOCKSTAT_FAILED;
     return;
   }
@@ -400,8 +403,9 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
     // A failure is reported after the output write under way, as it is
     // when that write is made in place before the merge goes on; had the
     // write failed or met a cancel, the request would have ended there and
-    // this outcome is never reported.
-    if (fails_request(job) && !job.skipped && !io->settle_broken && work_io_before_transfer() != 0) {
+    // this outcome is never reported. A transfer whose window message is
+    // still owed is taken over only after that message too.
+    if ((job.owed || fails_request(job)) && !job.skipped && !io->settle_broken && work_io_before_transfer() != 0) {
       io->settle_broken = true;
     }
     take_over(ctx, io, job);
@@ -442,7 +446,8 @@ WorkIo* room_for_job(SortContext* ctx) {
 
 // The second half of a queuing: the job handed over (done in place when
 // no helper's record could be had).
-int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra, bool cancelled) {
+int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra, bool cancelled,
+                  bool owed = false) {
   WorkIo* io = work_io_of(ctx);
   const Job job{block,
                 block->work_file,
@@ -458,6 +463,8 @@ int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkI
                 false,
                 false,
                 cancelled,
+                owed,
+                false,
                 0,
                 kNotExpanded};
   block->status = BLOCKSTAT_DONE;
@@ -497,12 +504,20 @@ int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkI
 }  // namespace
 
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
+  WorkFileEntry* file = block->work_file;
+  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
+  const bool queuable = file != nullptr && file->fd >= 0 && block->byte_count <= capacity &&
+                        block->position <= static_cast<uint64_t>(INT64_MAX) - block->byte_count;
+  // A read behind an output write under way starts now and owes its window
+  // message until the write's has been pumped (work_io_pay_owed): the read
+  // itself shows nowhere, and it is taken over only after that.
+  if (!write && queuable && t_before_fn != nullptr && work_io_of(ctx) != nullptr) {
+    return hand_over(ctx, block, write, extra, false, true);
+  }
   if (work_io_before_transfer() != 0) {
     block->status = BLOCKSTAT_FAILED;  // reported by the step, or a cancel
     return block->status;
   }
-  WorkFileEntry* file = block->work_file;
-  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
   if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
     block->status = BLOCKSTAT_FAILED;
     runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
@@ -528,6 +543,35 @@ int work_io_announce(SortContext* ctx, bool* cancelled) {
 
 int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, bool cancelled) {
   return hand_over(ctx, block, write, WORK_IO_PLAIN, cancelled);
+}
+
+int work_io_pay_owed(SortContext* ctx) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return 0;
+  bool cancelled = false;
+  for (uint64_t i = io->settled; i < io->queued; ++i) {
+    Job& job = io->jobs[i % kSlots];
+    if (!job.owed) continue;
+    job.owed = false;
+    if (cancelled) {
+      job.voided = true;  // after a cancel the request pumps no more
+      continue;
+    }
+    cancelled = pump_for_transfer(ctx);
+    job.cancelled = cancelled;
+  }
+  return cancelled ? -1 : 0;
+}
+
+void work_io_forfeit_owed(SortContext* ctx) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return;
+  for (uint64_t i = io->settled; i < io->queued; ++i) {
+    Job& job = io->jobs[i % kSlots];
+    if (!job.owed) continue;
+    job.owed = false;
+    job.voided = true;
+  }
 }
 
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {

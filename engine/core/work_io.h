@@ -84,6 +84,19 @@ void work_io_defer_transfers(bool on);
 using WorkIoBeforeTransfer = int (*)(void* arg);
 void work_io_set_before_transfer(WorkIoBeforeTransfer fn, void* arg);
 
+// A read queued while the step above is set is handed over at once and
+// owes its window message: the step's owner pumps the owed messages, in
+// the order the reads were queued, once its own write's window message has
+// come (work_io_pay_owed: 0, or -1 when a cancel was seen at one, after
+// which the later ones are not pumped and their reads count as not done),
+// or, when the request ends there (the write failed, or the filler did),
+// lets them go unpumped and not done (work_io_forfeit_owed). A read whose
+// message is still owed is taken over only after the step has run. The
+// checks work_io_queue makes before a window message are made first: a
+// read that fails them takes the step at once, as any transfer.
+int work_io_pay_owed(SortContext* ctx);
+void work_io_forfeit_owed(SortContext* ctx);
+
 // Takes the step set for this thread, if any, and removes it: 0, or -1 as
 // the step answered. work_io_queue and make_work_file begin with it; on -1
 // the transfer is not made and its block fails (no message of its own).
