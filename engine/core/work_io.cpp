@@ -125,54 +125,90 @@ bool fails_request(const Job& job) {
 // Consumed places, gathered before they are given back: the merge reads
 // each run's blocks one after the other, so a run's consumed places join up
 // end to end, and one call gives back kReleaseChunk bytes of them (each
-// call may wait for the disk, see above). A write may reuse a consumed
-// place, so every gathered place is given back before any write starts;
-// places still gathered when the transfers end are not given back at all
-// (their files are about to be removed).
+// call may wait for the disk, see above). A chunk is given back at the
+// start of the next transfer, not by the read that completed it: the merge
+// is often waiting for that very block, while the next read is one it
+// asked for ahead. A write may reuse a consumed place, so every gathered
+// place is given back before any write starts (a write starts only when no
+// other transfer is under way); places still gathered when the transfers
+// end are not given back at all (their files are about to be removed).
 constexpr uint64_t kReleaseChunk = 16ull << 20;
 constexpr uint32_t kReleaseRanges = 64;  // runs gathered at once; the oldest is given back to make room
 struct Releases {
-  std::mutex lock;
   struct Range {
     int fd;
     uint64_t from;
     uint64_t to;
-  } ranges[kReleaseRanges];
+  };
+  std::mutex lock;
+  Range ranges[kReleaseRanges];  // places gathered
   uint32_t count = 0;
+  Range ready[kReleaseRanges];   // whole chunks waiting for the next transfer to give them back
+  uint32_t ready_count = 0;
 
+  // Gathers a consumed place; a completed chunk (or the oldest run, to
+  // make room) becomes ready.
   void add(int fd, uint64_t from, uint64_t bytes) {
-    Range done{-1, 0, 0};
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      uint32_t i = 0;
-      while (i < count && !(ranges[i].fd == fd && ranges[i].to == from)) ++i;
-      if (i == count) {
-        if (count == kReleaseRanges) {
-          done = ranges[0];
-          ranges[0] = ranges[--count];
-        }
-        ranges[count++] = Range{fd, from, from};
-        i = count - 1;
+    std::lock_guard<std::mutex> guard(lock);
+    uint32_t i = 0;
+    while (i < count && !(ranges[i].fd == fd && ranges[i].to == from)) ++i;
+    if (i == count) {
+      if (count == kReleaseRanges) {
+        make_ready(ranges[0]);
+        ranges[0] = ranges[--count];
       }
-      ranges[i].to = from + bytes;
-      if (ranges[i].to - ranges[i].from >= kReleaseChunk && done.fd < 0) {
-        done = ranges[i];
-        ranges[i] = ranges[--count];
-      }
+      ranges[count++] = Range{fd, from, from};
+      i = count - 1;
     }
-    if (done.fd >= 0) file_discard_range(done.fd, done.from, done.to - done.from);
+    ranges[i].to = from + bytes;
+    if (ranges[i].to - ranges[i].from >= kReleaseChunk) {
+      make_ready(ranges[i]);
+      ranges[i] = ranges[--count];
+    }
   }
+  // Gives back the chunks ready now (at the start of a read).
+  void give_back_ready() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (ready_count > 0) {
+      const Range r = ready[--ready_count];
+      guard.unlock();
+      file_discard_range(r.fd, r.from, r.to - r.from);
+      guard.lock();
+    }
+  }
+  // Before a write: everything gathered given back.
   void flush() {
     std::lock_guard<std::mutex> guard(lock);
-    for (uint32_t i = 0; i < count; ++i) file_discard_range(ranges[i].fd, ranges[i].from, ranges[i].to - ranges[i].from);
+    for (uint32_t i = 0; i < count; ++i) make_ready(ranges[i]);
     count = 0;
+    while (ready_count > 0) {
+      const Range r = ready[--ready_count];
+      file_discard_range(r.fd, r.from, r.to - r.from);
+    }
+  }
+
+ private:
+  // (under the lock) A range waits for the next read; a full list is given
+  // back in place first.
+  void make_ready(const Range& r) {
+    if (ready_count == kReleaseRanges) {
+      for (uint32_t k = 0; k < ready_count; ++k) file_discard_range(ready[k].fd, ready[k].from, ready[k].to - ready[k].from);
+      ready_count = 0;
+    }
+    ready[ready_count++] = r;
   }
 };
 
 // The transfer itself, on the helper thread (or in place when no helper
 // could be started).
 void perform(Job& job, bool broken, Releases* releases = nullptr) {
-  if (job.write && releases != nullptr) releases->flush();
+  if (releases != nullptr) {
+    if (job.write) {
+      releases->flush();
+    } else {
+      releases->give_back_ready();
+    }
+  }
   job.failed = false;
   job.skipped = false;
   job.error = 0;
