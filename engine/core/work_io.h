@@ -11,6 +11,9 @@
 // were done in place:
 //   - the window message after each transfer is pumped when the transfer
 //     is queued, and a cancel seen there fails the queuing call as before;
+//     a read queued behind an output write under way pumps it once the
+//     write's own has come (owed window messages, below), and a cancel
+//     seen there fails the read when it is taken back;
 //   - a transfer's outcome (status, the file's read or write count, the
 //     full-disk flag of its location, the messages of a failure) is taken
 //     over when its block leaves the completion list, or earlier when the
@@ -33,11 +36,13 @@ enum WorkIoExtra : uint8_t {
   WORK_IO_EXPAND = 1,   // a read of a data block: expand it after the read (unless compress_off)
   WORK_IO_RELEASE = 2,  // (with a read) the read consumes the block's place: its bytes are given
                         // back to the file system after the read, before any later write
-                        // (file_discard_range; gathered, see work_io.cpp)
+                        // (file_discard_range; gathered and given back by a later read,
+                        // see work_io.cpp)
 };
 
 // Queues the transfer of `block` (work file, position, byte count and data
-// start set) on the helper thread and pumps one window message. Answers the
+// start set) on the helper thread and pumps one window message (a read
+// behind an output write owes it instead, see below). Answers the
 // block's status as the queuing call sees it: 0, or -1 when a cancel was
 // seen or the block cannot be transferred at all (message issued).
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
