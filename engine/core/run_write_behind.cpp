@@ -52,11 +52,10 @@
 struct RunWriteBehind {
   HelperLane* lane = nullptr;          // its thread compresses; null: none could start
   bool tried = false;                  // the lane was asked for (once per request)
-  // the block being compressed (null: none), and what the helper needs
+  // the block being compressed (null: none; its work file set), and what
+  // the helper needs
   RunBlockDescriptor* block = nullptr;
-  WorkFileEntry* file = nullptr;       // the file it goes to
   RunBlockShape shape{};
-  uint8_t* data = nullptr;
   uint64_t bytes = 0;                  // set by the helper: the bytes to write
 };
 
@@ -65,8 +64,9 @@ namespace {
 // On the helper: compress_block without the context.
 void compress_job(void* arg) {
   auto* behind = static_cast<RunWriteBehind*>(arg);
-  const uint64_t r = compress_plan(behind->shape, behind->data);
-  compress_apply(behind->shape, behind->data, r);
+  uint8_t* const data = behind->block->data_start;
+  const uint64_t r = compress_plan(behind->shape, data);
+  compress_apply(behind->shape, data, r);
   behind->bytes = (behind->shape.records - r) * behind->shape.extent.length;
 }
 
@@ -101,7 +101,7 @@ bool may_go_behind(const SortContext* ctx, const RunBlockDescriptor* block, cons
 RunBlockDescriptor* place_compressed(RunWriteBehind* behind) {
   helper_lane_wait(behind->lane);
   RunBlockDescriptor* block = behind->block;
-  WorkFileEntry* file = behind->file;
+  WorkFileEntry* file = block->work_file;
   behind->block = nullptr;
   block->byte_count = static_cast<uint32_t>(behind->bytes);
   block->position = file->allocated;
@@ -113,7 +113,7 @@ RunBlockDescriptor* place_compressed(RunWriteBehind* behind) {
 // already: 0, or -1 as write_block_queued.
 int hand_over(SortContext* ctx, RunWriteBehind* behind, bool cancelled) {
   RunBlockDescriptor* block = place_compressed(behind);
-  const int32_t status = work_io_hand_over(ctx, block, true, cancelled);
+  const int32_t status = work_io_hand_over(ctx, block, cancelled);
   runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
@@ -135,9 +135,7 @@ int run_write_behind(SortContext* ctx, RunBlockDescriptor* block) {
   block->work_file = file;
   block->state = BLOCK_WRITE;
   behind->block = block;
-  behind->file = file;
   behind->shape = run_block_shape(ctx);
-  behind->data = block->data_start;
   helper_lane_post(behind->lane, compress_job, behind);
 
   bool cancelled = false;

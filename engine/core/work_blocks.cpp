@@ -187,9 +187,6 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
 }
 
 RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
-  // A run block still being compressed goes to its file first when this
-  // call would place a block (the completion list settles it anyway).
-  if (ctx->free_work_blocks != nullptr && ctx->free_work_blocks->state == BLOCK_WRITE) run_write_behind_settle(ctx);
   if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
     runs_logic_error(ctx, "kzr0gbf1", 23);
     return nullptr;

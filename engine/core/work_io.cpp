@@ -172,7 +172,7 @@ struct Releases {
     while (ready_count > 0) {
       const Range r = ready[--ready_count];
       guard.unlock();
-      file_discard_range(r.fd, r.from, r.to - r.from);
+      give_back(r);
       guard.lock();
     }
   }
@@ -181,22 +181,17 @@ struct Releases {
     std::lock_guard<std::mutex> guard(lock);
     for (uint32_t i = 0; i < count; ++i) make_ready(ranges[i]);
     count = 0;
-    while (ready_count > 0) {
-      const Range r = ready[--ready_count];
-      file_discard_range(r.fd, r.from, r.to - r.from);
-    }
+    while (ready_count > 0) give_back(ready[--ready_count]);
   }
 
  private:
-  // (under the lock) A range waits for the next read; a full list is given
-  // back in place first.
+  // (under the lock) A range waits for the next read; when the list is
+  // full, its last range is given back in place to make room.
   void make_ready(const Range& r) {
-    if (ready_count == kReleaseRanges) {
-      for (uint32_t k = 0; k < ready_count; ++k) file_discard_range(ready[k].fd, ready[k].from, ready[k].to - ready[k].from);
-      ready_count = 0;
-    }
+    if (ready_count == kReleaseRanges) give_back(ready[--ready_count]);
     ready[ready_count++] = r;
   }
+  static void give_back(const Range& r) { file_discard_range(r.fd, r.from, r.to - r.from); }
 };
 
 // The transfer itself, on the helper thread (or in place when no helper
@@ -472,6 +467,17 @@ namespace {
 // transfer is still done, and waited for, but it fails.
 bool pump_for_transfer(SortContext* ctx) { return msgpump_once() == 1 && ctx->cancel_requested == 1; }
 
+// What work_io_queue refuses before the window message: a block without
+// an open file or larger than its buffer, or a place no file can have.
+enum TransferCheck { TRANSFER_OK, TRANSFER_NO_BLOCK, TRANSFER_NO_POSITION };
+TransferCheck check_transfer(const RunBlockDescriptor* block) {
+  const WorkFileEntry* file = block->work_file;
+  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
+  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) return TRANSFER_NO_BLOCK;
+  if (block->position > static_cast<uint64_t>(INT64_MAX) - block->byte_count) return TRANSFER_NO_POSITION;
+  return TRANSFER_OK;
+}
+
 // Makes room in the ring for one more job (settling the oldest when it is
 // full); null when there is no memory for the helpers' record.
 WorkIo* room_for_job(SortContext* ctx) {
@@ -540,27 +546,23 @@ int32_t hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkI
 }  // namespace
 
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
-  WorkFileEntry* file = block->work_file;
-  const uint64_t capacity = static_cast<uint64_t>(block->buffer_end - block->data_start);
-  const bool queuable = file != nullptr && file->fd >= 0 && block->byte_count <= capacity &&
-                        block->position <= static_cast<uint64_t>(INT64_MAX) - block->byte_count;
+  const TransferCheck check = check_transfer(block);
   // A read behind an output write under way starts now and owes its window
   // message until the write's has been pumped (work_io_pay_owed): the read
   // itself shows nowhere, and it is taken over only after that.
-  if (!write && queuable && t_before_fn != nullptr && work_io_of(ctx) != nullptr) {
+  if (!write && check == TRANSFER_OK && t_before_fn != nullptr && work_io_of(ctx) != nullptr) {
     return hand_over(ctx, block, write, extra, false, true);
   }
   if (work_io_before_transfer() != 0) {
     block->status = BLOCKSTAT_FAILED;  // reported by the step, or a cancel
     return block->status;
   }
-  if (file == nullptr || file->fd < 0 || block->byte_count > capacity) {
+  if (check == TRANSFER_NO_BLOCK) {
     block->status = BLOCKSTAT_FAILED;
     runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
     return block->status;
   }
-  const uint64_t total = block->byte_count;
-  if (block->position > static_cast<uint64_t>(INT64_MAX) - total) {
+  if (check == TRANSFER_NO_POSITION) {
     // a position no file can have: the positioning itself fails
     block->status = BLOCKSTAT_FAILED;
     msg_put(ctx, RC_SYSTEM_CALL, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, write ? "pwrite" : "pread", 131);
@@ -577,8 +579,8 @@ int work_io_announce(SortContext* ctx, bool* cancelled) {
   return room_for_job(ctx) != nullptr ? 0 : 1;
 }
 
-int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, bool cancelled) {
-  return hand_over(ctx, block, write, WORK_IO_PLAIN, cancelled);
+int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool cancelled) {
+  return hand_over(ctx, block, true, WORK_IO_PLAIN, cancelled);
 }
 
 int work_io_pay_owed(SortContext* ctx) {

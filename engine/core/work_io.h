@@ -59,7 +59,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
 // queues the block's write with no window message of its own, before any
 // other transfer is queued; answers as work_io_queue.
 int work_io_announce(SortContext* ctx, bool* cancelled);
-int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool write, bool cancelled);
+int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool cancelled);
 
 // Takes over the outcome of every transfer queued up to `block`'s own
 // (every transfer when block is null): waits for them and sets their

@@ -40,6 +40,12 @@ class FaultTest : public ::testing::Test {
     if (fd >= 0) file_close(fd);
   }
   int create(const std::string& path) { return file_open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }
+  // The file `name` holding "0123456789", opened for reading under the rules.
+  int open_digits(const std::string& name, const std::string& rules) {
+    testenv::write_file(dir_.file(name), "0123456789");
+    inject(rules);
+    return file_open(dir_.file(name).c_str(), O_RDONLY);
+  }
 
   TempDir dir_;
   std::unique_ptr<ScopedEnv> env_;
@@ -72,9 +78,7 @@ TEST_F(FaultTest, AWriteFillsTheDevicePartWayThenFails) {
 }
 
 TEST_F(FaultTest, ReadsFailAfterTheirBytesAndOpensAfterTheirCount) {
-  testenv::write_file(dir_.file("in"), "0123456789");
-  inject("read:/in:4:EIO;open:/locked:1:EACCES");
-  int fd = file_open(dir_.file("in").c_str(), O_RDONLY);
+  int fd = open_digits("in", "read:/in:4:EIO;open:/locked:1:EACCES");
   ASSERT_GE(fd, 0);
   char buf[16];
   EXPECT_EQ(file_read(fd, buf, 3), 3);
@@ -97,9 +101,7 @@ TEST_F(FaultTest, ReadsFailAfterTheirBytesAndOpensAfterTheirCount) {
 }
 
 TEST_F(FaultTest, APositionedReadFailsWheneverItCoversTheBadByte) {
-  testenv::write_file(dir_.file("work"), "0123456789");
-  inject("readat:/work:6:EIO");
-  int fd = file_open(dir_.file("work").c_str(), O_RDONLY);
+  int fd = open_digits("work", "readat:/work:6:EIO");
   ASSERT_GE(fd, 0);
   char buf[16];
   // In any order: the reads beside the byte pass, every read over it fails.
