@@ -27,7 +27,11 @@
 // job wakes the request's thread (the only one waiting for outcomes) and,
 // when it lets the next job start, one helper. Thousands of blocks pass
 // through a request, and waking every helper for each would cost more
-// system time than the transfers save.
+// system time than the transfers save. Where the process has processors
+// to spare, the request's thread polls the count of finished jobs for a
+// moment before it sleeps (spin_wait.h): its waits are mostly shorter than
+// a sleep and a wake-up, and a helper that finishes meanwhile finds nobody
+// to wake.
 //
 // A data block the merge reads is read once: its place on disk is dead as
 // soon as the read is over (a block written back later may reuse it, and
@@ -79,6 +83,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
+#include "engine/core/spin_wait.h"
 #include "platform/fileio.h"
 #include "platform/cores.h"
 #include "platform/msgpump.h"
@@ -246,6 +251,7 @@ struct WorkIo {
   std::thread helpers[kReadHelpers];
   uint32_t started = 0;                // helper threads running
   bool threaded = false;               // false: jobs are done in place, when queued or when settled
+  bool poll = false;                   // the request's thread polls `finishes` before it sleeps (spin_wait.h)
   bool deferred = false;               // (tests) jobs are done only when settled
   bool stop = false;                   // the helper ends once every job has started
   bool broken = false;                 // a transfer failed: later ones are not done
@@ -254,6 +260,7 @@ struct WorkIo {
   uint64_t claimed = 0;
   uint64_t settled = 0;
   uint32_t running = 0;                // jobs claimed and not done
+  std::atomic<uint64_t> finishes{0};   // jobs the helpers finished (counted under the lock)
   bool write_running = false;          // one of them is a write
   Job jobs[kSlots];
   // data blocks whose read has been settled with their expansion done
@@ -286,10 +293,24 @@ struct WorkIo {
     job.done = true;
     --running;
     if (job.write) write_running = false;
+    finishes.fetch_add(1, std::memory_order_release);
     // One waiter each: the request's thread, and (when the end of a write
     // or of the last read before one lets the next job start) one helper.
     finished.notify_one();
     if (startable()) startable_now.notify_one();
+  }
+
+  // The request's thread polls for a helper to finish a job, the lock
+  // released meanwhile: true when one did. The lock is held again either
+  // way; from then on a job that finishes notifies under it, so the caller
+  // may sleep on `finished` when nothing moved.
+  bool poll_for_finish(std::unique_lock<std::mutex>& guard) {
+    if (!poll) return false;
+    const uint64_t seen = finishes.load(std::memory_order_relaxed);
+    guard.unlock();
+    spin_until([this, seen] { return finishes.load(std::memory_order_acquire) != seen; }, kRequestSpinNs);
+    guard.lock();
+    return finishes.load(std::memory_order_relaxed) != seen;
   }
 
   // One job was queued: one helper is enough to take it.
@@ -332,6 +353,7 @@ WorkIo* work_io_of(SortContext* ctx) {
     // fewer helpers; with none, every transfer is done in place
   }
   io->threaded = io->started > 0;
+  io->poll = io->threaded && spin_worth_it();
   return io;
 }
 
@@ -420,7 +442,7 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
       while (!job.done) {
         if (io->claimed < last && io->startable()) {
           io->perform_next(guard);
-        } else {
+        } else if (!io->poll_for_finish(guard)) {
           io->finished.wait(guard);
         }
       }
