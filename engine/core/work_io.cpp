@@ -308,9 +308,10 @@ struct WorkIo {
     if (!poll) return false;
     const uint64_t seen = finishes.load(std::memory_order_relaxed);
     guard.unlock();
-    spin_until([this, seen] { return finishes.load(std::memory_order_acquire) != seen; }, kRequestSpinNs);
+    const bool moved =
+        spin_until([this, seen] { return finishes.load(std::memory_order_acquire) != seen; }, kRequestSpinNs);
     guard.lock();
-    return finishes.load(std::memory_order_relaxed) != seen;
+    return moved || finishes.load(std::memory_order_relaxed) != seen;
   }
 
   // One job was queued: one helper is enough to take it.
@@ -605,7 +606,13 @@ int32_t work_io_hand_over(SortContext* ctx, RunBlockDescriptor* block, bool canc
   return hand_over(ctx, block, true, WORK_IO_PLAIN, cancelled);
 }
 
-int work_io_pay_owed(SortContext* ctx) {
+namespace {
+
+// Ends the owed state of the reads queued behind the output write: pumps
+// their window messages in queuing order (`pump`) until one sees a cancel;
+// the rest, or all of them without `pump`, count as not done. 0, or -1
+// after a cancel.
+int end_owed(SortContext* ctx, bool pump) {
   WorkIo* io = ctx->work_io;
   if (io == nullptr) return 0;
   bool cancelled = false;
@@ -613,8 +620,8 @@ int work_io_pay_owed(SortContext* ctx) {
     Job& job = io->jobs[i % kSlots];
     if (!job.owed) continue;
     job.owed = false;
-    if (cancelled) {
-      job.voided = true;  // after a cancel the request pumps no more
+    if (!pump || cancelled) {
+      job.voided = true;  // the request pumps no more
       continue;
     }
     cancelled = pump_for_transfer(ctx);
@@ -623,16 +630,11 @@ int work_io_pay_owed(SortContext* ctx) {
   return cancelled ? -1 : 0;
 }
 
-void work_io_forfeit_owed(SortContext* ctx) {
-  WorkIo* io = ctx->work_io;
-  if (io == nullptr) return;
-  for (uint64_t i = io->settled; i < io->queued; ++i) {
-    Job& job = io->jobs[i % kSlots];
-    if (!job.owed) continue;
-    job.owed = false;
-    job.voided = true;
-  }
-}
+}  // namespace
+
+int work_io_pay_owed(SortContext* ctx) { return end_owed(ctx, true); }
+
+void work_io_forfeit_owed(SortContext* ctx) { end_owed(ctx, false); }
 
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
   WorkIo* io = ctx->work_io;
