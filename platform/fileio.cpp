@@ -206,6 +206,20 @@ int file_replace_contents(const char* path, const void* data, size_t n) {
   return 0;
 }
 
+bool file_prefetch(int fd, uint64_t offset, uint64_t n) {
+  if (n == 0 || offset > static_cast<uint64_t>(INT64_MAX) - n) return false;
+  return readahead(fd, static_cast<off64_t>(offset), static_cast<size_t>(n)) == 0;
+}
+
+bool file_set_hole_size(int fd, uint64_t size) {
+  if (size > static_cast<uint64_t>(INT64_MAX)) return false;
+  int rc;
+  do {
+    rc = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
 void file_discard_range(int fd, uint64_t offset, uint64_t n) {
   if (n == 0 || offset > static_cast<uint64_t>(INT64_MAX) - n) return;
   (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(n));

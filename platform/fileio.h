@@ -69,6 +69,20 @@ ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
 // succeeding.
 void file_discard_range(int fd, uint64_t offset, uint64_t n);
 
+// Asks the system to bring [offset, offset + n) of a file into its page
+// cache now (readahead(2)). Where the file has no bytes yet (a hole within
+// its size) that makes cleared pages, ready to be written over. Only a
+// hint: false when the system cannot do it for this file (nothing is
+// changed then). Not a call of the table: nothing depends on it.
+bool file_prefetch(int fd, uint64_t offset, uint64_t n);
+
+// Sets a file's size (ftruncate(2)), for a file whose bytes past the
+// longest write are a hole nobody reads: growing it adds a hole, cutting
+// back to the longest write's end removes it. Not a call of the table:
+// the hole takes no room on the device, and the table's rules that fill a
+// device must not count it (a cut-back gives bytes back to them).
+bool file_set_hole_size(int fd, uint64_t size);
+
 // The largest configuration file the suite reads (registry store, profile
 // and INI files, argument and procedure files): 16 MiB. Real ones are a few
 // kilobytes; a larger one is a mistake (or /dev/zero) that would only eat

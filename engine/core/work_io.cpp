@@ -45,6 +45,10 @@
 // (Releases below). The work files' peak size is unchanged: every run is
 // written before the merge starts.
 //
+// Where writing into pages the system has not used for a while is slow,
+// the writes are timed and the work files' next pages are made ahead on
+// helpers of their own (work_warm.h); everything else here is as above.
+//
 // The counts, a job's `claimed` and `done` flags and the `broken` flag are
 // read and written under the lock; a job's other fields belong to whoever
 // claimed it until it is done, and to the request's thread after that.
@@ -69,6 +73,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -84,6 +89,7 @@
 #include "engine/core/run_compress.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/spin_wait.h"
+#include "engine/core/work_warm.h"
 #include "platform/fileio.h"
 #include "platform/cores.h"
 #include "platform/msgpump.h"
@@ -201,7 +207,7 @@ struct Releases {
 
 // The transfer itself, on the helper thread (or in place when no helper
 // could be started).
-void perform(Job& job, bool broken, Releases* releases = nullptr) {
+void perform(Job& job, bool broken, Releases* releases = nullptr, WorkWarm* warm = nullptr) {
   if (releases != nullptr) {
     if (job.write) {
       releases->flush();
@@ -217,6 +223,8 @@ void perform(Job& job, bool broken, Releases* releases = nullptr) {
     job.skipped = true;
     return;
   }
+  if (job.write) work_warm_before_write(warm, job.file->fd, job.position + job.bytes);
+  const auto began = std::chrono::steady_clock::now();
   uint64_t done = 0;
   while (done < job.bytes) {
     const off_t at = static_cast<off_t>(job.position + done);
@@ -231,6 +239,10 @@ void perform(Job& job, bool broken, Releases* releases = nullptr) {
     job.failed = true;
     job.error = err;
     return;
+  }
+  if (job.write) {
+    const auto took = std::chrono::steady_clock::now() - began;
+    work_warm_after_write(warm, job.bytes, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
   }
   if (job.release) {
     if (releases != nullptr) {
@@ -270,6 +282,7 @@ struct WorkIo {
   } expanded[kSlots];
   uint32_t expanded_count = 0;
   Releases releases;
+  WorkWarm* warm = nullptr;
 
   // The next job may start now (under the lock).
   bool startable() const {
@@ -287,7 +300,7 @@ struct WorkIo {
     if (startable()) startable_now.notify_one();  // a burst of reads: the next helper takes the next one
     const bool was_broken = broken;
     guard.unlock();
-    perform(job, was_broken, &releases);
+    perform(job, was_broken, &releases, warm);
     guard.lock();
     if (fails_request(job)) broken = true;
     job.done = true;
@@ -354,6 +367,7 @@ WorkIo* work_io_of(SortContext* ctx) {
     // fewer helpers; with none, every transfer is done in place
   }
   io->threaded = io->started > 0;
+  if (io->threaded) io->warm = work_warm_new();
   io->poll = io->threaded && spin_worth_it();
   return io;
 }
@@ -678,6 +692,7 @@ void work_io_end(SortContext* ctx) {
     io->startable_now.notify_all();
     for (uint32_t i = 0; i < io->started; ++i) io->helpers[i].join();
   }
+  work_warm_end(io->warm);
   ctx->work_io = nullptr;
   delete io;
 }

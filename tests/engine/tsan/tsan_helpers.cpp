@@ -10,7 +10,9 @@
 // level, statistics included; a read or write that fails on a helper is
 // reported as it is without one; a cancel at any window message ends the
 // request at once and quietly; with one processor no helper of the
-// request's own starts.
+// request's own starts. The same holds with the work files' next pages made
+// ahead from the first write (work_warm.h), which a run does only where its
+// writes are slow.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -25,6 +27,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/area_prefault.h"
 #include "engine/core/storage_prep.h"
+#include "engine/core/work_warm.h"
 #include "fault_support.h"
 #include "platform/cores.h"
 #include "platform/memory.h"
@@ -223,6 +226,35 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
       EXPECT_EQ(helped.term, alone.term);
       EXPECT_EQ(helped.printed, alone.printed);
       EXPECT_EQ(helped.pumps, alone.pumps);
+    }
+  }
+}
+
+// Every request of this guard's life makes its work files' pages ahead.
+class PagesAhead {
+ public:
+  PagesAhead() { work_warm_force(true); }
+  ~PagesAhead() { work_warm_force(false); }
+};
+
+TEST(Helpers, WorkFilePagesMadeAheadChangeNothing) {
+  const char* const faults[] = {"", "write:/work/:150000:ENOSPC", "readat:/work/:150000:EIO"};
+  for (const Kind& kind : kKinds) {
+    if (kind.memory_kb == 0) continue;
+    for (const char* rule : faults) {
+      SCOPED_TRACE(std::string(kind.name) + ", faults: " + rule);
+      const Outcome alone = run(kind, 1, rule);
+      Outcome ahead;
+      {
+        PagesAhead on;
+        ahead = run(kind, 8, rule);
+      }
+      EXPECT_EQ(ahead.init, alone.init) << ahead.printed;
+      EXPECT_EQ(ahead.result_code, alone.result_code);
+      EXPECT_EQ(ahead.term, alone.term);
+      EXPECT_EQ(ahead.output, alone.output);
+      EXPECT_EQ(ahead.printed, alone.printed);
+      EXPECT_EQ(ahead.pumps, alone.pumps);
     }
   }
 }
