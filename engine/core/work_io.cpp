@@ -40,10 +40,15 @@
 // system while the merge goes on, and the output written meanwhile gets
 // memory just freed instead of fresh memory, which the system must first
 // clear (on some machines that is most of what writing a large output
-// costs). On a file system mounted to discard freed blocks at once each
-// call also waits for the disk, so places are given back in larger pieces
-// (Releases below). The work files' peak size is unchanged: every run is
-// written before the merge starts.
+// costs). They are given back in pieces of a few blocks (Releases below):
+// on a file system mounted to discard freed blocks at once each call also
+// waits for the disk, but pages given back a little at a time are taken
+// again by the output at once, while large pieces of free memory are what
+// a virtual machine may hand back to its host, to be cleared again when
+// used. Measured on a 4 GB sort in 64 MB on such a machine: pieces of 2 MB
+// instead of 16 MB saved 1 to 1.8 s of 15 to 18 (faster in each of 8
+// pairs of runs), and made no difference on 1 GB. The work files' peak
+// size is unchanged: every run is written before the merge starts.
 //
 // Where writing into pages the system has not used for a while is slow,
 // the writes are timed and the work files' next pages are made ahead on
@@ -143,7 +148,7 @@ bool fails_request(const Job& job) {
 // place is given back before any write starts (a write starts only when no
 // other transfer is under way); places still gathered when the transfers
 // end are not given back at all (their files are about to be removed).
-constexpr uint64_t kReleaseChunk = 16ull << 20;
+constexpr uint64_t kReleaseChunk = 2ull << 20;
 constexpr uint32_t kReleaseRanges = 64;  // runs gathered at once; the oldest is given back to make room
 struct Releases {
   struct Range {

@@ -10,7 +10,7 @@
 //   - Run blocks are compressed by the helper just before their write and
 //     read back to the same records.
 //   - A block the merge reads is read once: its place is given back to
-//     the file system (in pieces of 16 MB, and always before the next
+//     the file system (in pieces of 2 MB, and always before the next
 //     write), and a block written there later reads back whole.
 //   - Reads may be done side by side (the caller's thread does one while
 //     it waits), but a read that fails still makes the reads queued after
@@ -267,7 +267,7 @@ TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
 }
 
 // A run's consumed places join up end to end and are given back in pieces
-// of 16 MB without waiting for a write; the rest stays until one comes.
+// of 2 MB without waiting for a write; the rest stays until one comes.
 TEST_F(WorkIoTest, ConsumedPlacesAreGivenBackInLargePieces) {
   PlainWork work(65536, 20);  // blocks of 1 MB
   ASSERT_TRUE(work.prepared);
