@@ -6,10 +6,10 @@
 // touch of such a page faults on the host; with a few gigabytes of other
 // files in the cache (a user's machine, or the previous output beside the
 // run) most pages a run gets are of that kind. Measured on a 4 GB sort in
-// 64 MB: copying the run blocks into the work file took 8.5 s of the
-// 12 s of run generation's own work instead of 0.4 s, most of it on the
-// request's thread (writes are made one at a time, and it makes one
-// itself when it waits for it, work_io.cpp). Touching those pages costs
+// 64 MB: copying the run blocks into the work file took 8.5 s of
+// processor time instead of 0.4 s (beside 12 s of run generation's own
+// work), most of it on the request's thread (writes are made one at a
+// time, and it makes one itself when it waits for it, work_io.cpp). Touching those pages costs
 // the same on any thread, and touching many at once costs no more: so
 // helpers ask the system to read the hole past the file's end ahead
 // (file_prefetch), which makes cleared pages there, several at a time,
