@@ -228,8 +228,9 @@ void perform(Job& job, bool broken, Releases* releases = nullptr, WorkWarm* warm
     job.skipped = true;
     return;
   }
-  if (job.write) work_warm_before_write(warm, job.file->fd, job.position + job.bytes);
-  const auto began = std::chrono::steady_clock::now();
+  const bool timed = job.write && warm != nullptr;
+  if (timed) work_warm_before_write(warm, job.file->fd, job.position + job.bytes);
+  const auto began = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   uint64_t done = 0;
   while (done < job.bytes) {
     const off_t at = static_cast<off_t>(job.position + done);
@@ -245,7 +246,7 @@ void perform(Job& job, bool broken, Releases* releases = nullptr, WorkWarm* warm
     job.error = err;
     return;
   }
-  if (job.write) {
+  if (timed) {
     const auto took = std::chrono::steady_clock::now() - began;
     work_warm_after_write(warm, job.bytes, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
   }

@@ -69,9 +69,8 @@ struct WorkWarm {
   struct File {
     int fd;
     uint64_t written;  // end of the longest write
-    uint64_t size;     // the file's size: never less than `written`
+    uint64_t size;     // the file's size: never less than `written`, more only when grown ahead
     uint64_t cleared;  // asked for up to here
-    bool grown;        // its size was grown ahead (cut back at the end)
     bool off;          // not kept ahead (cannot grow or read ahead)
   };
 
@@ -97,16 +96,16 @@ struct WorkWarm {
     struct stat st;
     if (file_fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
-    files[file_count] = File{fd, size, size, size, false, false};
+    files[file_count] = File{fd, size, size, size, false};
     return &files[file_count++];
   }
 
   // (under the lock) The next step to clear, taken.
-  bool next_step(int* fd, uint64_t* at) {
+  bool next_step(File** file, uint64_t* at) {
     for (uint32_t i = 0; i < file_count; ++i) {
       File& f = files[i];
       if (f.off || f.cleared >= f.size) continue;
-      *fd = f.fd;
+      *file = &f;
       *at = f.cleared;
       f.cleared += kStep;
       return true;
@@ -127,18 +126,15 @@ struct WorkWarm {
   void run() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-      int fd = -1;
+      File* file = nullptr;
       uint64_t at = 0;
-      work.wait(guard, [&] { return stop || next_step(&fd, &at); });
+      work.wait(guard, [&] { return stop || next_step(&file, &at); });
       if (stop) return;
+      const int fd = file->fd;
       guard.unlock();
       const bool done = file_prefetch(fd, at, kStep);
       guard.lock();
-      if (!done) {
-        for (uint32_t i = 0; i < file_count; ++i) {
-          if (files[i].fd == fd) files[i].off = true;  // this file system cannot: leave it
-        }
-      }
+      if (!done) file->off = true;  // this file system cannot: leave it
     }
   }
 };
@@ -176,7 +172,6 @@ void work_warm_before_write(WorkWarm* warm, int fd, uint64_t end) {
     return;
   }
   f->size = size;
-  f->grown = true;
   if (f->cleared < f->written) f->cleared = f->written;  // behind the writes: nothing left to clear there
   warm->work.notify_all();
 }
@@ -203,7 +198,7 @@ void work_warm_end(WorkWarm* warm) {
   for (uint32_t i = 0; i < warm->started; ++i) warm->helpers[i].join();
   for (uint32_t i = 0; i < warm->file_count; ++i) {
     const WorkWarm::File& f = warm->files[i];
-    if (f.grown) (void)file_set_hole_size(f.fd, f.written);  // a failure leaves a hole nobody reads
+    if (f.size > f.written) (void)file_set_hole_size(f.fd, f.written);  // a failure leaves a hole nobody reads
   }
   delete warm;
 }
