@@ -200,16 +200,33 @@ TEST(DravoProcfile, ReconstructionRebuildsEveryRecord) {
   EXPECT_EQ(ws.read("out"), want);
 }
 
-TEST(DravoProcfile, CollatingItemsWeighColKeys) {
-  Workspace ws;
-  ws.write("in", "b\nA\nZ\na\nB\n");
-  // a and A exchange their weights: a (0x41) B (0x42) Z (0x5A) A (0x61) b.
-  RunResult r = run_request(ws, binary_request("-x4161,6141 0.1col", 2));
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(ws.read("out"), "a\nB\nZ\nA\nb\n");
-  // Without collating items a col key weighs every byte as itself.
-  ASSERT_EQ(run_request(ws, binary_request("0.1col", 2)).exit_code, 0);
-  EXPECT_EQ(ws.read("out"), "A\nB\nZ\na\nb\n");
+// The col keys of a stored request share one table of zero weights that
+// only its collating items change: a byte no item names weighs 0, so
+// equal-weighing records keep their input order (FIFO).
+TEST(DravoProcfile, CollatingItemsWeighColKeysOnATableOfZeros) {
+  struct Row {
+    const char* keys;
+    const char* input;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // Without items every record is equal on the key.
+      {"0.1col", "b\na\nc\n", "b\na\nc\n"},
+      // A weighs 0x61, a 0x41, everything else 0.
+      {"-x4161,6141 0.1col", "b\nA\nZ\na\nB\n", "b\nZ\nB\na\nA\n"},
+      // The second key decides where the col key weighs all alike.
+      {"0.1col,1.1asc", "b2\na1\nc0\n", "c0\na1\nb2\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    Workspace ws;
+    ws.write("in", row.input);
+    const int length = row.input[1] == '\n' ? 2 : 3;
+    RunResult r = run_request(ws, binary_request(row.keys, length).set("Dravomat", "EqualKey", "FIFO"));
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(ws.read("out"), row.expected);
+  }
 }
 
 TEST(DravoProcfile, MergeCopyAndSplitFields) {
