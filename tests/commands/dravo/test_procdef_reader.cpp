@@ -84,7 +84,7 @@ TEST_F(ProcdefReaderTest, TheGoodRequestFillsTheRecordsOfItsRun) {
   EXPECT_EQ(d.at("function"), "s");
   EXPECT_EQ(d.at("recform"), "f");
   EXPECT_EQ(d.at("optionfunc"), "0x80");
-  EXPECT_EQ(d.at("msglevel"), "1");
+  EXPECT_EQ(d.at("msglevel"), "2");   // errors only: a failing run says why
   EXPECT_EQ(d.at("chklevel"), "1");
   EXPECT_EQ(d.at("cdmode"), "237");
   EXPECT_EQ(d.at("reclen"), "20");
