@@ -5,7 +5,8 @@
 // every other fault (a full or failing output, an unreadable input or
 // argument file, failing work files, a work folder that disappears and
 // fills, a work folder that is missing or where no file can be made, an
-// output that does not open, an unreadable registry store)
+// output that does not open, an unreadable registry store, a line longer
+// than the record length)
 // makes the command print its message and end with exit code 1, and no
 // work file is left behind.
 #include <gtest/gtest.h>
@@ -90,6 +91,12 @@ TEST(DravoFaults, AFullOutputGoesOnInTheNextListedFile) {
   }
 }
 
+// A line of 200 bytes after the 30000 of the input, and what a run with
+// -z 100 says about it.
+const std::string kLongLineAppended = "printf '%0200d\\n' 0 >> in";
+const std::string kLongLineMessage =
+    "Invalid record length is specified.\r\nError occurred during the file ($in) reading.(record 30001)\r\n";
+
 TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
   struct Row {
     const char* name;
@@ -123,6 +130,17 @@ TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
        "rmdir work"},
       {"work folder unwritable", "open:$work/:0:EACCES", sort_words({"out"}),
        "Error occurred during system call or library function (mkstemps)(5) (path name:$work).\r\n"},
+      // A line longer than -z is named by its file and its number there,
+      // in every way records go in: sorted through work files, selected,
+      // merged, rebuilt by a copy.
+      {"a line longer than -z, sorted", "", sort_words({"out"}), kLongLineMessage, kLongLineAppended},
+      {"a line longer than -z, selected", "",
+       {"-s", "-T", "fix", "-L", "lf", "-z", "100", "-p", "0.1asc.ne.'x'", "-o", "$out", "$in"}, kLongLineMessage,
+       kLongLineAppended},
+      {"a line longer than -z, merged", "", {"-m", "-T", "fix", "-L", "lf", "-z", "100", "-o", "$out", "$in"},
+       kLongLineMessage, "LC_ALL=C sort -o in in && " + kLongLineAppended},
+      {"a line longer than -z, rebuilt", "", {"-c", "-T", "fix", "-L", "lf", "-z", "100", "-e", "0.8", "-o", "$out", "$in"},
+       kLongLineMessage, kLongLineAppended},
       {"argument file unreadable", "read:$args:0:EIO", {"-a", "$args"},
        "Error occurred during the file ($args) reading.(1117)"},
       {"registry store unreadable", "read:registry.ini:0:EIO;read:/hklm:0:EIO", sort_words({"out"}), ""},
