@@ -29,6 +29,7 @@
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 #include "platform/paths.h"
+#include "platform/protected_open.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ int probe_message_file(SortContext* ctx) {
   ctx->message_file_name = msg_file_name(ctx);
   if (ctx->message_file_name == nullptr) return 0;
   const char* name = ctx->message_file_name;
-  int fd = file_open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fd = file_open(name, O_RDWR | O_CLOEXEC);
+  // With the link rule of the message file's own open (a probe that
+  // followed a planted link would create or open the planter's choice).
+  int fd = file_open_protected(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fd = file_open_protected(name, O_RDWR | O_CLOEXEC);
   if (fd >= 0) {
     file_close(fd);
     ctx->message_file_new = 0;
