@@ -41,6 +41,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/output_files.h"
 #include "engine/core/output_write.h"
 #include "platform/msgpump.h"
 
@@ -63,6 +64,7 @@ int close_file(SortContext* ctx, PluginAttributes* attr, FileGroup* group, FileC
   if (group->entries->kzrfclose(attr, file, group->status, &group->info) >= 0) return 0;
   ctx->header.sub_error_code = group->status->detail_code;
   msg_put(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_full_device_cause(ctx, group, file);
   return -1;
 }
 
@@ -91,6 +93,7 @@ int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* gr
   }
   const int32_t detail = group->status->detail_code;
   msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_full_device_cause(ctx, group, file);
   file->discard_output = 1;  // a file that lost a write is never put in its target's place
   close_file(ctx, attr, group, file);  // a failed close is reported as well
   ctx->header.sub_error_code = detail;  // the write's detail code is the one that tells

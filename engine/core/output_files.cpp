@@ -17,8 +17,12 @@
 //              input, or opened by its group's plug-in;
 //   plugin_file_name, report_plugin_failure - the name and the message of
 //              a failed plug-in call (open 32 with result 208, read 35 with
-//              200, close 34 with 210, the plug-in's own error text).
+//              200, close 34 with 210, the plug-in's own error text);
+//   report_full_device_cause - after a failed write or close: message 81
+//              at level 3 when the plug-in's answer shows a full device.
 #include "engine/core/output_files.h"
+
+#include <cstring>
 
 #include "common/msg.h"
 #include "common/msgnum.h"
@@ -40,7 +44,35 @@ uint8_t bom_kind_for(uint8_t code_set) {
   }
 }
 
+// The texts with which plug-ins report a full device: the system error
+// number (Micro Focus) and the COBOL file status.
+constexpr char kDiskFullNumber[] = "112";
+constexpr char kCobolDiskFullStatus[] = "0x34";
+
+bool same_text(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
 }  // namespace
+
+void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
+  const PluginStatusBlock* status = group->status;
+  if (status == nullptr) return;
+  bool full = false;
+  switch (status->type_code) {
+    case FS_TYPE_MF_SEQUENTIAL:
+    case FS_TYPE_MF_INDEXED:
+    case FS_TYPE_MF_RELATIVE:
+      full = (file != nullptr && file->disk_full == 1) || same_text(status->error_text, kDiskFullNumber);
+      break;
+    case FS_TYPE_COBOL_INDEXED:
+    case FS_TYPE_COBOL_RELATIVE:
+    case FS_TYPE_COBOL_SEQUENTIAL:
+      full = same_text(status->error_text, kCobolDiskFullStatus);
+      break;
+    default:
+      break;  // the native plug-in's own text says "DISK_FULL"
+  }
+  if (full) msg_put(ctx, 0, MSG_NO_SPACE, MSGLEVEL_SUMMARY);
+}
 
 const char* plugin_file_name(const FileControlBlock* file, const char* standard) {
   if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
@@ -132,6 +164,7 @@ int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name) {
   if (group->entries->kzrfclose(&ctx->attributes, group->file, group->status, &group->info) < 0) {
     report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, name, group, false);
+    report_full_device_cause(ctx, group, group->file);
     return -1;
   }
   return 0;

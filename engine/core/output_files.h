@@ -12,6 +12,14 @@
 
 struct SortContext;
 
+// A write or close of an output failed and has been reported: where the
+// plug-in's answer shows a full device but its text only gives a number
+// (the Micro Focus plug-ins: a file they flagged full, or the system error
+// number 112; the COBOL ones: the file status 34, "0x34"), a second line
+// at level 3 names the cause (message 81). Nothing otherwise (the native
+// plug-in's text names it: "DISK_FULL").
+void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file);
+
 // The file's path, or `standard` ("stdin", "stdout") for a standard stream
 // or a file without a path: the name a plug-in failure is reported under.
 const char* plugin_file_name(const FileControlBlock* file, const char* standard);

@@ -297,6 +297,8 @@ int make_from_folders(SortContext* ctx) {
     // missing one fails when the file is made
     if (file_stat(folder, &st) == 0 && !S_ISDIR(st.st_mode)) {
       msg_put(ctx, 0, MSG_BAD_FORMAT, MSGLEVEL_ERROR, folder);
+      // Message 29 has no room for why: the work folder is no folder.
+      msg_put(ctx, 0, MSG_NOT_FOLDER, MSGLEVEL_SUMMARY, (std::string(folder) + "/").c_str());
       ctx->work_directories[index] = nullptr;
       continue;
     }
