@@ -70,6 +70,15 @@ struct Store {
 
 constexpr char kStoreFile[] = "dravonix/registry.ini";
 
+// From the folder of an installed engine or plug-in (<libdir>/dravonix) up
+// to <prefix>/etc, with '/' on both sides ("/../../etc/"); "" when the
+// library folder was configured as an absolute path.
+#ifdef DVX_MODULE_TO_ETC
+constexpr char kModuleToEtc[] = DVX_MODULE_TO_ETC;
+#else
+constexpr char kModuleToEtc[] = "";
+#endif
+
 bool same_text(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -372,6 +381,12 @@ std::string reg_store_path(RegRoot root) {
     if (module != program) {
       found = existing_store(module, "/../etc/");
       if (found.empty()) found = existing_store(module, "/../../etc/");
+      // An engine or plug-in below a deeper library folder
+      // (lib/x86_64-linux-gnu/dravonix): the way up the build was
+      // configured with.
+      if (found.empty() && *kModuleToEtc != '\0' && std::strcmp(kModuleToEtc, "/../../etc/") != 0) {
+        found = existing_store(module, kModuleToEtc);
+      }
       if (!found.empty()) return found;
     }
     return std::string("/etc/") + kStoreFile;

@@ -16,8 +16,11 @@
 //                 outside the program's folder (the load stub library a
 //                 program links, the engine it loads),
 //                 ../etc/dravonix/registry.ini and then
-//                 ../../etc/dravonix/registry.ini from that object's folder,
-//                 when one exists; else /etc/dravonix/registry.ini.
+//                 ../../etc/dravonix/registry.ini from that object's folder
+//                 (and, for an engine below a deeper library folder such as
+//                 lib/x86_64-linux-gnu/dravonix, the way up to etc/ the
+//                 build was configured with), when one exists; else
+//                 /etc/dravonix/registry.ini.
 // So an installed tree finds its own store from its programs
 // (<prefix>/bin), its library (<prefix>/lib) and its engine
 // (<prefix>/lib/dravonix), wherever the tree was put.
