@@ -57,7 +57,7 @@ cp "$examples/data/customers.txt" .
 LC_ALL=C sort -t'|' -k1.16,1.23 -k1.25,1.33r customers.txt >expected.txt
 
 # 1. The demonstration job.
-bash "$examples/demo.sh" "$tree" >demo.txt
+bash "$examples/demo.sh" "$tree" >demo.txt || fail "the demo failed in the moved tree"
 tail -n +2 demo.txt | cmp - expected.txt || fail "the demo's output differs from GNU sort's"
 
 # 2. A stored definition, as the windowed front end saves it.
@@ -103,11 +103,13 @@ export PKG_CONFIG_PATH="$tree/$libdir/pkgconfig"
 # shellcheck disable=SC2046  # pkg-config's answer is several words
 cc -std=c11 -Wall -Wextra -Werror "$examples/sort_records.c" $(pkg-config --cflags --libs dravonix) \
   -Wl,-rpath,"$(pkg-config --variable=libdir dravonix)" -o sort-pkgconfig
-./sort-pkgconfig | cmp - records.txt || fail "the C example built with pkg-config"
+./sort-pkgconfig >got.txt || fail "the C example built with pkg-config failed"
+cmp got.txt records.txt || fail "the C example built with pkg-config sorted wrongly"
 unset PKG_CONFIG_PATH
 cmake -S "$examples" -B cmake-build -G Ninja -DCMAKE_PREFIX_PATH="$tree" >/dev/null
 cmake --build cmake-build >/dev/null
-./cmake-build/sort_records | cmp - records.txt || fail "the C example built with find_package"
+./cmake-build/sort_records >got.txt || fail "the C example built with find_package failed"
+cmp got.txt records.txt || fail "the C example built with find_package sorted wrongly"
 
 cd /
 mv "$away" "$build"

@@ -333,8 +333,9 @@ TEST(RegistryPathValues, RelativeValuesAreTakenFromTheStoresFolder) {
   std::filesystem::create_directories(dir.file("etc"));
   const std::string old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
+  const std::string cwd = std::filesystem::current_path();  // as the system names it
   ScopedEnv relative("DRAVONIX_HKLM", "etc/registry.ini");
-  EXPECT_EQ(reg_resolve_path(REG_MACHINE, "../lib"), dir.file("lib"));
+  EXPECT_EQ(reg_resolve_path(REG_MACHINE, "../lib"), cwd + "/lib");
   std::filesystem::current_path(old);
 }
 

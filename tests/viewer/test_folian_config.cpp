@@ -299,7 +299,8 @@ TEST(FolianConfig, TheDocumentationFolderOfABuildAndOfAnInstalledTree) {
   DocTree tree;
   FolianResult r = load_folian(installed, machine, &tree);
   EXPECT_TRUE(r.tree_ok);
-  EXPECT_EQ(std::filesystem::weakly_canonical(tree.root()->first_child->path), pages + "doc/d.htm");
+  EXPECT_EQ(std::filesystem::weakly_canonical(tree.root()->first_child->path),
+            std::filesystem::weakly_canonical(pages + "doc/d.htm"));
 
   testenv::write_file(bin + "folian.ini", "");
   EXPECT_EQ(documentation_folder(bin), bin);
