@@ -4,7 +4,9 @@
 # runtime, in libclang-rt-dev): without them test.sh leaves the fuzz runs
 # out rather than failing.
 set -euo pipefail
-need=(cmake ninja-build g++ libgtest-dev qt6-base-dev libsqlite3-dev)
+# pkgconf and dpkg-dev: the installation check builds the C example with
+# pkg-config, and CPack's .deb finds its dependencies with dpkg-shlibdeps.
+need=(cmake ninja-build g++ libgtest-dev qt6-base-dev libsqlite3-dev pkgconf dpkg-dev)
 want=(clang libclang-rt-dev)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
