@@ -1,8 +1,9 @@
 // The door's waits (file_wait.h) and the process's signal pipe as other
 // copies of the platform layer find it (signal_pipe.h):
 //
-//   - a signal noted while a thread waits on a pipe or a FIFO (to read, to
-//     write, to open a FIFO that has no reader) ends that wait with
+//   - a signal noted while a thread waits on a pipe, a socket, a terminal
+//     or a FIFO (to read, to write, to open a FIFO that has no reader)
+//     ends that wait with
 //     ECANCELED, whichever thread the handler ran in; a descriptor that is
 //     ready is still read after the signal;
 //   - a FIFO opened for reading does not wait for a writer, and its first
@@ -19,6 +20,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +99,34 @@ TEST_F(NotedSignal, ASignalEndsAWaitOnAPipeOrAFifoInAnyThread) {
     EXPECT_EQ(o.err, ECANCELED);
     ::close(p[0]);
     ::close(p[1]);
+    signal_pipe_drain(pipe_);
+  }
+  {
+    SCOPED_TRACE("a read of an idle socket");
+    int s[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+    const Outcome o = interrupted([&] { return static_cast<long>(file_read(s[0], &byte, 1)); },
+                                  [&] { (void)!::write(s[1], "x", 1); });
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.err, ECANCELED);
+    ::close(s[0]);
+    ::close(s[1]);
+    signal_pipe_drain(pipe_);
+  }
+  {
+    SCOPED_TRACE("a read of a terminal nobody types on");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = file_open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    const Outcome o = interrupted([&] { return static_cast<long>(file_read(terminal, &byte, 1)); },
+                                  [&] { (void)!::write(master, "x\n", 2); });
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.err, ECANCELED);
+    file_close(terminal);
+    ::close(master);
     signal_pipe_drain(pipe_);
   }
   {
