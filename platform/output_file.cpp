@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_wait.h"
 #include "platform/fileio.h"
 #include "platform/link_follow.h"
 #include "platform/unique_name.h"
@@ -100,7 +101,8 @@ bool take_over_owner_and_mode(int fd, const struct stat& target) {
 
 // The target itself (`path`), opened without being cut. 0 or -1.
 int open_in_place(OutputFile* out, const char* path) {
-  const int fd = file_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A FIFO: opened for writing once a reader has it (file_wait.h).
+  const int fd = file_open_writer(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   out->fd = fd;
   out->way = OUTPUT_IN_PLACE;

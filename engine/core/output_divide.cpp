@@ -33,7 +33,9 @@
 // copied into the shared status block before every plug-in call for the
 // group's files, since the status block serves every group on the same
 // library. One window message is pumped after each write call; a cancel
-// seen then ends the writing with -1 and no message.
+// seen then ends the writing with -1 and no message. A write that failed
+// because of a cancel (output_files.h: failure_is_cancel) is not reported
+// either: the file is abandoned and closed with the request.
 #include "engine/core/output_divide.h"
 
 #include <cstdint>
@@ -85,6 +87,10 @@ int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* gr
   }
   if (answer == PLUGIN_LIMIT_TOO_SMALL) {
     msg_put(ctx, RC_WRITE_FAILED, MSG_BAD_LIMIT, MSGLEVEL_ERROR);
+    return -1;
+  }
+  if (failure_is_cancel(ctx)) {
+    file->discard_output = 1;
     return -1;
   }
   if (ctx->output_to_stdout == 1) {

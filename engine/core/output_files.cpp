@@ -20,6 +20,7 @@
 //              200, close 34 with 210, the plug-in's own error text);
 //   report_full_device_cause - after a failed write or close: message 81
 //              at level 3 when the plug-in's answer shows a full device.
+//   failure_is_cancel - a failure that a cancel brought gets no message.
 #include "engine/core/output_files.h"
 
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "platform/fileio.h"
+#include "platform/msgpump.h"
 
 namespace {
 
@@ -79,8 +81,14 @@ const char* plugin_file_name(const FileControlBlock* file, const char* standard)
   return file->path;
 }
 
+bool failure_is_cancel(SortContext* ctx) {
+  msgpump_once();
+  return ctx->cancel_requested == 1;
+}
+
 void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
                            bool keep_detail) {
+  if (failure_is_cancel(ctx)) return;
   const PluginStatusBlock* status = group->status;
   if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
   msg_put(ctx, result, msgno, MSGLEVEL_ERROR, name, status != nullptr ? status->error_text : "");
@@ -135,6 +143,7 @@ int64_t write_stdout_mark(SortContext* ctx) {
     default: return 0;
   }
   if (file_write_full(kStdoutHandle, mark, length, nullptr) < 0) {
+    if (failure_is_cancel(ctx)) return -1;
     msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout",
             length == 2 ? "writing UCS2 control code" : "writing UTF8 control code");
     return -1;

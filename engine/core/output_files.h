@@ -24,9 +24,18 @@ void report_full_device_cause(SortContext* ctx, const FileGroup* group, const Fi
 // or a file without a path: the name a plug-in failure is reported under.
 const char* plugin_file_name(const FileControlBlock* file, const char* standard);
 
+// A call failed while the run was being cancelled: a signal ended its
+// wait on a pipe, FIFO, socket or terminal (platform/file_wait.h), or a
+// broken pipe brought its SIGPIPE. One window message is pumped first,
+// through which a command's signal handling sets the cancel flag. True
+// when the run is cancelled: the failure is the cancel's, and no message
+// is due.
+bool failure_is_cancel(SortContext* ctx);
+
 // A plug-in call failed: `msgno` with result `result`, the name and the
 // plug-in's own error text. With keep_detail the plug-in's detail code
-// becomes the request's sub-error code.
+// becomes the request's sub-error code. Nothing when the failure is a
+// cancel's (failure_is_cancel).
 void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
                            bool keep_detail);
 
@@ -48,7 +57,7 @@ void take_stdout_output(SortContext* ctx);
 
 // Text in a Unicode code set on standard output starts with the code set's
 // byte-order mark. The bytes of mark written (0 when none is due), or -1
-// after reporting message 36.
+// after reporting message 36 (nothing reported for a cancel's failure).
 int64_t write_stdout_mark(SortContext* ctx);
 
 // Opens the current file of every output group through its plug-in. 0, or
