@@ -38,7 +38,7 @@ TEST(Xattr, EveryAttributeComesOverWithItsValue) {
   const int out = ::open(to.c_str(), O_RDWR);
   ASSERT_GE(in, 0);
   ASSERT_GE(out, 0);
-  EXPECT_EQ(file_copy_xattrs(in, out), 0);
+  EXPECT_EQ(file_copy_xattrs(in, out, nullptr), 0);
   EXPECT_EQ(value_of(to, "user.small"), "1");
   EXPECT_EQ(value_of(to, "user.large"), large);
   EXPECT_EQ(value_of(to, "user.empty"), "");
@@ -47,7 +47,7 @@ TEST(Xattr, EveryAttributeComesOverWithItsValue) {
   testenv::write_file(dir.file("bare"), "c");
   const int bare = ::open(dir.file("bare").c_str(), O_RDONLY);
   ASSERT_GE(bare, 0);
-  EXPECT_EQ(file_copy_xattrs(bare, out), 0);
+  EXPECT_EQ(file_copy_xattrs(bare, out, nullptr), 0);
   EXPECT_EQ(value_of(to, "user.small"), "1");
   for (int fd : {in, out, bare}) ::close(fd);
 }
