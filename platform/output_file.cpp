@@ -41,7 +41,7 @@ namespace {
 constexpr char kTempPrefix[] = ".dvxtmp.";
 constexpr char kStagePrefix[] = "dvxstage.";  // the name a staged result stands under (never seen: it has none)
 constexpr int kTempTries = 16;    // names tried before a taken temporary name counts as a failure
-constexpr int kReserveTries = 8;  // smaller reservations tried once the target's disk is nearly full
+constexpr int kReserveTries = 40;  // halvings of a refused reservation (a block apart by then)
 constexpr size_t kCopyBytes = size_t{1} << 20;  // bytes copied at a time from a staged result
 
 void clear(OutputFile* out) {
@@ -166,30 +166,33 @@ bool stage_open(const OutputFile* out) { return out->way == OUTPUT_STAGED && out
 
 // Reserves [0, end) of the target on its file system. 0; or -1 with errno:
 // EOPNOTSUPP where the file system reserves nothing, ENOSPC (EDQUOT) once
-// it is full, after as much as it still takes has been reserved
-// (out->reserved then tells how far).
+// it is full, after as much as it still takes has been reserved, to a
+// block (out->reserved then tells how far). What it still takes is found
+// by halving the rest, since the target's own old blocks take no room
+// and the free space alone does not tell.
 int reserve_to(OutputFile* out, uint64_t end) {
   if (end <= out->reserved) return 0;
   const int fd = out->target_fd;
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(out->reserved),
-                  static_cast<off_t>(end - out->reserved)) == 0) {
+  auto reserve = [&](uint64_t to) {
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(out->reserved),
+                       static_cast<off_t>(to - out->reserved)) == 0;
+  };
+  if (reserve(end)) {
     out->reserved = end;
     return 0;
   }
   const int err = errno;
   if (!disk_full_error(err)) return -1;
-  // Whatever the file system still takes, in whole blocks, down to none.
   struct statvfs vfs;
-  const int64_t free_bytes = file_free_bytes_fd(fd);
   const uint64_t unit = file_fstatvfs(fd, &vfs) == 0 && vfs.f_frsize != 0 ? vfs.f_frsize : 4096;
-  uint64_t attempt = free_bytes > 0 ? static_cast<uint64_t>(free_bytes) / unit * unit : 0;
-  if (attempt > end - out->reserved) attempt = end - out->reserved;
-  for (int tries = 0; tries < kReserveTries && attempt > 0; ++tries) {
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(out->reserved), static_cast<off_t>(attempt)) == 0) {
-      out->reserved += attempt;
-      break;
-    }
-    attempt = attempt > unit ? attempt - unit : 0;
+  uint64_t refused = end;
+  for (int tries = 0; tries < kReserveTries && refused - out->reserved > unit; ++tries) {
+    uint64_t middle = out->reserved + (refused - out->reserved) / 2;
+    middle -= middle % unit;
+    if (middle <= out->reserved) middle = out->reserved + unit;
+    if (middle >= refused) break;
+    if (reserve(middle)) out->reserved = middle;
+    else refused = middle;
   }
   errno = err;
   return -1;
