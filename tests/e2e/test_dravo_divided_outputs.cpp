@@ -23,7 +23,8 @@
 
 #include "e2e/e2e_process.h"
 
-namespace {
+// A namespace of its own: the test files are compiled together.
+namespace divided_outputs_e2e {
 
 using e2e::Background;
 using e2e::RunResult;
@@ -136,4 +137,4 @@ TEST(DravoDividedOutputs, TheFilesTakeTheirNamesTogetherAtTheEnd) {
   }
 }
 
-}  // namespace
+}  // namespace divided_outputs_e2e
