@@ -138,10 +138,11 @@ int open_streamed(OutputFile* out, const char* path) {
 }
 
 // A regular file that must be written in place: opened without being
-// cut, its result staged until the commit. A file that turned into
+// cut, its result staged until the commit. Only written, so a file its
+// user may write but not read is written as well. A file that turned into
 // something else meanwhile is written streamed. 0 or -1.
 int open_staged(OutputFile* out) {
-  const int fd = file_open(out->target, O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0);
+  const int fd = file_open(out->target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0);
   if (fd < 0) return -1;
   struct stat st;
   if (file_fstat(fd, &st) != 0) {

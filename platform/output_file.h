@@ -113,7 +113,8 @@ struct OutputFile {
   XattrCopyReport attributes; // after a commit that replaced a file: the attributes not carried over
 };
 
-// Opens the output `path` (read-write, close-on-exec) as `plan` (nullptr:
+// Opens the output `path` (read-write, close-on-exec; the target of a
+// staged output write-only, its result's file read-write) as `plan` (nullptr:
 // no folder list, no division) says and fills *out; the text of its
 // target is kept through `keep` (with `owner`). 0, or -1 with errno: the
 // error a plain open of the name would give (the folder missing, no

@@ -460,7 +460,6 @@ TEST(DravoOutputs, AWriteOnlyTargetKeepsTheAttributesThatCanBeRead) {
 
   const RunResult r = run_as(ws, as, merge_words(target, {"sorted.txt", "b.txt"}));
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(ws.read(target), "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n");
   EXPECT_EQ(ws.mode_of(target), 0240u);
   char back[256];
   const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", back, sizeof back);
@@ -470,6 +469,8 @@ TEST(DravoOutputs, AWriteOnlyTargetKeepsTheAttributesThatCanBeRead) {
   EXPECT_NE(r.err.find("Attribute acquisition error of file(" + target + "). (user.tag: Permission denied)"),
             std::string::npos)
       << r.err;
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);  // for the test's own user to read it
+  EXPECT_EQ(ws.read(target), "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n");
 }
 
 // /dev/stdout is a link to the command's own standard output: that file is

@@ -217,6 +217,26 @@ TEST(OutputFile, WhatCannotBeReplacedIsStagedAndCopiedOverAtTheCommit) {
   EXPECT_TRUE(names_in(work.path()).empty());
 }
 
+// A file that must be written in place and that its user may write but
+// not read is written all the same: only its result's own file is read.
+TEST(OutputFile, AWriteOnlyFileIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  testenv::TempDir dir;
+  testenv::TempDir work;
+  testenv::write_file(dir.file("wo.txt"), "old and longer");
+  ASSERT_EQ(::link(dir.file("wo.txt").c_str(), dir.file("wo2.txt").c_str()), 0);
+  ASSERT_EQ(::chmod(dir.file("wo.txt").c_str(), 0200), 0);
+  const std::string folders = work.path();
+  const OutputPlan plan{folders.c_str(), 0};
+  OutputFile file;
+  ASSERT_EQ(open_output(&file, dir.file("wo.txt"), &plan), 0) << std::strerror(errno);
+  EXPECT_EQ(file.way, OUTPUT_STAGED);
+  ASSERT_EQ(output_write(&file, "new", 3, nullptr), 0);
+  ASSERT_EQ(output_commit(&file), 0) << std::strerror(errno);
+  ASSERT_EQ(::chmod(dir.file("wo.txt").c_str(), 0600), 0);
+  EXPECT_EQ(testenv::read_file(dir.file("wo2.txt")), "new");
+}
+
 // A staged output whose work folders take no file fails at its first
 // write, as its own failure; the target stays as it was.
 TEST(OutputFile, AStagedOutputWithoutAWorkFolderFailsAtItsFirstWrite) {
