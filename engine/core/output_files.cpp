@@ -12,7 +12,11 @@
 //   write_to_output_groups - one buffer to every group's block writer;
 //   close_output_files, close_output_file, empty_unreached_outputs - the
 //              end: the current files closed, and the listed files the
-//              output never reached emptied when they exist.
+//              output never reached emptied when they exist. The last of
+//              these closes of a group carries group_end, on which a
+//              plug-in that kept the group's closed files unnamed names
+//              them all; so a failure of that close (message 34, result
+//              210) fails the run, also where it empties a listed file.
 //   open_input_file - an input file of the sort or the copy: standard
 //              input, or opened by its group's plug-in;
 //   plugin_file_name, report_plugin_failure - the name and the message of
@@ -170,7 +174,21 @@ int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t
   return 0;
 }
 
+namespace {
+
+// No file after `file` in its list exists: the end of the run closes no
+// further file of the group.
+bool last_to_close(const FileControlBlock* file) {
+  for (const FileControlBlock* f = file->next; f != nullptr; f = f->next) {
+    if (f->not_found == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name) {
+  if (group->file->std_stream == STD_STREAM_NONE) group->file->group_end = last_to_close(group->file) ? 1 : 0;
   if (group->entries->kzrfclose(&ctx->attributes, group->file, group->status, &group->info) < 0) {
     report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, name, group, false);
     report_full_device_cause(ctx, group, group->file);
@@ -187,7 +205,11 @@ int empty_unreached_outputs(SortContext* ctx, FileGroup* group) {
       report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(f, "stdout"), group, false);
       return -1;
     }
-    group->entries->kzrfclose(attr, f, group->status, &group->info);
+    f->group_end = last_to_close(f) ? 1 : 0;
+    if (group->entries->kzrfclose(attr, f, group->status, &group->info) < 0) {
+      report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(f, "stdout"), group, false);
+      return -1;
+    }
   }
   return 0;
 }

@@ -70,13 +70,16 @@ int open_output_files(SortContext* ctx);
 // at the first writer that fails.
 int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t records, uint64_t bytes);
 
-// Closes the group's current file; a failure is reported under `name`
-// (message 34). 0 or -1.
+// Closes the group's current file, with group_end set when no listed
+// file after it exists; a failure is reported under `name` (message 34).
+// 0 or -1.
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name);
 
 // The group's listed files after its current one that the output never
 // reached: those that exist are emptied by opening and closing them,
-// missing ones are not created. 0, or -1 after an open failure (message 32).
+// missing ones are not created; the last of them is closed with
+// group_end. 0, or -1 after an open failure (message 32) or a close
+// failure (message 34).
 int empty_unreached_outputs(SortContext* ctx, FileGroup* group);
 
 // Standard output closed; or every group's current file closed, then the
