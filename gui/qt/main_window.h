@@ -42,7 +42,8 @@ class MainWindow : public QMainWindow, public MainView {
   // View (menu items by command id, title)
   std::string text(int id) override { return view_.text(id); }
   void set_text(int id, const std::string& s) override { view_.set_text(id, s); }
-  void enable(int id, bool on) override { view_.enable(id, on); }
+  // A command greyed in the menu is greyed on the tool bar too.
+  void enable(int id, bool on) override;
   bool checked(int id) override { return view_.checked(id); }
   void set_checked(int id, bool on) override { view_.set_checked(id, on); }
   void show(int id, bool on) override { view_.show(id, on); }
@@ -85,6 +86,10 @@ class MainWindow : public QMainWindow, public MainView {
 
  private:
   void build_menu();
+  // A command to the shell, with this window acting.
+  void command(int id);
+  // The tool bar buttons take the enabling of their menu items.
+  void sync_toolbar();
   void place_status_bar();
 
   WidgetView view_;

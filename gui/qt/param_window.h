@@ -4,10 +4,16 @@
 // window shows one. Every event goes to ParamPresenter; OK opens the run
 // dialog (RunDialog) over the checked definition.
 //
-// It opens below the main window's tool bar (MainShell::param_window_origin)
-// as large as what it shows. Files dropped anywhere on it, the edits inside
-// its combo boxes included, go to the presenter's drop rule; text dragged
-// between controls stays with them.
+// It is owned by the main window (a dialog-type window transient for it,
+// owned_windows.h), so it stays above the main window whatever raises
+// that. It opens below the main window's tool bar
+// (MainShell::param_window_origin), once the window manager has framed the
+// main window (until then it follows the main window's moves), as large as
+// what it shows, with no sizing border and no maximize box: its height
+// changes only with its status bar. Enter presses the focused push button
+// or OK, Esc Cancel (neither while disabled). Files dropped anywhere on it,
+// the edits inside its combo boxes included, go to the presenter's drop
+// rule; text dragged between controls stays with them.
 //
 // While a run is open the window stays: a close request cancels the run
 // and closes the window once the engine has returned, so nothing the run
@@ -28,6 +34,7 @@
 
 class StatusBarWidget;
 class QComboBox;
+class QPushButton;
 
 struct ParamWindowDeps {
   MainView& main;             // the main window (its menu)
@@ -62,15 +69,25 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
 
   ParamPresenter& presenter() { return *presenter_; }
   RunDialog* run_dialog() const { return run_; }
+  // Moves the window below the main window's tool bar (and its run
+  // dialog over it).
+  void place();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
+  // A command to the presenter, with this window acting.
+  void command(int id);
+  // Fixes the window's size to what its layout holds.
+  void fit();
+  // The window manager has framed the main window.
+  bool main_framed() const;
   // Dropped files to the presenter, by the control under the drop (the
   // input or output combo, or any of their parts).
   void drop_files(QDropEvent& event, QWidget* at);
@@ -84,5 +101,8 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   StatusBarWidget* status_ = nullptr;
   QComboBox* input_ = nullptr;
   QComboBox* output_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   bool close_after_run_ = false;
+  bool placed_ = false;  // placed over the framed main window for good
 };

@@ -83,9 +83,6 @@ enum FileDialogTitle : int { kTitleRunFile = 9301, kTitleOpenFile = 9302, kTitle
 extern const LabelEntry kFileDialogLabels[];
 extern const size_t kFileDialogLabelCount;
 
-// The filters of string 34 ("label|patterns|..."): "*.*" becomes "*", and
-// ";"-separated patterns become blank-separated.
-std::vector<FileFilter> parse_file_filters(const std::string& text);
 // The text after the last "/" of a path (the whole path without one).
 std::string strip_folder(const std::string& path);
 
