@@ -197,7 +197,9 @@ int MainShell::on_command(int id) {
 
 void MainShell::run_or_open(int id) {
   const bool run = id == kCmdRun;
-  if (state_.dialog_busy) {
+  // A run in progress is never replaced: its parameter window stays, with
+  // its definition, until the run is over.
+  if (state_.dialog_busy || state_.execution) {
     services_.messages.show(kMsgDialogBusy);
     return;
   }
