@@ -81,8 +81,8 @@ void ParamWindow::fit() {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   centralWidget()->layout()->activate();
   layout()->activate();
-  adjustSize();
-  setFixedSize(size());
+  // (Not adjustSize(): it caps a window at two thirds of the screen.)
+  setFixedSize(sizeHint());
 }
 
 bool ParamWindow::main_framed() const {
@@ -272,6 +272,8 @@ void ParamWindow::set_status_bar(bool shown) {
     holder->setSizeGripEnabled(false);
     holder->addWidget(status_, 1);
     setStatusBar(holder);
+    // Shown at once, so that the window is measured with it.
+    holder->show();
   } else {
     setStatusBar(nullptr);
   }

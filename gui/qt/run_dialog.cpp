@@ -90,8 +90,7 @@ void RunDialog::start(bool shown) {
   }
   // No sizing border, no maximize box.
   layout()->activate();
-  adjustSize();
-  setFixedSize(size());
+  setFixedSize(sizeHint());
   place();
   if (shown) show();
 }
