@@ -128,13 +128,19 @@ std::vector<QPointer<QWidget>>& acting_stack() {
 }
 
 // The window's frame margins as the window manager drew them (none before
-// it was framed, or without a window manager).
+// it was framed, or without a window manager), asked of the native window
+// when there is one: the widget's own figure follows it only later.
 QMargins frame_margins(const QWidget* w) {
+  if (QWindow* native = w->testAttribute(Qt::WA_WState_Created) ? w->windowHandle() : nullptr) {
+    return native->frameMargins();
+  }
   const QRect frame = w->frameGeometry();
   const QRect inner = w->geometry();
   return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                   frame.bottom() - inner.bottom());
 }
+
+QRect frame_of(const QWidget* w) { return w->geometry().marginsAdded(frame_margins(w)); }
 
 }  // namespace
 
@@ -162,11 +168,22 @@ void place_over(QWidget* window, QWidget* owner) {
   QWidget* top = owner ? owner->window() : nullptr;
   QScreen* screen = top && top->screen() ? top->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QMargins m = top ? frame_margins(top) : QMargins();
+  // The window's own frame once it has one, else one like its owner's.
+  QMargins m = frame_margins(window);
+  if (m.isNull() && top) m = frame_margins(top);
   const QSize frame(window->width() + m.left() + m.right(), window->height() + m.top() + m.bottom());
-  const QPoint centre = top ? top->frameGeometry().center() : available.center();
+  const QPoint centre = top ? frame_of(top).center() : available.center();
   const QRect wanted(QPoint(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2), frame);
-  window->move(keep_inside(wanted, available));
+  move_frame(window, keep_inside(wanted, available));
+}
+
+void move_frame(QWidget* window, const QPoint& point) {
+  QWindow* native = window->testAttribute(Qt::WA_WState_Created) ? window->windowHandle() : nullptr;
+  if (native && native->frameMargins().isNull()) {
+    native->setFramePosition(point);
+  } else {
+    window->move(point);
+  }
 }
 
 int run_modal(QDialog& dialog, QWidget* owner) {

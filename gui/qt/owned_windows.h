@@ -15,6 +15,14 @@
 //       centres window's frame over owner's frame, inside the available
 //       area of owner's screen. Before the window manager has framed it, a
 //       window's frame is taken to be as deep as its owner's.
+//   move_frame(window, point)
+//       puts window's frame's top-left corner at point, also before the
+//       window manager has framed the window: the window manager then
+//       places the frame itself (a move reckoned from frame margins not
+//       yet known would put the frame one title bar higher). A framed
+//       window moves by its known margins (asking the window manager to
+//       place the frame of a framed window left Qt's idea of the window's
+//       place a frame away from the truth, now and then).
 //   keep_inside(frame, available)
 //       the top-left corner that keeps a frame of that size inside an area
 //       (its top-left corner when it is larger).
@@ -46,6 +54,7 @@ class QWidget;
 
 void own_window(QWidget* window, QWidget* owner);
 void place_over(QWidget* window, QWidget* owner);
+void move_frame(QWidget* window, const QPoint& point);
 QPoint keep_inside(const QRect& frame, const QRect& available);
 int run_modal(QDialog& dialog, QWidget* owner);
 

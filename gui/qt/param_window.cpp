@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
@@ -38,6 +40,15 @@ QString text_of(int id) { return QString::fromUtf8(label_text(kParamLabels, kPar
 
 // A dialog-type window with a caption, a system menu and a close box: no
 // sizing border and no maximize box (its size is fixed, see fit()).
+// How long after the main window is on the screen this window still
+// follows its moves: the window manager's placing and framing of it come
+// in that time; a later move is the user's.
+constexpr int kSettleMs = 1000;
+
+// How long after this window's last move the run dialog is placed over it
+// once more.
+constexpr int kReplaceRunMs = 300;
+
 constexpr Qt::WindowFlags kParamWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
@@ -68,9 +79,33 @@ ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, Para
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   place();
   // The main window may not be framed yet (a resumed or batch start opens
-  // this window at once): until it is, this window follows it.
-  if (deps_.main_widget) deps_.main_widget->installEventFilter(this);
-  placed_ = main_framed();
+  // this window at once, before the window manager has placed and framed
+  // the main window): this window follows the main window's moves until a
+  // while after the main window is on the screen. (Qt may know the frame
+  // before it knows the framed position, so the frame alone is no sign.)
+  replace_run_.setSingleShot(true);
+  replace_run_.setInterval(kReplaceRunMs);
+  connect(&replace_run_, &QTimer::timeout, this, [this] {
+    if (run_) run_->place();
+  });
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    placed_ = true;
+    place();
+    });
+  if (deps_.main_widget) {
+    deps_.main_widget->installEventFilter(this);
+    follow_main();
+  } else {
+    placed_ = true;
+  }
+}
+
+void ParamWindow::follow_main() {
+  place();
+  QWindow* main = deps_.main_widget->windowHandle();
+  if (!settle_.isActive() && main && main->isExposed()) settle_.start();
 }
 
 void ParamWindow::fit() {
@@ -85,14 +120,9 @@ void ParamWindow::fit() {
   setFixedSize(sizeHint());
 }
 
-bool ParamWindow::main_framed() const {
-  QWidget* main = deps_.main_widget;
-  return main && main->isVisible() && main->frameGeometry() != main->geometry();
-}
-
 void ParamWindow::place() {
   const WindowPoint at = deps_.shell.param_window_origin();
-  move(at.x, at.y);
+  move_frame(this, QPoint(at.x, at.y));
   if (run_) run_->place();
 }
 
@@ -304,6 +334,7 @@ bool ParamWindow::create_run_dialog() {
   st.execution = run_;
   run_->set_on_gone([this] { run_ended(); });
   run_->start(!deps_.main.checked(kCmdIconic));
+  replace_run_.start();
   return true;
 }
 
@@ -331,6 +362,17 @@ void ParamWindow::closeEvent(QCloseEvent* event) {
     notify();
   }
   event->accept();
+}
+
+void ParamWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The run's progress stays over the middle of this window, also while
+  // the window manager still places it (a batch start); once more a
+  // moment after the last move, when this window's frame is surely known.
+  if (run_) {
+    run_->place();
+    replace_run_.start();
+  }
 }
 
 void ParamWindow::keyPressEvent(QKeyEvent* event) {
@@ -365,9 +407,9 @@ bool ParamWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == deps_.main_widget) {
     // The main window framed (or shown, or moved before that): this window
     // goes below its tool bar again, where the frame puts it.
-    if (!placed_ && (type == QEvent::Move || type == QEvent::Show || type == QEvent::Resize)) {
-      place();
-      placed_ = main_framed();
+    if (!placed_ && (type == QEvent::Move || type == QEvent::Show || type == QEvent::Resize ||
+                     type == QEvent::Paint)) {
+      follow_main();
     }
     return false;
   }

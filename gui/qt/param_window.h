@@ -7,8 +7,9 @@
 // It is owned by the main window (a dialog-type window transient for it,
 // owned_windows.h), so it stays above the main window whatever raises
 // that. It opens below the main window's tool bar
-// (MainShell::param_window_origin), once the window manager has framed the
-// main window (until then it follows the main window's moves), as large as
+// (MainShell::param_window_origin), where the window manager's frame puts
+// the main window (it follows the main window's moves until a second after
+// the main window is on the screen), as large as
 // what it shows, with no sizing border and no maximize box: its height
 // changes only with its status bar. Enter presses the focused push button
 // or OK, Esc Cancel (neither while disabled). Files dropped anywhere on it,
@@ -22,6 +23,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -76,6 +78,7 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,8 +89,9 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   void command(int id);
   // Fixes the window's size to what its layout holds.
   void fit();
-  // The window manager has framed the main window.
-  bool main_framed() const;
+  // Placed again over the main window; the time of following it starts
+  // once the main window is on the screen.
+  void follow_main();
   // Dropped files to the presenter, by the control under the drop (the
   // input or output combo, or any of their parts).
   void drop_files(QDropEvent& event, QWidget* at);
@@ -105,4 +109,6 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   QPushButton* cancel_ = nullptr;
   bool close_after_run_ = false;
   bool placed_ = false;  // placed over the framed main window for good
+  QTimer settle_;        // runs while the main window's framing may still move it
+  QTimer replace_run_;   // places the run dialog again after this window's last move
 };
