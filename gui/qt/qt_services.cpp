@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSplitter>
 #include <QStringList>
 #include <QTranslator>
 #include <QTreeView>
@@ -54,7 +55,8 @@ QMessageBox::Icon to_qt(MsgIcon icon) {
 }
 
 // The file dialog: wide enough for its Name, Size, Type and Date columns
-// (each of the last three as wide as what it shows), and, where only the
+// (each of the last three as wide as what it shows) and for the folder
+// names beside them, and, where only the
 // folder must exist, refusing a name in a folder that does not.
 class ChooserDialog : public QFileDialog {
  public:
@@ -68,6 +70,8 @@ class ChooserDialog : public QFileDialog {
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(std::min(fm.averageCharWidth() * 120, available.width() - 40),
            std::min(fm.height() * 30, available.height() - 60));
+    // The places beside the list wide enough for a folder's name.
+    if (auto* split = findChild<QSplitter*>("splitter")) split->setSizes({width() / 4, width() * 3 / 4});
     if (auto* tree = findChild<QTreeView*>("treeView")) {
       QHeaderView* header = tree->header();
       header->setStretchLastSection(false);

@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "gui/sum/sum_ids.h"
 #include "gui/text/message_ids.h"
 #include "param_fixture.h"
+#include "render.h"
 
 namespace {
 
@@ -363,6 +365,56 @@ TEST(OwnedWindows, FileDialogsTakeNewNamesInAFolderThatExists) {
     if (row.taken) {
       EXPECT_EQ(chosen, row.name);
     }
+  }
+}
+
+// A short message box and the View... file dialog in both languages, for
+// a person to look at (DVX_RENDER_DIR): the whole caption fits, the file
+// list's columns are whole, the filter list is there, Qt's own texts are
+// in the window's language.
+TEST(OwnedWindows, MessageBoxAndFileDialogRender) {
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(language);
+    ParamWorld world;
+    ASSERT_TRUE(world.open(kCmdSort));
+    testenv::ScopedEnv lang("LC_ALL", language);
+    QTranslator* qt_texts = install_qt_translations();
+    const QString suffix = language[0] == 'j' ? "_ja" : "";
+    testenv::write_file(world.dir.file("in.txt"), "0001\r\n");
+    QtMessageBoxPort port(world.window.get());
+    QSize box_size;
+    when_up("ShowMessage", [&](QWidget* box) {
+      box_size = render_window(box, "message_box" + suffix);
+      static_cast<QMessageBox*>(box)->accept();
+    });
+    StringTableMessages messages(port);
+    messages.show(kMsgNoInputName);
+    EXPECT_GT(box_size.width(), box_size.height());
+    QtFileDialogs files(world.window.get());
+    FileDialogRequest r;
+    r.title = string_text(kStrOutputFile, gui_language());
+    r.folder = world.dir.path();
+    r.filters = parse_file_filters(string_text(kStrFileFilter, gui_language()));
+    QTimer poll;
+    poll.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      // The folder is read in the background: its file shows after a while.
+      if (++ticks < 30) return;
+      poll.stop();
+      QApplication::processEvents();
+      dialog->grab().save(std::getenv("DVX_RENDER_DIR")
+                              ? QString::fromUtf8(std::getenv("DVX_RENDER_DIR")) + "/file_dialog" + suffix + ".png"
+                              : QString("/dev/null"));
+      dialog->reject();
+    });
+    poll.start();
+    std::string chosen;
+    ActingWindow acting(world.param());
+    EXPECT_FALSE(files.choose(r, &chosen));
+    delete qt_texts;
   }
 }
 
