@@ -2,7 +2,10 @@
 // accelerators, the tool bar band, the background picture and the status
 // bar, laid out at the sizes MainShell gives. It implements MainView: every
 // menu command, button, close and minimize goes to the shell; the window
-// holds no rule of its own.
+// holds no rule of its own. The accelerators are shortcuts of their own
+// (objectName accel_<command>), sending their command while its menu item
+// is enabled, also under a greyed popup; the tool-bar buttons are enabled
+// as their menu items are.
 //
 // Later windows plug in here: set_param_window_factory (the parameter
 // window of the Process commands) and set_dialog (a modal dialog of the

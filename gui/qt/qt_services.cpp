@@ -1,4 +1,9 @@
 // Qt implementations of the front end's services (qt_services.h).
+//
+//   ChooserDialog        the file dialog: sized for its columns, refusing
+//                        a name in a missing folder where the folder must
+//                        exist.
+//   keep_caption_whole   widens a message box to its caption.
 #include "gui/qt/qt_services.h"
 
 #include <algorithm>
