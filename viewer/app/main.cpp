@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   RegistryMachineValues machine;
   ViewerWindow window(folder, messages, desktop, machine);
   window.start();
+  window.place_on_screen();
   window.show();
   return app.exec();
 }
