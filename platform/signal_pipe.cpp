@@ -66,7 +66,9 @@ int signal_pipe_make() {
   std::snprintf(text, sizeof text, "%d:%ju:%ju", ends[0], static_cast<uintmax_t>(st.st_dev),
                 static_cast<uintmax_t>(st.st_ino));
   // Made before the process has threads of its own that read the
-  // environment (the commands make it before their request starts).
+  // environment (the commands make it before their request starts, the
+  // windowed front end before Qt starts its threads): setenv beside a
+  // getenv in another thread is a race.
   ::setenv(kSignalPipeVariable, text, 1);
   g_pipe[0] = ends[0];
   g_pipe[1] = ends[1];

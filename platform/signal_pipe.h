@@ -20,11 +20,17 @@
 //       signal_pipe_make, then catches the signals (signal_catch of
 //       signals.h) with a handler that writes a byte to the pipe. Returns
 //       the reading end, the same at every call, or -1 with errno when the
-//       pipe cannot be made or a signal cannot be caught.
+//       pipe cannot be made or a signal cannot be caught. REQUIRES: as
+//       signal_pipe_make, unless the pipe was made already.
 //   signal_pipe_make()
 //       makes the process's signal pipe at the first call (non-blocking,
 //       close-on-exec at both ends) and names it for the other copies.
-//       Returns the reading end, or -1 with errno.
+//       Returns the reading end, or -1 with errno. REQUIRES: the call that
+//       makes the pipe comes while no other thread may read the
+//       environment (naming it is a setenv, which is unsafe beside a
+//       getenv in another thread): a command makes it before its request
+//       starts the engine's threads, a windowed program before its
+//       toolkit starts its own; later calls only answer the pipe made.
 //   signal_pipe_note()
 //       writes one byte into the pipe this copy made; nothing when it made
 //       none. Safe inside a handler, errno kept: for a handler that does

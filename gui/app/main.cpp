@@ -16,6 +16,9 @@
 #include "gui/shell/startup.h"
 
 int main(int argc, char** argv) {
+  // The signal pipe is named in the environment while this is the only
+  // thread (QApplication starts Qt's own).
+  make_term_signal_pipe();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   install_qt_translations();

@@ -1,6 +1,6 @@
 // Termination signals into the event loop (term_signal.h): the platform's
-// signal pipe (the self-pipe pattern) with a socket notifier on its
-// reading end.
+// signal pipe (the self-pipe pattern), made before Qt has threads, with a
+// socket notifier on its reading end.
 #include "gui/qt/term_signal.h"
 
 #include <QObject>
@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include "platform/signal_pipe.h"
+
+bool make_term_signal_pipe() { return signal_pipe_make() >= 0; }
 
 bool install_term_signal_handler(QObject* parent, std::function<void()> on_request) {
   constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
