@@ -21,6 +21,8 @@
 //                 lib/x86_64-linux-gnu/dravonix, the way up to etc/ the
 //                 build was configured with), when one exists; else
 //                 /etc/dravonix/registry.ini.
+//   user root:    $DRAVONIX_HKCU when set; else
+//                 $XDG_CONFIG_HOME/dravonix/registry.ini (default ~/.config).
 // So an installed tree finds its own store from its programs
 // (<prefix>/bin), its library (<prefix>/lib) and its engine
 // (<prefix>/lib/dravonix), wherever the tree was put.
@@ -28,8 +30,7 @@
 // Path values: a folder or file the store names (reg_resolve_path) that
 // does not begin with '/' is relative to the folder of the store file, so
 // a store written as "../../lib/dravonix" moves with its tree.
-//   user root:    $DRAVONIX_HKCU when set; else
-//                 $XDG_CONFIG_HOME/dravonix/registry.ini (default ~/.config).
+//
 // The file is read afresh on every call: configuration is read rarely and a
 // test may change it between two calls.
 #pragma once
