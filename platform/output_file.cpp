@@ -161,7 +161,6 @@ int open_staged(OutputFile* out) {
   }
   out->way = OUTPUT_STAGED;
   out->target_fd = fd;
-  out->size_at_open = static_cast<uint64_t>(st.st_size);
   return 0;
 }
 

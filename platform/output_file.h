@@ -105,7 +105,6 @@ struct OutputFile {
   uint8_t _pad14[2];         // alignment
   uint32_t mode;             // replaces: the target's permission bits
   uint32_t name_offset;      // bytes of target before its last component (0: no folder part)
-  uint64_t size_at_open;     // staged: the target's size when it was opened (bytes)
   uint64_t reserved;         // reserving: bytes of the target from offset 0 that are reserved
   char temp_name[OUTPUT_TEMP_NAME_LENGTH + 2];  // OUTPUT_NAMED_TEMP (and at the commit): the temporary's name
   const char* target;        // the path the complete output is given (links followed), kept by `keep`

@@ -27,7 +27,7 @@
 
 // What a copy of extended attributes left behind.
 struct XattrCopyReport {
-  uint32_t unread;        // attributes listed but not readable (no permission, gone meanwhile)
+  uint32_t unread;        // attributes listed but not readable (no permission; one removed meanwhile is not counted)
   uint32_t unset;         // attributes read but refused by the new file
   int first_error;        // errno of the first attribute left behind (or of the list); 0 when none
   char first_name[64];    // that attribute's name, cut to 63 bytes; "" for the list or when none
