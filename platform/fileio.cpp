@@ -175,6 +175,38 @@ ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written) {
   return static_cast<ssize_t>(done);
 }
 
+int file_copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n) {
+  constexpr uint64_t kCopyBytes = uint64_t{1} << 20;
+  std::vector<char> buffer(static_cast<size_t>(n < kCopyBytes ? n : kCopyBytes));
+  for (uint64_t at = 0; at < n;) {
+    const size_t want = static_cast<size_t>(n - at < buffer.size() ? n - at : buffer.size());
+    const ssize_t got = file_pread(from, buffer.data(), want, static_cast<off_t>(from_offset + at));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) {
+      errno = EIO;  // the source is shorter than it said
+      return -1;
+    }
+    for (size_t done = 0; done < static_cast<size_t>(got);) {
+      const ssize_t put = file_pwrite(to, buffer.data() + done, static_cast<size_t>(got) - done,
+                                      static_cast<off_t>(to_offset + at + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (put == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      done += static_cast<size_t>(put);
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
 int64_t file_free_bytes_fd(int fd) {
   struct statvfs st;
   if (file_fstatvfs(fd, &st) != 0) return -1;

@@ -75,6 +75,12 @@ ssize_t file_read_full(int fd, void* buf, size_t n);
 // and short writes. Returns n, or -1 with
 // errno and the bytes that did reach the file in *written (may be nullptr).
 ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
+// Copies n bytes of `from` at from_offset to `to` at to_offset with
+// file_pread and file_pwrite (neither file's position moves), a mebibyte
+// at a time, retrying EINTR (until a signal is noted: ECANCELED) and short
+// writes. 0, or -1 with errno: EIO when `from` ends before n bytes,
+// ENOSPC when a write takes nothing, else the failed call's.
+int file_copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n);
 
 // Gives back the file system's blocks (and cached pages) of [offset,
 // offset + n) of a file whose bytes there are no longer needed: they read

@@ -29,7 +29,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/file_wait.h"
 #include "platform/fileio.h"
@@ -43,7 +42,6 @@ constexpr char kTempPrefix[] = ".dvxtmp.";
 constexpr char kStagePrefix[] = "dvxstage.";  // the name a staged result stands under (never seen: it has none)
 constexpr int kTempTries = 16;    // names tried before a taken temporary name counts as a failure
 constexpr int kReserveTries = 40;  // halvings of a refused reservation (a block apart by then)
-constexpr size_t kCopyBytes = size_t{1} << 20;  // bytes copied at a time from a staged result
 
 void clear(OutputFile* out) {
   std::memset(out, 0, sizeof *out);
@@ -209,65 +207,6 @@ void release_reservation(OutputFile* out) {
   out->reserved = 0;
 }
 
-// Makes a staged output's file in the first folder of its list that takes
-// one. Its descriptor, or -1 with the errno of the first folder tried.
-int make_stage_file(const OutputFile* out) {
-  const std::string list = out->stage_folders != nullptr ? out->stage_folders : "";
-  int first_error = 0;
-  size_t from = 0;
-  bool tried = false;
-  while (from <= list.size()) {
-    size_t to = list.find(';', from);
-    if (to == std::string::npos) to = list.size();
-    const std::string folder = list.substr(from, to - from);
-    from = to + 1;
-    if (folder.empty()) continue;
-    tried = true;
-    std::string name;
-    const int fd = workfile_create_unnamed(folder.c_str(), kStagePrefix, nullptr, &name);
-    if (fd >= 0) return fd;
-    if (first_error == 0) first_error = errno;
-  }
-  if (!tried) {
-    std::string name;
-    return workfile_create_unnamed(nullptr, kStagePrefix, nullptr, &name);
-  }
-  errno = first_error;
-  return -1;
-}
-
-// Copies n bytes of `from` from offset 0 over `to`. 0, or -1 with errno.
-int copy_over(int from, int to, uint64_t n) {
-  std::vector<char> buffer(n < kCopyBytes ? static_cast<size_t>(n) : kCopyBytes);
-  for (uint64_t at = 0; at < n;) {
-    const size_t want = n - at < buffer.size() ? static_cast<size_t>(n - at) : buffer.size();
-    const ssize_t got = file_pread(from, buffer.data(), want, static_cast<off_t>(at));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) {
-      errno = EIO;  // the staged file is shorter than it said
-      return -1;
-    }
-    for (size_t done = 0; done < static_cast<size_t>(got);) {
-      const ssize_t put = file_pwrite(to, buffer.data() + done, static_cast<size_t>(got) - done,
-                                      static_cast<off_t>(at + done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (put == 0) {
-        errno = ENOSPC;
-        return -1;
-      }
-      done += static_cast<size_t>(put);
-    }
-    at += static_cast<uint64_t>(got);
-  }
-  return 0;
-}
-
 // A staged output's commit: its result copied over the target, the target
 // cut to the result's length. The errno of the first failure, or 0.
 int commit_staged(OutputFile* out) {
@@ -286,7 +225,7 @@ int commit_staged(OutputFile* out) {
     release_reservation(out);
     return err;
   }
-  if (length != 0 && copy_over(out->fd, out->target_fd, length) != 0) return errno;
+  if (length != 0 && file_copy_range(out->fd, 0, out->target_fd, 0, length) != 0) return errno;
   if (file_ftruncate(out->target_fd, static_cast<off_t>(length)) != 0) return errno;
   out->reserved = 0;
   return flush_error(out->target_fd);
@@ -434,7 +373,8 @@ int output_before_write(OutputFile* out) {
     }
     out->reserving = 1;
   }
-  const int fd = make_stage_file(out);
+  // In the first folder of the plan's list that takes a file.
+  const int fd = workfile_create_in_list(out->stage_folders, kStagePrefix);
   if (fd < 0) {
     out->stage_failed = 1;
     return -1;

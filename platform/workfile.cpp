@@ -1,7 +1,8 @@
 // Work files (workfile.h): made without a name where the file system
 // allows it, else exclusively (mode 0600) with mkstemps and, unless they are
 // kept, their name removed at once; kept files are removed by the exact
-// path they were created with.
+// path they were created with. workfile_create_in_list walks a folder
+// list to the first folder that takes one.
 #include "platform/workfile.h"
 
 #include <cerrno>
@@ -78,6 +79,27 @@ int workfile_create_unnamed(const char* folder, const char* prefix, const char* 
   }
   *path = name;
   return fd;
+}
+
+int workfile_create_in_list(const char* folders, const char* prefix) {
+  const std::string list = folders != nullptr ? folders : "";
+  std::string name;
+  int first_error = 0;
+  bool tried = false;
+  for (size_t from = 0; from <= list.size();) {
+    size_t to = list.find(';', from);
+    if (to == std::string::npos) to = list.size();
+    const std::string folder = list.substr(from, to - from);
+    from = to + 1;
+    if (folder.empty()) continue;
+    tried = true;
+    const int fd = workfile_create_unnamed(folder.c_str(), prefix, nullptr, &name);
+    if (fd >= 0) return fd;
+    if (first_error == 0) first_error = errno;
+  }
+  if (!tried) return workfile_create_unnamed(nullptr, prefix, nullptr, &name);
+  errno = first_error;
+  return -1;
 }
 
 int workfile_create_unnamed_at(const char* path) {

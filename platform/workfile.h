@@ -28,6 +28,13 @@ int workfile_create(const char* folder, const char* prefix, const char* suffix, 
 // -1 with errno (the path is then empty).
 int workfile_create_unnamed(const char* folder, const char* prefix, const char* suffix, std::string* path);
 
+// Creates a new work file without a name (as workfile_create_unnamed) in
+// the first folder of `folders` that takes one: a list separated by ';'
+// whose empty entries are passed over; nullptr, or a list without a
+// folder, means workfile_default_folder(). Returns its descriptor, or -1
+// with the errno of the first folder tried.
+int workfile_create_in_list(const char* folders, const char* prefix);
+
 // Creates a new file without a name in the folder of `path`, a name a
 // caller chose for a work file that does not exist yet: the file never
 // takes that name. Where the file system has no files without a name, it

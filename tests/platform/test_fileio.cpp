@@ -1,5 +1,6 @@
 // The file door: the replaceable table, the helpers that loop over short
-// transfers and interruptions, and the atomic replacement of a whole file.
+// transfers and interruptions, the range copy, and the atomic replacement
+// of a whole file.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -99,6 +100,30 @@ TEST_F(StingyDisk, FullTransfersLoopOverShortAndInterruptedCalls) {
   std::vector<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) entries.push_back(e.path().filename());
   EXPECT_EQ(entries, std::vector<std::string>{"data"});
+}
+
+// A range copy crosses its mebibyte buffer at the offsets given and
+// leaves both files' positions alone; a source that ends early is EIO.
+TEST(FileCopyRange, CopiesBetweenOffsetsAndRefusesAShortSource) {
+  TempDir dir;
+  std::string bytes(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  write_file(dir.file("from"), bytes);
+  const int from = file_open(dir.file("from").c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = file_open(dir.file("to").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(from, 0);
+  ASSERT_GE(to, 0);
+  ASSERT_EQ(file_write_full(to, "head", 4, nullptr), 4);
+  const uint64_t n = bytes.size() - 5;
+  EXPECT_EQ(file_copy_range(from, 5, to, 4, n), 0);
+  EXPECT_EQ(read_file(dir.file("to")), "head" + bytes.substr(5));
+  EXPECT_EQ(file_lseek(from, 0, SEEK_CUR), 0);
+  EXPECT_EQ(file_lseek(to, 0, SEEK_CUR), 4);
+  errno = 0;
+  EXPECT_EQ(file_copy_range(from, 6, to, 0, n), -1);
+  EXPECT_EQ(errno, EIO);
+  file_close(from);
+  file_close(to);
 }
 
 TEST(FileReplace, KeepsModeFollowsLinksAndCreates) {

@@ -69,6 +69,50 @@ TEST(WorkFile, MissingFolderFailsAndDefaultFolderFollowsTmpdir) {
   EXPECT_EQ(workfile_default_folder(), "/tmp");
 }
 
+// A folder list: the first folder that takes a file, empty entries passed
+// over, the default folder for a list without one, and the first folder's
+// error when none takes one. The file has no name: its descriptor's link
+// names the folder it is in.
+TEST(WorkFile, AListGivesTheFirstFolderThatTakesAFile) {
+  testenv::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("a").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file("b").c_str(), 0700), 0);
+  testenv::ScopedEnv tmp("TMPDIR", dir.file("b").c_str());
+  const std::string missing = dir.file("missing");
+  const std::string a_then_b = dir.file("a") + ";" + dir.file("b");
+  const std::string missing_then_a = missing + ";" + dir.file("a");
+  const std::string empty_then_a = ";;" + dir.file("a") + ";";
+  const std::string missing_only = missing + ";" + missing + "2";
+  struct Row {
+    const char* name;
+    const char* list;
+    const char* folder;  // where the file is; nullptr: none is made
+  } rows[] = {
+      {"first of two", a_then_b.c_str(), "a"},
+      {"past a missing folder", missing_then_a.c_str(), "a"},
+      {"empty entries passed over", empty_then_a.c_str(), "a"},
+      {"empty list: the default", "", "b"},
+      {"no list: the default", nullptr, "b"},
+      {"none takes one", missing_only.c_str(), nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    errno = 0;
+    const int fd = workfile_create_in_list(row.list, "DVX");
+    if (row.folder == nullptr) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, ENOENT);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    const std::string link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+    EXPECT_EQ(link.rfind(std::filesystem::canonical(dir.file(row.folder)).string() + "/", 0), 0u) << link;
+    file_close(fd);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("a")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("b")));
+}
+
 // No file in the folder, ever: the path is only the name that stands for
 // the file in messages.
 TEST(WorkFile, AnUnnamedWorkFileLeavesNothingInItsFolder) {

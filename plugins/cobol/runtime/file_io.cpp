@@ -142,50 +142,7 @@ void output_discard(OutputFile* out) {
   out->buffer = std::vector<uint8_t>();
 }
 
-int output_scratch(const OutputFile* out) {
-  const std::string list = out->file.stage_folders != nullptr ? out->file.stage_folders : "";
-  int first_error = 0;
-  for (size_t from = 0; from <= list.size();) {
-    size_t to = list.find(';', from);
-    if (to == std::string::npos) to = list.size();
-    const std::string folder = list.substr(from, to - from);
-    from = to + 1;
-    if (folder.empty()) continue;
-    std::string name;
-    const int fd = workfile_create_unnamed(folder.c_str(), "klxsort.", nullptr, &name);
-    if (fd >= 0) return fd;
-    if (first_error == 0) first_error = errno;
-  }
-  std::string name;
-  if (first_error == 0) return workfile_create_unnamed(nullptr, "klxsort.", nullptr, &name);
-  errno = first_error;
-  return -1;
-}
-
-Outcome copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n) {
-  std::vector<uint8_t> buffer(std::min<uint64_t>(n, kIoBufferBytes));
-  for (uint64_t at = 0; at < n;) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(n - at, buffer.size()));
-    const ssize_t got = file_pread(from, buffer.data(), want, static_cast<off_t>(from_offset + at));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno_outcome(errno);
-    }
-    if (got == 0) return {cobfs::ST_IO_ERROR, EIO};
-    for (size_t done = 0; done < static_cast<size_t>(got);) {
-      const ssize_t put = file_pwrite(to, buffer.data() + done, static_cast<size_t>(got) - done,
-                                      static_cast<off_t>(to_offset + at + done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return errno_outcome(errno);
-      }
-      if (put == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
-      done += static_cast<size_t>(put);
-    }
-    at += static_cast<uint64_t>(got);
-  }
-  return kDone;
-}
+int output_scratch(const OutputFile* out) { return workfile_create_in_list(out->file.stage_folders, "klxsort."); }
 
 Outcome input_open(InputFile* in, const std::string& path) {
   in->fd = file_open(path.c_str(), O_RDONLY | O_CLOEXEC);

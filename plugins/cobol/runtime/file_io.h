@@ -75,11 +75,8 @@ Outcome output_write_at(OutputFile* out, uint64_t offset, const void* data, size
 Outcome output_commit(OutputFile* out);
 void output_discard(OutputFile* out);
 // A new file without a name (read-write) in the first work folder that
-// takes one; its descriptor, or -1 with errno.
+// takes one (platform/workfile.h); its descriptor, or -1 with errno.
 int output_scratch(const OutputFile* out);
-// Copies n bytes of `from` at from_offset to `to` at to_offset (pread and
-// pwrite). kDone or the failure's outcome.
-Outcome copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n);
 
 struct InputFile {
   int fd = -1;

@@ -39,16 +39,17 @@
 //
 // Writing. The open checks its items (39 when they do not describe a
 // usable file: record lengths, key items inside the record, compression 1
-// or 2, block size 256 to 65535) and creates the output (file_io.h). Each write checks the record's length (44: fixed records
-// exactly the record length, variable ones between minimum and maximum,
-// and every record long enough to hold all its key items) and the unique
-// keys (22), and appends it. The close writes the header and the key
-// blocks, and when the records did not come in primary-key order, rewrites
-// the data area in that order (equal keys keep the order they were
-// written in, and a copy of the area in a scratch file of the work folder
-// is what the records are read back from); then the file gets its name. A write that failed on the
-// file system (30, 34) spoils the file: the close discards it and answers
-// that status again.
+// or 2, block size 256 to 65535) and creates the output (file_io.h). Each
+// write checks the record's length (44: fixed records exactly the record
+// length, variable ones between minimum and maximum, and every record long
+// enough to hold all its key items) and the unique keys (22), and appends
+// it. The close writes the header and the key blocks, and when the records
+// did not come in primary-key order, rewrites the data area in that order
+// (equal keys keep the order they were written in, and a copy of the area
+// in a scratch file of the work folder is what the records are read back
+// from); then the file gets its name. A write that failed on the file
+// system (30, 34) spoils the file: the close discards it and answers that
+// status again.
 //
 // Reading. The open reads the header and the key blocks with the same
 // routine as the plug-in and requires every item the request gives to match
@@ -362,7 +363,7 @@ Outcome reorder(IndexedFile* f) {
   if (r.status != 0) return r;
   const int scratch = output_scratch(&f->out);
   if (scratch < 0) return errno_outcome(errno);
-  r = copy_range(f->out.file.fd, f->data_start, scratch, 0, f->data_bytes);
+  if (file_copy_range(f->out.file.fd, f->data_start, scratch, 0, f->data_bytes) != 0) r = errno_outcome(errno);
   void* mapped = MAP_FAILED;
   if (r.status == 0 && f->data_bytes != 0) {
     mapped = ::mmap(nullptr, f->data_bytes, PROT_READ, MAP_PRIVATE, scratch, 0);
