@@ -101,40 +101,73 @@ struct RunAs {
 // The workspace folder must let it in (SafetySpace::open_to_others).
 inline RunAs nobody() { return RunAs{true, 65534, 65534}; }
 
-inline Background start(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words,
-                        bool output_pipe, const RunAs& as = RunAs{}) {
-  Background bg;
-  int pipe_fds[2] = {-1, -1};
-  if (output_pipe) {
-    EXPECT_EQ(::pipe(pipe_fds), 0);
+// A program of the build with its words, made ready before a fork: the
+// child of the fork may only make calls that are safe there, so every
+// text it needs exists already.
+class Command {
+ public:
+  static constexpr int kKeepInput = -1;  // exec's `in`: the test's own standard input
+  static constexpr int kNullInput = -2;  // exec's `in`: /dev/null
+
+  Command(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words)
+      : binary_(std::string(DVX_E2E_BIN_DIR) + "/" + program),
+        folder_(ws.path("")),
+        out_file_(ws.path(".stdout")),
+        err_file_(ws.path(".stderr")),
+        words_(words) {
+    argv_.push_back(const_cast<char*>(binary_.c_str()));
+    for (const auto& w : words_) argv_.push_back(const_cast<char*>(w.c_str()));
+    argv_.push_back(nullptr);
   }
-  const std::string binary = std::string(DVX_E2E_BIN_DIR) + "/" + program;
-  const std::string folder = ws.path("");
-  const std::string out_file = ws.path(".stdout");
-  const std::string err_file = ws.path(".stderr");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  bg.pid = ::fork();
-  if (bg.pid == 0) {
-    // the child: only calls that are safe after a fork
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = output_pipe ? pipe_fds[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || out < 0) ::_exit(127);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (output_pipe) ::close(pipe_fds[0]);
+
+  // In the child: runs the program in the workspace folder with `in`,
+  // `out` and `err` as its standard streams (kKeepInput or kNullInput; -1
+  // for the file .stdout, the file .stderr), descriptors 3 to 255 closed
+  // when close_others, the termination signals at their default handling,
+  // as the user `as`. Never returns (127: it could not start, 126: the
+  // user could not be changed).
+  [[noreturn]] void exec(int in, int out, int err, bool close_others, const RunAs& as) const {
+    if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+    const int i = in == kNullInput ? ::open("/dev/null", O_RDONLY) : in;
+    const int e = err >= 0 ? err : ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = out >= 0 ? out : ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if ((in == kNullInput && i < 0) || e < 0 || o < 0) ::_exit(127);
+    if (i >= 0) ::dup2(i, 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    if (close_others) {
+      for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    }
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &plain, nullptr);
     if (as.other && (::setgroups(0, nullptr) != 0 || ::setresgid(as.gid, as.gid, as.gid) != 0 ||
                      ::setresuid(as.uid, as.uid, as.uid) != 0))
       ::_exit(126);
-    ::execve(binary.c_str(), argv.data(), environ);
+    ::execve(binary_.c_str(), argv_.data(), environ);
     ::_exit(127);
   }
+
+ private:
+  std::string binary_;
+  std::string folder_;
+  std::string out_file_;
+  std::string err_file_;
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
+inline Background start(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words,
+                        bool output_pipe, const RunAs& as = RunAs{}) {
+  Background bg;
+  int pipe_fds[2] = {-1, -1};
+  if (output_pipe) {
+    EXPECT_EQ(::pipe(pipe_fds), 0);
+    ::fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);  // the reading end stays the test's
+  }
+  const Command command(ws, program, words);
+  bg.pid = ::fork();
+  if (bg.pid == 0) command.exec(Command::kKeepInput, output_pipe ? pipe_fds[1] : -1, -1, false, as);
   if (output_pipe) {
     ::close(pipe_fds[1]);
     bg.out_read = pipe_fds[0];
@@ -236,6 +269,18 @@ inline void wait_end(Background* bg, const std::function<void()>& step) {
     bg->ended = true;
     ADD_FAILURE() << "the command did not end";
   }
+}
+
+// Runs dravo as `as` and waits for its end: the exit code (-1 when a
+// signal ended it) and what it wrote on its standard streams.
+inline RunResult run_as(const SafetySpace& ws, const RunAs& as, const std::vector<std::string>& words) {
+  Background bg = start(ws, "dravo", words, false, as);
+  wait_end(&bg, [] {});
+  RunResult r;
+  r.exit_code = WIFEXITED(bg.status) ? WEXITSTATUS(bg.status) : -1;
+  r.out = ws.read(".stdout");
+  r.err = ws.read(".stderr");
+  return r;
 }
 
 // Ended by the signal (its usual status) or with exit status 1.

@@ -81,6 +81,18 @@ class Workspace {
   std::vector<testenv::ScopedEnv*> cleared_;
 };
 
+// n lines "%08d\n" of the numbers 0 to n-1, in order: 9 bytes each.
+inline std::string numbered_lines(int n) {
+  std::string lines;
+  lines.reserve(static_cast<size_t>(n) * 9);
+  for (int i = 0; i < n; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%08d\n", i);
+    lines += line;
+  }
+  return lines;
+}
+
 // n fixed records of `width` bytes with a unique 8-character key at
 // `key_at`, in a scrambled order; the filler is printable and the last byte
 // of each record is a line feed, so GNU sort can order the same file.

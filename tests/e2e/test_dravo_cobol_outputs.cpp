@@ -42,6 +42,7 @@ namespace cobol_outputs_e2e {
 
 using e2e::Background;
 using e2e::RunAs;
+using e2e::run_as;
 using e2e::RunResult;
 using e2e::SafetySpace;
 
@@ -92,16 +93,6 @@ std::vector<std::string> words_for(const CobolKind& kind, const std::string& tar
   w.insert(w.end(), merged.begin(), merged.end());
   w.insert(w.end(), kind.index.begin(), kind.index.end());
   return w;
-}
-
-RunResult run_as(const SafetySpace& ws, const RunAs& as, const std::vector<std::string>& words) {
-  Background bg = e2e::start(ws, "dravo", words, false, as);
-  e2e::wait_end(&bg, [] {});
-  RunResult r;
-  r.exit_code = WIFEXITED(bg.status) ? WEXITSTATUS(bg.status) : -1;
-  r.out = ws.read(".stdout");
-  r.err = ws.read(".stderr");
-  return r;
 }
 
 // The records of a COBOL file, copied back into a native file.

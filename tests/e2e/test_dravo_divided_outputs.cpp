@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,18 +31,6 @@ using e2e::SafetySpace;
 
 const std::vector<std::string> kDivided = {"-m", "-T", "fix", "-L", "lf", "-z", "20", "-0.8asc",
                                            "-o", "a/A", "-o", "b/B", "-o", "c/C"};
-
-// n lines "%08d\n" in order.
-std::string lines_in_order(int n) {
-  std::string lines;
-  lines.reserve(static_cast<size_t>(n) * 9);
-  for (int i = 0; i < n; ++i) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%08d\n", i);
-    lines += line;
-  }
-  return lines;
-}
 
 ino_t inode_of(const std::string& path) {
   struct stat st {};
@@ -66,7 +53,7 @@ TEST(DravoDividedOutputs, AFailedRunLeavesEveryOldFileOfTheList) {
   ws.shell("mkdir a b c");
   ws.write("a/A", "old A\n");
   ws.write("b/B", "old B\n");
-  ws.write("in.txt", lines_in_order(20000));
+  ws.write("in.txt", e2e::numbered_lines(20000));
   testenv::ScopedEnv full("DVX_FAULT_INJECT", "write:a/A:4000:ENOSPC;write:b/B:4000:ENOSPC;write:c/C:4000:ENOSPC");
   std::vector<std::string> words = kDivided;
   words.push_back("in.txt");
@@ -82,7 +69,7 @@ TEST(DravoDividedOutputs, AFailedRunLeavesEveryOldFileOfTheList) {
 
 TEST(DravoDividedOutputs, TheFilesTakeTheirNamesTogetherAtTheEnd) {
   e2e::IgnorePipeSignal quiet;
-  const std::string data = lines_in_order(2000000);
+  const std::string data = e2e::numbered_lines(2000000);
   for (bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed while the second file is written" : "ended");
     SafetySpace ws;

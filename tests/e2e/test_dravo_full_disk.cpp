@@ -224,13 +224,7 @@ TEST(DravoInPlaceVolumes, AFileWhoseVolumeCannotHoldTheResultKeepsItsBytes) {
 TEST(DravoInPlaceVolumes, OnAFileSystemThatReservesNothingAPieceIsWrittenStreamed) {
   if (!private_mounts_work()) GTEST_SKIP() << "no private mounts on this machine";
   Workspace ws;
-  std::string lines;
-  for (int i = 0; i < 300000; ++i) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%08d\n", i);
-    lines += line;
-  }
-  ws.write("late.txt", lines + "00000000\n");  // out of order at the very end
+  ws.write("late.txt", e2e::numbered_lines(300000) + "00000000\n");  // out of order at the very end
   const e2e::RunResult r = run_unshared(
       ws, "set -e\nmkdir -p r work\nmount -t ramfs ramfs r\necho old >r/out\nln r/out r/link\nset +e\n"
           "DRAVO_TMPDIR=\"$PWD/work\" " + dravo_binary() + " -m -T fix -L lf -z 20 -0.8asc -o r/out -o next.out late.txt\n"

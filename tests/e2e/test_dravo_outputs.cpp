@@ -54,6 +54,7 @@ namespace {
 
 using e2e::Background;
 using e2e::RunAs;
+using e2e::run_as;
 using e2e::RunResult;
 using e2e::SafetySpace;
 
@@ -87,17 +88,6 @@ std::vector<std::string> merge_words(const std::string& target, const std::vecto
   words.insert(words.end(), {"-o", target});
   words.insert(words.end(), inputs.begin(), inputs.end());
   return words;
-}
-
-// Runs dravo as `as` and waits for its end.
-RunResult run_as(const SafetySpace& ws, const RunAs& as, const std::vector<std::string>& words) {
-  Background bg = e2e::start(ws, "dravo", words, false, as);
-  e2e::wait_end(&bg, [] {});
-  RunResult r;
-  r.exit_code = WIFEXITED(bg.status) ? WEXITSTATUS(bg.status) : -1;
-  r.out = ws.read(".stdout");
-  r.err = ws.read(".stderr");
-  return r;
 }
 
 struct Identity {
@@ -223,23 +213,11 @@ TEST(DravoOutputs, ACancelledMergeLeavesAnInPlaceOutputAsItWas) {
 // ---------------------------------------------------------------------------
 // Killed runs
 
-// Sorted lines of 9 bytes, enough that a merge writes output blocks long
-// before they are all fed.
-std::string sorted_lines(int n) {
-  std::string lines;
-  lines.reserve(static_cast<size_t>(n) * 9);
-  for (int i = 0; i < n; ++i) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%08d\n", i);
-    lines += line;
-  }
-  return lines;
-}
-
 TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
   e2e::IgnorePipeSignal quiet;
   const std::string sort_input = e2e::make_records(100000, 200, 0);
-  const std::string merge_input = sorted_lines(2000000);
+  // In order: a merge writes output blocks long before it is all fed.
+  const std::string merge_input = e2e::numbered_lines(2000000);
   struct Row {
     const char* name;
     bool merge;      // false: a sort killed while it reads its input; true: a merge killed while it writes

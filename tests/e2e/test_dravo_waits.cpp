@@ -62,37 +62,15 @@ const char* signal_name(int sig) {
 
 // Starts a program of the build in the workspace folder with `in`, `out`
 // and `err` as its standard input, output and error (-1: /dev/null, the
-// file .stdout, the file .stderr). The test's copies of the descriptors
-// stay open; the termination signals have their default handling.
+// file .stdout, the file .stderr), and no other descriptor of the test's.
+// The test's copies of the descriptors stay open; the termination signals
+// have their default handling.
 Background launch(const SafetySpace& ws, const std::string& program, const std::vector<std::string>& words, int in,
                   int out, int err) {
-  const std::string binary = std::string(DVX_E2E_BIN_DIR) + "/" + program;
-  const std::string folder = ws.path("");
-  const std::string out_file = ws.path(".stdout");
-  const std::string err_file = ws.path(".stderr");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
+  const e2e::Command command(ws, program, words);
   Background bg;
   bg.pid = ::fork();
-  if (bg.pid == 0) {
-    // the child: only calls that are safe after a fork
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int i = in >= 0 ? in : ::open("/dev/null", O_RDONLY);
-    const int o = out >= 0 ? out : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = err >= 0 ? err : ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0) ::_exit(127);
-    ::dup2(i, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    for (int fd = 3; fd < 256; ++fd) ::close(fd);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &plain, nullptr);
-    ::execve(binary.c_str(), argv.data(), environ);
-    ::_exit(127);
-  }
+  if (bg.pid == 0) command.exec(in >= 0 ? in : e2e::Command::kNullInput, out, err, true, e2e::RunAs{});
   return bg;
 }
 
