@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,21 @@ Background launch(const SafetySpace& ws, const std::string& program, const std::
   bg.pid = ::fork();
   if (bg.pid == 0) command.exec(in >= 0 ? in : e2e::Command::kNullInput, out, err, true, e2e::RunAs{});
   return bg;
+}
+
+// in.dat for a reader's row: the records themselves, or the file a copy
+// by dravo with the words `made_by` makes of them (in.txt to in.dat).
+// false, after a failure is added, when the file could not be made.
+bool make_input(const SafetySpace& ws, const std::string& records, const char* made_by) {
+  ws.write("in.txt", records);
+  if (made_by == nullptr) {
+    const bool moved = ::rename(ws.path("in.txt").c_str(), ws.path("in.dat").c_str()) == 0;
+    EXPECT_TRUE(moved) << std::strerror(errno);
+    return moved;
+  }
+  const e2e::RunResult made = ws.shell(e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") + " " + made_by);
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return made.exit_code == 0;
 }
 
 std::string text_of(const std::string& path) {
@@ -305,13 +321,7 @@ TEST(DravoWaits, AReadInterruptedAgainAndAgainEndsOnATerminationSignal) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reader);
     SafetySpace ws;
-    ws.write("in.txt", records);
-    if (row.made_by != nullptr) {
-      const e2e::RunResult made = ws.shell(e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") + " " + row.made_by);
-      ASSERT_EQ(made.exit_code, 0) << made.err;
-    } else {
-      ASSERT_EQ(::rename(ws.path("in.txt").c_str(), ws.path("in.dat").c_str()), 0);
-    }
+    ASSERT_TRUE(make_input(ws, records, row.made_by));
     Background bg;
     {
       testenv::ScopedEnv faults("DVX_FAULT_INJECT", "read:in.dat:0:EINTR");
@@ -463,13 +473,7 @@ TEST(DravoShrinkingInput, AnInputCutWhileItIsReadIsAReadError) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reader);
     SafetySpace ws;
-    ws.write("in.txt", records);
-    if (row.made_by != nullptr) {
-      const e2e::RunResult made = ws.shell(e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") + " " + row.made_by);
-      ASSERT_EQ(made.exit_code, 0) << made.err;
-    } else {
-      ASSERT_EQ(::rename(ws.path("in.txt").c_str(), ws.path("in.dat").c_str()), 0);
-    }
+    ASSERT_TRUE(make_input(ws, records, row.made_by));
     struct stat st {};
     ASSERT_EQ(::stat(ws.path("in.dat").c_str(), &st), 0);
     int out[2];
