@@ -44,6 +44,7 @@
 #include "gui/sum/sum_ids.h"
 #include "gui/text/message_ids.h"
 #include "param_fixture.h"
+#include "record_dialogs.h"
 #include "render.h"
 
 namespace {
@@ -107,19 +108,8 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
   ParamWorld world;
   ASSERT_TRUE(world.open(kCmdSort));
   ParamWindow* w = world.param();
-  child<QLineEdit>(w, kIdRecordLength)->setText("80");
-  child<QComboBox>(w, kIdOutputFormat)->setCurrentIndex(kOutputIndexedEntry);
-  struct Row {
-    int command;
-    const char* name;
-    int cancel;
-    int expand;  // opens the key option dialog (0: none)
-  };
-  for (const Row& r : std::vector<Row>{{kIdViewKeys, "DMKEYFLD", kIdKeyFieldCancel, kIdKeyExpand},
-                                       {kCmdRecordSelection, "DMSELDLG", kIdSelCancel, kIdSelExpand},
-                                       {kCmdRecordReconstruction, "DMRECONDLG", kIdReconCancel, 0},
-                                       {kCmdRecordSummation, "DMSUMDLG", kIdSumCancel, 0},
-                                       {kCmdIndex, "DMIDXCOB", kIdIndexCancel, 0}}) {
+  ready_for_record_dialogs(w);
+  for (const RecordDialog& r : record_dialogs()) {
     SCOPED_TRACE(r.name);
     world.messages.shown.clear();
     bool seen = false;
@@ -158,11 +148,7 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
       }
       click(d, r.cancel);
     });
-    if (r.command == kIdViewKeys) {
-      click(w, kIdViewKeys);
-    } else {
-      world.trigger(r.command);
-    }
+    open_record_dialog(world, r);
     EXPECT_TRUE(seen);
     // Given back: the parameter window takes its clicks again.
     EXPECT_TRUE(world.window->findChild<QMenu*>(control_name(kPopupFile))->isEnabled());

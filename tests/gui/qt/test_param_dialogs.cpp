@@ -34,6 +34,7 @@
 #include "gui/select/select_ids.h"
 #include "gui/sum/sum_ids.h"
 #include "param_fixture.h"
+#include "record_dialogs.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
 
@@ -230,19 +231,8 @@ void ctrl_tab_turns(QWidget* d, QWidget* main) {
 TEST(ParamDialogsWidget, CtrlTabTurnsBetweenADialogAndTheMainWindow) {
   ParamWorld world;
   ASSERT_TRUE(world.open(kCmdSort));
-  ParamWindow* w = world.param();
-  child<QLineEdit>(w, kIdRecordLength)->setText("80");
-  child<QComboBox>(w, kIdOutputFormat)->setCurrentIndex(kOutputIndexedEntry);
-  struct Row {
-    int command;
-    const char* name;
-    int cancel;
-  };
-  for (const Row& r : std::vector<Row>{{kIdViewKeys, "DMKEYFLD", kIdKeyFieldCancel},
-                                       {kCmdRecordSelection, "DMSELDLG", kIdSelCancel},
-                                       {kCmdRecordReconstruction, "DMRECONDLG", kIdReconCancel},
-                                       {kCmdRecordSummation, "DMSUMDLG", kIdSumCancel},
-                                       {kCmdIndex, "DMIDXCOB", kIdIndexCancel}}) {
+  ready_for_record_dialogs(world.param());
+  for (const RecordDialog& r : record_dialogs()) {
     SCOPED_TRACE(r.name);
     bool seen = false;
     when_up(r.name, [&](QWidget* d) {
@@ -250,11 +240,7 @@ TEST(ParamDialogsWidget, CtrlTabTurnsBetweenADialogAndTheMainWindow) {
       ctrl_tab_turns(d, world.window.get());
       click(d, r.cancel);
     });
-    if (r.command == kIdViewKeys) {
-      click(w, kIdViewKeys);
-    } else {
-      world.trigger(r.command);
-    }
+    open_record_dialog(world, r);
     EXPECT_TRUE(seen);
   }
 }
