@@ -38,8 +38,6 @@ namespace {
 
 QString text_of(int id) { return QString::fromUtf8(label_text(kParamLabels, kParamLabelCount, id, gui_language())); }
 
-// A dialog-type window with a caption, a system menu and a close box: no
-// sizing border and no maximize box (its size is fixed, see fit()).
 // How long after the main window is on the screen this window still
 // follows its moves: the window manager's placing and framing of it come
 // in that time; a later move is the user's.
@@ -49,6 +47,8 @@ constexpr int kSettleMs = 1000;
 // once more.
 constexpr int kReplaceRunMs = 300;
 
+// A dialog-type window with a caption, a system menu and a close box: no
+// sizing border and no maximize box (its size is fixed, see fit()).
 constexpr Qt::WindowFlags kParamWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
@@ -93,7 +93,7 @@ ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, Para
   connect(&settle_, &QTimer::timeout, this, [this] {
     placed_ = true;
     place();
-    });
+  });
   if (deps_.main_widget) {
     deps_.main_widget->installEventFilter(this);
     follow_main();
