@@ -1,50 +1,48 @@
 // Faulting in the sort area ahead of the input phase, and the merge's
-// buffers at once.
+// buffers at once, as jobs on the request's executor (helpers/executor.h).
 //
 // The sort area and its slot entries come from the pool untouched, so the
 // input phase meets a page fault at every page it fills first, and the
 // system clears each page before handing it over. With a large area (a
 // sort held in memory fills gigabytes) that clearing is a large part of
-// the input phase: on some machines more than a second per gigabyte. Two
-// helper threads therefore fault the pages in a little ahead of the slot
-// the input phase fills, so that the clearing happens on other cores while
-// records are read and put (one alone falls behind the input phase there).
+// the input phase: on some machines more than a second per gigabyte. Jobs
+// on helpers therefore fault the pages in a little ahead of the slot the
+// input phase fills, so that the clearing happens on other processors while
+// records are read and put.
 //
-// The helpers ask the system to populate the pages for writing
+// The jobs ask the system to populate the pages for writing
 // (MADV_POPULATE_WRITE): the pages come in as if written, and no byte of
-// them is written, so a helper never touches a byte the input phase
-// writes, and memory the sort would not use is never taken: the helpers
-// stay at most kWindow bytes of the area ahead of the filled slots. Where
-// the system lacks the call they end at the first refusal and nothing
-// changes. Nothing of this is visible to the request but the time. A
-// process limited to two processors gets one helper, to one processor
-// none (platform/cores.h).
+// them is written, so a job never touches a byte the input phase writes,
+// and memory the sort would not use is never taken: a job takes a step
+// only while it ends at most kWindow bytes of the area beyond the filled
+// slots, and ends when the next step lies further; the input phase posts
+// it again as it fills (area_prefault_progress). Nothing waits for these
+// jobs but their end: one no helper has begun is dropped, and the input
+// phase meets those faults itself, as it would without helpers. Where the
+// system lacks the call the jobs end at the first refusal and nothing
+// changes.
 //
 // area_populate_now does the same for the merge's buffers (merge_phase.cpp),
-// which are laid out all at once: the calling thread and up to two helpers
-// take 2 MB steps of the allocation in turn until every page is in. Three
-// hundred runs of half-megabyte blocks are 150 MB of memory the request's
-// thread would otherwise clear alone.
+// which are laid out all at once: the calling thread and up to kJobs
+// helpers take kStep steps of the allocation in turn until every page is
+// in. Three hundred runs of half-megabyte blocks are 150 MB of memory the
+// request's thread would otherwise clear alone.
 //
 // Example: 10 million slots of 120 bytes (1.2 GB). The input phase fills
 // about a thousand slots per input block and publishes the count after each
-// block; the helpers take turns at 2 MB steps of the area (each with the
-// matching part of the entries, 16 bytes per slot), a step only once it
-// ends within 64 MB beyond the last count published, and nap briefly while
-// they are that far ahead.
+// block, posting each job that has ended; the jobs take turns at 2 MB steps
+// of the area (each with the matching part of the entries, 16 bytes per
+// slot), a step only once it ends within 64 MB beyond the count published.
 #include "engine/core/area_prefault.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/helpers/executor.h"
 #include "engine/core/storage_prep.h"
-#include "platform/cores.h"
 #include "platform/memory.h"
 
 namespace {
@@ -52,9 +50,9 @@ namespace {
 constexpr uint64_t kMinimumArea = 64ull << 20;  // smaller areas fill quickly anyway
 constexpr uint64_t kStep = 2ull << 20;          // bytes populated per call (one huge page)
 constexpr uint64_t kWindow = 64ull << 20;       // how far ahead of the filled slots
-constexpr auto kNap = std::chrono::microseconds(200);
-constexpr uint32_t kHelpers = 2;                // clearing pages is the system's work: two cores do it
-                                                // twice as fast as one
+constexpr uint32_t kJobs = 2;                   // clearing pages is the system's work: two processors
+                                                // do it twice as fast as one, and one alone falls
+                                                // behind the input phase
 
 // Populates the pages that hold [base + from, base + to); false when the
 // system refused.
@@ -65,101 +63,112 @@ bool populate(uint8_t* base, uint64_t from, uint64_t to) {
 }  // namespace
 
 struct AreaPrefault {
-  std::thread helpers[kHelpers];
-  uint32_t started = 0;
+  HelperJob jobs[kJobs];
+  SortContext* ctx = nullptr;
   std::atomic<uint64_t> filled{0};     // slots the input phase has filled
-  std::atomic<uint64_t> next_step{0};  // the next step a helper takes
-  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> next_step{0};  // the next step a job takes
+  std::atomic<bool> refused{false};    // the system cannot populate: no more steps
   uint8_t* area = nullptr;
   uint8_t* entries = nullptr;
-  uint64_t stride = 0;
+  uint64_t stride = 0;                 // bytes per slot
   uint64_t slot_count = 0;
+  uint64_t window_slots = 0;           // kWindow in slots
+  uint64_t step_slots = 0;             // kStep in slots
 
-  // Each helper takes the next step of slots, waits until it lies within
-  // the window, and populates the area and the entries of those slots.
+  // The step lies within the window (and the area).
+  bool step_ready(uint64_t step) const {
+    const uint64_t first = step * step_slots;
+    return first < slot_count && !refused.load(std::memory_order_relaxed) &&
+           std::min(slot_count, first + step_slots) <= filled.load(std::memory_order_relaxed) + window_slots;
+  }
+
+  // A job: the steps within the window, one after the other.
   void run() {
-    const uint64_t window_slots = std::max<uint64_t>(1, kWindow / stride);
-    const uint64_t step_slots = std::max<uint64_t>(1, kStep / stride);
     for (;;) {
-      const uint64_t first = next_step.fetch_add(1, std::memory_order_relaxed) * step_slots;
-      if (first >= slot_count) return;
+      uint64_t step = next_step.load(std::memory_order_relaxed);
+      if (!step_ready(step)) return;
+      if (!next_step.compare_exchange_weak(step, step + 1, std::memory_order_relaxed)) continue;
+      const uint64_t first = step * step_slots;
       const uint64_t last = std::min(slot_count, first + step_slots);
-      while (last > filled.load(std::memory_order_relaxed) + window_slots) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        std::this_thread::sleep_for(kNap);
-      }
-      if (stop.load(std::memory_order_relaxed)) return;
       if (!populate(area, first * stride, last * stride) ||
           !populate(entries, first * sizeof(SortKeyEntry), last * sizeof(SortKeyEntry))) {
-        stop.store(true, std::memory_order_relaxed);
+        refused.store(true, std::memory_order_relaxed);
         return;
       }
     }
   }
 };
 
+namespace {
+
+void prefault_job(void* arg) { static_cast<AreaPrefault*>(arg)->run(); }
+
+}  // namespace
+
 void area_prefault_start(SortContext* ctx) {
   if (ctx->area_prefault != nullptr || ctx->sort_area == nullptr || ctx->slot_keys == nullptr) return;
   const uint64_t stride = sort_slot_stride(ctx);
   const uint64_t n = ctx->slot_count;
-  if (stride == 0 || n * stride < kMinimumArea) return;
-  // The helpers need processors of their own: with one, the request's
-  // thread meets the faults itself, as it would without them.
-  const uint32_t cores = cores_usable();
-  const uint32_t helpers = cores > kHelpers ? kHelpers : cores - 1;
-  if (helpers == 0) return;
-  auto* job = new (std::nothrow) AreaPrefault();
-  if (job == nullptr) return;
-  job->area = reinterpret_cast<uint8_t*>(ctx->sort_area);
-  job->entries = reinterpret_cast<uint8_t*>(ctx->slot_keys);
-  job->stride = stride;
-  job->slot_count = n;
-  try {
-    for (; job->started < helpers; ++job->started) job->helpers[job->started] = std::thread([job] { job->run(); });
-  } catch (const std::system_error&) {
-    if (job->started == 0) {
-      delete job;
-      return;
-    }
+  if (stride == 0 || n * stride < kMinimumArea || exec_helpers(ctx) == 0) return;
+  auto* p = new (std::nothrow) AreaPrefault();
+  if (p == nullptr) return;
+  p->ctx = ctx;
+  p->area = reinterpret_cast<uint8_t*>(ctx->sort_area);
+  p->entries = reinterpret_cast<uint8_t*>(ctx->slot_keys);
+  p->stride = stride;
+  p->slot_count = n;
+  p->window_slots = std::max<uint64_t>(1, kWindow / stride);
+  p->step_slots = std::max<uint64_t>(1, kStep / stride);
+  for (HelperJob& job : p->jobs) {
+    job.work = prefault_job;
+    job.arg = p;
+    job.lane = LANE_ANY;
   }
-  ctx->area_prefault = job;
+  ctx->area_prefault = p;
+  area_prefault_progress(ctx);
 }
 
 void area_prefault_progress(SortContext* ctx) {
-  if (ctx->area_prefault != nullptr) ctx->area_prefault->filled.store(ctx->slots_used, std::memory_order_relaxed);
+  AreaPrefault* p = ctx->area_prefault;
+  if (p == nullptr) return;
+  p->filled.store(ctx->slots_used, std::memory_order_relaxed);
+  if (!p->step_ready(p->next_step.load(std::memory_order_relaxed))) return;
+  for (HelperJob& job : p->jobs) {
+    if (exec_job_finished(ctx, &job)) exec_post(ctx, &job);
+  }
 }
 
 void area_prefault_end(SortContext* ctx) {
-  AreaPrefault* job = ctx->area_prefault;
-  if (job == nullptr) return;
-  job->stop.store(true, std::memory_order_relaxed);
-  for (uint32_t i = 0; i < job->started; ++i) job->helpers[i].join();
+  AreaPrefault* p = ctx->area_prefault;
+  if (p == nullptr) return;
+  p->refused.store(true, std::memory_order_relaxed);  // a job under way stops after its step
+  for (HelperJob& job : p->jobs) exec_withdraw(ctx, &job);
   ctx->area_prefault = nullptr;
-  delete job;
+  delete p;
 }
 
-void area_populate_now(uint8_t* base, uint64_t bytes) {
-  const uint32_t cores = cores_usable();
-  if (cores < 2 || base == nullptr || bytes < kStep) return;
-  const uint32_t threads = cores > kHelpers + 1 ? kHelpers + 1 : cores;  // the caller and its helpers
-  const uint64_t steps = (bytes + kStep - 1) / kStep;
-  std::atomic<uint64_t> next{0};
-  auto work = [&] {
-    for (uint64_t i = next.fetch_add(1, std::memory_order_relaxed); i < steps;
-         i = next.fetch_add(1, std::memory_order_relaxed)) {
-      if (!populate(base, i * kStep, std::min(bytes, (i + 1) * kStep))) {
-        next.store(steps, std::memory_order_relaxed);  // the system cannot: leave it to the faults
-        return;
+void area_populate_now(SortContext* ctx, uint8_t* base, uint64_t bytes) {
+  if (base == nullptr || bytes < kStep || exec_helpers(ctx) == 0) return;
+  struct Populate {
+    uint8_t* base;
+    uint64_t bytes;
+    uint64_t steps;
+    std::atomic<uint64_t> next{0};
+    void run() {
+      for (uint64_t i = next.fetch_add(1, std::memory_order_relaxed); i < steps;
+           i = next.fetch_add(1, std::memory_order_relaxed)) {
+        if (!populate(base, i * kStep, std::min(bytes, (i + 1) * kStep))) {
+          next.store(steps, std::memory_order_relaxed);  // the system cannot: leave it to the faults
+          return;
+        }
       }
     }
-  };
-  std::thread helpers[kHelpers];
-  uint32_t started = 0;
-  try {
-    for (; started + 1 < threads; ++started) helpers[started] = std::thread(work);
-  } catch (const std::system_error&) {
-    // fewer helpers
+  } all{base, bytes, (bytes + kStep - 1) / kStep};
+  HelperJob jobs[kJobs];
+  for (HelperJob& job : jobs) {
+    job = HelperJob{[](void* arg) { static_cast<Populate*>(arg)->run(); }, &all, LANE_ANY, JOB_IDLE, nullptr};
+    exec_post(ctx, &job);
   }
-  work();
-  for (uint32_t i = 0; i < started; ++i) helpers[i].join();
+  all.run();
+  for (HelperJob& job : jobs) exec_withdraw(ctx, &job);
 }

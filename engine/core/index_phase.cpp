@@ -35,7 +35,6 @@
 #include "engine/core/run_generation.h"
 #include "engine/core/run_index_raw.h"
 #include "engine/core/run_index_sort.h"
-#include "engine/core/run_write_behind.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
@@ -75,7 +74,6 @@ void report_input_statistics(SortContext* ctx) {
 }  // namespace
 
 void runs_release_sort_work(SortContext* ctx) {
-  run_write_behind_settle(ctx);
   work_io_end(ctx);  // the blocks of any transfer still queued lie in that memory
   pool_free(ctx, POOL_SORT_WORK);
   ctx->free_work_blocks = nullptr;

@@ -31,8 +31,10 @@
 // with the sort's own buffer as before. The second buffer lies outside the
 // request's memory.
 //
-// Used for the native plug-in only, when the process has a second
-// processor (helper_use.h).
+// Used for the native plug-in only (helpers/helper_use.h), when the request
+// has a helper (helpers/executor.h). The read runs on the executor as a job
+// of its own: a read no helper has begun when the loop asks for it is made
+// by the request's thread, as the plain loop would.
 #include "engine/core/input_ahead.h"
 
 #include <cstdlib>
@@ -40,11 +42,12 @@
 #include <new>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/helper_lane.h"
-#include "engine/core/helper_use.h"
+#include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/helper_use.h"
 
 struct InputAhead {
-  HelperLane* lane;             // the helper
+  HelperJob job;                // the read in flight, on the executor
+  SortContext* ctx;             // the request
   void* memory;                 // the second buffer's allocation
   RunBlockDescriptor* engine;   // the sort's input buffer
   RunBlockDescriptor* second;   // the second buffer
@@ -80,24 +83,25 @@ void read_on_helper(void* arg) {
 }  // namespace
 
 InputAhead* input_ahead_open(SortContext* ctx, RunBlockDescriptor* engine_block) {
-  if (engine_block == nullptr || !helpers_may_start()) return nullptr;
+  if (engine_block == nullptr) return nullptr;
   bool native = false;
   for (FileGroup* g = ctx->input_groups; g != nullptr; g = g->next) native = native || plugin_calls_may_move(g);
-  if (!native) return nullptr;
+  if (!native || exec_helpers(ctx) == 0) return nullptr;
   const uint64_t room = static_cast<uint64_t>(engine_block->buffer_end - engine_block->data_start);
   void* memory = std::malloc(sizeof(RunBlockDescriptor) + room + 8);
   if (memory == nullptr) return nullptr;
   auto* ahead = new (std::nothrow) InputAhead{};
-  HelperLane* lane = ahead != nullptr ? helper_lane_open(true) : nullptr;
-  if (lane == nullptr) {
-    delete ahead;
+  if (ahead == nullptr) {
     std::free(memory);
     return nullptr;
   }
   auto* second = static_cast<RunBlockDescriptor*>(memory);
   std::memset(second, 0, sizeof *second);
   second->data_start = reinterpret_cast<uint8_t*>(second + 1);
-  ahead->lane = lane;
+  ahead->job.work = read_on_helper;
+  ahead->job.arg = ahead;
+  ahead->job.lane = LANE_ANY;
+  ahead->ctx = ctx;
   ahead->memory = memory;
   ahead->engine = engine_block;
   ahead->second = second;
@@ -115,11 +119,11 @@ void input_ahead_post(InputAhead* ahead, SortContext* ctx, FileGroup* group, Fil
   ahead->attr = &ctx->attributes;
   ahead->group = group;
   ahead->file = file;
-  helper_lane_post(ahead->lane, read_on_helper, ahead);
+  exec_post(ctx, &ahead->job);
 }
 
 PluginResult input_ahead_take(InputAhead* ahead, RunBlockDescriptor** block) {
-  helper_lane_wait(ahead->lane);
+  exec_wait(ahead->ctx, &ahead->job);  // a cancel seen meanwhile stays in the request's flag
   *block = ahead->reading;
   ahead->reading = nullptr;
   return ahead->got;
@@ -128,7 +132,7 @@ PluginResult input_ahead_take(InputAhead* ahead, RunBlockDescriptor** block) {
 int input_ahead_pending(const InputAhead* ahead) { return ahead != nullptr && ahead->reading != nullptr ? 1 : 0; }
 
 RunBlockDescriptor* input_ahead_finish(InputAhead* ahead, FileControlBlock* file) {
-  helper_lane_wait(ahead->lane);
+  exec_wait(ahead->ctx, &ahead->job);
   if (ahead->reading != nullptr) file->io_block = ahead->sorting;  // the dropped read never was
   ahead->reading = nullptr;
   if (file->io_block == ahead->second) {
@@ -140,7 +144,7 @@ RunBlockDescriptor* input_ahead_finish(InputAhead* ahead, FileControlBlock* file
 
 void input_ahead_close(InputAhead* ahead) {
   if (ahead == nullptr) return;
-  helper_lane_close(ahead->lane);
+  exec_wait(ahead->ctx, &ahead->job);
   std::free(ahead->memory);
   delete ahead;
 }

@@ -40,6 +40,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/helpers/executor.h"
 #include "engine/core/merge_internal.h"
 #include "engine/core/merge_phase.h"
 #include "engine/core/run_compress.h"
@@ -226,7 +227,7 @@ int read_further_ahead(SortContext* ctx, RunIndexNode* from) {
     aim_at_entry(ctx, buffer, next, false);
     next->entry.where = INDEX_IN_BUFFER;
     next->block = buffer;
-    if (read_data_block_queued(ctx, buffer, true) != 0) return -1;
+    if (read_data_block_queued(ctx, buffer) != 0) return -1;
   }
   return 0;
 }
@@ -379,7 +380,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   } else if (head->entry.where == INDEX_ON_DISK) {
     block = spare;
     aim_at_entry(ctx, block, head, false);
-    read_data_block_queued(ctx, block, true);
+    read_data_block_queued(ctx, block);
     take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
     spare_used = true;
     if (block->status != BLOCKSTAT_DONE) return -1;
@@ -393,9 +394,9 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   head->entry.where = INDEX_IN_BUFFER;
   if (head->file != nullptr && head->file->state == WFSTATE_FULL) head->file->state = WFSTATE_REUSABLE;
   // Expanded here, the block may prove inconsistent: that report, like a
-  // failed transfer's, comes after the output write under way (work_io.h).
+  // failed transfer's, comes after the open outcome (helpers/executor.h).
   if (!ctx->compress_off && !work_io_take_expanded(ctx, block, head->entry.disk_bytes) &&
-      (work_io_before_transfer() != 0 || kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0))
+      (exec_fence(ctx) != 0 || kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0))
     return -1;
   if (compare_keys(ctx, block->data_start, head->entry.key) != 0) return runs_logic_error(ctx, "kzr0p3ar", 41);
 
@@ -420,7 +421,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
       aim_at_entry(ctx, spare, next, false);
       next->entry.where = INDEX_IN_BUFFER;
       next->block = spare;
-      if (read_data_block_queued(ctx, spare, true) != 0) return -1;
+      if (read_data_block_queued(ctx, spare) != 0) return -1;
       if (read_further_ahead(ctx, next->next) != 0) return -1;
       break;
     }

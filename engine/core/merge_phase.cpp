@@ -240,7 +240,7 @@ int kzr23prg(SortContext* ctx) {
   uint64_t tree_bytes = round_up8(order * sizeof(RunBlockDescriptor*));
   auto* area = static_cast<uint8_t*>(allocate(ctx, tree_bytes + (order + 1 + extra) * one, 115));
   if (area == nullptr) return -1;
-  area_populate_now(area, tree_bytes + (order + 1 + extra) * one);  // its pages in at once, on several cores
+  area_populate_now(ctx, area, tree_bytes + (order + 1 + extra) * one);  // its pages in at once, on several cores
   ctx->merge_tree = reinterpret_cast<RunBlockDescriptor**>(area);
   std::memset(area, 0, tree_bytes);
   uint8_t* first = area + tree_bytes;
@@ -271,7 +271,7 @@ int kzr23prg(SortContext* ctx) {
   ahead->state = BLOCK_READ;
   head->entry.where = INDEX_IN_BUFFER;
   head->block = ahead;
-  if (read_data_block_queued(ctx, ahead, true) != 0) return -1;
+  if (read_data_block_queued(ctx, ahead) != 0) return -1;
 
   // The first blocks, the last buffer but one first.
   uint32_t loaded = 0;

@@ -21,60 +21,49 @@
 // file of a divided output (fdivide_finish, once the call has come back).
 // While the helper writes block A, the request's thread touches neither
 // A, nor the output group, its files or its status block: only the filler
-// runs, on B, and it runs only as far as nothing of it can be seen. The
-// write is finished first
-//   - before the merge queues a work-file write or makes a work file, or
-//     takes back a read queued while the write was under way (the step
-//     work_io.h runs): a transfer has a window message and counts in the
-//     statistics, so it must come after the write's, and must not count
-//     at all when the write failed or the request was cancelled at its
-//     window message;
-//   - before the merge reports a work-file transfer that failed, or a
-//     block it read and found inconsistent: the failure would have come
-//     after the write made in place, and not at all had the write failed
-//     or met a cancel;
+// runs, on B. The write is the executor's open outcome
+// (helpers/executor.h): what the filler does that shows (a work-file
+// write or a new work file, a failure it reports) first takes the write
+// over, and its reads' counts wait for it, so that nothing of the filling
+// comes before the write's own after-step, and nothing at all when the
+// write failed or met a cancel. The write is also taken over
 //   - before a filler that has reported the end of its records
 //     (output_ended) is called again: the merge's closing statistics and
 //     the removal of its work files come after the last write;
 //   - when the filler has filled B.
-// So window messages, statistics and failures come exactly as from the
-// plain loop. What overlaps is the part of the filling that only moves
-// records between memory buffers (for the in-core filler, all of it).
-// A read the merge queues meanwhile does not wait for the write: it starts
-// at once, and its window message follows the write's (work_io.h, owed
-// window messages); had the write failed, the read counts as never made.
+// So messages, statistics and failures come exactly as from the plain
+// loop; the window messages may come in another number and order.
 // A filler that fails on its own while a write is under way (a logic
-// fault; a failed transfer comes after the write) reports first; the
-// write is then taken back without its window message (nor those of the
-// reads queued meanwhile) and, had it failed too, reported after it.
+// fault: everything else it reports takes the write over first) reports
+// first; the write is then taken back without its window message and,
+// had it failed too, reported after it.
 //
 // The loop is used where nothing else of the filler can be seen and the
 // plug-in call may move: one output group written by kzr3multiout (no
 // selection, reconstruction, summation or delimiter of its own) through
-// the native plug-in (helper_use.h), output without equal-key handling
-// (no summation messages half-way), and a process with a second
-// processor.
+// the native plug-in (helpers/helper_use.h), output without equal-key
+// handling (no summation messages half-way), and a request with a helper.
 //
 // Example: three blocks of records and the empty end block. fill A1,
 // post write A1; fill B2 (meanwhile A1 is written; B2 needs the next work
-// block: A1's write is finished first, with its window message); post
-// write B2; fill A3, which reports the end (output_ended); finish B2; post
-// write A3; the end is near, so finish A3 first; fill B (empty: the
-// merge's statistics and its work files removed); the flush call; the
-// files are closed by kzr5octl.
+// block: its read is queued at once, its count kept until A1 is taken
+// over); take A1 over (window message); post write B2; fill A3, which
+// reports the end (output_ended); take B2 over; post write A3; the end is
+// near, so take A3 over first; fill B (empty: the merge's statistics and
+// its work files removed); the flush call; the files are closed by
+// kzr5octl.
 #include "engine/core/output_behind.h"
 
 #include <cstdlib>
 
 #include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
-#include "engine/core/helper_lane.h"
-#include "engine/core/helper_use.h"
+#include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/helper_use.h"
 #include "engine/core/output_divide.h"
 #include "engine/core/output_files.h"
 #include "engine/core/output_write.h"
 #include "engine/core/storage_prep.h"
-#include "engine/core/work_io.h"
 
 namespace {
 
@@ -89,9 +78,11 @@ struct PendingWrite {
 // The loop's state.
 struct Behind {
   SortContext* ctx;
-  HelperLane* lane;
+  HelperJob job;           // the write, on the executor
   PendingWrite w;
-  bool pending;            // a write is under way or not yet taken back
+  bool pending;            // a write is under way and not yet taken over
+  bool abandon;            // take it over without what follows it (the filler failed)
+  bool failed;             // a write taken over ended the request
 };
 
 void write_on_helper(void* arg) {
@@ -100,12 +91,12 @@ void write_on_helper(void* arg) {
 }
 
 // The loop is used for this request (see the top comment).
-bool qualifies(const SortContext* ctx) {
+bool qualifies(SortContext* ctx) {
   const FileGroup* group = ctx->output_group;
   if (group == nullptr || group->next != nullptr || group->file == nullptr) return false;
   if (group->write_block != kzr3multiout || group->file->io_block != ctx->output_block) return false;
   if (ctx->summation_mode != 0 || ctx->check_level_bit1 == 1) return false;
-  return ctx->output_block != nullptr && plugin_calls_may_move(group) && helpers_may_start();
+  return ctx->output_block != nullptr && plugin_calls_may_move(group) && exec_helpers(ctx) > 0;
 }
 
 // The second block: the same data room as the engine's output block.
@@ -120,35 +111,33 @@ RunBlockDescriptor* second_block(const SortContext* ctx, void** memory) {
   return block;
 }
 
-// Takes the write back and does what follows it. 0, or -1 (reported, or
-// a cancel).
-int finish_write(Behind* b) {
-  if (!b->pending) return 0;
+// The write's after-step, on the request's thread (the executor's open
+// outcome): what kzr3fdivide does after its first call, or, when the
+// filler failed or a cancel was seen meanwhile, only the write's own
+// failure. 0, or -1 (reported, or a cancel).
+int after_write(void* arg, bool cancelled) {
+  auto* b = static_cast<Behind*>(arg);
   b->pending = false;
-  work_io_set_before_transfer(nullptr, nullptr);
-  helper_lane_wait(b->lane);
   PendingWrite& w = b->w;
-  if (fdivide_finish(b->ctx, w.attr, w.group, w.first, w.written) == -1) {
-    work_io_forfeit_owed(b->ctx);  // the request ends here: the reads since never were
+  if (b->abandon || cancelled) {
+    fdivide_abandon(b->ctx, w.attr, w.group, w.first, w.written);
+    b->failed = true;
     return -1;
   }
-  return work_io_pay_owed(b->ctx);  // the window messages of the reads queued meanwhile
+  b->failed = fdivide_finish(b->ctx, w.attr, w.group, w.first, w.written) == -1;
+  return b->failed ? -1 : 0;
 }
 
-// The step before a transfer of the merge (work_io.h).
-int finish_before_transfer(void* arg) { return finish_write(static_cast<Behind*>(arg)); }
+// Takes the write over (whoever asks first) and answers how it ended.
+int finish_write(Behind* b) {
+  if (b->pending) exec_fence(b->ctx);
+  return b->failed ? -1 : 0;
+}
 
-// Takes the write back after the filler failed: only the write's own
-// failure is reported; no window message (a cancel may have been seen
-// already, after which the request pumps no more).
+// Takes the write back after the filler failed (see the top comment).
 void abandon_write(Behind* b) {
-  if (!b->pending) return;
-  b->pending = false;
-  work_io_set_before_transfer(nullptr, nullptr);
-  helper_lane_wait(b->lane);
-  PendingWrite& w = b->w;
-  fdivide_abandon(b->ctx, w.attr, w.group, w.first, w.written);
-  work_io_forfeit_owed(b->ctx);
+  b->abandon = true;
+  finish_write(b);
 }
 
 // Starts the write of `block` (records, bytes > 0) as write_to_output_groups,
@@ -165,8 +154,8 @@ void post_write(Behind* b, RunBlockDescriptor* block, uint32_t records) {
   w.group = group;
   w.first = fdivide_begin(group);
   b->pending = true;
-  helper_lane_post(b->lane, write_on_helper, &w);
-  work_io_set_before_transfer(finish_before_transfer, b);
+  exec_post(ctx, &b->job);
+  exec_open_outcome(ctx, &b->job, after_write, b);
 }
 
 // The loop proper. The engine's block and the second one take turns.
@@ -203,16 +192,14 @@ int output_behind_run(SortContext* ctx) {
   void* memory = nullptr;
   RunBlockDescriptor* second = second_block(ctx, &memory);
   if (second == nullptr) return 1;
-  HelperLane* lane = helper_lane_open(true);
-  if (lane == nullptr) {
-    std::free(memory);
-    return 1;
-  }
   RunBlockDescriptor* const engine_block = ctx->output_block;
-  Behind behind{ctx, lane, {}, false};
+  Behind behind{};
+  behind.ctx = ctx;
+  behind.job.work = write_on_helper;
+  behind.job.arg = &behind.w;
+  behind.job.lane = LANE_ANY;
   const int result = run_loop(&behind, engine_block, second);
-  abandon_write(&behind);  // (every way out of the loop has taken its write back)
-  helper_lane_close(lane);
+  abandon_write(&behind);  // (every way out of the loop has taken its write over)
   // Every file that took the second block over (a divided output) gets the
   // engine's block back, as the plain loop would have left it.
   FileGroup* group = ctx->output_group;

@@ -7,8 +7,8 @@
 // A block's life: free list ('f') -> a user ('i') -> a write ('w') or read
 // ('r') that has been done and sits on the completion list -> taken back by
 // the code that queued it -> free list. The transfers are positioned reads
-// and writes (pread/pwrite through platform/fileio.h) done in order by the
-// work I/O helper thread (work_io.h): queuing one hands it over and appends
+// and writes (pread/pwrite through platform/fileio.h) done in order on the
+// request's transfer lane (work_io.h): queuing one hands it over and appends
 // the block, whatever becomes of it, to the end of the completion list, so
 // the list keeps the order in which transfers were queued; a block's
 // outcome (status, counters, messages) is taken over when it leaves the
@@ -27,21 +27,16 @@
 //   release_work_block put a block back on the free list; append_free_work_block
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
-//                      at the end of the next work file in turn and write it
-//                      (during run generation the compression may go to a
-//                      helper and the placing follow, run_write_behind.h).
+//                      at the end of the next work file in turn and write it.
 //   runs_compress_for_write  the byte count of a data block about to be written:
-//                      its compression planned and its cells moved in place
-//                      (run generation hands that to a helper where it can:
-//                      the pass over the block would stall the tree).
+//                      its compression planned and its cells moved in place.
 //   assign_block_position  place and write a block and wait for the write,
 //                      continuing in other work files on a full disk.
 //   spill_to_next_work_file  a block that did not fit (or met a full disk) goes to
 //                      the next usable work file, or to a new one.
 //   read_block_queued / write_block_queued  the transfer, then the completion list;
 //                      read_data_block_queued the same for a data block of a
-//                      run, which the helper expands after the read (and
-//                      whose place it gives back when the merge consumes it).
+//                      run, which the transfer expands after the read.
 //   take_completed_block  take the whole list, its first block, or a given block.
 //   read_block_now     read a block and collect it at once (state 'i').
 //   read_work_block / write_work_block  a transfer waited for: the whole byte
@@ -60,10 +55,10 @@
 #include "engine/core/index_phase.h"
 #include "engine/core/run_compress.h"
 #include "engine/core/run_index_raw.h"
-#include "engine/core/run_write_behind.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
+#include "engine/core/helpers/executor.h"
 #include "engine/core/work_io.h"
 
 namespace {
@@ -107,6 +102,9 @@ constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit beh
 // for it, the room is taken and the block written and queued: 0 or -1.
 // kFileTooSmall when it does not fit.
 int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
+  // A place taken shows in the file's size: after the open outcome, and not
+  // at all when the request ended there (helpers/executor.h).
+  if (exec_fence(ctx) != 0) return -1;
   block->work_file = file;
   block->position = file->allocated;
   block->state = BLOCK_WRITE;
@@ -131,7 +129,6 @@ void runs_completion_append(SortContext* ctx, RunBlockDescriptor* block) {
 // Steps 3 and 4 of writing a block: the next work file in turn, the block at
 // its end; a file too small for it sends it on to another one.
 int runs_place_and_queue(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);  // a block placed earlier keeps its place before this one
   WorkFileEntry* file = kzr0gfl1(ctx);
   if (file == nullptr) return -1;
   return runs_queue_in_file(ctx, block, file);
@@ -225,9 +222,7 @@ void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);  // an earlier block still being compressed goes first
   ++ctx->run_blocks_written;
-  if (run_write_behind_ready(ctx)) return run_write_behind(ctx, block);
   block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
   return runs_place_and_queue(ctx, block);
 }
@@ -249,7 +244,6 @@ int assign_block_position(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);
   for (;;) {
     if (block->work_file != nullptr) block->work_file->state = WFSTATE_FULL;
     bool usable_left = false;
@@ -278,48 +272,36 @@ int spill_to_next_work_file(SortContext* ctx, RunBlockDescriptor* block) {
 }
 
 int32_t read_work_block(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);
   if (work_io_queue(ctx, block, false, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
   work_io_settle(ctx, block);
   return block->status;
 }
 
 int32_t write_work_block(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);
   if (work_io_queue(ctx, block, true, WORK_IO_PLAIN) == BLOCKSTAT_FAILED) return block->status;
   work_io_settle(ctx, block);
   return block->status;
 }
 
 int read_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);  // transfers keep the order they were asked for in
   int32_t status = work_io_queue(ctx, block, false, WORK_IO_PLAIN);
   runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
-int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block, bool consumed) {
-  run_write_behind_settle(ctx);
-  const auto extra = static_cast<WorkIoExtra>(WORK_IO_EXPAND | (consumed ? WORK_IO_RELEASE : WORK_IO_PLAIN));
-  int32_t status = work_io_queue(ctx, block, false, extra);
+int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
+  int32_t status = work_io_queue(ctx, block, false, WORK_IO_EXPAND);
   runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block) {
-  run_write_behind_settle(ctx);
   int32_t status = work_io_queue(ctx, block, true, WORK_IO_PLAIN);
   runs_completion_append(ctx, block);
   return status == BLOCKSTAT_FAILED ? -1 : 0;
 }
 
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block) {
-  // A run block still being compressed belongs at the end of the list: it
-  // joins first when the whole list is taken, when the first block is
-  // asked for and the list is empty, and when it is the block asked for.
-  if (mode == TAKE_COMPLETED_ALL || ctx->completed_blocks == nullptr || run_write_behind_holds(ctx, block)) {
-    run_write_behind_settle(ctx);
-  }
   // A block's transfer is over, for whoever looks at it, once the block
   // has left the list: its outcome is taken over first.
   work_io_settle(ctx, mode == TAKE_COMPLETED_ALL ? nullptr : mode == TAKE_COMPLETED_FIRST ? ctx->completed_blocks : block);

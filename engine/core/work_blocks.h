@@ -54,10 +54,8 @@ int read_block_queued(SortContext* ctx, RunBlockDescriptor* block);
 int write_block_queued(SortContext* ctx, RunBlockDescriptor* block);
 // read_block_queued for a data block of a run: unless compress_off, the
 // block is expanded right after the read (kzr0p3ar then finds it done,
-// work_io_take_expanded). `consumed`: nothing reads the block's place
-// again (the merge), so its bytes are given back to the file system after
-// the read (work_io.cpp).
-int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block, bool consumed = false);
+// work_io_take_expanded).
+int read_data_block_queued(SortContext* ctx, RunBlockDescriptor* block);
 // TakeCompletedMode: the whole list, its first block, or `block` (null
 // when it is not on the list).
 RunBlockDescriptor* take_completed_block(SortContext* ctx, int mode, RunBlockDescriptor* block);

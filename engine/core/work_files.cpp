@@ -54,7 +54,7 @@
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/file_identity.h"
-#include "engine/core/run_write_behind.h"
+#include "engine/core/helpers/executor.h"
 #include "engine/core/runs_internal.h"
 #include "engine/core/work_blocks.h"
 #include "engine/core/work_files.h"
@@ -319,7 +319,9 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number) {
 }
 
 int make_work_file(SortContext* ctx) {
-  if (work_io_before_transfer() != 0) return MAKE_WORK_FILE_FAILED;  // reported there, or a cancel
+  // A new file shows (a message, the count of files made): after the
+  // open outcome, and not at all when the request ended there.
+  if (exec_fence(ctx) != 0) return MAKE_WORK_FILE_FAILED;
   // Whatever the transfers queued so far did to the folders (a full disk,
   // a file that could not be written) is known before a new file is made.
   work_io_settle(ctx, nullptr);
@@ -412,7 +414,6 @@ int prepare_work(SortContext* ctx) {
 }
 
 int close_work_file(SortContext* ctx) {
-  run_write_behind_settle(ctx);
   work_io_end(ctx);  // no transfer may still use a descriptor
   int before = ctx->header.result_code;
   bool failed = false;
@@ -434,7 +435,6 @@ int close_work_file(SortContext* ctx) {
 }
 
 int remove_work_files(SortContext* ctx) {
-  run_write_behind_settle(ctx);  // its write is counted
   work_io_end(ctx);
   msg_put(ctx, 0, msg_statistics(MSG_WORK_FILES_USED), MSGLEVEL_SYSTEM, static_cast<int>(ctx->work_files_created));
   if (ctx->work_file_ring == nullptr) return 0;
