@@ -58,6 +58,7 @@
 #include "engine/core/runs_internal.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_files.h"
+#include "engine/core/helpers/executor.h"
 #include "engine/core/work_io.h"
 
 namespace {
@@ -102,9 +103,8 @@ constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit beh
 // kFileTooSmall when it does not fit.
 int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
   // A place taken shows in the file's size: after the open outcome, and not
-  // at all when the request ended there; after a block still being
-  // compressed (work_io.h).
-  if (work_io_place_ready(ctx) != 0) return -1;
+  // at all when the request ended there (helpers/executor.h).
+  if (exec_fence(ctx) != 0) return -1;
   block->work_file = file;
   block->position = file->allocated;
   block->state = BLOCK_WRITE;
@@ -223,25 +223,8 @@ void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block) {
 
 int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
   ++ctx->run_blocks_written;
-  if (!work_io_compress_ready(ctx)) {
-    block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
-    return runs_place_and_queue(ctx, block);
-  }
-  // Compressed behind (work_io.h) where its place cannot depend on its size.
-  if (work_io_place_ready(ctx) != 0) return -1;
-  WorkFileEntry* file = kzr0gfl1(ctx);
-  if (file == nullptr) return -1;
-  const uint64_t whole = runs_data_block_bytes(ctx);
-  const uint64_t room = file->size_limit > file->allocated ? file->size_limit - file->allocated : 0;
-  if (file->fd < 0 || whole > room || whole > static_cast<uint64_t>(block->buffer_end - block->data_start)) {
-    block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
-    return runs_queue_in_file(ctx, block, file);
-  }
-  block->work_file = file;
-  block->state = BLOCK_WRITE;
-  runs_completion_append(ctx, block);
-  work_io_compress_behind(ctx, block);
-  return 0;
+  block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
+  return runs_place_and_queue(ctx, block);
 }
 
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block) {

@@ -84,15 +84,6 @@ struct WorkIo {
     int expanded;               // expand_block's answer, kNotExpanded when not asked
   };
 
-  // A run block whose place and write wait for its compression on a
-  // helper (work_io_compress_behind); null block: none.
-  struct Pending {
-    HelperJob job;              // the compression (LANE_ANY)
-    RunBlockDescriptor* block;  // the block, its work file set
-    RunBlockShape shape;        // its geometry
-    uint64_t bytes;             // set by the job: the bytes to write
-  } pending{};
-
   Job jobs[kSlots];
   uint64_t queued = 0;
   uint64_t settled = 0;
@@ -252,33 +243,6 @@ bool pump_for_transfer(SortContext* ctx) {
   return ctx->cancel_requested == 1 || (msgpump_once() == 1 && ctx->cancel_requested == 1);
 }
 
-// On a helper: compress_block without the context.
-void compress_job(void* arg) {
-  auto* p = static_cast<WorkIo::Pending*>(arg);
-  uint8_t* const data = p->block->data_start;
-  const uint64_t r = compress_plan(p->shape, data);
-  compress_apply(p->shape, data, r);
-  p->bytes = (p->shape.records - r) * p->shape.extent.length;
-}
-
-int32_t queue_now(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
-
-// The run block being compressed, if any, takes its place at the end of
-// its file and its write is queued: before anything else is placed,
-// queued or taken back (work_io_compress_behind).
-void place_pending(SortContext* ctx, WorkIo* io) {
-  WorkIo::Pending& p = io->pending;
-  RunBlockDescriptor* block = p.block;
-  if (block == nullptr) return;
-  exec_wait(ctx, &p.job);
-  p.block = nullptr;
-  WorkFileEntry* file = block->work_file;
-  block->byte_count = static_cast<uint32_t>(p.bytes);
-  block->position = file->allocated;
-  file->allocated += block->byte_count;
-  queue_now(ctx, block, true, WORK_IO_PLAIN);
-}
-
 // What work_io_queue refuses before the window message: a block without
 // an open file or larger than its buffer, or a place no file can have.
 enum TransferCheck { TRANSFER_OK, TRANSFER_NO_BLOCK, TRANSFER_NO_POSITION };
@@ -290,7 +254,9 @@ TransferCheck check_transfer(const RunBlockDescriptor* block) {
   return TRANSFER_OK;
 }
 
-int32_t queue_now(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
+}  // namespace
+
+int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
   block->status = BLOCKSTAT_FAILED;
   // A write changes the work file, and a refusal is reported: both come
   // after the open outcome (executor.h), and not at all when it failed.
@@ -340,39 +306,9 @@ int32_t queue_now(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkI
   return block->status;
 }
 
-}  // namespace
-
-int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
-  if (ctx->work_io != nullptr) place_pending(ctx, ctx->work_io);  // it was queued first
-  return queue_now(ctx, block, write, extra);
-}
-
-bool work_io_compress_ready(SortContext* ctx) {
-  return ctx->runs_started == 1 && ctx->compress_off == 0 && exec_helpers(ctx) > 0 && work_io_of(ctx) != nullptr;
-}
-
-void work_io_compress_behind(SortContext* ctx, RunBlockDescriptor* block) {
-  WorkIo* io = ctx->work_io;
-  place_pending(ctx, io);
-  WorkIo::Pending& p = io->pending;
-  p.job.work = compress_job;
-  p.job.arg = &p;
-  p.job.lane = LANE_ANY;
-  p.block = block;
-  p.shape = run_block_shape(ctx);
-  exec_post(ctx, &p.job);
-}
-
-int work_io_place_ready(SortContext* ctx) {
-  if (exec_fence(ctx) != 0) return -1;
-  if (ctx->work_io != nullptr) place_pending(ctx, ctx->work_io);
-  return 0;
-}
-
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
   WorkIo* io = ctx->work_io;
   if (io == nullptr) return;
-  if (block == nullptr || block == io->pending.block) place_pending(ctx, io);
   uint64_t last = io->queued;
   if (block != nullptr) {
     last = io->settled;
@@ -403,7 +339,6 @@ void work_io_defer_transfers(bool on) { g_deferred.store(on); }
 void work_io_end(SortContext* ctx) {
   WorkIo* io = ctx->work_io;
   if (io == nullptr) return;
-  place_pending(ctx, io);
   settle_until(ctx, io, io->queued);
   ctx->work_io = nullptr;
   delete io;

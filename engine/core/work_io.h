@@ -40,24 +40,6 @@ enum WorkIoExtra : uint8_t {
 // cannot be transferred at all (message issued).
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra);
 
-// Run blocks compressed behind run generation. During run generation, with
-// compression on and a helper (work_io_compress_ready), write_run_block
-// hands a full block whose file has room for it whole to
-// work_io_compress_behind: the block (its work file chosen, state 'w',
-// already on the completion list) is compressed on a helper while the
-// tree fills the next block, and takes its place at the end of its file,
-// with its write queued, before anything else is placed, queued or taken
-// back (this module's entries see to it, and work_io_place_ready before a
-// place is taken): every block gets the place, byte count and bytes it
-// gets when compressed in place.
-bool work_io_compress_ready(SortContext* ctx);
-void work_io_compress_behind(SortContext* ctx, RunBlockDescriptor* block);
-
-// Before a block takes a place on a work file (its end may move): the open
-// outcome taken over (helpers/executor.h; -1 when the request ended
-// there) and a block still being compressed placed. 0 or -1.
-int work_io_place_ready(SortContext* ctx);
-
 // Takes over the outcome of every transfer queued up to `block`'s own
 // (every transfer when block is null): waits for them and sets their
 // blocks' status, counters and flags, with the messages of a failure.
