@@ -40,7 +40,7 @@ struct Executor {
   uint32_t thread_count = 0;              // helpers started
   uint32_t idle = 0;                      // helpers asleep on work_ready
   bool stop = false;                      // helpers end once the queue is empty
-  bool waiting = false;                   // the request's thread sleeps on job_done
+  const HelperJob* awaited = nullptr;     // the job the request's thread sleeps for on job_done
   HelperJob* head = nullptr;              // queued jobs, in posting order
   HelperJob* tail = nullptr;              // the last of them
   bool lane_busy[kLaneCount] = {};        // a job of the lane is running (LANE_ANY: unused)
@@ -59,9 +59,10 @@ struct Executor {
   // (under the lock) The job may start now.
   bool runnable(const HelperJob* job) const { return job->lane == LANE_ANY || !lane_busy[job->lane]; }
 
-  // (under the lock) The first queued job that may start, or null.
-  HelperJob* first_runnable() const {
-    for (HelperJob* j = head; j != nullptr; j = j->next) {
+  // (under the lock) The first queued job that may start, or null; with
+  // `after`, the first one after it.
+  HelperJob* first_runnable(const HelperJob* after = nullptr) const {
+    for (HelperJob* j = after != nullptr ? after->next : head; j != nullptr; j = j->next) {
       if (runnable(j)) return j;
     }
     return nullptr;
@@ -80,7 +81,9 @@ struct Executor {
   }
 
   // (under the lock) Runs a job taken out of the queue, the lock released
-  // meanwhile.
+  // meanwhile. Wakes only who has something to do: the request's thread
+  // when this was its job, or its job may now be run by it; one more
+  // helper when two jobs may start (the calling thread takes one).
   void run(HelperJob* job) {
     job->state = JOB_RUNNING;
     if (job->lane != LANE_ANY) lane_busy[job->lane] = true;
@@ -89,8 +92,11 @@ struct Executor {
     lock.lock();
     job->state = JOB_DONE;
     if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
-    if (waiting) job_done.wake_one();
-    if (idle > 0 && first_runnable() != nullptr) work_ready.wake_one();
+    if (awaited != nullptr && (awaited == job || own_turn(awaited) != nullptr)) job_done.wake_one();
+    if (idle > 0) {
+      const HelperJob* next = first_runnable();
+      if (next != nullptr && first_runnable(next) != nullptr) work_ready.wake_one();
+    }
   }
 
   // (under the lock) The job the request's thread, waiting for `job`, may
@@ -157,9 +163,9 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
     const uint64_t now = clock_monotonic_ns();
     const uint64_t since = now - last_pump;
     if (since < kPumpNs) {
-      ex->waiting = true;
+      ex->awaited = job;
       ex->job_done.wait_for(ex->lock, kPumpNs - since);
-      ex->waiting = false;
+      ex->awaited = nullptr;
       continue;
     }
     last_pump = now;
@@ -187,11 +193,15 @@ void exec_post(SortContext* ctx, HelperJob* job) {
     job->state = JOB_DONE;
     return;
   }
-  ThreadLockHeld held(ex->lock);
-  job->state = JOB_QUEUED;
-  (ex->tail != nullptr ? ex->tail->next : ex->head) = job;
-  ex->tail = job;
-  if (ex->idle > 0 && ex->runnable(job)) ex->work_ready.wake_one();
+  bool wake = false;
+  {
+    ThreadLockHeld held(ex->lock);
+    job->state = JOB_QUEUED;
+    (ex->tail != nullptr ? ex->tail->next : ex->head) = job;
+    ex->tail = job;
+    wake = ex->idle > 0 && ex->runnable(job);
+  }
+  if (wake) ex->work_ready.wake_one();  // outside the lock: the helper need not wait for it
 }
 
 int exec_wait(SortContext* ctx, HelperJob* job) {
