@@ -5,11 +5,15 @@
 # end-to-end tests run the sanitized dravo, engine library and plug-in);
 # then the helper-thread tests under ThreadSanitizer (only their program
 # and the plug-in it loads are built); then, where clang with libFuzzer
-# works, a short run of every fuzz target (tests/fuzz).
-#   bash test.sh                     all four
+# works, a short run of every fuzz target (tests/fuzz). After the normal
+# build's tests, that build is installed into a staging folder, moved, and
+# run from there; its .tar.gz and .deb are built and listed
+# (.ci/install_check.sh).
+#   bash test.sh                     all of them
 #   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
 #   DVX_NO_TSAN=1 bash test.sh       without the ThreadSanitizer build
 #   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
+#   DVX_NO_INSTALL_CHECK=1 bash test.sh  without the installation check
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
 # Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz;
 # build.sh keeps its optimised build apart, in ./build-release.
@@ -69,6 +73,13 @@ line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}"
 build "$build"
 run_tests "$build" "$jobs"
+
+# The installation of that build: staged, moved elsewhere and run there
+# with the build tree out of reach; then the packages (.ci/install_check.sh,
+# a few seconds: it builds nothing).
+if [ -z "${DVX_NO_INSTALL_CHECK:-}" ]; then
+  bash "$here/.ci/install_check.sh" "$build"
+fi
 
 if [ -z "${DVX_NO_SANITIZE:-}" ]; then
   san=${build}-san

@@ -19,7 +19,10 @@
 // from the current directory: a library planted there would run inside the
 // suite. Where a folder is not configured, the folder of the module that
 // holds this code (the engine, a plug-in or a command) takes the place of
-// the search path. Nothing here prints: callers report a failed load.
+// the search path; a configured folder that is not absolute is taken from
+// the folder of the store file that names it (reg_resolve_path), never
+// from the current directory. Nothing here prints: callers report a
+// failed load.
 #include "common/libload.h"
 
 #include <cstdint>
@@ -76,28 +79,22 @@ void* load_beside_module(const std::string& file) {
   return dl_open_path(dl_join(folder.c_str(), file.c_str()).c_str());
 }
 
-// A string value of the machine root, or "" when the key or the value is
-// missing, has the other type or does not fit max_bytes (NUL included).
-std::string machine_string(const char* key, const char* name, size_t max_bytes) {
+// A folder value of the machine root as the path it stands for (a relative
+// one from the store file's folder, reg_resolve_path), or "" when the key
+// or the value is missing or empty, has the other type or does not fit
+// max_bytes (NUL included).
+std::string machine_folder(const char* key, const char* name, size_t max_bytes) {
   std::vector<char> buf(max_bytes);
   size_t length = 0;
   if (reg_read_string(REG_MACHINE, key, name, buf.data(), buf.size(), &length) != REG_OK) {
     return std::string();
   }
-  return std::string(buf.data(), length);
-}
-
-// A configured folder is used only when it is absolute ('\' counting as
-// '/'): a relative one would be taken from the current directory, and so
-// would a folder written for another system ("C:\Prog").
-bool is_absolute_folder(const std::string& folder) {
-  return !folder.empty() && (folder[0] == '/' || folder[0] == '\\');
+  return reg_resolve_path(REG_MACHINE, std::string(buf.data(), length).c_str());
 }
 
 // Folder + separator + file into the fixed path buffer; false when it would
-// not fit or the folder is not absolute. '\' in the folder counts as '/'.
+// not fit. '\' in the folder counts as '/'.
 bool build_configured_path(const std::string& folder, const std::string& file, char* out) {
-  if (!is_absolute_folder(folder)) return false;
   std::string path = dl_join(folder.c_str(), file.c_str());
   if (path.size() + 1 > kPathBufferSize) return false;
   std::memcpy(out, path.c_str(), path.size() + 1);
@@ -105,10 +102,10 @@ bool build_configured_path(const std::string& folder, const std::string& file, c
 }
 
 // Loads a library that lives in the folder named by the value
-// Product_Directory of key (machine root). Without that value, or when it is
-// empty, the folder of the loading module is used. A configured folder that
-// is not absolute, or a path that does not fit the path buffer, loads
-// nothing.
+// Product_Directory of key (machine root; a relative folder is taken from
+// the store file's folder). Without that value, or when it is empty, the
+// folder of the loading module is used. A path that does not fit the path
+// buffer loads nothing.
 void* load_from_product_folder(const char* key, const char* logical_name) {
   std::string file = dl_file_name(logical_name);
   char path[kPathBufferSize];
@@ -117,7 +114,8 @@ void* load_from_product_folder(const char* key, const char* logical_name) {
   int status = reg_read_string(REG_MACHINE, key, kProductDirectory, value.data(), value.size(), &length);
   if (status == REG_TOO_LONG) return nullptr;  // a folder that long cannot fit the path either
   if (status == REG_OK && length > 0) {
-    if (!build_configured_path(std::string(value.data(), length), file, path)) return nullptr;
+    const std::string folder = reg_resolve_path(REG_MACHINE, std::string(value.data(), length).c_str());
+    if (!build_configured_path(folder, file, path)) return nullptr;
     return dl_open_path(path);
   }
   return load_beside_module(file);
@@ -221,8 +219,8 @@ int locate_cobol_runtime(char* buf, size_t* size_inout) {
   if (!module_folder.empty()) consider(&best, dl_join(module_folder.c_str(), klx.c_str()), 0);
 
   // 2. The COBOL product's own folder.
-  std::string rts = machine_string(kCobolKey, kRtsProductDirectory, kProbeBufferSize);
-  if (is_absolute_folder(rts)) consider(&best, dl_join(rts.c_str(), klx.c_str()), 0);
+  std::string rts = machine_folder(kCobolKey, kRtsProductDirectory, kProbeBufferSize);
+  if (!rts.empty()) consider(&best, dl_join(rts.c_str(), klx.c_str()), 0);
 
   // 3. The newer run-time's name beside the loading module.
   if (!module_folder.empty()) consider(&best, dl_join(module_folder.c_str(), kmx.c_str()), 0);
@@ -241,12 +239,12 @@ int locate_cobol_runtime(char* buf, size_t* size_inout) {
     if (tenths >= 30) {
       // From version 3.0 on the 32-bit run-time sits in "x86" below the
       // run-time folder.
-      std::string base = machine_string(key.c_str(), kRtsProductDirectory, kProbeBufferSize);
-      if (is_absolute_folder(base)) folder = dl_join(base.c_str(), "x86");
+      std::string base = machine_folder(key.c_str(), kRtsProductDirectory, kProbeBufferSize);
+      if (!base.empty()) folder = dl_join(base.c_str(), "x86");
     } else {
-      folder = machine_string(key.c_str(), kProductDirectory, kProbeBufferSize);
+      folder = machine_folder(key.c_str(), kProductDirectory, kProbeBufferSize);
     }
-    if (!is_absolute_folder(folder)) continue;
+    if (folder.empty()) continue;
     consider(&best, dl_join(folder.c_str(), kmx.c_str()), tenths);
   }
 

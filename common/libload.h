@@ -14,8 +14,9 @@
 //     registry value Product_Directory of SOFTWARE\Talvera\Dravomat; when
 //     the value is missing or empty, the folder of the loading module (the
 //     deliverable this library is linked into). A configured folder that is
-//     not absolute, or a folder + '/' + file (+ NUL) longer than 256 bytes,
-//     loads nothing; there is no second attempt elsewhere.
+//     not absolute is taken from the folder of the store file
+//     (reg_resolve_path); a folder + '/' + file (+ NUL) longer than 256
+//     bytes loads nothing; there is no second attempt elsewhere.
 //   - "COBOL File System": the run-time that locate_cobol_runtime picks;
 //     without one, klxfrm.so in Product_Directory of
 //     SOFTWARE\Talvera\Quellan, by the same rules.
@@ -50,7 +51,8 @@ int kzr0saddr(void** entry, void* module, const char* symbol);
 // in RTS_Product_Directory + "x86" from version 3.0 on, else in
 // Product_Directory. A later candidate replaces the best only with a
 // higher version, or, among version subkeys, with an equal version and a
-// higher subkey version. Missing, empty or relative folders are passed over.
+// higher subkey version. Missing or empty folders are passed over; a
+// relative one is taken from the folder of the store file.
 int locate_cobol_runtime(char* buf, size_t* size_inout);
 
 // Version that the run-time library at path reports: -1 not loadable, 0 no

@@ -4,14 +4,17 @@
 // configured level (DVDBG_MSGLEVEL, the caller's level, DRAVO_MSGLEVEL, else
 // 2) and the message-file name (DVDBG_MSGFILE, the caller's name,
 // DRAVO_MSGFILE); it opens nothing. msg_open_file opens the named file for
-// appending. msg_put keeps the first nonzero result code in the context,
-// hands the code to the event-log report, and prints the catalogue text of
-// the message when its level is within the configured one: to the console
-// stream (chosen anew per message from DVDBG_MSGOUT / DRAVO_MSGOUT) and to
-// the message file, as the table in print_text says; at level 6 a failing
-// message is followed by two detail lines. msg_close closes the file and
-// drops the control. msg_event_report writes an error event for the serious
-// result codes when DRAVO_EVENTLOG is "YES". msg_put_plain prints without a
+// appending, with the outputs' rule for symbolic links (a link another
+// user planted in a shared sticky folder is not followed, and a link must
+// reach a regular file: platform/protected_open.h). msg_put keeps the
+// first nonzero result code in the context, hands the code to the
+// event-log report, and prints the catalogue text of the message when its
+// level is within the configured one: to the console stream (chosen anew
+// per message from DVDBG_MSGOUT / DRAVO_MSGOUT) and to the message file,
+// as the table in print_text says; at level 6 a failing message is
+// followed by two detail lines. msg_close closes the file and drops the
+// control. msg_event_report writes an error event for the serious result
+// codes when DRAVO_EVENTLOG is "YES". msg_put_plain prints without a
 // context.
 //
 // Catalogue texts are the only formats; the caller's values are arguments
@@ -35,6 +38,7 @@
 #include "platform/environment.h"
 #include "platform/eventlog.h"
 #include "platform/fileio.h"
+#include "platform/protected_open.h"
 
 namespace {
 
@@ -227,7 +231,7 @@ int msg_open_file(void* context) {
   MessageControl* mc = header->message_control;
   if (mc != nullptr && mc->file_fd >= 0) return 0;
   if (mc != nullptr && mc->file_name != nullptr) {
-    int fd = file_open(mc->file_name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int fd = file_open_protected(mc->file_name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd >= 0) {
       mc->file_fd = fd;
       return 0;

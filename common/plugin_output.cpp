@@ -1,26 +1,46 @@
 // The named outputs of the plug-ins that write files themselves
 // (plugin_output.h): the record in the request pool, its address in the
-// file block.
+// file block, the files of a divided output that wait for their group's
+// end, and the report of attributes a replaced file could not pass on.
+//
+// Example: the list A, B, C with A and B on a small disk. A fills up: the
+// engine closes A (kept open and unnamed: A waits) and opens B; B fills
+// up and waits too; the run ends in C, and C's close (group_end, or C
+// being the list's last) names A, then B, then C. Had the run failed in
+// C, its discarding close would have dropped A and B with it, and every
+// old file of the list would have stayed.
 #include "common/plugin_output.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "common/msg.h"
+#include "common/msgnum.h"
 #include "common/pool.h"
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/output_file.h"
 
 namespace {
 
-static_assert(sizeof(OutputFile*) <= sizeof(FileControlBlock::plugin_reserved), "room for the record's address");
+// One named output of a plug-in.
+struct PluginOutput {
+  OutputFile out;    // the output itself
+  void* context;     // the request's context: pool and messages
+  uint8_t waiting;   // closed complete; takes its name with its group's end
+  uint8_t _pad[7];   // alignment
+};
 
-OutputFile* record_of(const FileControlBlock* file) {
-  OutputFile* out = nullptr;
+static_assert(sizeof(PluginOutput*) <= sizeof(FileControlBlock::plugin_reserved), "room for the record's address");
+
+PluginOutput* record_of(const FileControlBlock* file) {
+  PluginOutput* out = nullptr;
   std::memcpy(&out, file->plugin_reserved, sizeof out);
   return out;
 }
 
-void set_record(FileControlBlock* file, OutputFile* out) { std::memcpy(file->plugin_reserved, &out, sizeof out); }
+void set_record(FileControlBlock* file, PluginOutput* out) { std::memcpy(file->plugin_reserved, &out, sizeof out); }
 
 // The target's text in the request pool, behind nothing else.
 char* keep_in_pool(void* context, const char* text, size_t length) {
@@ -31,33 +51,134 @@ char* keep_in_pool(void* context, const char* text, size_t length) {
   return copy;
 }
 
+// The first file of the file's group, where its list begins.
+FileControlBlock* first_of_group(const FileControlBlock* file) {
+  const FileGroup* group = file->group;
+  if (group == nullptr) return nullptr;
+  return group->file_list != nullptr ? group->file_list : group->file;
+}
+
+// Whether a closed, complete output waits for its group's end: a further
+// file of its list will be opened, and this close did not end the group.
+bool waits_for_group(const FileControlBlock* file) {
+  return file->group != nullptr && file->next != nullptr && file->group_end == 0;
+}
+
+// Attributes of a replaced file that did not come over, at level 3.
+void report_attributes(const PluginOutput* rec) {
+  const XattrCopyReport& a = rec->out.attributes;
+  if (a.first_error == 0 || rec->context == nullptr) return;
+  std::string detail;
+  if (a.first_name[0] != '\0') detail = std::string(a.first_name) + ": ";
+  detail += std::strerror(a.first_error);
+  const uint32_t more = a.unread + a.unset > 1 ? a.unread + a.unset - 1 : 0;
+  if (more != 0) detail += " (and " + std::to_string(more) + " more not copied)";
+  msg_put(rec->context, 0, MSG_ATTRIBUTE_ERROR, MSGLEVEL_SUMMARY, rec->out.target, detail.c_str());
+}
+
+// The output takes its name. 0, or -1 with errno.
+int commit(PluginOutput* rec) {
+  if (output_commit(&rec->out) != 0) return -1;
+  report_attributes(rec);
+  return 0;
+}
+
+// Drops every file of the group that waits for its name.
+void drop_waiting(const FileControlBlock* file) {
+  for (FileControlBlock* f = first_of_group(file); f != nullptr; f = f->next) {
+    PluginOutput* rec = record_of(f);
+    if (rec == nullptr || !rec->waiting) continue;
+    output_discard(&rec->out);
+    set_record(f, nullptr);
+  }
+}
+
 }  // namespace
+
+std::string plugin_stage_folders() {
+  for (const char* name : {"DVDBG_TMPDIR", "DRAVO_TMPDIR", "TEMP", "TMP", "TMPDIR"}) {
+    const char* value = env_value(name);
+    if (value != nullptr) return value;
+  }
+  return "/tmp";
+}
 
 int plugin_output_open(FileControlBlock* file, PluginStatusBlock* status, const char* path) {
   set_record(file, nullptr);
-  auto* out = status->context != nullptr
-                  ? static_cast<OutputFile*>(pool_alloc(status->context, POOL_REQUEST, sizeof(OutputFile)))
-                  : nullptr;
-  if (out == nullptr) {
+  void* context = status->context;
+  auto* rec = context != nullptr ? static_cast<PluginOutput*>(pool_alloc(context, POOL_REQUEST, sizeof(PluginOutput)))
+                                 : nullptr;
+  const std::string folders = plugin_stage_folders();
+  char* kept_folders = context != nullptr ? keep_in_pool(context, folders.data(), folders.size()) : nullptr;
+  if (rec == nullptr || kept_folders == nullptr) {
     errno = ENOMEM;
     return -1;
   }
-  if (output_open(out, path, keep_in_pool, status->context) != 0) return -1;
-  set_record(file, out);
-  return out->fd;
+  std::memset(rec, 0, sizeof *rec);
+  rec->context = context;
+  const uint8_t division = file->group != nullptr ? file->group->info.output_division : status->output_division;
+  OutputPlan plan{kept_folders, static_cast<uint8_t>(division != 0 && file->next != nullptr ? 1 : 0)};
+  if (output_open(&rec->out, path, &plan, keep_in_pool, context) != 0) return -1;
+  set_record(file, rec);
+  return rec->out.fd;
 }
 
 int plugin_output_ready(FileControlBlock* file) {
-  OutputFile* out = record_of(file);
-  if (out == nullptr || !out->cut_pending) return 0;
-  return output_before_write(out);
+  PluginOutput* rec = record_of(file);
+  if (rec == nullptr) return 0;
+  if (output_before_write(&rec->out) != 0) return -1;
+  file->handle = rec->out.fd;
+  return 0;
+}
+
+int plugin_output_write(FileControlBlock* file, const void* data, size_t n, size_t* written) {
+  PluginOutput* rec = record_of(file);
+  if (rec == nullptr) return file_write_full(file->handle, data, n, written) < 0 ? -1 : 0;
+  const int rc = output_write(&rec->out, data, n, written);
+  file->handle = rec->out.fd;
+  return rc;
+}
+
+int64_t plugin_output_free_bytes(const FileControlBlock* file) {
+  const PluginOutput* rec = record_of(file);
+  return rec != nullptr ? output_free_bytes(&rec->out) : file_free_bytes_fd(file->handle);
+}
+
+bool plugin_output_work_failed(const FileControlBlock* file) {
+  const PluginOutput* rec = record_of(file);
+  return rec != nullptr && rec->out.stage_failed != 0;
 }
 
 int plugin_output_close(FileControlBlock* file, bool keep) {
-  OutputFile* out = record_of(file);
+  PluginOutput* rec = record_of(file);
+  if (rec == nullptr) return file_close(file->handle);
+  if (!keep) {
+    output_discard(&rec->out);
+    set_record(file, nullptr);
+    drop_waiting(file);
+    return 0;
+  }
+  if (waits_for_group(file)) {
+    rec->waiting = 1;
+    return 0;
+  }
+  // The group's end: the files that wait, in list order, then this one.
+  // After a failure the rest are dropped: their targets stay as they were.
+  int err = 0;
+  for (FileControlBlock* f = first_of_group(file); f != nullptr && f != file; f = f->next) {
+    PluginOutput* earlier = record_of(f);
+    if (earlier == nullptr || !earlier->waiting) continue;
+    if (err != 0) output_discard(&earlier->out);
+    else if (commit(earlier) != 0) err = errno;
+    set_record(f, nullptr);
+  }
+  if (err != 0) output_discard(&rec->out);
+  else if (commit(rec) != 0) err = errno;
   set_record(file, nullptr);
-  if (out == nullptr) return file_close(file->handle);
-  if (keep) return output_commit(out);
-  output_discard(out);
-  return 0;
+  errno = err;
+  return err == 0 ? 0 : -1;
+}
+
+void plugin_output_release(FileControlBlock* first_file) {
+  if (first_file != nullptr) drop_waiting(first_file);
 }

@@ -8,9 +8,20 @@
 // statvfs (blocks available to an unprivileged user). file_replace_contents
 // is the one way a configuration file (registry store, profile file) is
 // rewritten: new file beside it, flushed, renamed over the old one.
+//
+// Reads and writes of a descriptor that can block (a pipe, FIFO, socket
+// or terminal) wait in poll, with the signal pipe, before the call
+// (file_wait.h); a write there carries at most FILE_WAIT_WRITE_PIECE
+// bytes, which a ready pipe always takes. A call that fails with EINTR
+// once a signal is noted fails with ECANCELED instead, so that no retry
+// loop goes on for ever. A 0-byte read of a named input asks whether the
+// file shrank (file_end_check). An open for reading of a FIFO is made
+// without blocking: the first read waits for a writer instead, where a
+// signal can end the wait.
 #include "platform/fileio.h"
 
 #include "platform/fault_inject.h"
+#include "platform/file_wait.h"
 #include "platform/regular_file.h"
 
 #include <cerrno>
@@ -19,6 +30,7 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -27,34 +39,94 @@ int64_t free_bytes_of(const struct statvfs& st) {
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
+// A call's answer as the door gives it: EINTR after a noted signal is a
+// cancel (ECANCELED).
+inline ssize_t answered(ssize_t rc) {
+  if (rc < 0 && errno == EINTR) file_interrupted_call();
+  return rc;
+}
+
+// A read's answer: at its end, a named input that shrank is an error.
+inline ssize_t read_answered(int fd, ssize_t got, size_t n) {
+  if (got == 0 && n > 0 && file_end_check(fd) != 0) return -1;
+  return answered(got);
+}
+
+// True when an open for reading names a FIFO, whose plain open would wait
+// for a writer inside the kernel.
+bool fifo_to_read(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_NONBLOCK) != 0 || path == nullptr) return false;
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 }  // namespace
 
 // Opens are rare (a file, not a record, at a time): they are where the
 // fault-injection variable is looked at, so reads and writes never pay.
 int file_open(const char* path, int flags, mode_t mode) {
   fault_inject_refresh();
-  return file_ops()->open(path, flags, mode);
+  const bool fifo = fifo_to_read(path, flags);
+  const int fd = file_ops()->open(path, fifo ? flags | O_NONBLOCK : flags, mode);
+  if (fd < 0) return -1;
+  if (fifo) {
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  }
+  file_kind_opened(fd, flags);
+  return fd;
 }
 int file_mkstemps(char* templ, int suffix_length) {
   fault_inject_refresh();
-  return file_ops()->mkstemps(templ, suffix_length);
+  const int fd = file_ops()->mkstemps(templ, suffix_length);
+  if (fd >= 0) file_kind_made(fd);
+  return fd;
 }
 int file_open_anonymous(const char* folder, const char* for_path, mode_t mode) {
   fault_inject_refresh();
-  return file_ops()->open_anonymous(folder, for_path, mode);
+  const int fd = file_ops()->open_anonymous(folder, for_path, mode);
+  if (fd >= 0) file_kind_made(fd);
+  return fd;
 }
 int file_link_anonymous(int fd, const char* path) { return file_ops()->link_fd(fd, path); }
 // EOPNOTSUPP: the file system has no such files; EISDIR or EINVAL: a
 // kernel that does not know the flag (it reads it as O_DIRECTORY).
 bool file_anonymous_unsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
-int file_close(int fd) { return file_ops()->close(fd); }
-ssize_t file_read(int fd, void* buf, size_t n) { return file_ops()->read(fd, buf, n); }
-ssize_t file_write(int fd, const void* buf, size_t n) { return file_ops()->write(fd, buf, n); }
+int file_close(int fd) {
+  // Forgotten first: once closed, the number may be another thread's.
+  file_kind_closed(fd);
+  return file_ops()->close(fd);
+}
+ssize_t file_read(int fd, void* buf, size_t n) {
+  if (file_may_block(fd)) {
+    for (;;) {
+      if (file_wait_ready(fd, POLLIN) != 0) return -1;
+      const ssize_t got = file_ops()->read(fd, buf, n);
+      // Another reader of the same pipe took the bytes first, on a
+      // descriptor set non-blocking: wait again.
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      return answered(got);
+    }
+  }
+  return read_answered(fd, file_ops()->read(fd, buf, n), n);
+}
+ssize_t file_write(int fd, const void* buf, size_t n) {
+  if (file_may_block(fd)) {
+    const size_t piece = n < FILE_WAIT_WRITE_PIECE ? n : FILE_WAIT_WRITE_PIECE;
+    for (;;) {
+      if (file_wait_ready(fd, POLLOUT) != 0) return -1;
+      const ssize_t put = file_ops()->write(fd, buf, piece);
+      if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      return answered(put);
+    }
+  }
+  return answered(file_ops()->write(fd, buf, n));
+}
 ssize_t file_pread(int fd, void* buf, size_t n, off_t offset) {
-  return file_ops()->pread(fd, buf, n, offset);
+  return read_answered(fd, file_ops()->pread(fd, buf, n, offset), n);
 }
 ssize_t file_pwrite(int fd, const void* buf, size_t n, off_t offset) {
-  return file_ops()->pwrite(fd, buf, n, offset);
+  return answered(file_ops()->pwrite(fd, buf, n, offset));
 }
 off_t file_lseek(int fd, off_t offset, int whence) { return file_ops()->lseek(fd, offset, whence); }
 int file_ftruncate(int fd, off_t length) { return file_ops()->ftruncate(fd, length); }
@@ -216,7 +288,7 @@ bool file_set_hole_size(int fd, uint64_t size) {
   int rc;
   do {
     rc = ::ftruncate(fd, static_cast<off_t>(size));
-  } while (rc != 0 && errno == EINTR);
+  } while (rc != 0 && errno == EINTR && !file_interrupted_call());
   return rc == 0;
 }
 

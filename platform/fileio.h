@@ -3,7 +3,20 @@
 // part-way, a read fail or a disk fill up.
 //
 // Each function behaves as the system call it names (same arguments, same
-// result, errno set on failure). The calls pass through the table of
+// result, errno set on failure), except where a signal or another process
+// is involved (file_wait.h):
+//   - file_read and file_write of a pipe, FIFO, socket or terminal wait in
+//     poll together with the signal pipe, never inside the call; a wait a
+//     noted signal ends fails with ECANCELED; file_write carries at most
+//     FILE_WAIT_WRITE_PIECE bytes there (a short write, as pipes allow);
+//   - every call that fails with EINTR after a signal was noted fails with
+//     ECANCELED instead, so a retry loop after EINTR ends;
+//   - a 0-byte file_read or file_pread of a regular file that file_open
+//     opened for reading only fails with ESTALE when the file is now
+//     shorter than at its open;
+//   - file_open of a FIFO for reading does not wait for a writer (its
+//     first read does).
+// The calls pass through the table of
 // function pointers of file_ops.h; file_ops_install() replaces the table for
 // fault injection and returns the one it replaced. The environment variable DVX_FAULT_INJECT
 // (fault_inject.h) does the same in every deliverable's copy of this door
@@ -54,10 +67,12 @@ int file_make_folder(const char* path, mode_t mode);
 int file_fstatvfs(int fd, struct statvfs* st);
 int file_statvfs(const char* path, struct statvfs* st);
 
-// Reads until n bytes, end of file or an error; EINTR is retried. Returns
-// the bytes read (less than n only at end of file) or -1.
+// Reads until n bytes, end of file or an error; EINTR is retried (until a
+// signal is noted: ECANCELED). Returns the bytes read (less than n only at
+// end of file) or -1.
 ssize_t file_read_full(int fd, void* buf, size_t n);
-// Writes all n bytes, retrying EINTR and short writes. Returns n, or -1 with
+// Writes all n bytes, retrying EINTR (until a signal is noted: ECANCELED)
+// and short writes. Returns n, or -1 with
 // errno and the bytes that did reach the file in *written (may be nullptr).
 ssize_t file_write_full(int fd, const void* buf, size_t n, size_t* written);
 

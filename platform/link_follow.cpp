@@ -57,10 +57,39 @@ int may_follow(const std::string& folder, const struct stat& link) {
   return -1;
 }
 
-// The folder lies on /proc, whose links lead to open files.
+// The folder lies on /proc.
 bool on_process_file_system(const std::string& folder) {
   struct statfs fs;
   return ::statfs(folder.empty() ? "/" : folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// The folder is this process's own descriptor folder, reached by whatever
+// name (/proc/PID/fd is the same folder as /proc/self/fd, the thread's
+// /proc/PID/task/TID/fd the same as /proc/thread-self/fd): its entries are
+// the process's open files. Told by the folder's identity, not its text,
+// so a /proc mounted elsewhere or for another process namespace is no
+// matter.
+bool is_own_descriptor_folder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat mine;
+    if (::stat(own, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino) return true;
+  }
+  return false;
+}
+
+// A link text of /proc that names no path: "pipe:[123]", "socket:[9]",
+// "anon_inode:[eventfd]", "net:[4026531840]" (its first component holds a
+// colon, which no relative text of /proc's own links does, such as
+// "12345" or "self/mounts"), or a file removed meanwhile ("/x (deleted)").
+bool no_path_text(const std::string& text) {
+  static const std::string deleted = " (deleted)";
+  if (text.size() >= deleted.size() && text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0)
+    return true;
+  if (text[0] == '/') return false;
+  const size_t colon = text.find(':');
+  return colon != std::string::npos && colon < text.find('/');
 }
 
 }  // namespace
@@ -111,7 +140,8 @@ int path_follow_protected(const char* path, std::string* out) {
       return -1;
     }
     if (may_follow(done, st) != 0) return -1;
-    if (on_process_file_system(done)) {
+    const bool procfs = on_process_file_system(done);
+    if (procfs && is_own_descriptor_folder(done)) {
       *out = path;
       return 1;
     }
@@ -119,7 +149,7 @@ int path_follow_protected(const char* path, std::string* out) {
     const ssize_t n = ::readlink(next.c_str(), text.data(), text.size() - 1);
     if (n < 0) return -1;
     const std::string target(text.data(), static_cast<size_t>(n));
-    if (target.empty()) {
+    if (target.empty() || (procfs && no_path_text(target))) {
       errno = ENOENT;
       return -1;
     }

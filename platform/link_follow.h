@@ -20,10 +20,18 @@
 //                          else the absolute path the links lead to; a last
 //                          component that does not exist is fine (the name
 //                          of a new file). 1 with *out the path's own text
-//                          when the walk meets a link of the process file
-//                          system (/dev/stdout leads to /proc/self/fd/1):
-//                          such a link names an open file, not a path, and
-//                          only the kernel can follow it. -1 with errno:
+//                          when the walk meets an entry of the process's
+//                          own descriptor folder (/proc/self/fd/N,
+//                          /proc/thread-self/fd/N; /dev/stdout and /dev/fd/N
+//                          lead there): such a link names an open file, not
+//                          a path, and only the kernel can follow it. Any
+//                          other link of the process file system
+//                          (/proc/self, /proc/thread-self, /proc/PID/cwd,
+//                          /proc/PID/root, ...) is read and walked as a path
+//                          like any link; a text that is no path (a pipe's
+//                          "pipe:[...]", a file's name followed by
+//                          " (deleted)") answers -1 with ENOENT, as a
+//                          missing file. -1 with errno:
 //                          EACCES for a link the rule refuses (the kernel's
 //                          own answer), ELOOP after 40 links, or the error
 //                          of a lookup on the way (ENOENT, ENOTDIR, EACCES,

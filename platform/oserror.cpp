@@ -24,7 +24,7 @@ const ErrnoMapping kMappings[] = {
     {ENFILE, 4},        {ENAMETOOLONG, 206},          {ENOSPC, 112}, {EDQUOT, 112},
     {EROFS, 19},        {EIO, 1117},    {EEXIST, 80}, {EBADF, 6},   {ENOMEM, 8},
     {EINVAL, 87},       {EISDIR, 5},    {ELOOP, 1921}, {EFBIG, 223}, {EBUSY, 32},
-    {ETXTBSY, 32},      {EXDEV, 17},    {EPIPE, 109},
+    {ETXTBSY, 32},      {EXDEV, 17},    {EPIPE, 109}, {ESTALE, 1006},
 };
 
 constexpr int kGeneralFailure = 31;

@@ -15,28 +15,51 @@
 // A replacing file takes over the target's permission bits and, as far as
 // the process may, its owner and group when it is made; once complete, and
 // before it takes the target's place, the target's extended attributes
-// (access control lists, security labels, user attributes; best effort).
+// (access control lists, security labels, user attributes; best effort,
+// read through a descriptor that needs no read permission: what could not
+// be carried over is left in OutputFile.attributes for the caller to
+// report).
 //
-// Written in place, the target itself opened without being cut:
+// A regular file that no new file can stand in for is staged
+// (OUTPUT_STAGED): a file with more than one hard link (a rename would part
+// the links), a file whose folder takes no new file from this process (the
+// file is writable, its folder is not), or one the new file could not be
+// given the owner of (another user's file that the process may write, in a
+// folder it shares with that user). The target is opened at once without
+// being cut, and stays as it is until the commit: the output's bytes go to
+// a file without a name (else one whose name is removed at once) in the
+// first usable folder of the plan's list; at the commit the whole result
+// is copied over the target from its first byte and the target is cut to
+// that length. Only a failure or a kill during that copy can leave the
+// target partly written. The room the copy needs is reserved on the
+// target's file system first (fallocate, keeping the size), so a target
+// whose disk cannot hold the result fails the commit untouched. A staged
+// output of a divided output list (OutputPlan.divides) reserves its bytes
+// on the target's file system as it grows, so that file system's disk
+// full is this output's own, as a new file in its folder would meet it;
+// where that file system reserves nothing, the target is written streamed
+// instead (below), as it always was.
+//
+// Written streamed, the target itself opened without being cut
+// (OUTPUT_IN_PLACE):
 //   - an output that is not a regular file (a device, a FIFO);
-//   - a link to an open file of the process (/dev/stdout, /dev/fd/N);
-//   - a file with more than one hard link (a rename would part the links);
-//   - a file no new file can stand in for: its folder takes no new file
-//     from this process (the file is writable, its folder is not), or the
-//     new file cannot be given the target's owner (another user's file
-//     that the process may write, in a folder it shares with that user).
+//   - a link to an open descriptor of the process (/dev/stdout, /dev/fd/N);
+//   - a staged output of a divided list whose file system reserves nothing.
 // Such a regular file keeps its bytes until the first bytes of the run are
-// about to be written (output_before_write cuts it then), so a run that
-// fails or is interrupted before that leaves it as it was; a run that fails
-// later leaves it cut and partly written.
+// about to be written (output_before_write cuts it then).
 //
 // Symbolic links are followed only as the kernel's protected_symlinks rule
 // allows (link_follow.h): the link stays, the file it leads to is written.
 // A link the rule refuses fails the open with EACCES.
 //
 //   output_open          decides how the output is written and opens it
-//   output_before_write  before the first bytes: cuts a file written in place
-//   output_commit        the complete output takes its target's name
+//   output_before_write  before the first bytes: cuts a file written
+//                        streamed, makes a staged output's file
+//   output_write         writes at the output's position (the reservation
+//                        of a staged piece of a divided output)
+//   output_free_bytes    the free space the output's bytes end up in
+//   output_commit        the complete output takes its target's name (or
+//                        is copied over it)
 //   output_discard       an output that is not to be used goes; the target
 //                        stays as it was
 #pragma once
@@ -44,11 +67,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/xattr.h"
+
 // How an output is written (OutputFile.way).
 enum : uint8_t {
   OUTPUT_ANONYMOUS = 1,   // a new file without a name yet, in the target's folder
   OUTPUT_NAMED_TEMP = 2,  // a new file under a temporary name beside the target
-  OUTPUT_IN_PLACE = 3,    // the target itself, opened without being cut
+  OUTPUT_IN_PLACE = 3,    // streamed: the target itself, opened without being cut
+  OUTPUT_STAGED = 4,      // a regular file written in place: the result waits in a work folder until the commit
 };
 
 // Length of the temporary name, without its NUL: ".dvxtmp." and six letters.
@@ -60,38 +86,74 @@ constexpr uint32_t OUTPUT_TEMP_NAME_LENGTH = 14;
 // when there is no room.
 using OutputKeepText = char* (*)(void* owner, const char* text, size_t length);
 
+// What the caller tells output_open beside the name.
+struct OutputPlan {
+  const char* stage_folders;  // folders a staged result may go to, separated by ';', the first usable one taken; nullptr or "": $TMPDIR, else /tmp. Must outlive the output.
+  uint8_t divides;            // 1: a further file of the output's list takes over when this one's disk is full
+};
+
 // One open output. Plain bytes: a plug-in keeps it in its request's pool.
 struct OutputFile {
   int fd;                    // the descriptor the output is written through; -1 once committed or discarded
-  uint8_t way;               // OUTPUT_ANONYMOUS, OUTPUT_NAMED_TEMP or OUTPUT_IN_PLACE
+  int target_fd;             // OUTPUT_STAGED: the target, open read-write and not cut; else -1
+  uint8_t way;               // OUTPUT_ANONYMOUS, _NAMED_TEMP, _IN_PLACE or _STAGED
   uint8_t replaces;          // 1: a new file stands in for an existing one (mode, owner, attributes carried over)
-  uint8_t cut_pending;       // in place: a regular file whose old bytes go before the first write
-  uint8_t _pad7;             // alignment
+  uint8_t cut_pending;       // streamed regular file: its old bytes go before the first write
+  uint8_t divides;           // the plan's divides
+  uint8_t reserving;         // staged piece of a divided output: its bytes are reserved on the target's file system
+  uint8_t stage_failed;      // staged: the last failure was the staged file's own (its folder), never the target's disk
+  uint8_t _pad14[2];         // alignment
   uint32_t mode;             // replaces: the target's permission bits
   uint32_t name_offset;      // bytes of target before its last component (0: no folder part)
+  uint64_t size_at_open;     // staged: the target's size when it was opened (bytes)
+  uint64_t reserved;         // reserving: bytes of the target from offset 0 that are reserved
   char temp_name[OUTPUT_TEMP_NAME_LENGTH + 2];  // OUTPUT_NAMED_TEMP (and at the commit): the temporary's name
   const char* target;        // the path the complete output is given (links followed), kept by `keep`
+  const char* stage_folders; // the plan's folder list (nullptr: the default)
+  XattrCopyReport attributes; // after a commit that replaced a file: the attributes not carried over
 };
 
-// Opens the output `path` (read-write, close-on-exec) and fills *out; the
-// text of its target is kept through `keep` (with `owner`). 0, or -1 with
-// errno: the error a plain open of the name would give (the folder
-// missing, no permission, a folder, a name too long), EACCES for a link
-// the protected_symlinks rule refuses, or ENOMEM when `keep` had no room.
-int output_open(OutputFile* out, const char* path, OutputKeepText keep, void* owner);
+// Opens the output `path` (read-write, close-on-exec; the target of a
+// staged output write-only, its result's file read-write) as `plan` (nullptr:
+// no folder list, no division) says and fills *out; the text of its
+// target is kept through `keep` (with `owner`). 0, or -1 with errno: the
+// error a plain open of the name would give (the folder missing, no
+// permission, a folder, a name too long), EACCES for a link the
+// protected_symlinks rule refuses, or ENOMEM when `keep` had no room.
+int output_open(OutputFile* out, const char* path, const OutputPlan* plan, OutputKeepText keep, void* owner);
 
-// To be called before any byte is written: a regular file written in place
-// loses its old bytes now (once). 0, or -1 with errno.
+// To be called before any byte is written (cheap after the first time): a
+// regular file written streamed loses its old bytes now; a staged output
+// makes its file in the first folder of its list that takes one, and
+// out->fd becomes that file's descriptor. 0, or -1 with errno (staged:
+// stage_failed set; the error of the first folder tried).
 int output_before_write(OutputFile* out);
 
-// The complete output takes its target's name; the descriptor is closed.
-// A file written in place that was never written is cut now (the run
-// wrote nothing). 0, or -1 with errno: the close's error (the file system
-// reported a write that failed) or the link's or rename's; the target is
-// then as it was and nothing is left beside it.
+// Writes the n bytes at the output's current position (after
+// output_before_write), retrying interrupted and short writes. A staged
+// piece of a divided output first reserves the bytes on the target's file
+// system; what that file system cannot take is not written: the write
+// stops there, short, with ENOSPC (or EDQUOT), as a full disk's would. 0,
+// or -1 with errno and the bytes that were written in *written (may be
+// nullptr); a staged output's own write failure sets stage_failed.
+int output_write(OutputFile* out, const void* data, size_t n, size_t* written);
+
+// Free bytes for an unprivileged user on the file system the output's
+// bytes end up on: the target's for a staged output, else the one of the
+// file written. -1 with errno.
+int64_t output_free_bytes(const OutputFile* out);
+
+// The complete output takes its target's name; the descriptors are
+// closed. A file written streamed that was never written is cut now (the
+// run wrote nothing); a staged result is copied over the target, which is
+// then cut to its length. 0, or -1 with errno: the close's error (the
+// file system reported a write that failed) or the link's or rename's or
+// the reservation's (ENOSPC) — the target is then as it was and nothing is
+// left beside it — or the copy's, which may leave a staged target partly
+// written.
 int output_commit(OutputFile* out);
 
 // Closes an output that is not to be used: a new file goes, the target
-// stays as it was (a file written in place keeps what it has). errno is
-// kept.
+// stays as it was (a file written streamed keeps what it has; room a
+// staged output reserved on the target is given back). errno is kept.
 void output_discard(OutputFile* out);

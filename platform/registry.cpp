@@ -19,6 +19,10 @@
 // (unnamed) value, which callers name with "" (so no value can be named "@"
 // itself).
 //
+// A path value that does not begin with '/' is relative to the folder of
+// the store file (reg_resolve_path): an installed tree's store names its
+// libraries as "../../lib/dravonix", so the tree works wherever it is put.
+//
 // Every call reads the file afresh. A write changes the one line it means
 // (or adds a line or a section at the end), keeps every other line as it
 // was, and replaces the file atomically.
@@ -35,6 +39,7 @@
 #include <vector>
 #include <pwd.h>
 
+#include "platform/dynlib.h"
 #include "platform/fileio.h"
 #include "platform/line_file.h"
 #include "platform/paths.h"
@@ -64,6 +69,15 @@ struct Store {
 };
 
 constexpr char kStoreFile[] = "dravonix/registry.ini";
+
+// From the folder of an installed engine or plug-in (<libdir>/dravonix) up
+// to <prefix>/etc, with '/' on both sides ("/../../etc/"); "" when the
+// library folder was configured as an absolute path.
+#ifdef DVX_MODULE_TO_ETC
+constexpr char kModuleToEtc[] = DVX_MODULE_TO_ETC;
+#else
+constexpr char kModuleToEtc[] = "";
+#endif
 
 bool same_text(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -339,6 +353,15 @@ std::string program_folder() {
   return path_folder(buf);
 }
 
+// The store file below `folder` + `up` ("/../etc/..."), folded, when it
+// exists; "" otherwise.
+std::string existing_store(const std::string& folder, const char* up) {
+  if (folder.empty()) return std::string();
+  std::string path = path_absolute((folder + up + kStoreFile).c_str());
+  struct stat st;
+  return file_stat(path.c_str(), &st) == 0 ? path : std::string();
+}
+
 }  // namespace
 
 // The variables that choose a store are read with secure_getenv: a
@@ -347,11 +370,24 @@ std::string reg_store_path(RegRoot root) {
   if (root == REG_MACHINE) {
     const char* env = secure_getenv("DRAVONIX_HKLM");
     if (env && *env) return env;
-    std::string folder = program_folder();
-    if (!folder.empty()) {
-      std::string beside = path_absolute((folder + "/../etc/" + kStoreFile).c_str());
-      struct stat st;
-      if (file_stat(beside.c_str(), &st) == 0) return beside;
+    const std::string program = program_folder();
+    std::string found = existing_store(program, "/../etc/");
+    if (!found.empty()) return found;
+    // Code in a shared object elsewhere (the load stub library in
+    // <prefix>/lib, the engine in <prefix>/lib/dravonix, called by a
+    // program that has no store of its own) looks up from its own folder.
+    static const char anchor = 0;
+    const std::string module = dl_module_folder(&anchor);
+    if (module != program) {
+      found = existing_store(module, "/../etc/");
+      if (found.empty()) found = existing_store(module, "/../../etc/");
+      // An engine or plug-in below a deeper library folder
+      // (lib/x86_64-linux-gnu/dravonix): the way up the build was
+      // configured with.
+      if (found.empty() && *kModuleToEtc != '\0' && std::strcmp(kModuleToEtc, "/../../etc/") != 0) {
+        found = existing_store(module, kModuleToEtc);
+      }
+      if (!found.empty()) return found;
     }
     return std::string("/etc/") + kStoreFile;
   }
@@ -360,6 +396,17 @@ std::string reg_store_path(RegRoot root) {
   const char* xdg = secure_getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + kStoreFile;
   return home_folder() + "/.config/" + kStoreFile;
+}
+
+std::string reg_resolve_path(RegRoot root, const char* value) {
+  if (value == nullptr || *value == '\0') return std::string();
+  if (value[0] == '/' || value[0] == '\\') return value;
+  std::string relative = value;
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  const std::string store = path_absolute(reg_store_path(root).c_str());
+  return path_absolute((path_folder(store.c_str()) + "/" + relative).c_str());
 }
 
 int reg_open_key(RegRoot root, const char* key) {

@@ -12,7 +12,22 @@
 // Where the files are:
 //   machine root: $DRAVONIX_HKLM when set; else ../etc/dravonix/registry.ini
 //                 from the folder of the running program (/proc/self/exe),
-//                 when that file exists; else /etc/dravonix/registry.ini.
+//                 when that file exists; else, for code in a shared object
+//                 outside the program's folder (the load stub library a
+//                 program links, the engine it loads),
+//                 ../etc/dravonix/registry.ini and then
+//                 ../../etc/dravonix/registry.ini from that object's folder
+//                 (and, for an engine below a deeper library folder such as
+//                 lib/x86_64-linux-gnu/dravonix, the way up to etc/ the
+//                 build was configured with), when one exists; else
+//                 /etc/dravonix/registry.ini.
+// So an installed tree finds its own store from its programs
+// (<prefix>/bin), its library (<prefix>/lib) and its engine
+// (<prefix>/lib/dravonix), wherever the tree was put.
+//
+// Path values: a folder or file the store names (reg_resolve_path) that
+// does not begin with '/' is relative to the folder of the store file, so
+// a store written as "../../lib/dravonix" moves with its tree.
 //   user root:    $DRAVONIX_HKCU when set; else
 //                 $XDG_CONFIG_HOME/dravonix/registry.ini (default ~/.config).
 // The file is read afresh on every call: configuration is read rarely and a
@@ -52,6 +67,16 @@ int reg_open_key(RegRoot root, const char* key);
 // failure. length_out may be nullptr.
 int reg_read_string(RegRoot root, const char* key, const char* name,
                     char* buf, size_t size, size_t* length_out);
+
+// The path a path value of a store stands for (a folder or a file the store
+// names: DLL_Name, Product_Directory, insdir, the COBOL run-time folders).
+// A value that begins with '/' or '\' is absolute and comes back as it is.
+// Any other value is relative to the folder of the root's store file as
+// reg_store_path finds it (that name, not the file a link there leads to):
+// the two are joined, '\' read as '/', and "." and ".." folded as text
+// ("../../lib" beside /opt/d/etc/dravonix/registry.ini is /opt/d/lib).
+// "" (a missing or empty value) stays "".
+std::string reg_resolve_path(RegRoot root, const char* value);
 
 // Reads a dword value. A string value is REG_WRONG_TYPE.
 int reg_read_dword(RegRoot root, const char* key, const char* name, uint32_t* out);

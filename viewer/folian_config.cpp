@@ -18,6 +18,7 @@
 #include "viewer/folian_config.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/fileio.h"
 #include "platform/registry.h"
@@ -337,6 +338,15 @@ std::string frame_key_name(const std::string& text) {
     }
   }
   return key.empty() ? kDefaultFrameKey : key;
+}
+
+std::string documentation_folder(const std::string& program_folder) {
+  struct stat st;
+  if (file_stat((program_folder + kConfigurationFile).c_str(), &st) == 0) return program_folder;
+  // An installed tree keeps the pages out of bin/, in share/dravonix/docs.
+  const std::string installed = program_folder + "../share/dravonix/docs/";
+  if (file_stat((installed + kConfigurationFile).c_str(), &st) == 0) return installed;
+  return program_folder;
 }
 
 std::string load_frame_key_name(const std::string& program_folder) {

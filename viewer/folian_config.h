@@ -72,6 +72,14 @@ FolianResult parse_folian(const std::string& text, const std::string& program_fo
 // Reads program_folder + "folian.ini" into `tree`.
 FolianResult load_folian(const std::string& program_folder, MachineValues& machine, DocTree* tree);
 
+// The folder whose "folian.ini" the viewer reads, ending with "/": the
+// program's own folder (program_folder, ending with "/") when the file is
+// there, as in the build tree; otherwise the installed pages in
+// share/dravonix/docs/ beside the program's bin/ folder, when the file is
+// there; otherwise the program's folder (whose missing file the viewer
+// then reports).
+std::string documentation_folder(const std::string& program_folder);
+
 // The frame's key from the text of the configuration file: the last
 // "%REGISTRY=" value before "%END" (a value over 99 characters clears
 // it), else kDefaultFrameKey. An empty key counts as none.

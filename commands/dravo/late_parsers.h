@@ -15,7 +15,7 @@
 
 #include "commands/dravo/command_context.h"
 #include "commands/dravo/option_pass.h"
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 
 struct OptionUse;
 

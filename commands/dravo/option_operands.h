@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "commands/shared/number_text.h"   // read_digits, read_position_length
+#include "common/number_text.h"   // read_digits, read_position_length
 
 constexpr uint32_t kLargestSigned32 = kLargestItemNumber;
 constexpr uint32_t kLargestUnsigned32 = 0xFFFFFFFF;

@@ -9,10 +9,9 @@
 //   "-z 80"      of the word behind blanks and tabs, or when nothing is left
 //   "-z" "80"    the next word, whatever it holds (-o -s makes -s the
 //                output name); with no next word, message 6 naming the
-//                word. -t keeps its operand exactly as typed. -e, -p and
-//                -M are only noted: their parsers, after the pass, refuse
-//                a missing operand (message 5), so "-M" as the last word
-//                is no syntax error here.
+//                word, for every option alike ("-e" as the last word too).
+//                -t keeps its operand exactly as typed. -e, -p and -M are
+//                only noted: their parsers run after the pass.
 //   "-j"         a letter that is no option: message 4 naming the word as
 //                typed, after its operand has been taken.
 //   "-"          alone: message 4 naming it.
@@ -53,7 +52,7 @@ int parse_operand_word(CommandContext* ctx, const CommandLine& line, int* index)
   if (spec == nullptr) {
     return option_error(ctx, operand == nullptr ? MSG_SYNTAX : MSG_OPTION_INVALID, word);
   }
-  if (operand == nullptr && spec->kind != OPERAND_LATE) return option_error(ctx, MSG_SYNTAX, word);
+  if (operand == nullptr) return option_error(ctx, MSG_SYNTAX, word);
   return spec->handler(ctx, *spec, OptionUse{word, operand});
 }
 

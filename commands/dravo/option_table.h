@@ -12,8 +12,7 @@ enum OperandKind : uint8_t {
   OPERAND_NONE = 0,   // a flag letter; flag letters combine in one word (-su)
   OPERAND_WORD,       // blanks and tabs behind the letter skipped; the rest of the word, else the next word
   OPERAND_RAW,        // the rest of the word exactly as it stands, else the next word exactly (-t)
-  OPERAND_LATE,       // as OPERAND_WORD, but a missing operand is left to the option's late parser
-                      // (-e, -p, -M report it as an invalid value, message 5)
+  OPERAND_LATE,       // as OPERAND_WORD; the operand is only noted, its parser runs after the pass (-e, -p, -M)
 };
 
 // One use of an option on the command line.

@@ -14,7 +14,7 @@
 //                                  at most ten digits
 //
 // Lengths are 1 to 256. The bytes come from the shared constant builder
-// under the rules of this file (commands/shared/constant_encode.h) and are
+// under the rules of this file (common/constant_encode.h) and are
 // copied into a block of exactly their length in the reader's work area.
 #include <cstring>
 #include <vector>
@@ -22,7 +22,7 @@
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/name_tables.h"
 #include "commands/dravo/procdef_state.h"
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 #include "common/field_types.h"
 
 namespace {

@@ -24,9 +24,12 @@
 // second, the scan, fills one KeyEntry per counted item. A position at the
 // end with no type behind it ("0.8asc 12") is not counted, so it is no key:
 // it is passed over, not refused. Every col key points to one
-// collating table, the identity changed by the collating items (x and
+// collating table, 256 zero bytes changed by the collating items (x and
 // groups of four hexadecimal digits XXYY: byte XX weighs YY, anywhere in
-// the value), as -x builds it on the command line. Each kanji key gets a
+// the value): a byte no item names weighs 0, so without items every
+// record is equal on a col key. (The windowed front end starts from the
+// identity instead, and -x on the command line changes the identity; a
+// storage file read here is the file's own definition.) Each kanji key gets a
 // definition of its own built from the kanji group:
 //   std[BSOKC...]                   form 1, up to four attribute letters
 //   dic[BSOKC...]pos.len{asc|ebc}   form 2 with the reading field
@@ -190,7 +193,7 @@ int read_procdef_keys(ProcdefReader* r) {
 
   auto* table = static_cast<uint8_t*>(procdef_alloc(r, kTableSize));
   if (table == nullptr) return kPassFailed;
-  for (size_t i = 0; i < kTableSize; ++i) table[i] = static_cast<uint8_t>(i);
+  std::memset(table, 0, kTableSize);
   CommandContext* ctx = r->ctx;
   if (list_replace(ctx, LIST_KEYS, count) != 0) return kPassFailed;
 

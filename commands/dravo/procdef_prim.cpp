@@ -26,6 +26,7 @@
 //   [Dravomat] RecordSeparator  CRLF / LF / CR
 //
 // A missing required key ends the pass at once with the missing-key notice.
+// The message level of the run is set to 2 (errors only) after Reconstruct.
 //
 // Memory is computed in 64 bits and capped like -y: 2097152 KB and more
 // give 0x7FFFFC00 bytes. The number of merge inputs is counted the way
@@ -34,10 +35,14 @@
 
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/procdef_state.h"
+#include "common/msgnum.h"
 
 namespace {
 
-constexpr uint8_t kMessageLevel = 1;
+// Errors are printed, the statistics and the banner (level 3 and up) are
+// not: a stored run that fails says why. DVDBG_MSGLEVEL still decides over
+// this level (common/msg.cpp).
+constexpr uint8_t kMessageLevel = MSGLEVEL_ERROR;
 constexpr uint8_t kCheckLevel = 1;
 constexpr uint8_t kWideCharacters = 0x02;   // keyoption2
 constexpr uint8_t kArithmetic = 0x10;       // keyoption of CompareAsArith

@@ -27,7 +27,9 @@
 // The work area is DRAVO_PDEFWORK kilobytes (only that name, no DVDBG_
 // twin; the leading digits of its value), else 512 KB. Every value is read
 // into a buffer of the file's size, so a file must fit the area a few
-// times over; a larger one needs the variable.
+// times over; a larger one needs the variable. A file whose buffer does not
+// fit (or one over 16 MiB) is refused as the value of -P (message 5), with
+// the largest size the area takes at level 3.
 #include "commands/dravo/procdef_reader.h"
 
 #include <fcntl.h>
@@ -41,6 +43,7 @@
 #include "commands/dravo/command_messages.h"
 #include "commands/dravo/option_table.h"
 #include "commands/dravo/procdef_state.h"
+#include "commands/shared/option_file_size.h"
 #include "common/env.h"
 #include "common/msgnum.h"
 #include "common/pool.h"
@@ -59,6 +62,7 @@ constexpr size_t kFullPathRoom = 520;                 // bytes for the absolute 
 constexpr int kStandardOutput = 1;
 constexpr int kErrorAccessDenied = 5;                 // a folder named as the file
 constexpr uint32_t kMostWordsWithP = 2;               // the -P word and its file name, or one more word
+constexpr char kOptionName[] = "-P";
 
 // The work area's size in bytes; 0 when memory for the variable ran out
 // (reported by the pool).
@@ -88,6 +92,14 @@ void report_open_error(CommandContext* ctx, const char* path, int error) {
   report_file_error(ctx, MSG_FILE_OPEN, path, number);
 }
 
+// The largest file the reader takes: its value buffer (the file's size)
+// must fit what is left of the work area, and no configuration file is
+// read past FILE_CONFIG_MAX_BYTES.
+uint64_t largest_file(const ProcdefReader& r) {
+  const uint64_t fits = procdef_largest_alloc(&r);
+  return fits < FILE_CONFIG_MAX_BYTES ? fits : FILE_CONFIG_MAX_BYTES;
+}
+
 // Opening steps: the work area, the full name, the file proved readable
 // and not empty, the value buffer. 0 or -1 (reported where the steps say).
 int open_procdef_file(ProcdefReader* r, const char* file_name) {
@@ -114,7 +126,7 @@ int open_procdef_file(ProcdefReader* r, const char* file_name) {
     if (errno == EINVAL) {
       msg_put(ctx, 0, MSG_BAD_ATTRIBUTE, kCommandMessageLevel, path);
     } else if (errno == EFBIG) {
-      msg_put(ctx, 0, MSG_FILE_TOO_LARGE, kCommandMessageLevel, path);
+      report_option_file_too_large(ctx, kOptionName, largest_file(*r));
     } else {
       report_open_error(ctx, path, errno == EISDIR ? kErrorAccessDenied : win_error_from_errno(errno, path));
     }
@@ -123,7 +135,9 @@ int open_procdef_file(ProcdefReader* r, const char* file_name) {
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   r->file_size = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 
+  const uint64_t largest = largest_file(*r);
   r->value = static_cast<char*>(procdef_alloc(r, r->file_size));
+  if (r->value == nullptr) report_option_file_too_large(ctx, kOptionName, largest);
   auto* content = r->value != nullptr
                       ? static_cast<uint8_t*>(pool_alloc(ctx, POOL_TEMP, (uint64_t{r->file_size} + 4) & ~uint64_t{3}))
                       : nullptr;

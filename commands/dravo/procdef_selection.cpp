@@ -38,7 +38,7 @@
 #include "commands/dravo/command_lists.h"
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/procdef_state.h"
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 #include "common/field_types.h"
 
 namespace {

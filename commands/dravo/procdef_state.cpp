@@ -1,6 +1,7 @@
 // Services of the procedure-definition reader's passes.
 //
 //   procdef_alloc     the next block of the work area.
+//   procdef_largest_alloc  the largest block it can still give.
 //   procdef_get       one key through the private-profile reader, with the
 //                     NONECHAR rule for missing keys.
 //   procdef_require   a key that must be there (into the value buffer).
@@ -39,6 +40,8 @@ void* procdef_alloc(ProcdefReader* r, uint64_t size) {
   std::memset(block, 0, rounded);
   return block;
 }
+
+uint64_t procdef_largest_alloc(const ProcdefReader* r) { return r->area_left & ~(kAreaAlign - 1); }
 
 void procdef_get(ProcdefReader* r, const char* section, const char* key, char* buf, size_t size) {
   std::memset(buf, 0, size);

@@ -57,6 +57,8 @@ constexpr int kPassFailed = -1;
 // size bytes from the work area, zero-filled and aligned for pointers;
 // nullptr when fewer are left (nothing is reported).
 void* procdef_alloc(ProcdefReader* r, uint64_t size);
+// The largest size procdef_alloc can still hand out.
+uint64_t procdef_largest_alloc(const ProcdefReader* r);
 
 // Reads the key of section into buf (size bytes, NUL included; cleared
 // first). A key that is not in the file reads as "NONECHAR", and a value

@@ -14,8 +14,8 @@
 
 #include "commands/dravo/command_codes.h"
 #include "commands/dravo/command_lists.h"
-#include "commands/shared/text_convert.h"
 #include "common/pool.h"
+#include "common/text_convert.h"
 
 namespace {
 

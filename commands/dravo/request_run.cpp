@@ -19,7 +19,9 @@
 //
 // While the request runs, SIGINT, SIGTERM, SIGHUP and SIGPIPE cancel it
 // through the engine (commands/shared/run_signals.h); after drvoclse the
-// command ends with the signal's usual status.
+// command ends with the signal's usual status, unless the request
+// succeeded all the same (drvoopen 0, drvoclse not failing): its exit code
+// then stands.
 #include "commands/dravo/request_run.h"
 
 #include "commands/dravo/request_defaults.h"
@@ -45,12 +47,13 @@ int run_request(CommandContext* ctx) {
     exit_code = failure_code;
   }
 
+  bool succeeded = result == 0;
   if (result != -2 && drvoclse(kDravoInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) {
     exit_code = failure_code;
+    succeeded = false;
   }
-  if (const int caught = run_signals_end(); caught != 0) {
-    run_signals_raise(caught);
-    exit_code = failure_code;
-  }
+  // Returns with a signal caught only where its default action does not
+  // end a process, or after a success.
+  if (run_signals_end(succeeded) != 0 && !succeeded) exit_code = failure_code;
   return exit_code;
 }

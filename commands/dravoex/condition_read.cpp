@@ -37,8 +37,8 @@
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/file_groups.h"
 #include "commands/dravoex/name_tables.h"
-#include "commands/shared/constant_encode.h"
-#include "commands/shared/number_text.h"
+#include "common/constant_encode.h"
+#include "common/number_text.h"
 #include "common/pool.h"
 #include "dravonix/dvxfield.h"
 

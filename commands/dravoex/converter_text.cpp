@@ -3,7 +3,7 @@
 //   read_field_type       a type name of key= and field=.
 //
 // The digits of positions and lengths are read by the shared bounded
-// reader (commands/shared/number_text.h).
+// reader (common/number_text.h).
 #include "commands/dravoex/converter_text.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "commands/dravoex/ex_context.h"
-#include "commands/shared/number_text.h"   // read_digits, read_position_length
 #include "common/hex_digit.h"
+#include "common/number_text.h"   // read_digits, read_position_length
 
 constexpr uint32_t kLargest31Bit = kLargestItemNumber;   // positions and lengths fit in 31 bits
 

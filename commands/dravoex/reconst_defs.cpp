@@ -25,7 +25,7 @@
 #include "commands/dravoex/ex_messages.h"
 #include "commands/dravoex/name_tables.h"
 #include "commands/dravoex/operand_converters.h"
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 #include "common/pool.h"
 #include "dravonix/dvxfield.h"
 

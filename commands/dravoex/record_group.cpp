@@ -23,7 +23,7 @@
 #include "commands/dravoex/file_groups.h"
 #include "commands/dravoex/group_items.h"
 #include "commands/dravoex/other_groups.h"
-#include "commands/shared/text_convert.h"
+#include "common/text_convert.h"
 #include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 

@@ -19,7 +19,9 @@
 //
 // While the request runs, SIGINT, SIGTERM, SIGHUP and SIGPIPE cancel it
 // through the engine (commands/shared/run_signals.h); after drvoclse the
-// command ends with the signal's usual status.
+// command ends with the signal's usual status, unless the request
+// succeeded all the same (drvoopen 0, drvoclse not failing): its exit code
+// then stands.
 #include "commands/dravoex/request_finish.h"
 
 #include "commands/dravoex/ex_messages.h"
@@ -78,10 +80,11 @@ int run_ex_request(ExCommandContext* ctx) {
     report_request_failure(ctx, ctx->rec, RequestFailureSpeech{"kzr8exmain", true, ctx->last_file_error});
     exit_code = failure_code;
   }
-  if (result != -2 && drvoclse(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) exit_code = failure_code;
-  if (const int caught = run_signals_end(); caught != 0) {
-    run_signals_raise(caught);
+  bool succeeded = result == 0;
+  if (result != -2 && drvoclse(kDravoexInterfaceWord, ctx->func, ctx->prim, ctx->rec) == -1) {
     exit_code = failure_code;
+    succeeded = false;
   }
+  if (run_signals_end(succeeded) != 0 && !succeeded) exit_code = failure_code;
   return exit_code;
 }

@@ -25,7 +25,8 @@
 // (78), not found (27), access denied (37), too many open files (33), a
 // path prefix that is no folder (79); any other open failure is message
 // 32, any other failure of the size query message 83, each with the
-// system error number.
+// system error number. A file larger than FILE_CONFIG_MAX_BYTES is refused
+// as the value of -a (message 5), with the limit at level 3.
 #include "commands/shared/argument_file.h"
 
 #include <cerrno>
@@ -34,6 +35,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "commands/shared/option_file_size.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "common/pool.h"
@@ -126,7 +128,11 @@ char* read_whole_file(void* context, const char* name, int fd) {
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (!S_ISREG(st.st_mode) || size > FILE_CONFIG_MAX_BYTES) {
     // the name was given another file since it was looked at
-    msg_put(context, 0, S_ISREG(st.st_mode) ? MSG_FILE_TOO_LARGE : MSG_BAD_ATTRIBUTE, kLevelError, name);
+    if (S_ISREG(st.st_mode)) {
+      report_option_file_too_large(context, kOptionName, FILE_CONFIG_MAX_BYTES);
+    } else {
+      msg_put(context, 0, MSG_BAD_ATTRIBUTE, kLevelError, name);
+    }
     close_file(context, name, fd);
     return nullptr;
   }
@@ -233,7 +239,7 @@ int expand_argument_file(void* context, const char* file_name, ArgumentTokens* o
     return -1;
   }
   if (static_cast<uint64_t>(st.st_size) > FILE_CONFIG_MAX_BYTES) {
-    msg_put(context, 0, MSG_FILE_TOO_LARGE, kLevelError, file_name);
+    report_option_file_too_large(context, kOptionName, FILE_CONFIG_MAX_BYTES);
     return -1;
   }
   int fd = file_open(file_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

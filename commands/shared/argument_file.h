@@ -15,7 +15,9 @@ struct ArgumentTokens {
 
 // Reads the argument file file_name into *out (module kzr8arga). context is
 // the command's context (it begins with the CommonContextHeader): every
-// failure is one catalogue message of level 2 with result code 0 on it.
+// failure is one catalogue message of level 2 with result code 0 on it
+// (a file too large to read: message 5 naming "-a", then the limit at
+// level 3).
 // Returns 0, or -1 after the failure has been reported (*out is then not to
 // be used). A file without tokens is a success here; the callers refuse it.
 // A token that begins with "-a" is refused (message 3 naming "-a"):

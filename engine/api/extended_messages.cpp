@@ -39,6 +39,7 @@
 #include "engine/context/file_system_table.h"
 #include "engine/context/sort_context.h"
 #include "platform/fileio.h"
+#include "platform/protected_open.h"
 
 namespace {
 
@@ -125,8 +126,9 @@ int init_request_messages(SortContext* ctx, const DRVOPRIM_EX* prim, const DRVOF
   const char* name = msg_file_name(ctx);
   if (name == nullptr) return 0;
 
-  // A message file that cannot be opened as an existing file is new.
-  const int probe = file_open(name, O_RDONLY | O_CLOEXEC);
+  // A message file that cannot be opened as an existing file is new. (The
+  // probe keeps the message file's link rule and never waits on a FIFO.)
+  const int probe = file_open_protected(name, O_RDONLY | O_CLOEXEC);
   const bool is_new = probe < 0;
   if (probe >= 0) file_close(probe);
 

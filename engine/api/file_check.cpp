@@ -5,7 +5,9 @@
 //                            plug-in's kzrfstat and turns a failure into the
 //                            message that names its cause (27 missing, 79 a
 //                            path prefix that is not a folder, 78 too long,
-//                            173 anything else). An output that names a
+//                            173 anything else; after 79, at level 3, the
+//                            first folder on the way that does not exist,
+//                            when that is the reason). An output that names a
 //                            folder becomes "<folder>/dravoout" when the
 //                            output-division flag allows it (message 29
 //                            otherwise, and also when that name is again a
@@ -29,6 +31,7 @@
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 #include "platform/paths.h"
+#include "platform/protected_open.h"
 
 namespace {
 
@@ -69,6 +72,24 @@ int check_output(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
   return -1;
 }
 
+// After message 79 for `path`: when the reason is a folder on the way that
+// does not exist (not one that is a file), a second line at level 3 names
+// the first such folder (message 27), since "is not a folder" reads as if
+// a file stood in the way.
+void report_missing_folder(SortContext* ctx, const char* path) {
+  const std::string text = path;
+  for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+    if (text[slash - 1] == '/') continue;  // "a//b": one folder
+    const std::string folder = text.substr(0, slash);
+    struct stat st;
+    if (file_stat(folder.c_str(), &st) != 0) {
+      if (errno == ENOENT) msg_put(ctx, 0, MSG_NO_FILE, MSGLEVEL_SUMMARY, folder.c_str());
+      return;
+    }
+    if (!S_ISDIR(st.st_mode)) return;  // a file in the way: message 79 says so
+  }
+}
+
 // Probes the message file: it can be created or opened for reading and
 // writing. message_file_new tells whether it neither existed nor could be
 // made.
@@ -76,8 +97,10 @@ int probe_message_file(SortContext* ctx) {
   ctx->message_file_name = msg_file_name(ctx);
   if (ctx->message_file_name == nullptr) return 0;
   const char* name = ctx->message_file_name;
-  int fd = file_open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fd = file_open(name, O_RDWR | O_CLOEXEC);
+  // With the link rule of the message file's own open (a probe that
+  // followed a planted link would create or open the planter's choice).
+  int fd = file_open_protected(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fd = file_open_protected(name, O_RDWR | O_CLOEXEC);
   if (fd >= 0) {
     file_close(fd);
     ctx->message_file_new = 0;
@@ -90,6 +113,7 @@ int probe_message_file(SortContext* ctx) {
       return 0;
     case OSERR_PATH_NOT_FOUND:
       msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, name);
+      report_missing_folder(ctx, name);
       return -1;
     case OSERR_NAME_TOO_LONG:
       msg_put(ctx, RC_NAME_TOO_LONG, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, name);
@@ -114,6 +138,7 @@ void report_stat_error(SortContext* ctx, const FileGroup* group, const FileContr
       break;
     case OSERR_PATH_NOT_FOUND:
       msg_put(ctx, RC_NOT_FOLDER, MSG_NOT_FOLDER, MSGLEVEL_ERROR, path);
+      report_missing_folder(ctx, path);
       break;
     case OSERR_NAME_TOO_LONG:
       msg_put(ctx, RC_NAME_TOO_LONG, MSG_NAME_TOO_LONG, MSGLEVEL_ERROR, path);

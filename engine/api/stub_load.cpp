@@ -18,12 +18,15 @@
 // its results (drvoopen turns them into DRVOREC result codes).
 //
 // Where the library comes from. The registry names it the way the suite
-// always has ("dvxsort.dll"); the build writes an absolute path there. An
-// absolute value is loaded as it stands. Any other value is a file name
-// (mapped to "dvxsort.so") looked for in the product folder, else beside
-// the module that holds this stub: the program that links it, or the engine
-// library. The system's library search and the current directory are never
-// used, so a library planted there cannot run inside the suite.
+// always has ("dvxsort.dll"); the build writes an absolute path there, an
+// installed tree a path relative to its store ("../../lib/dravonix/
+// dvxsort.so"). An absolute value is loaded as it stands; a value with a
+// folder part is taken from the folder of the store file. A bare name is a
+// file name (mapped to "dvxsort.so") looked for in the product folder (a
+// relative one again from the store's folder), else beside the module that
+// holds this stub: the program that links it, the stub library, or the
+// engine library. The system's library search and the current directory
+// are never used, so a library planted there cannot run inside the suite.
 //
 // A failed resolve leaves nothing behind: every slot this load filled is
 // cleared again and the library is freed, module slot included, so that no
@@ -107,6 +110,10 @@ std::string engine_library_path(const char* dll_name) {
   if (dll_name == nullptr || *dll_name == '\0') return std::string();
   std::string name = with_slashes(dll_name);
   if (name[0] == '/') return name;
+  // A path with a folder part is relative to the store's own folder.
+  if (name.find('/') != std::string::npos) {
+    return dl_file_name(reg_resolve_path(REG_MACHINE, name.c_str()).c_str());
+  }
 
   std::string folder;
   int status = read_path_value(kProductDirectoryValue, &folder);
@@ -114,8 +121,8 @@ std::string engine_library_path(const char* dll_name) {
   if (status != REG_OK || folder.empty()) {
     folder = stub_module_folder();
     if (folder.empty()) return std::string();
-  } else if (with_slashes(folder.c_str())[0] != '/') {
-    return std::string();  // a relative folder would be taken from the current directory
+  } else {
+    folder = reg_resolve_path(REG_MACHINE, folder.c_str());
   }
   return dl_join(folder.c_str(), dl_file_name(name.c_str()).c_str());
 }

@@ -25,12 +25,14 @@ int drvodelt(uint32_t word, DRVOFUNC* func);
 
 // Where a DLL_Name value leads: the path of the file to load, or "" when it
 // leads nowhere. An absolute name ('\' read as '/') is used as it stands.
-// Any other name is mapped to its file name ("DVXSORT.DLL" -> "dvxsort.so",
-// a folder part kept) and taken from the folder in the registry value
-// Product_Directory, or, when that is missing or empty, from the folder of
-// the module that holds the stub. A configured folder that is not absolute
-// or does not fit 260 bytes leads nowhere: nothing is ever looked up in the
-// current directory or through the system's library search.
+// Any other name is mapped to its file name ("DVXSORT.DLL" -> "dvxsort.so").
+// A name with a folder part ("../../lib/dravonix/dvxsort.so") is taken from
+// the folder of the machine store file (reg_resolve_path); a bare name from
+// the folder in the registry value Product_Directory (a relative one again
+// from the store's folder), or, when that is missing or empty, from the
+// folder of the module that holds the stub. A Product_Directory that does
+// not fit 260 bytes leads nowhere: nothing is ever looked up in the current
+// directory or through the system's library search.
 std::string engine_library_path(const char* dll_name);
 
 // The file drvoload loads: the machine registry's DLL_Name, or the

@@ -13,7 +13,10 @@
 //                   SortContext.dropped_by_select;
 //                2. the record moves: with reconstruction put_record
 //                   rebuilds it straight into the output buffer (text: its
-//                   length in SortContext.copy_line_length); without, it is
+//                   length in SortContext.copy_line_length; the record is
+//                   counted in the file's record counter first, so that one
+//                   refused as too long is named by its number,
+//                   long_record.h); without, it is
 //                   copied as it stands (variable records lose the padding
 //                   of the input buffer: length word and data only);
 //                3. the input buffer's record count drops by 1, the output
@@ -40,6 +43,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/copy_function.h"
+#include "engine/core/long_record.h"
 
 namespace {
 
@@ -95,6 +99,7 @@ int copy_loop(SortContext* ctx, RunBlockDescriptor* in, RunBlockDescriptor* out)
       const uint64_t number = file != nullptr ? ++file->record_counter : 0;
       const int64_t step = ctx->select_input(ctx, cur, ctx->selection_table, highest, number);
       if (step < 0) {
+        report_long_record(ctx, file, 0);
         result = COPY_FAILED;
         break;
       }
@@ -107,8 +112,12 @@ int copy_loop(SortContext* ctx, RunBlockDescriptor* in, RunBlockDescriptor* out)
     }
 
     if constexpr (Rebuild) {
+      if constexpr (!Select) {
+        if (file != nullptr) ++file->record_counter;
+      }
       const int64_t step = ctx->put_record(ctx, cur, dst);
       if (step < 0) {
+        report_long_record(ctx, file, 0);
         result = COPY_FAILED;
         break;
       }

@@ -28,6 +28,7 @@
 #include "engine/core/area_prefault.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
+#include "engine/core/long_record.h"
 #include "engine/core/run_generation.h"
 #include "engine/core/storage_prep.h"
 #include "engine/core/work_blocks.h"
@@ -75,6 +76,7 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
   const bool select = ctx->select_on == 1;
   const uint32_t count = ctx->slot_count;
   uint32_t used = ctx->slots_used;
+  const uint32_t used_before = used;
   auto* slot = reinterpret_cast<uint8_t*>(ctx->next_slot);
   int32_t status = kStatusDone;
   // The first records: pool memory arrives untouched, so its pages are
@@ -85,6 +87,7 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
     if (select) {
       int kept = select_next_input_record(ctx, block, &cur, end);
       if (kept < 0) {
+        report_long_record(ctx, block->input_file, 0);
         status = kStatusFailed;
         break;
       }
@@ -93,6 +96,7 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
     uint8_t* record = reinterpret_cast<SortSlot*>(slot)->record;
     int64_t step = put(ctx, cur, record);
     if (step < 0) {
+      report_long_record(ctx, block->input_file, select ? 0 : used - used_before + 1);
       status = kStatusFailed;
       break;
     }
@@ -103,6 +107,10 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
     slot += stride;
   }
 
+  // Selection numbers every record it looks at; without it the records
+  // put are counted here, so that a record refused later is named by its
+  // number (long_record.h).
+  if (!select && block->input_file != nullptr) block->input_file->record_counter += used - used_before;
   ctx->slots_used = used;
   ctx->next_slot = reinterpret_cast<SortSlot*>(slot);
   area_prefault_progress(ctx);

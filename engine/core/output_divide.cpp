@@ -33,7 +33,9 @@
 // copied into the shared status block before every plug-in call for the
 // group's files, since the status block serves every group on the same
 // library. One window message is pumped after each write call; a cancel
-// seen then ends the writing with -1 and no message.
+// seen then ends the writing with -1 and no message. A write that failed
+// because of a cancel (output_files.h: failure_is_cancel) is not reported
+// either: the file is abandoned and closed with the request.
 #include "engine/core/output_divide.h"
 
 #include <cstdint>
@@ -41,6 +43,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/output_files.h"
 #include "engine/core/output_write.h"
 #include "platform/msgpump.h"
 
@@ -63,6 +66,7 @@ int close_file(SortContext* ctx, PluginAttributes* attr, FileGroup* group, FileC
   if (group->entries->kzrfclose(attr, file, group->status, &group->info) >= 0) return 0;
   ctx->header.sub_error_code = group->status->detail_code;
   msg_put(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_full_device_cause(ctx, group, file);
   return -1;
 }
 
@@ -85,12 +89,17 @@ int report_write_failure(SortContext* ctx, PluginAttributes* attr, FileGroup* gr
     msg_put(ctx, RC_WRITE_FAILED, MSG_BAD_LIMIT, MSGLEVEL_ERROR);
     return -1;
   }
+  if (failure_is_cancel(ctx)) {
+    file->discard_output = 1;
+    return -1;
+  }
   if (ctx->output_to_stdout == 1) {
     msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout", group->status->error_text);
     return -1;
   }
   const int32_t detail = group->status->detail_code;
   msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_full_device_cause(ctx, group, file);
   file->discard_output = 1;  // a file that lost a write is never put in its target's place
   close_file(ctx, attr, group, file);  // a failed close is reported as well
   ctx->header.sub_error_code = detail;  // the write's detail code is the one that tells

@@ -12,19 +12,29 @@
 //   write_to_output_groups - one buffer to every group's block writer;
 //   close_output_files, close_output_file, empty_unreached_outputs - the
 //              end: the current files closed, and the listed files the
-//              output never reached emptied when they exist.
+//              output never reached emptied when they exist. The last of
+//              these closes of a group carries group_end, on which a
+//              plug-in that kept the group's closed files unnamed names
+//              them all; so a failure of that close (message 34, result
+//              210) fails the run, also where it empties a listed file.
 //   open_input_file - an input file of the sort or the copy: standard
 //              input, or opened by its group's plug-in;
 //   plugin_file_name, report_plugin_failure - the name and the message of
 //              a failed plug-in call (open 32 with result 208, read 35 with
-//              200, close 34 with 210, the plug-in's own error text).
+//              200, close 34 with 210, the plug-in's own error text);
+//   report_full_device_cause - after a failed write or close: message 81
+//              at level 3 when the plug-in's answer shows a full device.
+//   failure_is_cancel - a failure that a cancel brought gets no message.
 #include "engine/core/output_files.h"
+
+#include <cstring>
 
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "platform/fileio.h"
+#include "platform/msgpump.h"
 
 namespace {
 
@@ -40,15 +50,49 @@ uint8_t bom_kind_for(uint8_t code_set) {
   }
 }
 
+// The texts with which plug-ins report a full device: the system error
+// number (Micro Focus) and the COBOL file status.
+constexpr char kDiskFullNumber[] = "112";
+constexpr char kCobolDiskFullStatus[] = "0x34";
+
+bool same_text(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
 }  // namespace
+
+void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
+  const PluginStatusBlock* status = group->status;
+  if (status == nullptr) return;
+  bool full = false;
+  switch (status->type_code) {
+    case FS_TYPE_MF_SEQUENTIAL:
+    case FS_TYPE_MF_INDEXED:
+    case FS_TYPE_MF_RELATIVE:
+      full = (file != nullptr && file->disk_full == 1) || same_text(status->error_text, kDiskFullNumber);
+      break;
+    case FS_TYPE_COBOL_INDEXED:
+    case FS_TYPE_COBOL_RELATIVE:
+    case FS_TYPE_COBOL_SEQUENTIAL:
+      full = same_text(status->error_text, kCobolDiskFullStatus);
+      break;
+    default:
+      break;  // the native plug-in's own text says "DISK_FULL"
+  }
+  if (full) msg_put(ctx, 0, MSG_NO_SPACE, MSGLEVEL_SUMMARY);
+}
 
 const char* plugin_file_name(const FileControlBlock* file, const char* standard) {
   if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
   return file->path;
 }
 
+bool failure_is_cancel(SortContext* ctx) {
+  msgpump_once();
+  return ctx->cancel_requested == 1;
+}
+
 void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
                            bool keep_detail) {
+  if (failure_is_cancel(ctx)) return;
   const PluginStatusBlock* status = group->status;
   if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
   msg_put(ctx, result, msgno, MSGLEVEL_ERROR, name, status != nullptr ? status->error_text : "");
@@ -103,6 +147,7 @@ int64_t write_stdout_mark(SortContext* ctx) {
     default: return 0;
   }
   if (file_write_full(kStdoutHandle, mark, length, nullptr) < 0) {
+    if (failure_is_cancel(ctx)) return -1;
     msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout",
             length == 2 ? "writing UCS2 control code" : "writing UTF8 control code");
     return -1;
@@ -129,9 +174,24 @@ int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t
   return 0;
 }
 
+namespace {
+
+// No file after `file` in its list exists: the end of the run closes no
+// further file of the group.
+bool last_to_close(const FileControlBlock* file) {
+  for (const FileControlBlock* f = file->next; f != nullptr; f = f->next) {
+    if (f->not_found == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name) {
+  if (group->file->std_stream == STD_STREAM_NONE) group->file->group_end = last_to_close(group->file) ? 1 : 0;
   if (group->entries->kzrfclose(&ctx->attributes, group->file, group->status, &group->info) < 0) {
     report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, name, group, false);
+    report_full_device_cause(ctx, group, group->file);
     return -1;
   }
   return 0;
@@ -145,7 +205,11 @@ int empty_unreached_outputs(SortContext* ctx, FileGroup* group) {
       report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(f, "stdout"), group, false);
       return -1;
     }
-    group->entries->kzrfclose(attr, f, group->status, &group->info);
+    f->group_end = last_to_close(f) ? 1 : 0;
+    if (group->entries->kzrfclose(attr, f, group->status, &group->info) < 0) {
+      report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(f, "stdout"), group, false);
+      return -1;
+    }
   }
   return 0;
 }

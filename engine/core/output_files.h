@@ -12,13 +12,30 @@
 
 struct SortContext;
 
+// A write or close of an output failed and has been reported: where the
+// plug-in's answer shows a full device but its text only gives a number
+// (the Micro Focus plug-ins: a file they flagged full, or the system error
+// number 112; the COBOL ones: the file status 34, "0x34"), a second line
+// at level 3 names the cause (message 81). Nothing otherwise (the native
+// plug-in's text names it: "DISK_FULL").
+void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file);
+
 // The file's path, or `standard` ("stdin", "stdout") for a standard stream
 // or a file without a path: the name a plug-in failure is reported under.
 const char* plugin_file_name(const FileControlBlock* file, const char* standard);
 
+// A call failed while the run was being cancelled: a signal ended its
+// wait on a pipe, FIFO, socket or terminal (platform/file_wait.h), or a
+// broken pipe brought its SIGPIPE. One window message is pumped first,
+// through which a command's signal handling sets the cancel flag. True
+// when the run is cancelled: the failure is the cancel's, and no message
+// is due.
+bool failure_is_cancel(SortContext* ctx);
+
 // A plug-in call failed: `msgno` with result `result`, the name and the
 // plug-in's own error text. With keep_detail the plug-in's detail code
-// becomes the request's sub-error code.
+// becomes the request's sub-error code. Nothing when the failure is a
+// cancel's (failure_is_cancel).
 void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
                            bool keep_detail);
 
@@ -40,7 +57,7 @@ void take_stdout_output(SortContext* ctx);
 
 // Text in a Unicode code set on standard output starts with the code set's
 // byte-order mark. The bytes of mark written (0 when none is due), or -1
-// after reporting message 36.
+// after reporting message 36 (nothing reported for a cancel's failure).
 int64_t write_stdout_mark(SortContext* ctx);
 
 // Opens the current file of every output group through its plug-in. 0, or
@@ -53,13 +70,16 @@ int open_output_files(SortContext* ctx);
 // at the first writer that fails.
 int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t records, uint64_t bytes);
 
-// Closes the group's current file; a failure is reported under `name`
-// (message 34). 0 or -1.
+// Closes the group's current file, with group_end set when no listed
+// file after it exists; a failure is reported under `name` (message 34).
+// 0 or -1.
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name);
 
 // The group's listed files after its current one that the output never
 // reached: those that exist are emptied by opening and closing them,
-// missing ones are not created. 0, or -1 after an open failure (message 32).
+// missing ones are not created; the last of them is closed with
+// group_end. 0, or -1 after an open failure (message 32) or a close
+// failure (message 34).
 int empty_unreached_outputs(SortContext* ctx, FileGroup* group);
 
 // Standard output closed; or every group's current file closed, then the

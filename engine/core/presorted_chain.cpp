@@ -15,7 +15,9 @@
 //       the merge_fetch slot: the next record of one input's block into a
 //       node through put_record; the _sel form first asks the input-side
 //       selection (select_input) about each record and steps over the ones
-//       it drops, counting them.
+//       it drops, counting them. Each record taken is counted in its input
+//       file's record counter, so one refused as too long is named by its
+//       number (long_record.h).
 //   kzr4mgpr
 //       the merge_step_proc while the inputs are primed: each call takes one
 //       input's first block and puts its first record into the chain. After
@@ -45,6 +47,7 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/long_record.h"
 #include "engine/core/presorted_merge.h"
 #include "engine/keys/key_compare.h"
 
@@ -174,14 +177,30 @@ void merge_chain_take_head(SortContext* ctx) {
   ctx->merge_chain = nullptr;  // settled by the next insertion or head read
 }
 
-int merge_next_record(SortContext* ctx, uint32_t input, MergeNode* node) {
-  RunBlockDescriptor* block = ctx->merge_input_blocks[input];
-  if (block->current >= block->data_end) return 1;
+namespace {
+
+// The record at the block's current position into the node. A record too
+// long for the record length is named by its input file and its number
+// there (long_record.h), which the file's record counter holds.
+int put_next_record(SortContext* ctx, uint32_t input, MergeNode* node, RunBlockDescriptor* block) {
   const int64_t step = ctx->put_record(ctx, block->current, node->record);
-  if (step < 0) return -1;
+  if (step < 0) {
+    report_long_record(ctx, ctx->input_files != nullptr ? ctx->input_files[input] : nullptr, 0);
+    return -1;
+  }
   node->input = input;
   block->current += step;
   return 0;
+}
+
+}  // namespace
+
+int merge_next_record(SortContext* ctx, uint32_t input, MergeNode* node) {
+  RunBlockDescriptor* block = ctx->merge_input_blocks[input];
+  if (block->current >= block->data_end) return 1;
+  FileControlBlock* file = ctx->input_files != nullptr ? ctx->input_files[input] : nullptr;
+  if (file != nullptr) ++file->record_counter;
+  return put_next_record(ctx, input, node, block);
 }
 
 int merge_next_record_sel(SortContext* ctx, uint32_t input, MergeNode* node) {
@@ -193,12 +212,15 @@ int merge_next_record_sel(SortContext* ctx, uint32_t input, MergeNode* node) {
   while (block->current < block->data_end) {
     const uint64_t number = file != nullptr ? ++file->record_counter : 0;
     const int64_t answer = ctx->select_input(ctx, block->current, ctx->selection_table, highest, number);
-    if (answer < 0) return -1;
-    if (answer == 0) break;
+    if (answer < 0) {
+      report_long_record(ctx, file, 0);
+      return -1;
+    }
+    if (answer == 0) return put_next_record(ctx, input, node, block);  // the record kept
     ctx->dropped_by_select += 1;
     block->current += answer;
   }
-  return merge_next_record(ctx, input, node);  // the record kept, as without selection
+  return 1;
 }
 
 int kzr4mgpr(SortContext* ctx) {

@@ -101,20 +101,25 @@ inline int64_t refuse_length(SortContext* ctx) {
 }
 
 // Where the zeros behind a line must reach: as far as a key at a fixed
-// position reads (a key reaching past a short line reads zeros), or the
-// whole area when the line is its own key image. The bytes beyond are
-// padding that nothing reads (record_extent.h); with -z 1000 and short
-// lines, clearing them would be most of the cost of putting a record.
+// position reads (a key reaching past a short line reads zeros), a kanji
+// key's reading field included, or the whole area when the line is its own
+// key image. The bytes beyond are padding that nothing reads
+// (record_extent.h); with -z 1000 and short lines, clearing them would be
+// most of the cost of putting a record.
 inline uint32_t zeros_needed(const SortContext* ctx, uint32_t area) {
   if (ctx->whole_record_key == 1) return area;
   const KeyTable* table = ctx->key_table;
-  uint32_t end = 0;
+  uint64_t end = 0;
   for (uint32_t i = 0; i < table->count; ++i) {
     const KeyDescriptor& d = table->entries[i];
-    const uint32_t reach = d.field_offset + d.length;
+    uint64_t reach = uint64_t{d.field_offset} + d.length;
+    if ((d.attributes & KEYATTR_KANJI) != 0 && d.extra.kanji != nullptr) {
+      const uint64_t reading = uint64_t{d.extra.kanji->reading_position} + d.extra.kanji->reading_length;
+      reach = reading > reach ? reading : reach;
+    }
     end = reach > end ? reach : end;
   }
-  return end < area ? end : area;
+  return end < area ? static_cast<uint32_t>(end) : area;
 }
 
 // A text line of n bytes (n <= line_area) into the SortRecord's line area,

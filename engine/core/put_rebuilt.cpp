@@ -10,9 +10,9 @@
 //                           new length word in the work buffer; answers the
 //                           input's block step ((L + 3) & ~3) + 4
 //   put_rebuilt_text        text at fixed positions; the rebuilt line in the
-//                           SortRecord's line area (copy: followed by the
-//                           record separator); answers the input line length
-//                           with its separator
+//                           SortRecord's line area, zero-filled behind it
+//                           (copy: followed by the record separator);
+//                           answers the input line length with its separator
 //   put_rebuilt_text_split  text with numbered fields: the rebuilt line's
 //                           items joined by the field separator, so item i
 //                           is field i of the rebuilt line; the keys' fields
@@ -212,9 +212,12 @@ int64_t put_rebuilt_text(SortContext* ctx, const uint8_t* record, uint8_t* desti
   if (ctx->recon_reads_input == 1 && ctx->recon_max_position >= n) return refuse_short(ctx);
   if (static_cast<uint64_t>(n) + sl > ctx->record_length) return refuse_length(ctx);
   uint8_t* line = destination + ctx->line_offset;
-  if (!copy_function(ctx) && ctx->recon_to_end == 1) {
-    std::memset(line, 0, putrec::line_area(ctx));
-  }
+  // Cleared before every rebuild, not only when an item runs to the line's
+  // end: a rebuilt line shorter than the area leaves the bytes behind it to
+  // the slot's previous record, and a key reaching past the line's end (the
+  // whole-line key is read over its length rounded up to 4) would order
+  // equal lines apart. The copy function's destination is the output block.
+  if (!copy_function(ctx)) std::memset(line, 0, putrec::line_area(ctx));
   const int64_t r = rebuild_positions(ctx, ctx->reconstruction_table, record, n, line);
   if (r < 0) return -1;
   if (output_side_too_short(ctx, static_cast<uint64_t>(r))) return refuse_short(ctx);

@@ -74,6 +74,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/input_select.h"
 #include "engine/core/key_prefix.h"
+#include "engine/core/long_record.h"
 #include "engine/core/put_record.h"
 #include "engine/core/record_extent.h"
 #include "engine/core/source_prefix.h"
@@ -269,11 +270,13 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
   const uint64_t last = sort_slot_stride(ctx) - 1;
   SortKeyEntry* tree = ctx->slot_keys;
   int32_t status = kStatusDone;
+  uint64_t taken = 0;  // records put (counted into the file's record counter without selection)
 
   while (cur < end) {
     if (select) {
       int kept = select_next_input_record(ctx, block, &cur, end);
       if (kept < 0) {
+        report_long_record(ctx, block->input_file, 0);
         status = kStatusFailed;
         break;
       }
@@ -285,9 +288,11 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
     prefetch_path(tree, slot->link.leaf);
     int64_t step = put(ctx, cur, slot->record);
     if (step < 0) {
+      report_long_record(ctx, block->input_file, select ? 0 : taken + 1);
       status = kStatusFailed;
       break;
     }
+    ++taken;
     const uint64_t prefix = source.on != 0 && static_cast<uint64_t>(step) >= source.need_step
                                 ? source_prefix(source, cur)
                                 : key_run_prefix(ctx, slot->record);
@@ -356,6 +361,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
     build_replacement_tree(ctx);
   }
 
+  if (!select && block->input_file != nullptr) block->input_file->record_counter += taken;
   block->current = const_cast<uint8_t*>(cur);
   block->status = status;
   return block;

@@ -4,7 +4,9 @@
 // work-file names (each used once, under its own name; a file that existed
 // already is kept at the end), else the work folders (round robin; a folder
 // found unusable is dropped from the list), else the system's work folder
-// ($TMPDIR or /tmp). A file is made with mode 0600 (platform/workfile.h).
+// ($TMPDIR or /tmp). A file is made with mode 0600 (platform/workfile.h);
+// a folder where none can be made is named in message 84 ("mkstemps", the
+// system error number, the folder).
 // Unless the request keeps its work files (DVDBG_TMPKEEP), every file the
 // engine makes (in a folder, or for a caller's name that did not exist)
 // never has a name: it lives through its descriptor only, so whatever ends
@@ -258,7 +260,8 @@ int make_in_folder(SortContext* ctx, const char* folder, uint32_t index, bool sy
                                            : workfile_create_unnamed(folder, kPrefix, kSuffix, &path);
   if (fd < 0) {
     int err = errno;
-    msg_put(ctx, 0, MSG_SYSTEM_CALL, MSGLEVEL_ERROR, "mkstemps", win_error_from_errno(err, folder));
+    // Message 84, not 83: a missing or unwritable folder is told by its name.
+    msg_put(ctx, 0, MSG_SYSTEM_CALL_PATH, MSGLEVEL_ERROR, "mkstemps", win_error_from_errno(err, folder), folder);
     if (system_folder) {
       if (!ctx->work_files_ready && ctx->work_file_ring != nullptr) return MAKE_WORK_FILE_ENOUGH;
       msg_put(ctx, RC_WORK_FILE_NOT_MADE, MSG_WORK_FILE_NOT_MADE, MSGLEVEL_ERROR);
@@ -294,6 +297,8 @@ int make_from_folders(SortContext* ctx) {
     // missing one fails when the file is made
     if (file_stat(folder, &st) == 0 && !S_ISDIR(st.st_mode)) {
       msg_put(ctx, 0, MSG_BAD_FORMAT, MSGLEVEL_ERROR, folder);
+      // Message 29 has no room for why: the work folder is no folder.
+      msg_put(ctx, 0, MSG_NOT_FOLDER, MSGLEVEL_SUMMARY, (std::string(folder) + "/").c_str());
       ctx->work_directories[index] = nullptr;
       continue;
     }

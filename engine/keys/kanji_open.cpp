@@ -24,7 +24,7 @@
 // was tried. They are looked for only in the `insdir` folder (machine
 // registry, key SOFTWARE\Talvera\TESSALIN\Tessalin), never through the
 // environment, the request or the current directory: a folder that is
-// not absolute counts as missing.
+// not absolute is taken from the folder of the store file that names it.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,8 +131,8 @@ std::string product_folder(SortContext* ctx) {
   size_t length = 0;
   if (reg_open_key(REG_MACHINE, kProductKey) == REG_OK &&
       reg_read_string(REG_MACHINE, kProductKey, kInstallFolder, folder, sizeof folder, &length) == REG_OK &&
-      length > 0 && (folder[0] == '/' || folder[0] == '\\')) {
-    return std::string(folder, length);
+      length > 0) {
+    return reg_resolve_path(REG_MACHINE, folder);
   }
   ctx->header.sub_error_code = 0;
   msg_put(ctx, RC_KANJI_ATTRIBUTE, MSG_LOAD_FAILED, MSGLEVEL_ERROR, kProductName);

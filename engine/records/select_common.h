@@ -26,12 +26,18 @@ namespace selrec {
 
 constexpr int kLineUnknownType = 130;  // message 43: an operand type without an encoder
 constexpr int kLineBadTarget = 131;    // message 43: a jump outside the table
-constexpr int kLineNoLineEnd = 132;    // message 43: a text record without its separator
 constexpr int kLineImageRoom = 133;    // message 43: an operand image larger than its buffer
 constexpr int kLineFieldNumber = 134;  // message 43: a split field beyond the group's highest field
 
 inline int64_t field_missing(SortContext* ctx) {
   msg_put(ctx, RC_SELECT_FIELD_MISSING, MSG_SELECT_FIELD_MISSING, MSGLEVEL_ERROR);
+  return -1;
+}
+
+// A text line without its separator within the record length: longer
+// than the request allows, as the put routines refuse it (message 88).
+inline int64_t line_too_long(SortContext* ctx) {
+  msg_put(ctx, RC_BAD_RECORD_LENGTH, MSG_BAD_RECORD_LENGTH, MSGLEVEL_ERROR);
   return -1;
 }
 

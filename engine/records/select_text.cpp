@@ -4,8 +4,10 @@
 // serves the input and the output side alike):
 //   kzr0seft  fields at byte positions of the line: the line ends at the
 //             first record separator; a line shorter than the table's
-//             required_length is refused (message 72, -1); drop = the
-//             line's length with its separator
+//             required_length is refused (message 72, -1), one without its
+//             separator within the record length too (message 88, result
+//             111, as the put routines refuse it); drop = the line's length
+//             with its separator
 //   kzr0sevt  numbered fields: the line is split (split_line slot) into
 //             the fields 0 to highest_field; a line with fewer fields is
 //             refused (message 72, -1); an operand is the field's bytes,
@@ -40,8 +42,8 @@ namespace {
 using selrec::logic_error;
 
 // The length of the line at `line`, its separator not counted; -1 when no
-// separator starts within the longest record of either side (a block
-// always ends its lines with one). UTF-16 text is searched at whole units.
+// separator starts within the longest record of either side (the line is
+// longer than the request allows). UTF-16 text is searched at whole units.
 int64_t line_length(const SortContext* ctx, const uint8_t* line) {
   const uint32_t limit = ctx->record_length > ctx->output_record_length ? ctx->record_length
                                                                           : ctx->output_record_length;
@@ -102,7 +104,7 @@ int evaluate(SortContext* ctx, const SelectionEntry& e, const uint8_t* src1, uin
 int64_t kzr0seft(SortContext* ctx, const uint8_t* record, const SelectionTable* table, uint32_t,
                  uint64_t record_number) {
   const int64_t n = line_length(ctx, record);
-  if (n < 0) return logic_error(ctx, "kzr0seft", selrec::kLineNoLineEnd);
+  if (n < 0) return selrec::line_too_long(ctx);
   if (table->required_length != 0 && n < table->required_length) return selrec::field_missing(ctx);
   const int64_t drop = n + ctx->attributes.separator_length;
   return selrec::walk(ctx, table, drop, "kzr0seft", [&](const SelectionEntry& e) -> int {

@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  install_qt_translations();
   QtMessageBoxPort box;
   StringTableMessages messages(box);
   if (!check_installed_version(messages)) return 0;
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   SystemMemory memory;
   SystemClock clock;
   QtFileDialogs files;
-  QtHelp help;
+  QtHelp help(messages);
   QtScreen screen;
   StubEngine engine;
   MainWindow window(memory);

@@ -185,3 +185,37 @@ bool parse_separator_literal(const std::string& literal, std::string* bytes) {
   *bytes = out;
   return true;
 }
+
+std::vector<FileFilter> parse_file_filters(const std::string& text) {
+  std::vector<FileFilter> filters;
+  if (text.empty()) return filters;
+  const char sep = text.back();
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == sep) {
+      parts.emplace_back();
+    } else {
+      parts.back() += text[i];
+    }
+  }
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns;
+    std::string one;
+    auto flush = [&] {
+      if (one.empty()) return;
+      if (!patterns.empty()) patterns += ' ';
+      patterns += one == "*.*" ? "*" : one;
+      one.clear();
+    };
+    for (char c : parts[i + 1]) {
+      if (c == ';') {
+        flush();
+      } else {
+        one += c;
+      }
+    }
+    flush();
+    filters.push_back(FileFilter{parts[i], patterns});
+  }
+  return filters;
+}

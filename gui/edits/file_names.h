@@ -24,6 +24,9 @@
 //   digits_value_capped  the value of such digits, capped above 32 bits.
 //   read_edit_number     a Position or Length edit of the record operation
 //                        dialogs (selection, summation, reconstruction).
+//   parse_file_filters   the filters of string 34 ("label|patterns|...",
+//                        its last character the separator): "*.*" becomes
+//                        "*", ";"-separated patterns blank-separated.
 //   parse_separator_literal
 //                        decodes a field-separator literal ('text' with \'
 //                        and \\ escapes, or x and hex pairs) into bytes; false
@@ -34,10 +37,13 @@
 #include <string>
 #include <vector>
 
+#include "gui/services/file_dialogs.h"
+
 class Messages;
 
 std::vector<std::string> split_file_names(const std::string& text);
 size_t count_file_names(const std::string& text);
+std::vector<FileFilter> parse_file_filters(const std::string& text);
 size_t first_name_length(const std::string& text);
 bool contains_blank(const std::string& text, size_t n);
 std::string quote_name(const std::string& name);

@@ -46,6 +46,22 @@ std::string pane_measure_text(StatusBarKind bar, int pane) {
   return t;
 }
 
+std::vector<const char*> pane_texts(StatusBarKind bar, int pane) {
+  if (bar == kMainStatusBar) {
+    switch (pane) {
+      case 0: return {kPaneFixedField, kPaneFloatingField};
+      case 1: return {kPaneAscend, kPaneReverse};
+      case 2: return {kPaneFifo, kPaneSuppress};
+      default: return {kPaneKeyOption};
+    }
+  }
+  switch (pane) {
+    case 0: return {kPaneRecordSelect};
+    case 1: return {kPaneRecordReconst};
+    default: return {kPaneRecordSum};
+  }
+}
+
 std::vector<PaneGeometry> pane_positions(const std::vector<int>& text_widths, int border) {
   std::vector<PaneGeometry> out;
   int x = 8 * border;

@@ -12,6 +12,9 @@
 //   pane_measure_text
 //       the text a pane's width is measured with: its initial text padded
 //       with blanks to the pane's measuring count of characters.
+//   pane_texts
+//       every text a pane can show (a window whose shown texts are
+//       translated makes the pane wide enough for each of them too).
 //   pane_positions
 //       the x and width of each pane from the measured text widths and the
 //       border height b: the first at 8b, each next 8b after the previous
@@ -77,6 +80,7 @@ constexpr int kMainPaneCount = 4;
 constexpr int kParamPaneCount = 3;
 
 std::string pane_measure_text(StatusBarKind bar, int pane);
+std::vector<const char*> pane_texts(StatusBarKind bar, int pane);
 std::vector<PaneGeometry> pane_positions(const std::vector<int>& text_widths, int border);
 int bar_height(int border, int font_height);
 // Number of panes a bar paints: 2 for the parameter window of a Copy.

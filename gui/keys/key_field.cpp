@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/ids/param_ids.h"
+#include "gui/ids/shown_names.h"
 #include "gui/keys/key_item_grammar.h"
 #include "gui/keys/key_options.h"
 #include "gui/text/message_ids.h"
@@ -52,7 +53,8 @@ const char* key_field_title_suffix(uint8_t code, bool record_definition_set) {
 
 std::string prepare_key_field(View& param, GuiWorkArea& area) {
   area.key_dialog_record_length = dialog_record_length(param.text(kIdRecordLength));
-  const FileFormatEntry* f = find_format_by_name(kInputFormats, kInputFormatCount, param.text(kIdInputFormat).c_str());
+  const FileFormatEntry* f =
+      find_format_by_name(kInputFormats, kInputFormatCount, param.text(kIdInputFormat).c_str(), shown_format_name);
   area.input_format_code = f ? f->format_code : 0;
   return param.text(kIdKeys);
 }

@@ -6,6 +6,7 @@
 #include "gui/edits/file_names.h"
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
+#include "gui/ids/shown_names.h"
 #include "gui/param/definition_check.h"
 #include "gui/param/definition_store.h"
 #include "gui/profile/recent_lists.h"
@@ -49,6 +50,9 @@ void ParamPresenter::on_create() {
   set_pane(2, d.sum_block.has_value(), kPaneRecordSum);
   View& menu = host_.main_menu();
   menu.enable(kPopupProcess, false);
+  // The items too: their accelerators and tool-bar buttons open no second
+  // window.
+  for (int id : {kCmdSort, kCmdMerge, kCmdCopy}) menu.enable(id, false);
   menu.enable(kCmdRecord, false);
   menu.enable(kCmdNonInitialize, false);
 }
@@ -61,8 +65,8 @@ void ParamPresenter::on_setup() {
     view_.show(kIdViewKeys, false);
   }
   std::vector<std::string> in, out;
-  for (const FileFormatEntry& e : kInputFormats) in.push_back(e.name);
-  for (const FileFormatEntry& e : kOutputFormats) out.push_back(e.name);
+  for (const FileFormatEntry& e : kInputFormats) in.push_back(shown_format_name(e.name));
+  for (const FileFormatEntry& e : kOutputFormats) out.push_back(shown_format_name(e.name));
   view_.set_list(kIdInputFormat, in);
   view_.set_list(kIdOutputFormat, out);
   view_.select(kIdInputFormat, {0});
@@ -119,7 +123,12 @@ void ParamPresenter::browse(int combo, bool append) {
   View& menu = host_.main_menu();
   menu.enable(kPopupFile, false);
   FileDialogRequest r;
-  r.title = string_text(append ? kStrInputFile : kStrOutputFile, gui_language());
+  const GuiLanguage lang = gui_language();
+  r.title = string_text(append ? kStrInputFile : kStrOutputFile, lang);
+  const char* filter = string_text(kStrFileFilter, lang);
+  r.filters = parse_file_filters(filter ? filter : "");
+  r.filter_index = 0;
+  // Only the folder must exist: an output is often a file still to come.
   r.path_must_exist = true;
   shell_.browse_dialog_open = true;
   shell_.dialog_busy = true;
@@ -170,7 +179,8 @@ void ParamPresenter::run_dialog(int command) {
   if (command == kCmdRecordSelection) {
     std::string format = view_.text(kIdInputFormat);
     if (!format.empty()) {
-      const FileFormatEntry* e = find_format_by_name(kInputFormats, kInputFormatCount, format.c_str());
+      const FileFormatEntry* e =
+          find_format_by_name(kInputFormats, kInputFormatCount, format.c_str(), shown_format_name);
       if (!e) {
         services_.messages.show(kMsgSpecError, {MessageParam::str(kStrInputFileFormat)});
         menu.enable(kPopupFile, true);
@@ -308,6 +318,7 @@ void ParamPresenter::on_close() {
   shell_.process_kind = kProcNone;
   View& menu = host_.main_menu();
   menu.enable(kPopupProcess, true);
+  for (int id : {kCmdSort, kCmdMerge, kCmdCopy}) menu.enable(id, true);
   menu.enable(kCmdRecord, true);
   menu.enable(kCmdNonInitialize, true);
 }

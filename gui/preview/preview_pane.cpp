@@ -8,6 +8,7 @@
 
 #include "gui/edits/file_names.h"
 #include "gui/ids/param_ids.h"
+#include "gui/ids/shown_names.h"
 #include "gui/workarea/name_tables.h"
 
 namespace {
@@ -31,7 +32,8 @@ PreviewInput preview_input_of_controls(View& param, const GuiWorkArea& area) {
   const std::string names = param.text(kIdInputFiles);
   const std::vector<std::string> split = split_file_names(names);
   const std::string name = first_name_length(names) > 0 && !split.empty() ? split.front() : names;
-  const FileFormatEntry* f = find_format_by_name(kInputFormats, kInputFormatCount, param.text(kIdInputFormat).c_str());
+  const FileFormatEntry* f =
+      find_format_by_name(kInputFormats, kInputFormatCount, param.text(kIdInputFormat).c_str(), shown_format_name);
   const uint8_t code = f ? f->format_code : 0;
   const bool is_text = f == &kInputFormats[0];
   // The record length as the parameter window checked it: blanks, then

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gui/qt/ctrl_tab.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/shell/shell_state.h"
 
 namespace {
@@ -103,7 +104,7 @@ MoveDialog::MoveDialog(Messages& messages, int current, int count, QWidget* pare
 bool QtMoveRunner::run(int current, int count, int* target) {
   MoveDialog dialog(messages_, current, count, parent_);
   OpenDialogEntry entry(shell_, "DMICMOVE", &dialog, false);
-  if (dialog.exec() != 1) return false;
+  if (run_modal(dialog, parent_) != 1) return false;
   *target = dialog.target();
   return true;
 }
@@ -208,6 +209,6 @@ CobolIndexDialog::CobolIndexDialog(GuiWorkArea& area, Messages& messages, Help& 
 int open_index_dialog(QWidget* parent, GuiWorkArea& area, Messages& messages, Help& help, ShellState* shell) {
   CobolIndexDialog dialog(area, messages, help, parent, nullptr, shell);
   OpenDialogEntry entry(shell, "DMIDXCOB", &dialog, true);
-  dialog.exec();
+  run_modal(dialog, parent);
   return 1;
 }

@@ -4,7 +4,7 @@
 // view. The selection dialog opens it modally over itself for the compared
 // or comparing field (the work area's pick target, 20 or 21):
 //   FieldViewDialog d(area, messages, help, selection_view, preview, selection_dialog);
-//   d.exec();
+//   run_modal(d, owner);   // modal over its owner alone (owned_windows.h)
 #pragma once
 
 #include <QDialog>

@@ -11,6 +11,7 @@
 #include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/record_view.h"
 
 KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host,
@@ -100,7 +101,7 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
       options.raise();
       options.activateWindow();
     };
-    options.exec();
+    run_modal(options, current);
     state.open_dialogs.erase(name);
     return true;
   });
@@ -111,7 +112,7 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
     dialog.raise();
     dialog.activateWindow();
   };
-  dialog.exec();
+  run_modal(dialog, owner);
   state.open_dialogs.erase("DMKEYFLD");
   return true;
 }

@@ -3,6 +3,7 @@
 // the picture where the shell places them, and forwards every event.
 #include "gui/qt/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,18 +20,17 @@
 #include "gui/ids/main_menu.h"
 #include "gui/qt/about_dialog.h"
 #include "gui/qt/artwork.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/param_placeholder.h"
 #include "gui/qt/status_bar.h"
 #include "gui/qt/toolbar.h"
 
 namespace {
 
-// The menu text without its accelerator part (Qt shows the shortcut
-// itself).
+// The menu text with its accelerator part after the tab (the menu shows it
+// in its own column).
 QString menu_text(int id, GuiLanguage lang) {
-  QString t = QString::fromUtf8(label_text(kMainMenuLabels, kMainMenuLabelCount, id, lang));
-  int tab = t.indexOf('\t');
-  return tab < 0 ? t : t.left(tab);
+  return QString::fromUtf8(label_text(kMainMenuLabels, kMainMenuLabelCount, id, lang));
 }
 
 }  // namespace
@@ -63,11 +63,12 @@ MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), v
   };
   auto* ctrl_tab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
   connect(ctrl_tab, &QShortcut::activated, this, [this] {
+    ActingWindow acting(this);
     if (shell_) shell_->on_ctrl_tab();
   });
   dialogs_[kCmdAbout] = [this](QWidget* owner) {
     AboutDialog box(memory_, owner);
-    box.exec();
+    run_modal(box, owner);
     return true;
   };
 }
@@ -97,16 +98,46 @@ void MainWindow::build_menu() {
       QAction* action = menu->addAction(menu_text(item.id, lang));
       action->setObjectName(control_name(item.id));
       action->setCheckable(item.checkable);
-      for (const AcceleratorDef& acc : kMainAccelerators) {
-        if (acc.command == item.id) action->setShortcut(QKeySequence(QString::fromLatin1(acc.key)));
-      }
       const int id = item.id;
       // A check item is toggled by the shell, not by the click itself.
       connect(action, &QAction::triggered, this, [this, action, id] {
         if (action->isCheckable()) action->setChecked(!action->isChecked());
-        if (shell_) shell_->on_command(id);
+        command(id);
       });
     }
+  }
+  // The accelerator table stands apart from the menu, as VantaAccel does:
+  // a key sends its command while the command's own item is enabled, also
+  // when its popup is greyed (the File popup while a dialog of the
+  // parameter window is open: Run and Open then answer with message 532).
+  for (const AcceleratorDef& acc : kMainAccelerators) {
+    auto* key = new QShortcut(QKeySequence(QString::fromLatin1(acc.key)), this);
+    key->setObjectName(QStringLiteral("accel_") + control_name(acc.command));
+    const int id = acc.command;
+    connect(key, &QShortcut::activated, this, [this, id] {
+      QAction* item = findChild<QAction*>(control_name(id));
+      if (item && item->isEnabled()) item->trigger();
+    });
+  }
+}
+
+void MainWindow::command(int id) {
+  ActingWindow acting(this);
+  if (shell_) shell_->on_command(id);
+}
+
+void MainWindow::enable(int id, bool on) {
+  view_.enable(id, on);
+  sync_toolbar();
+}
+
+void MainWindow::sync_toolbar() {
+  if (!band_) return;
+  for (QAbstractButton* b : band_->findChildren<QAbstractButton*>()) {
+    QAction* item = findChild<QAction*>(b->objectName());
+    if (!item) continue;
+    // As the accelerators: a greyed popup leaves its items' buttons be.
+    b->setEnabled(item->isEnabled());
   }
 }
 
@@ -138,9 +169,10 @@ void MainWindow::show_toolbar(const ToolbarLayout* layout) {
   delete band_;
   band_ = nullptr;
   if (!layout) return;
-  band_ = new ToolbarBand(*layout, [this](int id) { if (shell_) shell_->on_command(id); }, client_);
+  band_ = new ToolbarBand(*layout, [this](int id) { command(id); }, client_);
   band_->move(0, 0);
   band_->setFixedWidth(client_->width() > 0 ? client_->width() : 640);
+  sync_toolbar();
   band_->show();
 }
 
@@ -171,9 +203,7 @@ void MainWindow::place_background(const BackgroundLayout& layout, int x, int y) 
 }
 
 void MainWindow::post_command(int id) {
-  QTimer::singleShot(0, this, [this, id] {
-    if (shell_) shell_->on_command(id);
-  });
+  QTimer::singleShot(0, this, [this, id] { command(id); });
 }
 
 ParamWindowPort* MainWindow::create_param_window(int process_kind) {
@@ -220,12 +250,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   // The shell saves and then destroys the window itself.
   event->ignore();
+  ActingWindow acting(this);
   shell_->on_close();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (!shell_) return;
+  ActingWindow acting(this);
   if (event->type() == QEvent::WindowStateChange) {
     // A minimize by the user goes to an open dialog instead when there is
     // one (best effort: the window system has minimized already).

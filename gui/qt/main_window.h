@@ -2,7 +2,10 @@
 // accelerators, the tool bar band, the background picture and the status
 // bar, laid out at the sizes MainShell gives. It implements MainView: every
 // menu command, button, close and minimize goes to the shell; the window
-// holds no rule of its own.
+// holds no rule of its own. The accelerators are shortcuts of their own
+// (objectName accel_<command>), sending their command while its menu item
+// is enabled, also under a greyed popup; the tool-bar buttons are enabled
+// as their menu items are.
 //
 // Later windows plug in here: set_param_window_factory (the parameter
 // window of the Process commands) and set_dialog (a modal dialog of the
@@ -42,7 +45,8 @@ class MainWindow : public QMainWindow, public MainView {
   // View (menu items by command id, title)
   std::string text(int id) override { return view_.text(id); }
   void set_text(int id, const std::string& s) override { view_.set_text(id, s); }
-  void enable(int id, bool on) override { view_.enable(id, on); }
+  // A command greyed in the menu is greyed on the tool bar too.
+  void enable(int id, bool on) override;
   bool checked(int id) override { return view_.checked(id); }
   void set_checked(int id, bool on) override { view_.set_checked(id, on); }
   void show(int id, bool on) override { view_.show(id, on); }
@@ -85,6 +89,10 @@ class MainWindow : public QMainWindow, public MainView {
 
  private:
   void build_menu();
+  // A command to the shell, with this window acting.
+  void command(int id);
+  // The tool bar buttons take the enabling of their menu items.
+  void sync_toolbar();
   void place_status_bar();
 
   WidgetView view_;

@@ -3,7 +3,7 @@
 //
 //   d[kCmdRecordSelection] = [owner](ParamDialogContext& c) {
 //     SelectionDialog dialog(c, owner);
-//     return dialog.exec();
+//     return run_modal(dialog, owner);   // modal over the parameter window
 //   };
 #include "gui/qt/param_dialogs.h"
 
@@ -16,6 +16,7 @@
 #include "gui/qt/cobol_index_dialog.h"
 #include "gui/qt/key_field_dialog.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/reconstruction_dialog.h"
 #include "gui/qt/selection_dialog.h"
 #include "gui/qt/summation_dialog.h"
@@ -60,13 +61,13 @@ int run_selection(QWidget* owner, ParamDialogContext& c) {
     const int mode = c.area.run_input_format_code == kFmtText ? kFieldOptionsFull : kFieldOptionsCollating;
     FieldOptionDialog options(help, c.area, mode, current);
     Listed listed(c.shell, &options);
-    options.exec();
+    run_modal(options, current);
   };
   SelectionDialog dialog(c.area, c.messages, help, c.input_is_text, static_cast<uint64_t>(c.record_length),
                          key_options, owner);
   current = &dialog;
   Listed listed(c.shell, &dialog);
-  return dialog.exec();
+  return run_modal(dialog, owner);
 }
 
 // A record dialog over the work area with the window's input kind and
@@ -77,7 +78,7 @@ int run_record_dialog(QWidget* owner, ParamDialogContext& c) {
   Dialog dialog(c.area, c.messages, c.help ? *c.help : no_help, c.input_is_text,
                 static_cast<uint64_t>(c.record_length), owner);
   Listed listed(c.shell, &dialog);
-  return dialog.exec();
+  return run_modal(dialog, owner);
 }
 
 }  // namespace

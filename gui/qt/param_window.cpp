@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -20,11 +22,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
 #include "gui/param/param_labels.h"
 #include "gui/profile/history_file.h"
+#include "gui/text/message_ids.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/param_dialogs.h"
 #include "gui/qt/run_dialog.h"
 #include "gui/qt/status_bar.h"
@@ -33,34 +38,92 @@ namespace {
 
 QString text_of(int id) { return QString::fromUtf8(label_text(kParamLabels, kParamLabelCount, id, gui_language())); }
 
+// A dialog-type window with a caption, a system menu and a close box: no
+// sizing border and no maximize box (its size is fixed, see fit()).
+// How long after the main window is on the screen this window still
+// follows its moves: the window manager's placing and framing of it come
+// in that time; a later move is the user's.
+constexpr int kSettleMs = 1000;
+
+// How long after this window's last move the run dialog is placed over it
+// once more.
+constexpr int kReplaceRunMs = 300;
+
+constexpr Qt::WindowFlags kParamWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 }  // namespace
 
 ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, ParamWindowDeps deps)
-    : QMainWindow(deps.main_widget, Qt::Window), view_(this, [this](int) { close(); }),
+    : QMainWindow(deps.main_widget, kParamWindowFlags), view_(this, [this](int) { close(); }),
       on_closed_(std::move(on_closed)), deps_(std::move(deps)) {
   setObjectName("DMPARAMDLG");
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
-  setWindowTitle(QString::fromLatin1(process_name(process_kind)));
+  own_window(this, deps_.main_widget);
+  setWindowTitle(QString::fromUtf8(string_text(kStrSort + process_kind - 1, gui_language())));
   build();
   ShellState& st = deps_.shell.state();
   presenter_ = std::make_unique<ParamPresenter>(view_, *this, process_kind, deps_.shell.area(), st,
                                                 deps_.shell.panes(), deps_.services, make_param_dialogs(this));
-  presenter_->on_create();
-  if (deps_.main.checked(kCmdStatusBar)) set_status_bar(true);
-  presenter_->on_setup();
-  // The window fits what set-up left shown (Copy hides the key row). The
-  // layouts of a window not yet shown still hold the sizes of before until
-  // they are activated again.
-  centralWidget()->layout()->activate();
-  layout()->activate();
-  adjustSize();
+  {
+    ActingWindow acting(this);
+    presenter_->on_create();
+    if (deps_.main.checked(kCmdStatusBar)) set_status_bar(true);
+    presenter_->on_setup();
+  }
+  fit();
   // Files dropped anywhere on the window, the edit inside a combo box
   // included, come to this window's handler, not to the control's own
   // text drop.
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  place();
+  // The main window may not be framed yet (a resumed or batch start opens
+  // this window at once, before the window manager has placed and framed
+  // the main window): this window follows the main window's moves until a
+  // while after the main window is on the screen. (Qt may know the frame
+  // before it knows the framed position, so the frame alone is no sign.)
+  replace_run_.setSingleShot(true);
+  replace_run_.setInterval(kReplaceRunMs);
+  connect(&replace_run_, &QTimer::timeout, this, [this] {
+    if (run_) run_->place();
+  });
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    placed_ = true;
+    place();
+    });
+  if (deps_.main_widget) {
+    deps_.main_widget->installEventFilter(this);
+    follow_main();
+  } else {
+    placed_ = true;
+  }
+}
+
+void ParamWindow::follow_main() {
+  place();
+  QWindow* main = deps_.main_widget->windowHandle();
+  if (!settle_.isActive() && main && main->isExposed()) settle_.start();
+}
+
+void ParamWindow::fit() {
+  // The window fits what is shown (Copy hides the key row; the status bar
+  // comes and goes). The layouts of a window not yet shown still hold the
+  // sizes of before until they are activated again.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  centralWidget()->layout()->activate();
+  layout()->activate();
+  // (Not adjustSize(): it caps a window at two thirds of the screen.)
+  setFixedSize(sizeHint());
+}
+
+void ParamWindow::place() {
   const WindowPoint at = deps_.shell.param_window_origin();
-  move(at.x, at.y);
+  move_frame(this, QPoint(at.x, at.y));
+  if (run_) run_->place();
 }
 
 ParamWindow::~ParamWindow() {
@@ -79,18 +142,18 @@ void ParamWindow::build() {
   for (int id : {kCmdRecordSelection, kCmdRecordReconstruction, kCmdRecordSummation}) {
     QAction* a = record->addAction(text_of(id));
     a->setObjectName(control_name(id));
-    connect(a, &QAction::triggered, this, [this, id] { presenter_->on_command(id); });
+    connect(a, &QAction::triggered, this, [this, id] { command(id); });
   }
   auto* index = menuBar()->addMenu(text_of(kPopupParamIndex));
   index->setObjectName(control_name(kPopupParamIndex));
   QAction* idx = index->addAction(text_of(kCmdIndex));
   idx->setObjectName(control_name(kCmdIndex));
-  connect(idx, &QAction::triggered, this, [this] { presenter_->on_command(kCmdIndex); });
+  connect(idx, &QAction::triggered, this, [this] { command(kCmdIndex); });
   auto* help = menuBar()->addMenu(text_of(kPopupParamHelp));
   help->setObjectName(control_name(kPopupParamHelp));
   QAction* fx = help->addAction(text_of(kCmdFunctionExplanation));
   fx->setObjectName(control_name(kCmdFunctionExplanation));
-  connect(fx, &QAction::triggered, this, [this] { presenter_->on_command(kCmdFunctionExplanation); });
+  connect(fx, &QAction::triggered, this, [this] { command(kCmdFunctionExplanation); });
 
   auto* body = new QWidget(this);
   auto* outer = new QVBoxLayout(body);
@@ -116,7 +179,7 @@ void ParamWindow::build() {
   auto button = [this, body](int id) {
     auto* b = new QPushButton(text_of(id), body);
     b->setObjectName(control_name(id));
-    connect(b, &QPushButton::clicked, this, [this, id] { presenter_->on_command(id); });
+    connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
     return b;
   };
   input_ = combo(kIdInputFiles, true);
@@ -136,7 +199,7 @@ void ParamWindow::build() {
 
   QComboBox* in_format = combo(kIdInputFormat, false);
   QComboBox* out_format = combo(kIdOutputFormat, false);
-  connect(out_format, &QComboBox::currentIndexChanged, this, [this] { presenter_->on_command(kIdOutputFormat); });
+  connect(out_format, &QComboBox::currentIndexChanged, this, [this] { command(kIdOutputFormat); });
   grid->addWidget(label(kIdInputFormat, in_format), 3, 0);
   grid->addWidget(in_format, 3, 1);
   grid->addWidget(label(kIdOutputFormat, out_format), 3, 2);
@@ -153,6 +216,7 @@ void ParamWindow::build() {
   // Only the arrow steps count; the bar itself never moves. (Up arrow is
   // a step towards the smaller value of a vertical bar.)
   connect(scroll, &QScrollBar::actionTriggered, this, [this, scroll](int action) {
+    ActingWindow acting(this);
     if (action == QAbstractSlider::SliderSingleStepSub) presenter_->on_scroll(true);
     if (action == QAbstractSlider::SliderSingleStepAdd) presenter_->on_scroll(false);
     QTimer::singleShot(0, scroll, [scroll] { scroll->setValue(1); });
@@ -170,6 +234,8 @@ void ParamWindow::build() {
   QPushButton* ok = button(kIdParamOk);
   ok->setDefault(true);
   QPushButton* cancel = button(kIdParamCancel);
+  ok_ = ok;
+  cancel_ = cancel;
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(ok);
@@ -189,11 +255,16 @@ void ParamWindow::build() {
   });
 }
 
-void ParamWindow::post_command(int id) {
-  QTimer::singleShot(0, this, [this, id] { presenter_->on_command(id); });
+void ParamWindow::command(int id) {
+  ActingWindow acting(this);
+  presenter_->on_command(id);
 }
 
-void ParamWindow::send_command(int id) { presenter_->on_command(id); }
+void ParamWindow::post_command(int id) {
+  QTimer::singleShot(0, this, [this, id] { command(id); });
+}
+
+void ParamWindow::send_command(int id) { command(id); }
 
 void ParamWindow::close_window(bool posted) {
   if (posted) {
@@ -231,10 +302,13 @@ void ParamWindow::set_status_bar(bool shown) {
     holder->setSizeGripEnabled(false);
     holder->addWidget(status_, 1);
     setStatusBar(holder);
+    // Shown at once, so that the window is measured with it.
+    holder->show();
   } else {
     setStatusBar(nullptr);
   }
-  adjustSize();
+  // Only the status bar changes the window's height.
+  fit();
 }
 
 bool ParamWindow::create_run_dialog() {
@@ -260,6 +334,7 @@ bool ParamWindow::create_run_dialog() {
   st.execution = run_;
   run_->set_on_gone([this] { run_ended(); });
   run_->start(!deps_.main.checked(kCmdIconic));
+  replace_run_.start();
   return true;
 }
 
@@ -277,13 +352,46 @@ void ParamWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  presenter_->on_close();
+  {
+    ActingWindow acting(this);
+    presenter_->on_close();
+  }
   if (on_closed_) {
     auto notify = std::move(on_closed_);
     on_closed_ = nullptr;
     notify();
   }
   event->accept();
+}
+
+void ParamWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The run's progress stays over the middle of this window, also while
+  // the window manager still places it (a batch start); once more a
+  // moment after the last move, when this window's frame is surely known.
+  if (run_) {
+    run_->place();
+    replace_run_.start();
+  }
+}
+
+void ParamWindow::keyPressEvent(QKeyEvent* event) {
+  // The dialog keys of the window: Enter presses the push button that has
+  // the focus, else OK; Esc presses Cancel. Neither acts while its button
+  // is disabled (during a run).
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused ? focused : ok_;
+    if (target && target->isEnabled() && target->isVisible()) target->click();
+    return;
+  }
+  if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+    if (cancel_ && cancel_->isEnabled()) cancel_->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void ParamWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -296,6 +404,15 @@ void ParamWindow::dropEvent(QDropEvent* event) {
 
 bool ParamWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == deps_.main_widget) {
+    // The main window framed (or shown, or moved before that): this window
+    // goes below its tool bar again, where the frame puts it.
+    if (!placed_ && (type == QEvent::Move || type == QEvent::Show || type == QEvent::Resize ||
+                     type == QEvent::Paint)) {
+      follow_main();
+    }
+    return false;
+  }
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
     return QMainWindow::eventFilter(watched, event);
   }
@@ -321,6 +438,7 @@ void ParamWindow::drop_files(QDropEvent& event, QWidget* at) {
     if (w == input_) target = kIdInputFiles;
     if (w == output_) target = kIdOutputFile;
   }
+  ActingWindow acting(this);
   presenter_->on_drop(target, names);
   event.acceptProposedAction();
 }

@@ -4,10 +4,17 @@
 // window shows one. Every event goes to ParamPresenter; OK opens the run
 // dialog (RunDialog) over the checked definition.
 //
-// It opens below the main window's tool bar (MainShell::param_window_origin)
-// as large as what it shows. Files dropped anywhere on it, the edits inside
-// its combo boxes included, go to the presenter's drop rule; text dragged
-// between controls stays with them.
+// It is owned by the main window (a dialog-type window transient for it,
+// owned_windows.h), so it stays above the main window whatever raises
+// that. It opens below the main window's tool bar
+// (MainShell::param_window_origin), where the window manager's frame puts
+// the main window (it follows the main window's moves until a second after
+// the main window is on the screen), as large as
+// what it shows, with no sizing border and no maximize box: its height
+// changes only with its status bar. Enter presses the focused push button
+// or OK, Esc Cancel (neither while disabled). Files dropped anywhere on it,
+// the edits inside its combo boxes included, go to the presenter's drop
+// rule; text dragged between controls stays with them.
 //
 // While a run is open the window stays: a close request cancels the run
 // and closes the window once the engine has returned, so nothing the run
@@ -16,6 +23,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -28,6 +36,7 @@
 
 class StatusBarWidget;
 class QComboBox;
+class QPushButton;
 
 struct ParamWindowDeps {
   MainView& main;             // the main window (its menu)
@@ -62,15 +71,27 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
 
   ParamPresenter& presenter() { return *presenter_; }
   RunDialog* run_dialog() const { return run_; }
+  // Moves the window below the main window's tool bar (and its run
+  // dialog over it).
+  void place();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
+  // A command to the presenter, with this window acting.
+  void command(int id);
+  // Fixes the window's size to what its layout holds.
+  void fit();
+  // Placed again over the main window; the time of following it starts
+  // once the main window is on the screen.
+  void follow_main();
   // Dropped files to the presenter, by the control under the drop (the
   // input or output combo, or any of their parts).
   void drop_files(QDropEvent& event, QWidget* at);
@@ -84,5 +105,10 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   StatusBarWidget* status_ = nullptr;
   QComboBox* input_ = nullptr;
   QComboBox* output_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   bool close_after_run_ = false;
+  bool placed_ = false;  // placed over the framed main window for good
+  QTimer settle_;        // runs while the main window's framing may still move it
+  QTimer replace_run_;   // places the run dialog again after this window's last move
 };

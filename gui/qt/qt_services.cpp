@@ -1,16 +1,32 @@
 // Qt implementations of the front end's services (qt_services.h).
+//
+//   ChooserDialog        the file dialog: sized for its columns, refusing
+//                        a name in a missing folder where the folder must
+//                        exist.
+//   keep_caption_whole   widens a message box to its caption.
 #include "gui/qt/qt_services.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSplitter>
 #include <QStringList>
+#include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/widget_view.h"
 
 namespace {
@@ -43,16 +59,86 @@ QMessageBox::Icon to_qt(MsgIcon icon) {
   }
 }
 
+// The file dialog: wide enough for its Name, Size, Type and Date columns
+// (each of the last three as wide as what it shows) and for the folder
+// names beside them, and, where only the
+// folder must exist, refusing a name in a folder that does not.
+class ChooserDialog : public QFileDialog {
+ public:
+  ChooserDialog(QWidget* owner, const QString& title, const QString& folder, bool path_must_exist)
+      : QFileDialog(owner, title, folder), path_must_exist_(path_must_exist) {}
+
+  void fit_columns() {
+    const QFontMetrics fm(font());
+    QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                  : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(std::min(fm.averageCharWidth() * 120, available.width() - 40),
+           std::min(fm.height() * 30, available.height() - 60));
+    // The places beside the list wide enough for a folder's name.
+    if (auto* split = findChild<QSplitter*>("splitter")) split->setSizes({width() / 4, width() * 3 / 4});
+    if (auto* tree = findChild<QTreeView*>("treeView")) {
+      QHeaderView* header = tree->header();
+      header->setStretchLastSection(false);
+      header->setSectionResizeMode(0, QHeaderView::Stretch);
+      for (int i = 1; i < header->count(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    }
+  }
+
+ protected:
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (path_must_exist_ && !files.isEmpty()) {
+      const QFileInfo info(files.front());
+      if (!info.isDir() && !info.absoluteDir().exists()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QCoreApplication::translate("QFileDialog",
+                                                         "%1\nDirectory not found.\nPlease verify the "
+                                                         "correct directory name was given.")
+                                 .arg(info.absolutePath()));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool path_must_exist_;
+};
+
+// A box sized to a short text alone would cut its caption short in the
+// title bar: the box is made at least as wide as the caption, with room
+// for the title bar's icon and buttons.
+void keep_caption_whole(QMessageBox& box) {
+  const QFontMetrics fm(box.font());
+  const int title = fm.horizontalAdvance(box.windowTitle()) * 11 / 10 + 120;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
+}
+
 }  // namespace
+
+QWidget* QtMessageBoxPort::owner() const {
+  if (QWidget* w = acting_window()) return w;
+  return owner_ && owner_->isVisible() ? owner_.data() : nullptr;
+}
 
 MsgButton QtMessageBoxPort::show_box(const std::string& caption, const std::string& text,
                                      const MessageBoxStyle& style) {
-  if (owner_) {
-    owner_->raise();
-    owner_->activateWindow();
+  // The owner comes to the front first; the box is owned by it, so that
+  // the owner is what stays on top (and active) when the box has gone.
+  QPointer<QWidget> owner = this->owner();
+  if (owner) {
+    owner->raise();
+    owner->activateWindow();
   }
-  QMessageBox box(to_qt(style.icon), qs(caption), qs(text));
+  QMessageBox box(to_qt(style.icon), qs(caption), qs(text), QMessageBox::NoButton, owner);
+  box.setObjectName("ShowMessage");
+  own_window(&box, owner);
   box.setWindowModality(Qt::ApplicationModal);
+  keep_caption_whole(box);
   QMessageBox::StandardButtons buttons;
   for (MsgButton b : style.buttons) buttons |= to_qt(b);
   box.setStandardButtons(buttons);
@@ -61,6 +147,7 @@ MsgButton QtMessageBoxPort::show_box(const std::string& caption, const std::stri
   // button would; a Yes/No box answers No.
   if (style.buttons.size() == 1) box.setEscapeButton(to_qt(style.buttons.front()));
   int pressed = box.exec();
+  if (owner && owner->isVisible()) owner->activateWindow();
   MsgButton result = from_qt(pressed);
   if (result == MsgButton::kNone) result = style.buttons.size() == 1 ? style.buttons.front() : MsgButton::kNo;
   return result;
@@ -69,7 +156,11 @@ MsgButton QtMessageBoxPort::show_box(const std::string& caption, const std::stri
 bool QtFileDialogs::choose(const FileDialogRequest& request, std::string* chosen) {
   QStringList filters;
   for (const FileFilter& f : request.filters) filters << qs(f.label + " (" + f.patterns + ")");
-  QFileDialog dialog(owner_, qs(request.title), qs(request.folder));
+  QPointer<QWidget> owner = acting_window();
+  if (!owner && owner_ && owner_->isVisible()) owner = owner_;
+  ChooserDialog dialog(owner, qs(request.title), qs(request.folder), request.path_must_exist);
+  dialog.setObjectName("FileDialog");
+  own_window(&dialog, owner);
   // A label carries its patterns as the user knows them ("All files
   // (*.*)"); the patterns the dialog matches with ("*") stay out of sight.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -82,18 +173,34 @@ bool QtFileDialogs::choose(const FileDialogRequest& request, std::string* chosen
     dialog.setFileMode(QFileDialog::AnyFile);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(request.file_must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
   if (!request.name.empty()) dialog.selectFile(qs(request.name));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  dialog.fit_columns();
+  place_over(&dialog, owner);
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  if (owner && owner->isVisible()) owner->activateWindow();
+  if (!accepted) return false;
   *chosen = us(dialog.selectedFiles().front());
   return true;
 }
 
 void QtHelp::show_context(int context_id) {
-  std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
-  if (page.empty() || !QFileInfo::exists(qs(page))) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(qs(page)));
+  const std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
+  show_help_page(
+      page, context_id, [](const std::string& p) { return QFileInfo::exists(qs(p)); },
+      [](const std::string& p) { return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(p))); }, messages_);
+}
+
+QTranslator* install_qt_translations() {
+  if (gui_language() != GuiLanguage::kJapanese) return nullptr;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(t);
+  return t;
 }
 
 int QtScreen::width() {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/widget_view.h"
 #include "gui/run/result_messages.h"
 
@@ -62,13 +63,14 @@ RunDialog::RunDialog(int process_kind, GuiWorkArea& area, Messages& messages, Cl
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("EXECUTION");
   setModal(false);
+  own_window(this, parent);
   presenter_ = std::make_unique<RunPresenter>(*this, area, process_kind, messages, clock, engine, std::move(owner));
   auto* layout = new QVBoxLayout(this);
   bar_ = new ProgressBarWidget(this);
   layout->addWidget(bar_);
   auto* cancel = new QPushButton(run_text(kIdRunCancel), this);
   cancel->setObjectName(control_name(kIdRunCancel));
-  connect(cancel, &QPushButton::clicked, this, [this] { presenter_->on_cancel(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { send_cancel(); });
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(cancel);
@@ -82,7 +84,13 @@ RunDialog::~RunDialog() {
 
 void RunDialog::start(bool shown) {
   hidden_for_good_ = !shown;
-  presenter_->on_init();
+  {
+    ActingWindow acting(this);
+    presenter_->on_init();
+  }
+  // No sizing border, no maximize box.
+  layout()->activate();
+  setFixedSize(sizeHint());
   place();
   if (shown) show();
 }
@@ -90,11 +98,12 @@ void RunDialog::start(bool shown) {
 void RunDialog::place() {
   // Over the middle of the window that opened it (the parameter window),
   // so every run of that window shows its progress at the same place.
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  if (!owner) return;
-  adjustSize();
-  const QRect frame = owner->frameGeometry();
-  move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
+  if (parentWidget()) place_over(this, parentWidget());
+}
+
+void RunDialog::send_cancel() {
+  ActingWindow acting(this);
+  presenter_->on_cancel();
 }
 
 void RunDialog::set_title(const std::string& s) { setWindowTitle(qs(s)); }
@@ -106,11 +115,17 @@ void RunDialog::set_progress(int percent) {
 void RunDialog::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void RunDialog::post_run() {
-  QTimer::singleShot(0, this, [this] { presenter_->on_run(); });
+  QTimer::singleShot(0, this, [this] {
+    ActingWindow acting(this);
+    presenter_->on_run();
+  });
 }
 
 void RunDialog::post_close() {
-  QTimer::singleShot(0, this, [this] { presenter_->on_close(); });
+  QTimer::singleShot(0, this, [this] {
+    ActingWindow acting(this);
+    presenter_->on_close();
+  });
 }
 
 void RunDialog::destroy() {
@@ -124,7 +139,7 @@ void RunDialog::destroy() {
 bool RunDialog::show_result_box(const RunCounts& counts, bool batch) {
   ResultBox box(counts, parentWidget());
   if (batch) QTimer::singleShot(0, &box, [&box] { box.accept(); });
-  box.exec();
+  run_modal(box, parentWidget());
   return true;
 }
 

@@ -4,10 +4,11 @@
 // engine runs inside its run step and pumps window events through it. Also
 // the result box DMSUCCESS with the three record counts.
 //
-// The dialog stands over the middle of the parameter window that opened
-// it, at the same place every run. It is the shell's ExecutionPort while it
-// exists: closing the main window cancels the run, minimizing it hides the
-// dialog.
+// The dialog is owned by the parameter window that opened it (it stays
+// above it) and stands over its middle, inside the screen, at the same
+// place every run. Its size is fixed and it has no Close; Esc cancels. It
+// is the shell's ExecutionPort while it exists: closing the main window
+// cancels the run, minimizing it hides the dialog.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +46,8 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   void start(bool shown);
   void set_on_gone(std::function<void()> f) { on_gone_ = std::move(f); }
   RunPresenter& presenter() { return *presenter_; }
+  // Over the middle of the parameter window, inside the screen.
+  void place();
 
   // RunView
   void set_title(const std::string& s) override;
@@ -56,16 +59,14 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   bool show_result_box(const RunCounts& counts, bool batch) override;
 
   // ExecutionPort
-  void send_cancel() override { presenter_->on_cancel(); }
+  void send_cancel() override;
   void set_visible(bool shown) override { setVisible(shown && !hidden_for_good_); }
 
  protected:
-  void reject() override { presenter_->on_cancel(); }
+  void reject() override { send_cancel(); }
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void place();
-
   std::unique_ptr<RunPresenter> presenter_;
   ProgressBarWidget* bar_ = nullptr;
   std::function<void()> on_gone_;

@@ -16,6 +16,7 @@
 #include "gui/qt/ctrl_tab.h"
 #include "gui/qt/expression_dialog.h"
 #include "gui/qt/field_view_dialog.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/select/select_ids.h"
 
 namespace {
@@ -34,13 +35,13 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
                                    [this, &messages, &help](const std::vector<std::string>& conditions,
                                                             std::string* pending) {
                                      ExpressionDialog d(messages, help, conditions, pending, this);
-                                     d.exec();
+                                     run_modal(d, this);
                                      return true;
                                    },
                                    std::move(key_options),
                                    [this, &area, &messages, &help](uint32_t) {
                                      FieldViewDialog d(area, messages, help, view_, preview_input_, this);
-                                     d.exec();
+                                     run_modal(d, this);
                                      return true;
                                    }},
                  text_input, record_length) {

@@ -6,7 +6,7 @@
 // The parameter window opens it modally over itself with its work area,
 // whether its input format is Text, and its record length (0 unknown):
 //   SelectionDialog d(area, messages, help, text_input, record_length, {}, param_window);
-//   d.exec();
+//   run_modal(d, owner);   // modal over its owner alone (owned_windows.h)
 // key_options, when given, opens the key option dialog (Expand). The View
 // buttons open the selection field view (gui/qt/field_view_dialog.h) over
 // the record preview of the parameter window's input: its input combo,

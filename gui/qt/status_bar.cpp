@@ -3,7 +3,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
+#include "gui/ids/shown_names.h"
 #include "gui/qt/widget_view.h"
 
 namespace {
@@ -17,7 +19,16 @@ StatusBarWidget::StatusBarWidget(StatusBarKind kind, const StatusPanes& panes, s
   QFontMetrics fm(font());
   std::vector<int> widths;
   const int count = kind == kMainStatusBar ? kMainPaneCount : kParamPaneCount;
-  for (int i = 0; i < count; ++i) widths.push_back(fm.horizontalAdvance(qs(pane_measure_text(kind, i))));
+  const GuiLanguage lang = gui_language();
+  for (int i = 0; i < count; ++i) {
+    // Wide enough for the measuring text and, translated, for each text
+    // the pane can show with two blanks of room.
+    int w = fm.horizontalAdvance(qs(pane_measure_text(kind, i)));
+    for (const char* t : pane_texts(kind, i)) {
+      w = std::max(w, fm.horizontalAdvance(QString::fromUtf8(shown_name(t, lang)) + QStringLiteral("  ")));
+    }
+    widths.push_back(w);
+  }
   geometry_ = pane_positions(widths, kBorder);
   setFixedHeight(height_for(this));
 }
@@ -56,7 +67,9 @@ void StatusBarWidget::paintEvent(QPaintEvent*) {
     QRect inner = r.adjusted(kBorder, kBorder, -kBorder, -kBorder);
     p.save();
     p.setClipRect(inner);
-    p.drawText(inner.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, qs(panes_.painted_text(kind_, i)));
+    const std::string text = panes_.painted_text(kind_, i);
+    p.drawText(inner.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8(shown_name(text.c_str(), gui_language())));
     p.restore();
   }
 }

@@ -2,7 +2,9 @@
 // window): a dark line along the top and sunken panes with the pane texts
 // of StatusPanes. Metrics: b = 1 pixel of border, t = the font's height
 // with its leading; the bar is 7b + t high; each pane is as wide as its
-// measuring text + 8b, 8b apart.
+// measuring text + 8b (in Japanese, as wide as its widest translated text
+// if that is wider), 8b apart. The texts are drawn as shown_names.h
+// translates them.
 #pragma once
 
 #include <QWidget>

@@ -6,7 +6,7 @@
 // The parameter window opens it modally over itself with its work area,
 // whether its input format is Text, and its record length (0 unknown):
 //   SummationDialog d(area, messages, help, text_input, record_length, param_window);
-//   d.exec();   // 1 OK, 2 Cancel
+//   run_modal(d, param_window);   // 1 OK, 2 Cancel
 // The contents view shows the first records of the parameter window's
 // input (its input combo, input format and record length, read from the
 // parent's controls) and a mouse drag over it fills Position and Length

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "commands/shared/constant_encode.h"
-#include "commands/shared/number_text.h"
+#include "common/constant_encode.h"
 #include "common/hex_digit.h"
+#include "common/number_text.h"
 #include "gui/edits/file_names.h"
 #include "gui/services/messages.h"
 #include "gui/text/message_ids.h"

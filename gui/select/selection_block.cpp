@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "commands/shared/constant_encode.h"
-#include "commands/shared/number_text.h"
+#include "common/constant_encode.h"
+#include "common/number_text.h"
 #include "gui/select/selection_names.h"
 #include "gui/text/message_ids.h"
 

@@ -19,6 +19,8 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;  // in the order offered
   int filter_index = 0;             // the filter selected at start, counted from 0
   bool path_must_exist = true;      // the chosen file's folder must exist
+  bool file_must_exist = false;     // the chosen file itself must exist (no dialog of the
+                                    // front end asks it: a new output name is chosen too)
 };
 
 class FileDialogs {

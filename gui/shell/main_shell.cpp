@@ -1,6 +1,7 @@
 // The main window's presenter (main_shell.h).
 #include "gui/shell/main_shell.h"
 
+#include "gui/edits/file_names.h"
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
 #include "gui/profile/history_file.h"
@@ -31,40 +32,6 @@ int dialog_name(int command) {
 }
 
 }  // namespace
-
-std::vector<FileFilter> parse_file_filters(const std::string& text) {
-  std::vector<FileFilter> filters;
-  if (text.empty()) return filters;
-  const char sep = text.back();
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == sep) {
-      parts.emplace_back();
-    } else {
-      parts.back() += text[i];
-    }
-  }
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string patterns;
-    std::string one;
-    auto flush = [&] {
-      if (one.empty()) return;
-      if (!patterns.empty()) patterns += ' ';
-      patterns += one == "*.*" ? "*" : one;
-      one.clear();
-    };
-    for (char c : parts[i + 1]) {
-      if (c == ';') {
-        flush();
-      } else {
-        one += c;
-      }
-    }
-    flush();
-    filters.push_back(FileFilter{parts[i], patterns});
-  }
-  return filters;
-}
 
 std::string strip_folder(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -230,7 +197,9 @@ int MainShell::on_command(int id) {
 
 void MainShell::run_or_open(int id) {
   const bool run = id == kCmdRun;
-  if (state_.dialog_busy) {
+  // A run in progress is never replaced: its parameter window stays, with
+  // its definition, until the run is over.
+  if (state_.dialog_busy || state_.execution) {
     services_.messages.show(kMsgDialogBusy);
     return;
   }

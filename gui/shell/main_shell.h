@@ -18,7 +18,9 @@
 //   on_command(id)
 //       the dispatcher; 0 only when the parameter window could not be
 //       created. Run and Open check the file's Proc (message 201), load its
-//       options and open its process; the process commands open the
+//       options and open its process (message 532 while a record or index
+//       dialog of the parameter window is open, and while a run is, which
+//       they would cancel); the process commands open the
 //       parameter window (message 531 for a second one) and load a pending
 //       file into it; Save and Save As write the definition and options
 //       (messages 202, 204, 532); the View items show and hide the bars
@@ -83,9 +85,6 @@ enum FileDialogTitle : int { kTitleRunFile = 9301, kTitleOpenFile = 9302, kTitle
 extern const LabelEntry kFileDialogLabels[];
 extern const size_t kFileDialogLabelCount;
 
-// The filters of string 34 ("label|patterns|..."): "*.*" becomes "*", and
-// ";"-separated patterns become blank-separated.
-std::vector<FileFilter> parse_file_filters(const std::string& text);
 // The text after the last "/" of a path (the whole path without one).
 std::string strip_folder(const std::string& path);
 

@@ -2,6 +2,7 @@
 // (storage_file.h).
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
+#include "gui/ids/shown_names.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 
@@ -18,7 +19,7 @@ namespace {
 std::string format_name(const std::string& shown, const FileFormatEntry* table, const char* const* names,
                         size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (shown == table[i].name) return names[i];
+    if (shown == shown_format_name(table[i].name)) return names[i];
   }
   return {};
 }
@@ -79,7 +80,7 @@ int save_storage_file(const StorageSave& s) {
   w.put(section, "QuellanIdx", "");
   w.put(section, "QuellanCompress", "Yes");
   w.put(section, "QuellanRecordCompress", "Yes");
-  if (s.param && s.param->text(kIdOutputFormat) == kOutputFormats[kOutputIndexedEntry].name) {
+  if (s.param && s.param->text(kIdOutputFormat) == shown_format_name(kOutputFormats[kOutputIndexedEntry].name)) {
     w.put(section, "QuellanIdx", joined(d.index_text, d.index_block, d.index_text ? d.index_text->items.size() : 0));
     w.put(section, "QuellanCompress", yes_no(d.index_compress_flags & kIndexCompressKeys));
     w.put(section, "QuellanRecordCompress", yes_no(d.index_compress_flags & kIndexCompressRecords));

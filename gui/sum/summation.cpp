@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "commands/shared/number_text.h"
+#include "common/number_text.h"
 #include "dravonix/drvo.h"
 #include "gui/edits/file_names.h"
 #include "gui/services/messages.h"

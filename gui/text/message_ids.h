@@ -170,3 +170,6 @@ constexpr int kMsgQuellanStatus = 1064;       // "An error was occurred in Quell
 // Result codes 251 to 372 show the message code + kFileErrorMessageOffset
 // (1200 to 1321, one text per system file error).
 constexpr int kFileErrorMessageOffset = 949;
+
+// Help (a text of our own: the help system of the original named no page).
+constexpr int kMsgHelpNotShown = 9401;        // "The help page '%s' cannot be shown."

@@ -308,5 +308,6 @@ const StringEntry kStringsEnglish[] = {
     {1319, "Access was denied."},
     {1320, "Input file access was denied."},
     {1321, "Output file access was denied."},
+    {9401, "The help page '%s' cannot be shown."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

@@ -308,5 +308,6 @@ const StringEntry kStringsJapanese[] = {
     {1319, "アクセスが拒否されました．"},
     {1320, "入力ファイルへのアクセスが拒否されました．"},
     {1321, "出力ファイルへのアクセスが拒否されました．"},
+    {9401, "ヘルプページ'%s'を表示できません．"},
 };
 const size_t kStringsJapaneseCount = sizeof kStringsJapanese / sizeof kStringsJapanese[0];

@@ -64,9 +64,10 @@ void build_type_tables(GuiWorkArea* area) {
   for (size_t i = 0; i < kOutputFormatCount; ++i) area->output_format_table[i] = kOutputFormats[i];
 }
 
-const FileFormatEntry* find_format_by_name(const FileFormatEntry* table, size_t count, const char* name) {
+const FileFormatEntry* find_format_by_name(const FileFormatEntry* table, size_t count, const char* name,
+                                           const char* (*shown)(const char*)) {
   for (size_t i = 0; i < count; ++i) {
-    if (std::strcmp(table[i].name, name) == 0) return &table[i];
+    if (std::strcmp(shown ? shown(table[i].name) : table[i].name, name) == 0) return &table[i];
   }
   return nullptr;
 }

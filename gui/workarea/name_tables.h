@@ -11,7 +11,8 @@
 //   kOutputFormats      the 5 output file formats in combo order.
 //   build_type_tables   copies the three tables into a work area (done once
 //                       when the main window is created).
-//   find_format_by_name the entry whose combo text equals a text, or nullptr.
+//   find_format_by_name the entry whose combo text equals a text, or nullptr
+//                       (the combo text of a name as the list shows it).
 //
 // Row 5 of the key types holds type code 173 and row 8 holds 175: the codes
 // are not in table order.
@@ -83,4 +84,6 @@ constexpr int kOutputIndexedEntry = 3;
 struct GuiWorkArea;
 void build_type_tables(GuiWorkArea* area);
 
-const FileFormatEntry* find_format_by_name(const FileFormatEntry* table, size_t count, const char* name);
+// shown: the text a list shows for an entry's name (nullptr: the name).
+const FileFormatEntry* find_format_by_name(const FileFormatEntry* table, size_t count, const char* name,
+                                           const char* (*shown)(const char*) = nullptr);

@@ -2,6 +2,9 @@
  * the engine entry points and the request-context fields that front ends
  * read.
  *
+ * The field type codes (FT_ASC, ...) and the key order bytes a request
+ * names come with this header (dravonix/dvxfield.h).
+ *
  * A front end describes one request in its own records and calls the load
  * stub: drvoopen (interface version word, DRVOFUNC, DRVOPRIM, DRVOREC,
  * DRVOKEY, DRVOFILE, DRVOOPT) loads the engine library, fills DRVOFUNC and
@@ -34,6 +37,7 @@
 #include <stdint.h>
 
 #include "dravonix/dvxcommon.h"
+#include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 
 #ifdef __cplusplus
@@ -132,6 +136,15 @@ enum {
   DRVO_OPT_RECONSTRUCTION = 0x10,     /* DRVOOPT.reconstruction is read */
   DRVO_OPT_REVERSE = 0x40,            /* reverse order: the whole-record key descends */
   DRVO_OPT_MESSAGES_TO_STDERR = 0x80  /* the request's console messages go to the standard error stream */
+};
+
+/* Record-passing bits: DRVOPRIM.recoprat and DRVOPRIM_EX.recoprat. With
+ * none set the engine reads and writes the files named in DRVOFILE. */
+enum {
+  DRVO_PASS_PUT_RECORDS = 0x01,  /* the caller puts the input one record per call */
+  DRVO_PASS_GET_RECORDS = 0x02,  /* the caller gets the output one record per call */
+  DRVO_PASS_PUT_BLOCKS = 0x04,   /* the caller puts the input in blocks of records */
+  DRVO_PASS_GET_BLOCKS = 0x08    /* the caller gets whole output buffers */
 };
 
 /* File-operation bits: DRVOPRIM.fileoprat, and the file_oprat bytes of the

@@ -26,6 +26,9 @@ constexpr const char* kTextInvalidOpenMode = "Invalid openmode";
 constexpr const char* kTextLengthMismatch = "miss match record-length";
 constexpr const char* kTextNoRecordForm = "none specify recform";
 constexpr const char* kTextNoCreateData = "no create data";
+// The one status told in words: its number would not say that the file is
+// sound but that its log must be checkpointed (by its writer) first.
+constexpr const char* kTextUncheckpointed = "changes not yet checkpointed";
 
 // The key buffer of an output: a size below 1 means this many bytes.
 constexpr int16_t kDefaultKeyBuffer = 4096;
@@ -38,9 +41,10 @@ constexpr uint64_t kMaxTransfer = 0x7FFFFFFF;
 
 // A nonzero Btrieve status: kept as detail_code, which the engine copies
 // into the request's sub-error code, and written as unsigned decimal digits
-// into error_text. Returns -1.
+// into error_text (BTRV_UNCHECKPOINTED: kTextUncheckpointed). Returns -1.
 inline int32_t error_status(PluginStatusBlock* status, int32_t btrieve_status) {
   status->detail_code = btrieve_status;
+  if (btrieve_status == BTRV_UNCHECKPOINTED) return plugin_error_text(status, kTextUncheckpointed);
   return plugin_error_number(status, static_cast<uint32_t>(btrieve_status));
 }
 

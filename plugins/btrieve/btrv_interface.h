@@ -63,4 +63,5 @@ enum BtrvStatus : int32_t {
   BTRV_OWNER_MISMATCH = 51,     // the owner name is missing or wrong, or an owner name too long
   BTRV_FILE_EXISTS = 59,        // create: the file exists already (never replaced)
   BTRV_FILE_LOCKED = 85,        // another process holds the file
+  BTRV_UNCHECKPOINTED = 88,     // read-only open: the file's write-ahead log holds changes not yet checkpointed
 };

@@ -19,9 +19,9 @@ extern "C" PluginResult kzrfload(PluginAttributes* /*attr*/, FileGroup* group, u
   return mf::load(FS_TYPE_MF_SEQUENTIAL, group, max_record_length, file, status);
 }
 
-extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* /*first_file*/,
+extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* first_file,
                                    PluginStatusBlock* status) {
-  return mf::release(status);
+  return mf::release(first_file, status);
 }
 
 extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {

@@ -12,9 +12,12 @@
 //                         reports the plug-in's type code (21, 22, 23);
 //                         every load counts the file and makes sure the I/O
 //                         area can hold a slot of the group's records
-// release                 kzrfdelete: lowers the use count, or fails with
-//                         "filesystem is not loaded" when it is 0; frees
-//                         nothing (the areas go with the request's pools)
+// release                 kzrfdelete: the group's closed outputs still
+//                         waiting for their names go (a divided output of
+//                         a run that never reached its end); lowers the
+//                         use count, or fails with "filesystem is not
+//                         loaded" when it is 0; frees nothing (the areas
+//                         go with the request's pools)
 // stat_file               kzrfstat: the file's size, whether it exists and
 //                         why not; a missing output is fine, a wildcard is
 //                         123, a folder 5 (given for nothing else)
@@ -89,7 +92,8 @@ PluginResult load(uint8_t type_code, FileGroup* /*group*/, uint32_t max_record_l
   return PLUGIN_OK;
 }
 
-PluginResult release(PluginStatusBlock* status) {
+PluginResult release(FileControlBlock* first_file, PluginStatusBlock* status) {
+  plugin_output_release(first_file);
   if (status->use_count > 0) {
     status->use_count -= 1;
     return PLUGIN_OK;

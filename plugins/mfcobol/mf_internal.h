@@ -145,7 +145,7 @@ inline MfIoArea* io_area(PluginStatusBlock* status) { return static_cast<MfIoAre
 // ---- entry points shared by the three libraries (mf_files.cpp) ----
 PluginResult load(uint8_t type_code, FileGroup* group, uint32_t max_record_length, FileControlBlock* file,
                   PluginStatusBlock* status);
-PluginResult release(PluginStatusBlock* status);
+PluginResult release(FileControlBlock* first_file, PluginStatusBlock* status);
 PluginResult stat_file(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status);
 PluginResult open_file(FileControlBlock* file, PluginStatusBlock* status);
 PluginResult close_file(FileControlBlock* file, PluginStatusBlock* status);

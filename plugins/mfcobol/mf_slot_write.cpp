@@ -10,7 +10,9 @@
 //                    after short writes), counts them, and repeats
 // count_written      counts records a writer wrote from the block itself
 // write_failed       a failed write: a full disk with output division is
-//                    divided (below), any other failure is its number
+//                    divided (below), any other failure is its number (so
+//                    is a staged output's full work folder, which no next
+//                    file would help: common/plugin_output.h)
 // write_file_header  the 128-byte header of a variable file, once
 // cut_back           takes the tail of a short write off the file
 //
@@ -142,7 +144,7 @@ int32_t write_batches(SlotWrite* w, uint32_t max_records, uint64_t budget, bool 
       return 0;
     }
     size_t put = 0;
-    if (file_write_full(w->file->handle, w->area, static_cast<size_t>(b.bytes), &put) < 0) {
+    if (plugin_output_write(w->file, w->area, static_cast<size_t>(b.bytes), &put) != 0) {
       const int err = errno;
       if (filling) return keep_whole(w, b.records, put) != 0 ? -1 : 1;
       return write_failed(w, err, b.records, put);
@@ -205,13 +207,13 @@ void count_written(SlotWrite* w, uint32_t k, uint64_t bytes) {
 
 int32_t write_failed(SlotWrite* w, int err, uint32_t k, uint64_t put) {
   const uint32_t code = static_cast<uint32_t>(win_error_from_errno(err));
-  if (code != ERR_DISK_FULL) return plugin_error_number(w->status, code);
   FileControlBlock* file = w->file;
+  if (code != ERR_DISK_FULL || plugin_output_work_failed(file)) return plugin_error_number(w->status, code);
   file->disk_full = 1;
   if (w->status->output_division == 0) return plugin_error_number(w->status, code);
 
   if (keep_whole(w, k, put) != 0) return -1;
-  const int64_t free_bytes = file_free_bytes_fd(file->handle);
+  const int64_t free_bytes = plugin_output_free_bytes(file);
   if (free_bytes > 0) {
     const uint32_t allowed = records_allowed(w);
     const uint64_t budget = static_cast<uint64_t>(free_bytes);
@@ -233,10 +235,10 @@ int32_t write_file_header(SlotWrite* w, uint8_t kind) {
   if (work == nullptr) return plugin_error_text(w->status, kTextNoRoom);
   build_file_header(work, kind, w->record_length);
   size_t put = 0;
-  if (file_write_full(file->handle, work, kFileHeaderBytes, &put) < 0) {
+  if (plugin_output_write(file, work, kFileHeaderBytes, &put) != 0) {
     const int err = errno;
     const uint32_t code = static_cast<uint32_t>(win_error_from_errno(err));
-    if (code != ERR_DISK_FULL) return plugin_error_number(w->status, code);
+    if (code != ERR_DISK_FULL || plugin_output_work_failed(file)) return plugin_error_number(w->status, code);
     file->disk_full = 1;
     if (w->status->output_division == 0) return plugin_error_number(w->status, code);
     // Half a header is no file: the volume takes nothing of this output.

@@ -35,6 +35,7 @@
 // 90 bytes. S 20, L 30: -3.
 #include <cerrno>
 
+#include "common/plugin_output.h"
 #include "platform/fileio.h"
 #include "plugins/mfcobol/mf_slot_write.h"
 
@@ -120,7 +121,7 @@ PluginResult write_sequential_fixed(RecordInfo* info, FileControlBlock* file, Pl
   if (begin_slot_write(&w, info, file, status, build_bare_slot, false, 0) != 0) return -1;
   const uint64_t bytes = n * length;
   size_t put = 0;
-  if (bytes != 0 && file_write_full(file->handle, block->data_start, static_cast<size_t>(bytes), &put) < 0) {
+  if (bytes != 0 && plugin_output_write(file, block->data_start, static_cast<size_t>(bytes), &put) != 0) {
     const int32_t r = write_failed(&w, errno, static_cast<uint32_t>(n), put);
     return r < 0 ? -1 : consumed(w);
   }

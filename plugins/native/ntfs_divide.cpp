@@ -10,7 +10,8 @@
 //      ended inside a record is cut back (ftruncate) to the last record end,
 //      and far enough to leave room for the end-of-file mark the close will
 //      add (a write that ended exactly at a record end fills the volume);
-//   2. asks for the free space of the file's volume and writes the whole
+//   2. asks for the free space of the file's volume (a staged output's:
+//      its target's, common/plugin_output.h) and writes the whole
 //      records that still fit, keeping room for the end-of-file mark the
 //      close will add; a write of these that fails part-way is cut back to
 //      whole records too;
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/plugin_output.h"
 #include "platform/fileio.h"
 #include "plugins/native/ntfs_internal.h"
 
@@ -109,14 +111,14 @@ int64_t divide_on_full_disk(const WriteJob& job, uint64_t written) {
   // 2. The whole records that still fit, the end-of-file mark's room kept.
   uint64_t more = 0;
   uint64_t more_records = 0;
-  const int64_t free_bytes = file_free_bytes_fd(file->handle);
+  const int64_t free_bytes = plugin_output_free_bytes(file);
   if (free_bytes < 0) {
     if (job.record_length == 0) return report_errno(errno, OP_WRITE, file, job.status);
   } else {
     const uint64_t room = static_cast<uint64_t>(free_bytes) > reserve ? free_bytes - reserve : 0;
     more = whole_records(job, kept, room, &more_records);
     uint64_t put = 0;
-    if (more != 0 && write_fully(file->handle, job.data + kept, more, &put) != 0) {
+    if (more != 0 && write_fully(file, job.data + kept, more, &put) != 0) {
       more = whole_records(job, kept, put, &more_records);
       if (put > more && cut_back(file->handle, put - more) != 0)
         return report_errno(errno, OP_WRITE, file, job.status);

@@ -119,9 +119,16 @@ int64_t fill_block(FileControlBlock* file, PluginStatusBlock* status, uint8_t* d
 uint32_t eof_mark_length(const PluginAttributes* attr, const RecordInfo* info);
 
 // Writes all n bytes at the file's current position, retrying interrupted
-// and short writes. Returns 0, or -1 with errno kept and the bytes that did
-// reach the file in *written.
-int write_fully(int fd, const uint8_t* data, uint64_t n, uint64_t* written);
+// and short writes, through the output's own path for a named output
+// (common/plugin_output.h: a staged piece of a divided output reserves its
+// bytes on its target's file system). Returns 0, or -1 with errno kept and
+// the bytes that did reach the file in *written.
+int write_fully(FileControlBlock* file, const uint8_t* data, uint64_t n, uint64_t* written);
+
+// A write of the file that just failed with a full disk found the file's
+// own volume full: true for every output except a staged one whose work
+// folder filled up (a failure of the run, never a division).
+bool own_disk_full(const FileControlBlock* file);
 
 // Cuts the last `bytes` bytes written off the end of the file and sets the
 // position back to the new end. 0, or -1 with errno.

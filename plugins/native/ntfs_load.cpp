@@ -7,8 +7,10 @@
 //             names no separator gets an 8-byte zeroed area in its
 //             attributes, into which the first text read writes the
 //             separator it finds. Counts the file in the status block.
-// kzrfdelete  is called once per group when the engine releases it: lowers
-//             the use count, or fails when nothing is loaded.
+// kzrfdelete  is called once per group when the engine releases it: the
+//             group's closed outputs still waiting for their names go
+//             (common/plugin_output.h); lowers the use count, or fails
+//             when nothing is loaded.
 // kzrfstat    looks a file up before the request runs: its size (all ones
 //             when it does not exist), whether it exists, and why not. A
 //             missing output is fine; a missing input, a name with a
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "common/plugin_output.h"
 #include "common/pool.h"
 #include "platform/fileio.h"
 #include "plugins/native/ntfs_internal.h"
@@ -67,8 +70,11 @@ extern "C" PluginResult kzrfload(PluginAttributes* attr, FileGroup* /*group*/,
   return PLUGIN_OK;
 }
 
-extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* /*first_file*/,
+extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* first_file,
                                    PluginStatusBlock* status) {
+  // Outputs of a divided list that still wait for their names belong to a
+  // run that never reached its end: they go, their targets stay.
+  plugin_output_release(first_file);
   if (status->use_count > 0) {
     status->use_count -= 1;
     return PLUGIN_OK;

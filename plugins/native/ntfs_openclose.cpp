@@ -72,7 +72,7 @@ int32_t write_final_marks(PluginAttributes* attr, FileControlBlock* file, Plugin
     if (mark == nullptr || (mark_unit == 2) != (file->output_bom_kind != BOM_UTF8))
       return set_error_text(status, kTextInvalidOutBom);
     uint64_t written = 0;
-    if (write_fully(file->handle, mark, length, &written) != 0)
+    if (write_fully(file, mark, length, &written) != 0)
       return report_errno(errno, OP_WRITE, file, status);
     file->bytes_written += length;
     file->output_bom_kind = BOM_NONE;
@@ -83,12 +83,12 @@ int32_t write_final_marks(PluginAttributes* attr, FileControlBlock* file, Plugin
     if (mark_unit == 2 && attr->code_set != CODESET_UCS2_LE) mark[0] = 0x00, mark[1] = 0x1A;
     uint64_t written = 0;
     // The end-of-file mark is not counted in the file's byte total.
-    if (write_fully(file->handle, mark, mark_unit, &written) != 0) {
+    if (write_fully(file, mark, mark_unit, &written) != 0) {
       const int err = errno;
       // A divided output whose volume an earlier block filled to its last
       // byte has no room left for the mark. Its records stay as the engine
       // counted them, and the mark, which cannot go out whole, is left out.
-      if (file->disk_full && os_error_now(err) == ERR_DISK_FULL) {
+      if (file->disk_full && os_error_now(err) == ERR_DISK_FULL && own_disk_full(file)) {
         if (written == 0 || cut_back(file->handle, written) == 0) return 0;
         return report_errno(errno, OP_WRITE, file, status);
       }

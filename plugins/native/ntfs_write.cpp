@@ -24,7 +24,10 @@
 // failure ("DISK_FULL") unless the output group allows division, in which
 // case the file is filled with whole records and marked full, and the
 // engine goes on in the next file of the output list (ntfs_divide.cpp). A
-// file marked full takes nothing more: every later write answers 0.
+// file marked full takes nothing more: every later write answers 0. The
+// work folder of a staged output (one that must be written in place,
+// platform/output_file.h) filling up is always a failure: it is not the
+// output's disk, and no next file would help.
 //
 // Totals: while a file has a limit, FileControlBlock.records_written and
 // bytes_written grow with each write (the byte total includes the mark, not
@@ -52,12 +55,14 @@ uint32_t eof_mark_length(const PluginAttributes* attr, const RecordInfo* info) {
   return attr->code_set == CODESET_UCS2_LE || attr->code_set == CODESET_UCS2_BE ? 2 : 1;
 }
 
-int write_fully(int fd, const uint8_t* data, uint64_t n, uint64_t* written) {
+int write_fully(FileControlBlock* file, const uint8_t* data, uint64_t n, uint64_t* written) {
   size_t done = 0;
-  const ssize_t rc = file_write_full(fd, data, static_cast<size_t>(n), &done);
+  const int rc = plugin_output_write(file, data, static_cast<size_t>(n), &done);
   *written = done;
-  return rc < 0 ? -1 : 0;
+  return rc;
 }
+
+bool own_disk_full(const FileControlBlock* file) { return !plugin_output_work_failed(file); }
 
 int64_t write_records(const WriteJob& job) {
   FileControlBlock* file = job.file;
@@ -66,7 +71,7 @@ int64_t write_records(const WriteJob& job) {
   while (done < job.n) {
     const uint64_t chunk = request < job.n - done ? request : job.n - done;
     uint64_t put = 0;
-    const int rc = write_fully(file->handle, job.data + done, chunk, &put);
+    const int rc = write_fully(file, job.data + done, chunk, &put);
     done += put;
     if (rc == 0) continue;
     const uint32_t code = os_error_now(errno);
@@ -76,7 +81,7 @@ int64_t write_records(const WriteJob& job) {
       if (request == 0) return map_os_error(code, OP_WRITE, file->open_mode, job.status);
       continue;
     }
-    if (code == ERR_DISK_FULL) {
+    if (code == ERR_DISK_FULL && own_disk_full(file)) {
       file->disk_full = 1;
       if (job.info->output_division == 0) return map_os_error(code, OP_WRITE, file->open_mode, job.status);
       return divide_on_full_disk(job, done);
@@ -117,10 +122,10 @@ int write_output_mark(const WriteJob& job) {
   const uint8_t* mark = bom_bytes(file->output_bom_kind, &length);
   if (mark == nullptr) return set_error_text(job.status, kTextInvalidOutBom);
   uint64_t put = 0;
-  if (write_fully(file->handle, mark, length, &put) != 0) {
+  if (write_fully(file, mark, length, &put) != 0) {
     const int err = errno;
     const uint32_t code = os_error_now(err);
-    if (code != ERR_DISK_FULL) return map_os_error(code, OP_WRITE, file->open_mode, job.status);
+    if (code != ERR_DISK_FULL || !own_disk_full(file)) return map_os_error(code, OP_WRITE, file->open_mode, job.status);
     file->disk_full = 1;
     if (job.info->output_division == 0) return map_os_error(code, OP_WRITE, file->open_mode, job.status);
     // Half a mark is no mark: take it back so the file stays empty.

@@ -51,8 +51,13 @@ QListWidget* list_in_frame(QWidget* parent, const char* frame_name, const char* 
 Form1Window::Form1Window(Dispatch& control, QWidget* parent) : QWidget(parent), control_(control) {
   setObjectName("Form1");
   setWindowTitle("Dravomat OCX Sample");
-  setFixedSize(px(5625), px(4695));
+  // A fixed dialog-style window: caption and close box, no minimize or
+  // maximize box, no sizing border. The flags come first: setting them
+  // makes the native window again, and the fixed size then stands in its
+  // size hints (a window manager offers no resizing or maximizing of a
+  // window whose least and greatest sizes are one).
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(px(5625), px(4695));
   move(px(1140), px(1890));
   // The form was laid out for an 8-point dialog font; larger text would not
   // fit its labels.

@@ -134,19 +134,25 @@ TEST_F(LibLoadTest, SuiteLibrariesComeFromTheProductFolder) {
   // anywhere else.
   EXPECT_EQ(load(p, "dvxbtrieve.dll"), nullptr);
 
-  // A relative folder (or one written for another system) would be taken
-  // from the current directory: it loads nothing, even when the library
-  // lies there.
-  place(kVersion7, dir_.file("rel/lib"), "dvxntfs.so");
-  place(kVersion7, dir_.file("C:/Prog"), "dvxntfs.so");
+  // A relative folder is taken from the folder of the store file (dir_),
+  // never from the current directory, which holds the library under the
+  // same relative names; a folder written for another system ("C:\Prog")
+  // then names a folder beside the store that does not exist.
+  place(kVersion3, dir_.file("rel/lib"), "dvxntfs.so");
+  place(kVersion7, dir_.file("cwd/rel/lib"), "dvxntfs.so");
+  place(kVersion7, dir_.file("cwd/C:/Prog"), "dvxntfs.so");
   std::string old_cwd = path_current_directory();
-  ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+  ASSERT_EQ(::chdir(dir_.file("cwd").c_str()), 0);
   set(kSuiteKey, "Product_Directory", "rel/lib");
   void* relative = load(p, "dvxntfs.dll");
+  set(kSuiteKey, "Product_Directory", "rel\\..\\rel\\lib\\");
+  void* folded = load(p, "dvxntfs.dll");
   set(kSuiteKey, "Product_Directory", "C:\\Prog");
   void* foreign = load(p, "dvxntfs.dll");
   ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
-  EXPECT_EQ(relative, nullptr);
+  EXPECT_EQ(folder_of(relative), dir_.file("rel/lib"));
+  EXPECT_EQ(id_of(relative), 3);
+  EXPECT_EQ(folder_of(folded), dir_.file("rel/lib"));
   EXPECT_EQ(foreign, nullptr);
 }
 
@@ -326,11 +332,11 @@ TEST_F(LibLoadTest, NewestCobolRuntimeIsChosenWithTheTieRules) {
        {{kVersion3, "v40/x86", "kmxfrm.so"}, {kVersion7, "cfg", "kmxfrm.so"}},
        {{orb + "4.0", "RTS_Product_Directory", "@v40"}, {orb + "Config", "Product_Directory", "@cfg"}},
        "v40/x86/kmxfrm.so"},
-      {"relative folders are passed over",
-       {{kVersion7, "rel", "klxfrm.so"}, {kVersion7, "rel/x86", "kmxfrm.so"},
+      {"relative folders are taken from the store's folder",
+       {{kVersion3, "rel", "klxfrm.so"}, {kVersion7, "rel/x86", "kmxfrm.so"},
         {kVersion3, "engine", "kmxfrm.so"}},
        {{kCobolKey, "RTS_Product_Directory", "rel/"}, {orb + "4.0", "RTS_Product_Directory", "rel"}},
-       "engine/kmxfrm.so"},
+       "rel/x86/kmxfrm.so"},
       {"unloadable files and subkeys without a folder are passed over",
        {{nullptr, "engine", "klxfrm.so"}, {kNoVersion, "v20", "kmxfrm.so"},
         {kVersion7, "v50/x86", "kmxfrm.so"}},

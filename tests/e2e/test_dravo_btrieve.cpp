@@ -10,7 +10,11 @@
 //   - owner names handed to the API, right and wrong;
 //   - variable records put into a variable-length Btrieve file and got back
 //     from it;
-//   - names that look like SQLite URIs read the file of that name.
+//   - names that look like SQLite URIs read the file of that name;
+//   - an input another program has put into SQLite's WAL mode is read
+//     without a file made beside it, also from a folder the reader may not
+//     write, and is refused while its "-wal" file holds changes not yet
+//     checkpointed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +24,9 @@
 #include <vector>
 
 #include "dravonix/drvo.h"
-#include "e2e/e2e_support.h"
+#include "e2e/e2e_process.h"
 #include "support/btrieve_create.h"
+#include "support/btrieve_wal.h"
 
 namespace {
 
@@ -318,6 +323,61 @@ TEST(DravoBtrieve, NamesThatLookLikeUrisArePlainNames) {
   EXPECT_EQ(missing.exit_code, 1) << missing.err;
   EXPECT_NE(missing.err.find("file:b.btr"), std::string::npos) << missing.err;
   EXPECT_FALSE(ws.exists("none.dat"));
+}
+
+// A WAL-mode input: sorted like the native file, with the folder's names
+// as they were; with changes in its "-wal" file the run fails, naming the
+// cause, and writes nothing.
+TEST(DravoBtrieve, AWalModeInputIsReadAsItStands) {
+  e2e::SafetySpace ws;
+  const std::string records = e2e::make_records(3000, kWidth, 0);
+  ws.write("in.dat", records);
+  btrvtest::Definition definition = btrvtest::keyed(kWidth, 8);
+  definition.keys[0][0].flags = 0x0001;  // duplicates allowed: a raw insert needs no key column
+  ASSERT_EQ(ws.shell("mkdir db").exit_code, 0);
+  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("db/in.btr"), btrvtest::create_data(definition), kWidth), 0);
+  ASSERT_TRUE(btrvtest::to_wal(ws.path("db/in.btr")));
+  const std::vector<std::string> sort = {"-s", "-Z", "f", "-z", "80", "-0.8asc", "-F", ",btrv", "-o"};
+  auto words = [&](const std::string& output) {
+    std::vector<std::string> w = sort;
+    w.push_back(output);
+    w.push_back("db/in.btr");
+    return w;
+  };
+  const std::string expected = e2e::sort_lines_by(records, 0, 8, false);
+  const std::vector<std::string> listing = {"in.btr"};
+  ASSERT_EQ(ws.files_in("db"), listing);
+
+  // First from a folder the reader may not write (before anything could
+  // have made a "-wal" or "-shm" file there): as another user where the
+  // test is root (who may write anywhere), else as the test's own user.
+  ASSERT_EQ(::chmod(ws.path("db").c_str(), 0555), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_TRUE(ws.open_to_others());
+  }
+  e2e::Background bg = e2e::start(ws, "dravo", words("work/ro.dat"), false, root ? e2e::nobody() : e2e::RunAs{});
+  e2e::wait_end(&bg, [] {});
+  EXPECT_TRUE(WIFEXITED(bg.status) && WEXITSTATUS(bg.status) == 0) << ws.read(".stderr");
+  EXPECT_TRUE(ws.read("work/ro.dat") == expected);
+  EXPECT_EQ(ws.files_in("db"), listing);
+  ASSERT_EQ(::chmod(ws.path("db").c_str(), 0755), 0);
+
+  // Then from the folder as it is.
+  e2e::RunResult r = ws.run("dravo", words("out.dat"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ws.read("out.dat") == expected);
+  EXPECT_EQ(ws.files_in("db"), listing);
+
+  ASSERT_TRUE(btrvtest::add_uncheckpointed_record(ws.path("db/in.btr"), std::string(kWidth, 'w')));
+  const std::vector<std::string> with_log = ws.files_in("db");
+  r = ws.run("dravo", words("late.dat"));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Error occurred during file (db/in.btr) open.(changes not yet checkpointed)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ws.exists("late.dat"));
+  EXPECT_EQ(ws.files_in("db"), with_log);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // on in that file and the command succeeds with every record written once;
 // every other fault (a full or failing output, an unreadable input or
 // argument file, failing work files, a work folder that disappears and
-// fills, an output that does not open, an unreadable registry store)
+// fills, a work folder that is missing or where no file can be made, an
+// output that does not open, an unreadable registry store, a line longer
+// than the record length)
 // makes the command print its message and end with exit code 1, and no
 // work file is left behind.
 #include <gtest/gtest.h>
@@ -89,12 +91,19 @@ TEST(DravoFaults, AFullOutputGoesOnInTheNextListedFile) {
   }
 }
 
+// A line of 200 bytes after the 30000 of the input, and what a run with
+// -z 100 says about it.
+const std::string kLongLineAppended = "printf '%0200d\\n' 0 >> in";
+const std::string kLongLineMessage =
+    "Invalid record length is specified.\r\nError occurred during the file ($in) reading.(record 30001)\r\n";
+
 TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
   struct Row {
     const char* name;
     std::string rules;
     std::vector<std::string> words;
     std::string message;   // a part of what must be printed ("$" = the folder)
+    std::string setup = {};  // a shell line run in the workspace first
   };
   const std::vector<Row> rows = {
       {"full disk, one output", "write:$out:100000:ENOSPC", sort_words({"out"}),
@@ -114,6 +123,24 @@ TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
       {"work folder fills", "write:$work/:300000:ENOSPC", sort_words({"out"}), "Not enough temporary file space."},
       {"work folder disappears, then fills", "vanish:$work:100000;write:$work/:300000:ENOSPC", sort_words({"out"}),
        "Not enough temporary file space."},
+      // A work folder where no file can be made is named.
+      {"work folder missing", "", sort_words({"out"}),
+       "Error occurred during system call or library function (mkstemps)(2) (path name:$work).\r\n"
+       "The temporary file cannot be created.",
+       "rmdir work"},
+      {"work folder unwritable", "open:$work/:0:EACCES", sort_words({"out"}),
+       "Error occurred during system call or library function (mkstemps)(5) (path name:$work).\r\n"},
+      // A line longer than -z is named by its file and its number there,
+      // in every way records go in: sorted through work files, selected,
+      // merged, rebuilt by a copy.
+      {"a line longer than -z, sorted", "", sort_words({"out"}), kLongLineMessage, kLongLineAppended},
+      {"a line longer than -z, selected", "",
+       {"-s", "-T", "fix", "-L", "lf", "-z", "100", "-p", "0.1asc.ne.'x'", "-o", "$out", "$in"}, kLongLineMessage,
+       kLongLineAppended},
+      {"a line longer than -z, merged", "", {"-m", "-T", "fix", "-L", "lf", "-z", "100", "-o", "$out", "$in"},
+       kLongLineMessage, "LC_ALL=C sort -o in in && " + kLongLineAppended},
+      {"a line longer than -z, rebuilt", "", {"-c", "-T", "fix", "-L", "lf", "-z", "100", "-e", "0.8", "-o", "$out", "$in"},
+       kLongLineMessage, kLongLineAppended},
       {"argument file unreadable", "read:$args:0:EIO", {"-a", "$args"},
        "Error occurred during the file ($args) reading.(1117)"},
       {"registry store unreadable", "read:registry.ini:0:EIO;read:/hklm:0:EIO", sort_words({"out"}), ""},
@@ -123,6 +150,9 @@ TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
     FaultSpace ws;
     ws.write("in", input_text());
     ws.write("args", ws.in_folder("-s -T fix -L lf -z 100 -o $out $in\n"));
+    if (!row.setup.empty()) {
+      ASSERT_EQ(ws.shell(row.setup).exit_code, 0);
+    }
     RunResult r = ws.run_with(row.rules, row.words);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find(ws.in_folder(row.message)), std::string::npos) << r.err;

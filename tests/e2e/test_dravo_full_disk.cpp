@@ -5,10 +5,16 @@
 // on in the next file of the list. Every record must reach exactly one
 // file, in order; every file must hold whole records between its byte-order
 // mark and its end-of-file mark, stay within its volume, and be filled as
-// far as a whole record (and the end mark) allows. Where the machine does
-// not let the test mount a file system, the test is skipped: the native
-// plug-in's own tests cover the same division with a fault-injecting file
-// door.
+// far as a whole record (and the end mark) allows. A first file with a
+// second hard link is written in place: its result waits in the work
+// folder, reserving its bytes on the file's own volume as it grows, so
+// that volume still fills up where it would, and the file keeps its inode
+// and both names see the records. A file written in place whose volume
+// cannot hold the whole result fails the run at its close and keeps its
+// bytes. On a file system that reserves nothing (ramfs) such a file is
+// written streamed, as the README says. Where the machine does not let the
+// test mount a file system, the tests are skipped: the native plug-in's
+// own tests cover the same division with a fault-injecting file door.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +49,7 @@ struct FullDiskCase {
   std::string separator;             // record separator ("" for fixed records)
   size_t record_length;              // fixed records: their length
   std::vector<Volume> volumes;       // the first outputs, one per volume; the last output has room
+  bool linked_first = false;         // the first output exists with a second name on its volume
 };
 
 // Records of the input, without marks: fixed records of digits, or lines of
@@ -88,11 +95,17 @@ TEST_P(DravoFullDisk, EveryRecordReachesExactlyOneFile) {
     script += "mount -t tmpfs -o size=" + std::to_string(c.volumes[i].bytes) + " tmpfs " + c.volumes[i].folder + "\n";
     outputs += " -o " + c.volumes[i].folder + "/out";
   }
+  const std::string first = c.volumes[0].folder;
+  if (c.linked_first)
+    script += "echo old >" + first + "/out\nln " + first + "/out " + first + "/link\nstat -c %i " + first +
+              "/out >inode.before\n";
   std::string line = e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo");
   for (const std::string& o : c.options) line += " " + e2e::quote(o);
-  script += "set +e\n" + line + outputs + " -o last.out in.dat\nrc=$?\n";
+  script += "set +e\nmkdir -p work\nDRAVO_TMPDIR=\"$PWD/work\" " + line + outputs + " -o last.out in.dat\nrc=$?\n";
   for (size_t i = 0; i < c.volumes.size(); ++i)
     script += "cp " + c.volumes[i].folder + "/out " + c.volumes[i].folder + ".out || rc=97\n";
+  if (c.linked_first)
+    script += "cp " + first + "/link link.out || rc=97\nstat -c %i " + first + "/out >inode.after\n";
   script += "exit $rc\n";
   ws.write("run.sh", script);
   const e2e::RunResult r = ws.shell("unshare -m sh run.sh");
@@ -139,6 +152,10 @@ TEST_P(DravoFullDisk, EveryRecordReachesExactlyOneFile) {
     }
   }
   EXPECT_EQ(next, sorted.size()) << "records missing";
+  if (c.linked_first) {
+    EXPECT_EQ(ws.read("link.out"), ws.read(c.volumes[0].folder + ".out")) << "both names see the records";
+    EXPECT_EQ(ws.read("inode.after"), ws.read("inode.before")) << "written in place";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +181,65 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string("\x1A\x00", 2),
                      std::string("\x0A\x00", 2),
                      0,
-                     {{"v1", 8192}}}),
+                     {{"v1", 8192}}},
+        FullDiskCase{"FixedRecordsIntoAFileWithASecondLink",
+                     {"-Z", "f", "-z", "10", "-0.10asc"},
+                     "",
+                     "",
+                     "",
+                     10,
+                     {{"v1", 8192}, {"v2", 4096}},
+                     true}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+// Runs `script` in a private mount namespace, in the workspace folder.
+e2e::RunResult run_unshared(const Workspace& ws, const std::string& script) {
+  ws.write("run.sh", script);
+  return ws.shell("unshare -m sh run.sh");
+}
+
+std::string dravo_binary() { return e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo"); }
+
+// A file written in place (a second link) on a volume too small for the
+// whole result: the close cannot reserve the room for the copy, the run
+// fails there, and both names still read the old bytes.
+TEST(DravoInPlaceVolumes, AFileWhoseVolumeCannotHoldTheResultKeepsItsBytes) {
+  if (!private_mounts_work()) GTEST_SKIP() << "no private tmpfs mounts on this machine";
+  Workspace ws;
+  ws.write("in.dat", e2e::make_records(10000, 10, 0));  // 100,000 bytes for a volume of 64 KiB
+  const e2e::RunResult r = run_unshared(
+      ws, "set -e\nmkdir -p v work\nmount -t tmpfs -o size=64k tmpfs v\necho old >v/out\nln v/out v/link\n"
+          "set +e\nDRAVO_TMPDIR=\"$PWD/work\" " + dravo_binary() + " -s -Z f -z 10 -0.8asc -o v/out in.dat\nrc=$?\n"
+          "cp v/out out.copy && cp v/link link.copy || rc=97\nexit $rc\n");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Error occurred during file (v/out) close.(DISK_FULL)"), std::string::npos) << r.err;
+  EXPECT_EQ(ws.read("out.copy"), "old\n");
+  EXPECT_EQ(ws.read("link.copy"), "old\n");
+}
+
+// A file of a divided output that must be written in place, on a file
+// system that reserves nothing (ramfs): it cannot tell its own disk full
+// from a staged copy, so it is written streamed as it always was, and a
+// run that fails after its first block leaves it cut and partly written.
+TEST(DravoInPlaceVolumes, OnAFileSystemThatReservesNothingAPieceIsWrittenStreamed) {
+  if (!private_mounts_work()) GTEST_SKIP() << "no private mounts on this machine";
+  Workspace ws;
+  std::string lines;
+  for (int i = 0; i < 300000; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%08d\n", i);
+    lines += line;
+  }
+  ws.write("late.txt", lines + "00000000\n");  // out of order at the very end
+  const e2e::RunResult r = run_unshared(
+      ws, "set -e\nmkdir -p r work\nmount -t ramfs ramfs r\necho old >r/out\nln r/out r/link\nset +e\n"
+          "DRAVO_TMPDIR=\"$PWD/work\" " + dravo_binary() + " -m -T fix -L lf -z 20 -0.8asc -o r/out -o next.out late.txt\n"
+          "rc=$?\ncp r/out out.copy || rc=97\nexit $rc\n");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
+  const std::string left = ws.read("out.copy");
+  EXPECT_NE(left, "old\n") << "written streamed";
+  EXPECT_EQ(left.compare(0, 18, "00000000\n00000001\n"), 0);
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +109,28 @@ struct TextCase {
   std::string expected;
 };
 
+// n LF lines, each a head and a tail picked by a fixed random sequence, so
+// that many lines repeat and run generation reuses each sort slot many
+// times over.
+std::string picked_lines(int n, const std::vector<std::string>& heads, const std::vector<std::string>& tails) {
+  std::mt19937 rng(3);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += heads[rng() % heads.size()];
+    out += tails[rng() % tails.size()];
+    out += '\n';
+  }
+  return out;
+}
+
+// Shift-JIS: three kanji followed by their readings: 山 やま, 人 ひと, 川 かわ.
+const std::string kYama = "\x8e\x52";
+const std::string kHito = "\x90\x6c";
+const std::string kKawa = "\x90\xec";
+const std::string kYamaReading = "\x82\xe2\x82\xdc";
+const std::string kHitoReading = "\x82\xd0\x82\xc6";
+const std::string kKawaReading = "\x82\xa9\x82\xed";
+
 class DravoTextOptions : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(DravoTextOptions, OutputIsInTheOrderTheOptionsAskFor) {
@@ -119,6 +142,7 @@ TEST_P(DravoTextOptions, OutputIsInTheOrderTheOptionsAskFor) {
   e2e::RunResult r = ws.run("dravo", args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ws.read("out.txt"), c.expected);
+  EXPECT_EQ(r.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +170,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "x;b;1\ny;a;2\nz;c;3\ny;a;2\nx;b;1\nx;b;1\n", "y;a;2\nx;b;1\nz;c;3\n"},
         // Split fields with a key option letter on the key item.
         TextCase{"SplitFieldsDescendingNumbers", {"-T", "flt", "-t", ",", "-2.4ascnr"},
-                 "a,x,5\nb,y,-2\nc,z,17\nd,w,3\n", "c,z,17\na,x,5\nd,w,3\nb,y,-2\n"}),
+                 "a,x,5\nb,y,-2\nc,z,17\nd,w,3\n", "c,z,17\na,x,5\nd,w,3\nb,y,-2\n"},
+        // Lines rebuilt without a key are their own key, read over their
+        // length rounded up to 4 bytes: the bytes behind a rebuilt line of 1
+        // or 2 bytes are zeros, never the slot's previous line, so equal
+        // rebuilt lines are equal (merged, and sorted through work files).
+        TextCase{"RebuiltWholeLineMergedSuppressed", {"-m", "-T", "fix", "-u", "-e", "0.1"}, "a1\nb2\nb2\n",
+                 "a\nb\n"},
+        TextCase{"RebuiltWholeLineThroughWorkFilesSuppressed",
+                 {"-s", "-T", "fix", "-u", "-e", "0.2"},
+                 picked_lines(60000, {"ab", "ab", "cd", "e", "fgh", "ij"}, {"xx", "yyyy", "z"}),
+                 "ab\ncd\nex\ney\nez\nfg\nij\n"},
+        // A kanji key's reading field past the end of a short line reads
+        // zeros there, also in a reused slot: every short line of one kanji
+        // is equal, and the short lines come first (by stroke count).
+        TextCase{"KanjiReadingPastShortLinesThroughWorkFiles",
+                 {"-s", "-T", "fix", "-0.2sjim", "-M", "dicS2.4sji", "-u", "-y", "1024"},
+                 picked_lines(200000, {kYama, kHito, kYama + kYamaReading, kHito + kHitoReading, kKawa + kKawaReading},
+                              {""}),
+                 kHito + "\n" + kYama + "\n" + kKawa + kKawaReading + "\n" + kHito + kHitoReading + "\n" + kYama +
+                     kYamaReading + "\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // Many equal keys through work files: -f keeps every group in input order,

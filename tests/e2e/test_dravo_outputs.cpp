@@ -1,23 +1,33 @@
 // A user's existing file is never emptied or torn by a run, end to end with
 // the real dravo:
 //
-//   - a run that fails (a merge input out of order, found before the first
-//     output block is full) leaves an existing output as it was, whatever
-//     the output: a name of 250 characters (replaced through a short
-//     temporary name), a file with a second hard link, and, run as another
-//     user, a writable file in a folder that user may not write and
-//     another user's mode-666 file in a shared sticky folder (those three
-//     are written in place and cut only when the first block is written);
-//     a run that succeeds then writes its records into each;
+//   - a run that fails leaves an existing output as it was, whether it
+//     fails before the first output block is full (a merge input out of
+//     order found at once) or late, after megabytes of output (an input
+//     out of order near its end), whatever the output: a name of 250
+//     characters (replaced through a short temporary name), a file with a
+//     second hard link, and, run as another user, a writable file in a
+//     folder that user may not write and another user's mode-666 file in
+//     a shared sticky folder (those three are written in place: their
+//     result waits in the work folder and is copied over them at the end);
+//     a run that succeeds then writes its records into each, in place
+//     where it must be;
 //   - a merge cancelled before its first output block leaves a file it
 //     writes in place as it was;
 //   - SIGKILL while a sort reads its input and while a merge writes its
-//     output, to a new name and to an existing one: the folder afterwards
-//     holds the old file (with its bytes) or nothing, and no temporary;
-//     the work folder is empty;
+//     output, to a new name, to an existing one and to one written in
+//     place: the folder afterwards holds the old file (with its bytes) or
+//     nothing, and no temporary; the work folder is empty;
+//   - an output written in place whose work folder fills up fails with
+//     message 36 (the disk-full name), even where a next output file is
+//     listed, and its target keeps its bytes;
 //   - replacing an output keeps its extended attributes (a user.*
-//     attribute here); /dev/stdout is the command's own standard output,
+//     attribute here); a target its user may write but not read keeps its
+//     access control list, and the user attribute that cannot be read is
+//     named at level 3; /dev/stdout is the command's own standard output,
 //     a file or a pipe, written as it is;
+//   - /proc/self/cwd/NAME and the names like it are NAME, replaced as NAME
+//     is, never written in place as an open descriptor is;
 //   - an output that is a symbolic link in a sticky folder everybody may
 //     write is followed only when the link's owner is the folder's owner or
 //     the user running dravo; otherwise the open fails with its usual
@@ -53,10 +63,23 @@ constexpr uid_t kRoot = 0;
 // finds at once, long before an output block is full.
 const std::vector<std::string> kMergeWords = {"-m", "-T", "fix", "-L", "lf", "-z", "80", "-8.6asc"};
 
+// 300,000 lines in order, then one out of order: the merge writes 4 MB of
+// output before it finds the fault.
+std::string late_fault_lines() {
+  std::string lines;
+  for (int i = 0; i < 300000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "xxxxxxxx%06d\n", i);
+    lines += line;
+  }
+  return lines + "xxxxxxxx000000\n";
+}
+
 void write_merge_inputs(const SafetySpace& ws) {
   ws.write("unsorted.txt", "xxxxxxxxzzzzzz\nxxxxxxxxaaaaaa\n");
   ws.write("b.txt", "xxxxxxxxbbbbbb\n");
   ws.write("sorted.txt", "xxxxxxxxaaaaaa\nxxxxxxxxzzzzzz\n");
+  ws.write("late.txt", late_fault_lines());
 }
 
 std::vector<std::string> merge_words(const std::string& target, const std::vector<std::string>& inputs) {
@@ -101,8 +124,9 @@ struct OutputKind {
   bool in_place;            // the file itself is written (its inode stays)
 };
 
-// A failing merge leaves the output's bytes and its folder as they were; a
-// succeeding one then writes the merged records into it.
+// A failing merge, early or late, leaves the output's bytes and its
+// folder as they were; a succeeding one then writes the merged records
+// into it.
 void check_failed_then_good(const OutputKind& kind) {
   SCOPED_TRACE(kind.name);
   SafetySpace ws;
@@ -118,16 +142,20 @@ void check_failed_then_good(const OutputKind& kind) {
   const Identity before = identity(ws.path(kind.target));
   const RunAs as = kind.other_user ? e2e::nobody() : RunAs{};
 
-  RunResult r = run_as(ws, as, merge_words(kind.target, {"unsorted.txt", "b.txt"}));
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
-  EXPECT_EQ(ws.read(kind.target), old_bytes);
-  EXPECT_EQ(ws.files_in(folder), names) << "nothing beside it";
-  if (kind.in_place) {
-    EXPECT_EQ(identity(ws.path(kind.target)).inode, before.inode);
+  for (const char* failing : {"unsorted.txt", "late.txt"}) {
+    SCOPED_TRACE(failing);
+    const RunResult r = run_as(ws, as, merge_words(kind.target, {failing, "b.txt"}));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("The string was not sorted."), std::string::npos) << r.err;
+    EXPECT_EQ(ws.read(kind.target), old_bytes);
+    EXPECT_EQ(ws.files_in(folder), names) << "nothing beside it";
+    EXPECT_TRUE(ws.files_in("work").empty());
+    if (kind.in_place) {
+      EXPECT_EQ(identity(ws.path(kind.target)).inode, before.inode);
+    }
   }
 
-  r = run_as(ws, as, merge_words(kind.target, {"sorted.txt", "b.txt"}));
+  RunResult r = run_as(ws, as, merge_words(kind.target, {"sorted.txt", "b.txt"}));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string merged = "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n";
   EXPECT_EQ(ws.read(kind.target), merged);
@@ -216,9 +244,13 @@ TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
     const char* name;
     bool merge;      // false: a sort killed while it reads its input; true: a merge killed while it writes
     bool existing;   // the target exists
+    bool linked;     // it has a second name: written in place, its result waits in the work folder
   };
-  for (const Row& row : {Row{"sort reading, new name", false, false}, Row{"sort reading, existing name", false, true},
-                         Row{"merge writing, new name", true, false}, Row{"merge writing, existing name", true, true}}) {
+  for (const Row& row : {Row{"sort reading, new name", false, false, false},
+                         Row{"sort reading, existing name", false, true, false},
+                         Row{"merge writing, new name", true, false, false},
+                         Row{"merge writing, existing name", true, true, false},
+                         Row{"merge writing, a file with a second link", true, true, true}}) {
     SCOPED_TRACE(row.name);
     SafetySpace ws;
     const int probe = ::open(ws.path("").c_str(), O_TMPFILE | O_RDWR, 0600);
@@ -226,6 +258,9 @@ TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
     ::close(probe);
     const std::string old_bytes = "the old target\n";
     if (row.existing) ws.write("target.txt", old_bytes);
+    if (row.linked) {
+      ASSERT_EQ(::link(ws.path("target.txt").c_str(), ws.path("second.txt").c_str()), 0);
+    }
     ASSERT_EQ(::mkfifo(ws.path("in.fifo").c_str(), 0600), 0);
     const int fifo = ::open(ws.path("in.fifo").c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(fifo, 0);
@@ -241,14 +276,18 @@ TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
     // as the output being made.
     std::vector<std::string> known = {".stderr", ".stdout", "in.fifo"};
     if (row.existing) known.push_back("target.txt");
+    if (row.linked) known.push_back("second.txt");
     const std::string work = ws.real("work") + "/";
+    // Where the output's bytes go: beside the target, or (written in
+    // place) the work folder.
+    const std::string made_in = ws.real(row.linked ? "work" : "");
     const bool reached = e2e::poll_until(&bg, [&] {
       if (!fed_all) {
         e2e::feed(fifo, data, &at);
         fed_all = at == 0;  // never round again: a merge input must stay in order
       }
       if (!row.merge) return e2e::has_open_file(bg.pid, work);
-      for (const e2e::OpenFile& f : e2e::new_files_open(bg.pid, ws.real(""), known))
+      for (const e2e::OpenFile& f : e2e::new_files_open(bg.pid, made_in, known))
         if (e2e::size_through(f) > 0) return true;
       return false;
     });
@@ -261,9 +300,13 @@ TEST(DravoOutputs, AKilledRunLeavesTheOldFileOrNothing) {
     EXPECT_TRUE(WIFSIGNALED(bg.status) && WTERMSIG(bg.status) == SIGKILL) << bg.status;
     std::vector<std::string> expected = {".stderr", ".stdout", "in.fifo", "work"};
     if (row.existing) expected.insert(expected.begin() + 3, "target.txt");
+    if (row.linked) expected.insert(expected.begin() + 3, "second.txt");
     EXPECT_EQ(ws.files_in(""), expected);
     if (row.existing) {
       EXPECT_EQ(ws.read("target.txt"), old_bytes);
+    }
+    if (row.linked) {
+      EXPECT_EQ(ws.read("second.txt"), old_bytes);
     }
     EXPECT_TRUE(ws.files_in("work").empty());
   }
@@ -286,6 +329,148 @@ TEST(DravoOutputs, ReplacingAnOutputKeepsItsExtendedAttributes) {
   const ssize_t n = ::getxattr(ws.path("out.txt").c_str(), "user.dvx.note", back, sizeof back);
   ASSERT_GE(n, 0) << std::strerror(errno);
   EXPECT_EQ(std::string(back, static_cast<size_t>(n)), value);
+}
+
+// Whether this machine lets a test mount a tmpfs in a private namespace.
+bool private_mounts_work(const SafetySpace& ws) {
+  return ws.shell("command -v unshare >/dev/null && mkdir -p probe && "
+                  "unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs probe' && rmdir probe")
+             .exit_code == 0;
+}
+
+// The result of an output written in place waits in the work folder: when
+// that folder fills up, the run fails as a write of that output (the
+// disk-full name), a listed next file does not take over, and the target
+// keeps its bytes. The work folder is a tmpfs of 64 KiB where the test may
+// mount one, else the fault table fills it.
+TEST(DravoOutputs, AFullWorkFolderFailsAnOutputWrittenInPlaceAndLeavesIt) {
+  SafetySpace ws;
+  write_merge_inputs(ws);
+  std::string big = late_fault_lines();
+  big.resize(big.size() - 15);  // in order: the run would succeed with room
+  ws.write("big.txt", big);
+  ws.write("linked.txt", "the old output\n");
+  ASSERT_EQ(::link(ws.path("linked.txt").c_str(), ws.path("second.txt").c_str()), 0);
+  const bool mounts = private_mounts_work(ws);
+  for (const std::vector<std::string>& outputs :
+       {std::vector<std::string>{"-o", "linked.txt"}, std::vector<std::string>{"-o", "linked.txt", "-o", "next.txt"}}) {
+    SCOPED_TRACE(outputs.size() == 2 ? "one output" : "a next output listed");
+    std::vector<std::string> words = kMergeWords;
+    words.insert(words.end(), outputs.begin(), outputs.end());
+    words.insert(words.end(), {"big.txt", "b.txt"});
+    RunResult r;
+    if (mounts) {
+      std::string line = e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo");
+      for (const std::string& w : words) line += " " + e2e::quote(w);
+      ws.write("run.sh", "set -e\nmkdir -p stage\nmount -t tmpfs -o size=64k tmpfs stage\nset +e\n"
+                         "DRAVO_TMPDIR=\"$PWD/stage\" " + line + "\n");
+      r = ws.shell("unshare -m sh run.sh");
+    } else {
+      testenv::ScopedEnv full("DVX_FAULT_INJECT", "write:dvxstage.:65536:ENOSPC");
+      r = ws.run("dravo", words);
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("Error occurred during the file (linked.txt) writing.(DISK_FULL)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ws.read("linked.txt"), "the old output\n");
+    EXPECT_EQ(ws.read("second.txt"), "the old output\n");
+    EXPECT_FALSE(ws.exists("next.txt")) << "no division into the next file";
+  }
+}
+
+// /proc/self/cwd/NAME, /proc/thread-self/cwd/NAME and /dev/fd/../../self/
+// cwd/NAME lead to NAME through links of /proc that are no open
+// descriptor: the output is NAME, kept whole by a failed run and replaced
+// by a good one as NAME itself would be.
+TEST(DravoOutputs, ProcessFileSystemNamesOfAFileAreThatFile) {
+  for (const char* name : {"/proc/self/cwd/out.txt", "/proc/thread-self/cwd/out.txt",
+                           "/dev/fd/../../self/cwd/out.txt"}) {
+    SCOPED_TRACE(name);
+    SafetySpace ws;
+    write_merge_inputs(ws);
+    ws.write("out.txt", "the old output\n");
+    const Identity before = identity(ws.path("out.txt"));
+    RunResult r = ws.run("dravo", merge_words(name, {"late.txt", "b.txt"}));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(ws.read("out.txt"), "the old output\n");
+    r = ws.run("dravo", merge_words(name, {"sorted.txt", "b.txt"}));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ws.read("out.txt"), "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n");
+    EXPECT_NE(identity(ws.path("out.txt")).inode, before.inode) << "replaced, not written in place";
+    EXPECT_EQ(ws.files_in(""), (std::vector<std::string>{".stderr", ".stdout", "b.txt", "late.txt", "out.txt",
+                                                         "sorted.txt", "unsorted.txt", "work"}));
+  }
+}
+
+// The bytes of a POSIX access control list as the system.posix_acl_access
+// attribute holds them: the owner may write, user `named` may read, the
+// group and others nothing (mask r--), so the file's mode is 0240.
+std::string write_only_acl(uid_t named) {
+  struct Entry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id;
+  };
+  const uint32_t none = 0xFFFFFFFFu;
+  const Entry entries[] = {{0x01, 2, none}, {0x02, 4, named}, {0x04, 0, none}, {0x10, 4, none}, {0x20, 0, none}};
+  std::string bytes;
+  const uint32_t version = 2;
+  bytes.append(reinterpret_cast<const char*>(&version), sizeof version);
+  for (const Entry& e : entries) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+  return bytes;
+}
+
+std::vector<std::string> attribute_names(const std::string& path) {
+  char list[4096];
+  const ssize_t n = ::listxattr(path.c_str(), list, sizeof list);
+  std::vector<std::string> names;
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(list + at)) + 1) names.push_back(list + at);
+  return names;
+}
+
+// A target its user may write but not read: its access control list comes
+// over to the new file (the attributes are read through a descriptor that
+// needs no read permission); its user attribute cannot be read, and that
+// is said at level 3, naming the target and the error.
+TEST(DravoOutputs, AWriteOnlyTargetKeepsTheAttributesThatCanBeRead) {
+  SafetySpace ws;
+  testenv::ScopedEnv hkcu("DRAVONIX_HKCU", ws.path("hkcu.ini").c_str());
+  testenv::ScopedEnv level("DRAVO_MSGLEVEL", "2");
+  write_merge_inputs(ws);
+  const bool root = ::geteuid() == kRoot;  // root reads any attribute: dravo runs as nobody then
+  const RunAs as = root ? e2e::nobody() : RunAs{};
+  std::string target = "out.txt";
+  if (root) {
+    ASSERT_TRUE(ws.open_to_others());
+    ASSERT_EQ(::mkdir(ws.path("mine").c_str(), 0755), 0);
+    ASSERT_EQ(::chown(ws.path("mine").c_str(), as.uid, as.gid), 0);
+    target = "mine/out.txt";
+  }
+  ws.write(target, "the old output\n");
+  const std::string path = ws.path(target);
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), as.uid, as.gid), 0);
+  }
+  if (::setxattr(path.c_str(), "user.tag", "v", 1, 0) != 0)
+    GTEST_SKIP() << "the file system takes no user attributes: " << std::strerror(errno);
+  const std::string acl = write_only_acl(4242);
+  if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the file system takes no access control lists: " << std::strerror(errno);
+  ASSERT_EQ(ws.mode_of(target), 0240u);
+
+  const RunResult r = run_as(ws, as, merge_words(target, {"sorted.txt", "b.txt"}));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ws.mode_of(target), 0240u);
+  char back[256];
+  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", back, sizeof back);
+  ASSERT_GE(n, 0) << std::strerror(errno);
+  EXPECT_EQ(std::string(back, static_cast<size_t>(n)), acl);
+  EXPECT_EQ(attribute_names(path), std::vector<std::string>{"system.posix_acl_access"});
+  EXPECT_NE(r.err.find("Attribute acquisition error of file(" + target + "). (user.tag: Permission denied)"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);  // for the test's own user to read it
+  EXPECT_EQ(ws.read(target), "xxxxxxxxaaaaaa\nxxxxxxxxbbbbbb\nxxxxxxxxzzzzzz\n");
 }
 
 // /dev/stdout is a link to the command's own standard output: that file is

@@ -200,16 +200,33 @@ TEST(DravoProcfile, ReconstructionRebuildsEveryRecord) {
   EXPECT_EQ(ws.read("out"), want);
 }
 
-TEST(DravoProcfile, CollatingItemsWeighColKeys) {
-  Workspace ws;
-  ws.write("in", "b\nA\nZ\na\nB\n");
-  // a and A exchange their weights: a (0x41) B (0x42) Z (0x5A) A (0x61) b.
-  RunResult r = run_request(ws, binary_request("-x4161,6141 0.1col", 2));
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(ws.read("out"), "a\nB\nZ\nA\nb\n");
-  // Without collating items a col key weighs every byte as itself.
-  ASSERT_EQ(run_request(ws, binary_request("0.1col", 2)).exit_code, 0);
-  EXPECT_EQ(ws.read("out"), "A\nB\nZ\na\nb\n");
+// The col keys of a stored request share one table of zero weights that
+// only its collating items change: a byte no item names weighs 0, so
+// equal-weighing records keep their input order (FIFO).
+TEST(DravoProcfile, CollatingItemsWeighColKeysOnATableOfZeros) {
+  struct Row {
+    const char* keys;
+    const char* input;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // Without items every record is equal on the key.
+      {"0.1col", "b\na\nc\n", "b\na\nc\n"},
+      // A weighs 0x61, a 0x41, everything else 0.
+      {"-x4161,6141 0.1col", "b\nA\nZ\na\nB\n", "b\nZ\nB\na\nA\n"},
+      // The second key decides where the col key weighs all alike.
+      {"0.1col,1.1asc", "b2\na1\nc0\n", "c0\na1\nb2\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    Workspace ws;
+    ws.write("in", row.input);
+    const int length = row.input[1] == '\n' ? 2 : 3;
+    RunResult r = run_request(ws, binary_request(row.keys, length).set("Dravomat", "EqualKey", "FIFO"));
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(ws.read("out"), row.expected);
+  }
 }
 
 TEST(DravoProcfile, MergeCopyAndSplitFields) {
@@ -265,26 +282,54 @@ TEST(DravoProcfile, AHugeMemorySizeIsCappedNotWrapped) {
   EXPECT_EQ(ws.run("dravo", {"-y", "1", "-z", "10", "-1.1asc", "-L", "cl", "-o", "small", "in"}).exit_code, 1);
 }
 
-TEST(DravoProcfile, AFailingRequestPrintsItsNoticeAndMessage4) {
-  Workspace ws;
-  ws.write("in", "b\r\na\r\n");
-  RunResult r = run_request(ws, text_request("0.1asc", "10").set("Dravomat", "EqualKey", "Twice"));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "In the key EqualKey in the file, value (Twice) is incident.\n");
-  EXPECT_EQ(r.err, "Invalid option (-P) is specified.\r\n");
-  EXPECT_FALSE(ws.exists("out"));
-
-  r = run_request(ws, text_request("0.1asc", "10").drop("Sort", "OutputFile"));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "In the [Sort] section in the file, key OutputFile does not exist.\n");
-  EXPECT_EQ(r.err, "Invalid option (-P) is specified.\r\n");
-
-  // A failure without a notice: only message 4.
-  r = run_request(ws, text_request("0.1ascm M tel", "10"));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Invalid option (-P) is specified.\r\n");
-  EXPECT_FALSE(ws.exists("out"));
+// A stored request that fails says why: the reader's notice on standard
+// output and message 4 naming -P for a fault of the file, the engine's
+// message for a fault it finds. Statistics and the banner stay hidden, and
+// DVDBG_MSGLEVEL still sets the level (0: nothing but the exit code).
+TEST(DravoProcfile, AFailingRequestSaysWhyAndNothingElse) {
+  struct Row {
+    const char* name;
+    ProcFile request;
+    const char* msglevel;   // DVDBG_MSGLEVEL, or nullptr
+    std::string out;
+    std::string err;        // all of standard error, or with banner the message inside it
+    bool banner = false;    // level 3: the banner around the message
+  };
+  const Row rows[] = {
+      {"invalid value", text_request("0.1asc", "10").set("Dravomat", "EqualKey", "Twice"), nullptr,
+       "In the key EqualKey in the file, value (Twice) is incident.\n", "Invalid option (-P) is specified.\r\n"},
+      {"missing key", text_request("0.1asc", "10").drop("Sort", "OutputFile"), nullptr,
+       "In the [Sort] section in the file, key OutputFile does not exist.\n", "Invalid option (-P) is specified.\r\n"},
+      // A failure without a notice: only message 4.
+      {"bad kanji group", text_request("0.1ascm M tel", "10"), nullptr, "", "Invalid option (-P) is specified.\r\n"},
+      // Faults the engine finds, after the reader succeeded.
+      {"sum outside the rebuilt record",
+       binary_request("0.4asc", 20).set("Sort", "Reconstruct", "0.8 9.5").set("Sort", "Sum", "9.5asc"), nullptr, "",
+       "The mistake is found in the summation-field(0) specification.\r\n"},
+      {"missing input", text_request("0.1asc", "10").set("Sort", "InputFiles", "nothere"), nullptr, "",
+       "File(nothere) does not exist.\r\n"},
+      {"missing input, level 1", text_request("0.1asc", "10").set("Sort", "InputFiles", "nothere"), "0", "", ""},
+      {"missing input, level 3", text_request("0.1asc", "10").set("Sort", "InputFiles", "nothere"), "2", "",
+       "File(nothere) does not exist.\r\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Workspace ws;
+    ws.write("in", "b\r\na\r\n");
+    ws.write("in1", std::string(40, 'x'));
+    ws.write("in2", std::string(20, 'y'));
+    testenv::ScopedEnv level("DVDBG_MSGLEVEL", row.msglevel);
+    RunResult r = run_request(ws, row.request);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, row.out);
+    if (row.banner) {
+      EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Dravo Kernel"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, row.err);
+    }
+    EXPECT_FALSE(ws.exists("out"));
+  }
 }
 
 }  // namespace

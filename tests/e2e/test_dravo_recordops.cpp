@@ -201,18 +201,27 @@ TEST(DravoRecordOps, ABadDefinitionEndsTheCommandBeforeAnyFileIsWritten) {
   Workspace ws;
   ws.write("in.dat", join(make_coded_records(10)));
   struct Row {
-    std::vector<std::string> words;
+    std::vector<std::string> words;   // before -o out.dat in.dat
+    std::vector<std::string> last;    // behind them
     std::string message;
   };
   const Row rows[] = {
-      {{"-p", "0.1asc.eq.'A',2.3zdu.eq.d-1"}, "The mistake is found in the selection-field(1) specification.\r\n"},
-      {{"-e", "6.8,'abc'.2asc"}, "The mistake is found in the reconstruction-field(1) specification.\r\n"},
-      {{"-0.2sjim", "-M", "std,xyz"}, "Invalid value (-M) is specified.\r\n"},
+      {{"-p", "0.1asc.eq.'A',2.3zdu.eq.d-1"}, {}, "The mistake is found in the selection-field(1) specification.\r\n"},
+      {{"-e", "6.8,'abc'.2asc"}, {}, "The mistake is found in the reconstruction-field(1) specification.\r\n"},
+      {{"-0.2sjim", "-M", "std,xyz"}, {}, "Invalid value (-M) is specified.\r\n"},
+      // An option that needs an operand, as the last word: a syntax error,
+      // for the options parsed after the others too.
+      {{}, {"-e"}, "Syntax error (-e).\r\n"},
+      {{}, {"-p"}, "Syntax error (-p).\r\n"},
+      {{"-0.2sjim"}, {"-M"}, "Syntax error (-M).\r\n"},
+      {{}, {"-o"}, "Syntax error (-o).\r\n"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> words = {"-s", "-Z", "f", "-z", "20"};
     words.insert(words.end(), row.words.begin(), row.words.end());
     words.insert(words.end(), {"-o", "out.dat", "in.dat"});
+    words.insert(words.end(), row.last.begin(), row.last.end());
+    SCOPED_TRACE(row.message);
     e2e::RunResult r = ws.run("dravo", words);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err.substr(0, row.message.size()), row.message);

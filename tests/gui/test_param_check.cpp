@@ -359,6 +359,69 @@ TEST(ParamPresenter, CopyHidesKeysAndSummation) {
   EXPECT_TRUE(w.host.menu.is_enabled(kPopupProcess));
 }
 
+// While the window exists no second one can be opened: the Process popup
+// and its three commands are greyed (their accelerators and tool-bar
+// buttons with them) until it closes.
+TEST(ParamPresenter, ProcessCommandsAreGreyedWhileTheWindowExists) {
+  PresenterWorld w;
+  w.presenter.on_create();
+  for (int id : {int{kPopupProcess}, int{kCmdSort}, int{kCmdMerge}, int{kCmdCopy}}) {
+    EXPECT_FALSE(w.host.menu.is_enabled(id)) << id;
+  }
+  w.presenter.on_close();
+  for (int id : {int{kPopupProcess}, int{kCmdSort}, int{kCmdMerge}, int{kCmdCopy}}) {
+    EXPECT_TRUE(w.host.menu.is_enabled(id)) << id;
+  }
+}
+
+// The View... dialogs offer the filters of string 34 and ask only that the
+// folder exists: an output name not yet made is taken.
+TEST(ParamPresenter, ViewDialogsOfferTheFiltersAndTakeNewNames) {
+  for (int button : {int{kIdViewInput}, int{kIdViewOutput}}) {
+    PresenterWorld w;
+    w.files.answers.push_back("/new/out.txt");
+    w.presenter.on_command(button);
+    ASSERT_EQ(w.files.requests.size(), 1u) << button;
+    const FileDialogRequest& r = w.files.requests[0];
+    EXPECT_EQ(r.title, button == kIdViewInput ? "Input File" : "Output File");
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0].label, "All files (*.*)");
+    EXPECT_EQ(r.filters[0].patterns, "*");
+    EXPECT_EQ(r.filters[1].label, "WORD (*.DOC;*.TXT)");
+    EXPECT_EQ(r.filter_index, 0);
+    EXPECT_TRUE(r.path_must_exist);
+    EXPECT_FALSE(r.file_must_exist);
+    EXPECT_EQ(w.view.text(button == kIdViewInput ? kIdInputFiles : kIdOutputFile), "/new/out.txt");
+  }
+}
+
+// In Japanese the format lists show their entries translated; the checks
+// find the table entry by what the list shows.
+TEST(ParamPresenter, TranslatedFormatListsKeepTheirEntries) {
+  testenv::ScopedEnv lang("LC_ALL", "ja_JP.UTF-8");
+  int calls = 0;
+  ParamDialogs dialogs;
+  dialogs[kCmdRecordSelection] = [&](ParamDialogContext& c) {
+    ++calls;
+    EXPECT_EQ(c.area.run_input_format_code, kFmtCobolSeqVar);
+    return 1;
+  };
+  PresenterWorld w;
+  ParamPresenter p(w.view, w.host, kProcSort, w.area, w.shell, w.panes,
+                   ParamServices{w.messages, w.files, w.help, w.clock}, dialogs);
+  p.on_create();
+  p.on_setup();
+  const std::vector<std::string> in = w.view.list_items(kIdInputFormat);
+  ASSERT_EQ(in.size(), kInputFormatCount);
+  EXPECT_EQ(in[0], "テキスト");
+  EXPECT_EQ(in[3], "COBOL順編成(可変長)");
+  EXPECT_EQ(w.view.list_items(kIdOutputFormat).at(kOutputIndexedEntry), "COBOL索引編成");
+  w.view.select(kIdInputFormat, {3});
+  p.on_command(kCmdRecordSelection);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(w.messages.shown.empty());
+}
+
 TEST(ParamPresenter, DropsAppendInputsAndReplaceTheOutput) {
   PresenterWorld w;
   w.presenter.on_drop(kIdInputFiles, {"/a", "/my b", "/c"});

@@ -107,6 +107,43 @@ TEST(ShellCommands, RunAndOpenRefusedWhileADialogIsBusy) {
   }
 }
 
+// During a run, Run and Open (menu, accelerator or tool bar: one command)
+// would cancel it and replace its window: both are refused with 532 and
+// leave the run, its window, the storage file and the title alone; a
+// process command that still arrives gives 531.
+TEST(ShellCommands, RunAndOpenRefusedWhileARunIsOpen) {
+  struct Run : ExecutionPort {
+    int cancels = 0;
+    void send_cancel() override { ++cancels; }
+    void set_visible(bool) override {}
+  };
+  for (int id : {kCmdRun, kCmdOpen}) {
+    Run run;
+    Started env;
+    testenv::write_file(env.file("m.ini"), "[Dravomat]\nProc=Merge\n[Merge]\nInputFileFormat=Text\n");
+    env.files.answers.push_back(env.file("m.ini"));
+    env.shell->on_command(kCmdSort);
+    FakeParamWindow* sort = env.view.last_param();
+    env.shell->state().execution = &run;
+    const std::string title = env.view.menu.title;
+    env.shell->on_command(id);
+    env.run_posted();
+    EXPECT_EQ(env.messages.ids(), std::vector<int>{kMsgDialogBusy}) << id;
+    EXPECT_TRUE(env.files.requests.empty());
+    EXPECT_EQ(run.cancels, 0);
+    EXPECT_TRUE(sort->sent.empty());
+    EXPECT_EQ(env.view.params.size(), 1u);
+    EXPECT_EQ(env.shell->state().param, sort);
+    EXPECT_EQ(env.shell->state().pending_command, kPendingNone);
+    EXPECT_EQ(env.shell->state().process_kind, 1);
+    EXPECT_EQ(env.view.menu.title, title);
+
+    env.shell->on_command(kCmdMerge);
+    EXPECT_EQ(env.messages.ids(), (std::vector<int>{kMsgDialogBusy, kMsgTwoProcesses})) << id;
+    EXPECT_EQ(env.view.params.size(), 1u);
+  }
+}
+
 TEST(ShellCommands, SecondProcessIsRefusedButARunReplacesTheWindow) {
   Started env;
   env.shell->on_command(kCmdSort);

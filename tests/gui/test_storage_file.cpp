@@ -4,11 +4,13 @@
 // save-open-save round trip that keeps every byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
 #include "gui/ids/main_menu.h"
 #include "gui/ids/param_ids.h"
+#include "gui/ids/shown_names.h"
 #include "gui/storage/storage_file.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
@@ -276,6 +278,36 @@ TEST(StorageFile, IndexedOutputWritesItsKeysAfterTheDefaults) {
   EXPECT_NE(file.find("QuellanIdx=(0,4) D(4,2)\nQuellanCompress=Yes\nQuellanRecordCompress=No\n"),
             std::string::npos)
       << file;
+}
+
+// In Japanese the lists show the formats translated: the file still gets
+// the English names of the entries shown, and an output list showing COBOL
+// Indexed in Japanese still writes its index keys. A file loads back into
+// the same entries.
+TEST(StorageFile, TranslatedListsSaveAndLoadTheEnglishNames) {
+  testenv::ScopedEnv lang("LC_ALL", "ja_JP.UTF-8");
+  StorageEnv env;
+  std::vector<std::string> in, out;
+  for (const FileFormatEntry& e : kInputFormats) in.push_back(shown_format_name(e.name));
+  for (const FileFormatEntry& e : kOutputFormats) out.push_back(shown_format_name(e.name));
+  ASSERT_EQ(in[2], "COBOL順編成(固定長)");
+  env.param.set_list(kIdInputFormat, in);
+  env.param.set_list(kIdOutputFormat, out);
+  env.param.select(kIdInputFormat, {2});
+  env.param.select(kIdOutputFormat, {3});
+  env.area->current.index_text = SpecText{{"(0,4)"}, 5};
+  env.area->current.index_block = EngineBlock{1, {}, {}};
+  std::vector<std::string> t = env.save(1);
+  for (const char* line : {"Sort/InputFileFormat=QuellanSeqFix", "Sort/OutputFileFormat=QuellanIdx",
+                           "Sort/QuellanIdx=(0,4)"}) {
+    EXPECT_NE(std::find(t.begin(), t.end(), line), t.end()) << line;
+  }
+  env.param.select(kIdInputFormat, {});
+  env.param.select(kIdOutputFormat, {});
+  env.load_file(1, env.dir.file("out.ini"));
+  EXPECT_EQ(env.param.selected(kIdInputFormat), std::vector<int>{2});
+  EXPECT_EQ(env.param.text(kIdOutputFormat), "COBOL索引編成");
+  EXPECT_TRUE(env.messages.shown.empty());
 }
 
 TEST(StorageFile, WithoutAProcessOnlyTheStateKeys) {

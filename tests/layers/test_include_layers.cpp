@@ -78,7 +78,9 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"plugins/native", "engine/context", false},
       {"gui/run", "engine/api/stub_", true},
       {"gui/run", "engine/core", false},
-      {"gui/select", "commands/shared", true},   // the constant encoders
+      {"gui/select", "common", true},            // the constant encoders
+      {"gui/select", "commands/shared", false},  // the front end never reaches into the commands
+      {"gui/sum", "commands/shared", false},
       {"gui/select", "commands/dravo", false},
       // Inside the front end: the Qt layer over the concerns, the concerns
       // in rows over the base.

@@ -1,16 +1,21 @@
 // The walk through symbolic links that follows a link only where the
 // kernel's protected_symlinks rule would: where the links lead (".." after
 // a link goes up from where the link leads), the text kept when there is
-// no link or a link of /proc, the errors of a lookup, and the rule itself
-// for links in a sticky folder that everybody may write. The rule's
-// refusals need a link owned by another user, so they run as root only.
+// no link or an open descriptor of the process, the other links of /proc
+// walked as paths (and those that name no path), the errors of a lookup,
+// and the rule itself for links in a sticky folder that everybody may
+// write. The rule's refusals need a link owned by another user, so they
+// run as root only.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/link_follow.h"
@@ -64,11 +69,6 @@ TEST(LinkFollow, WhereTheLinksLead) {
       EXPECT_STREQ(strerrorname_np(errno), row.expected.c_str());
     }
   }
-  // A link of /proc names an open file: the path stays as it is given.
-  std::string own;
-  EXPECT_EQ(path_follow_protected("/dev/stdout", &own), 1);
-  EXPECT_EQ(own, "/dev/stdout");
-  EXPECT_EQ(path_follow_protected("/proc/self/fd/1", &own), 1);
   // A relative name stays relative without links.
   std::string out;
   ASSERT_EQ(path_follow_protected("some/new/name", &out), -1);  // its folder is missing here
@@ -79,6 +79,69 @@ TEST(LinkFollow, WhereTheLinksLead) {
   EXPECT_EQ(path_follow_protected("chain", &out), 0);
   EXPECT_EQ(out, base + "/a/x");
   ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+// Only an entry of the process's own descriptor folder names an open file
+// (the path stays as given); /proc/self, /proc/thread-self and a
+// process's cwd and root are links like any other, walked to the path
+// they read; a text that is no path fails as a missing file.
+TEST(LinkFollow, TheProcessFileSystem) {
+  testenv::TempDir dir;
+  const std::string base = real(dir.path());
+  testenv::write_file(dir.file("x"), "x");
+  ASSERT_EQ(::mkdir(dir.file("gone").c_str(), 0755), 0);
+  const int held = ::open(dir.file("x").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string fd = std::to_string(held);
+  const std::string pid = std::to_string(::getpid());
+  // A process whose folder is then removed: its cwd reads "... (deleted)".
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.file("gone").c_str()) != 0) ::_exit(1);
+    (void)!::write(ready[1], "r", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ASSERT_EQ(::rmdir(dir.file("gone").c_str()), 0);
+  const std::string cwd = real(".");
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct Row {
+    std::string path;
+    int answer;
+    std::string expected;  // the answer's text, or the errno's name
+  } rows[] = {
+      {"/dev/stdout", 1, "/dev/stdout"},
+      {"/proc/self/fd/" + fd, 1, "/proc/self/fd/" + fd},
+      {"/proc/thread-self/fd/" + fd, 1, "/proc/thread-self/fd/" + fd},
+      {"/proc/" + pid + "/fd/" + fd, 1, "/proc/" + pid + "/fd/" + fd},
+      {"/dev/fd/" + fd, 1, "/dev/fd/" + fd},
+      {"/proc/self/cwd/x", 0, base + "/x"},
+      {"/proc/thread-self/cwd/new", 0, base + "/new"},
+      {"/dev/fd/../../self/cwd/x", 0, base + "/x"},
+      {"/proc/self/root" + base + "/x", 0, base + "/x"},
+      {"/proc/" + pid + "/cwd/x", 0, base + "/x"},
+      {"/proc/self/ns/net", -1, "ENOENT"},                         // "net:[...]"
+      {"/proc/" + std::to_string(child) + "/cwd/x", -1, "ENOENT"},  // ".../gone (deleted)"
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    std::string out;
+    errno = 0;
+    EXPECT_EQ(path_follow_protected(row.path.c_str(), &out), row.answer);
+    if (row.answer >= 0) {
+      EXPECT_EQ(out, row.expected);
+    } else {
+      EXPECT_STREQ(strerrorname_np(errno), row.expected.c_str());
+    }
+  }
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  for (int f : {held, ready[0], ready[1]}) ::close(f);
 }
 
 // Links in a sticky folder that all may write: followed for the folder's

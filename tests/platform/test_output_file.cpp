@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -58,7 +59,9 @@ char* keep_text(void* /*owner*/, const char* text, size_t length) {
   return texts.back().data();
 }
 
-int open_output(OutputFile* out, const std::string& path) { return output_open(out, path.c_str(), keep_text, nullptr); }
+int open_output(OutputFile* out, const std::string& path, const OutputPlan* plan = nullptr) {
+  return output_open(out, path.c_str(), plan, keep_text, nullptr);
+}
 
 void write_all(const OutputFile& out, const std::string& bytes) {
   ASSERT_EQ(file_write_full(out.fd, bytes.data(), bytes.size(), nullptr), static_cast<ssize_t>(bytes.size()));
@@ -158,46 +161,114 @@ TEST(OutputFile, ALinkedTargetIsReplacedAndTheLinkStays) {
   EXPECT_EQ(names_in(dir.file("real")), std::vector<std::string>{"data.txt"});
 }
 
+// The inode of a file.
+ino_t inode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
 // What a rename would harm, or what no new file can stand in for, is
-// written in place: a regular file keeps its bytes until the first write,
-// and a commit of a run that wrote nothing cuts it.
-TEST(OutputFile, WhatCannotBeReplacedIsWrittenInPlaceAndCutOnlyAtTheFirstWrite) {
+// staged: the target stays as it was, bytes and all, until the commit
+// copies the whole result over it and cuts it to the result's length; the
+// result meanwhile lies in a file without a name in the work folder.
+TEST(OutputFile, WhatCannotBeReplacedIsStagedAndCopiedOverAtTheCommit) {
   testenv::TempDir dir;
-  testenv::write_file(dir.file("linked.txt"), "two names");
+  testenv::TempDir work;
+  testenv::write_file(dir.file("linked.txt"), "two names, and a longer old text");
   ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
-  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
-  testenv::write_file(dir.file("ro/out.txt"), "read-only folder");
+  testenv::write_file(dir.file("ro/out.txt"), "in a read-only folder, a longer old text");
   ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
-  const bool root = ::geteuid() == 0;  // root adds files to any folder
-  struct Row {
-    std::string path;
-    bool regular;
-  };
-  std::vector<Row> rows = {{dir.file("linked.txt"), true}, {"/dev/null", false}};
-  if (!root) rows.push_back({dir.file("ro/out.txt"), true});
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    const std::string before = row.regular ? testenv::read_file(row.path) : "";
+  std::vector<std::string> rows = {dir.file("linked.txt")};
+  if (::geteuid() != 0) rows.push_back(dir.file("ro/out.txt"));  // root adds files to any folder
+  const std::string folders = "/no/such/folder;" + work.path();  // the first usable one is taken
+  const OutputPlan plan{folders.c_str(), 0};
+  for (const std::string& path : rows) {
+    SCOPED_TRACE(path);
+    const std::string before = testenv::read_file(path);
+    const ino_t inode = inode_of(path);
     OutputFile file;
-    ASSERT_EQ(open_output(&file, row.path), 0) << std::strerror(errno);
-    EXPECT_EQ(file.way, OUTPUT_IN_PLACE);
-    EXPECT_EQ(file.cut_pending, row.regular ? 1 : 0);
+    ASSERT_EQ(open_output(&file, path, &plan), 0) << std::strerror(errno);
+    EXPECT_EQ(file.way, OUTPUT_STAGED);
+    ASSERT_EQ(output_before_write(&file), 0) << std::strerror(errno);
+    ASSERT_EQ(output_write(&file, "new", 3, nullptr), 0);
+    EXPECT_EQ(testenv::read_file(path), before) << "untouched while the run goes on";
+    EXPECT_TRUE(names_in(work.path()).empty()) << "the result has no name";
     output_discard(&file);
-    if (row.regular) {
-      EXPECT_EQ(testenv::read_file(row.path), before) << "a failed run before any write";
-    }
-    open_and_write(&file, row.path, "new");
+    EXPECT_EQ(testenv::read_file(path), before) << "a failed run";
+
+    ASSERT_EQ(open_output(&file, path, &plan), 0);
+    ASSERT_EQ(output_before_write(&file), 0);
+    ASSERT_EQ(output_write(&file, "new", 3, nullptr), 0);
+    ASSERT_EQ(output_commit(&file), 0) << std::strerror(errno);
+    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(testenv::read_file(path), "new") << "copied over and cut to its length";
+    EXPECT_EQ(inode_of(path), inode) << "the file itself";
+
+    ASSERT_EQ(open_output(&file, path, &plan), 0);
     ASSERT_EQ(output_commit(&file), 0);
-    if (row.regular) {
-      EXPECT_EQ(testenv::read_file(row.path), "new");
-    }
-    if (!row.regular) continue;
-    ASSERT_EQ(open_output(&file, row.path), 0);
-    ASSERT_EQ(output_commit(&file), 0);
-    EXPECT_EQ(testenv::read_file(row.path), "") << "a run that wrote nothing";
+    EXPECT_EQ(testenv::read_file(path), "") << "a run that wrote nothing";
   }
   EXPECT_EQ(testenv::read_file(dir.file("second.txt")), "") << "both names see the same file";
+  ::chmod(dir.file("ro").c_str(), 0755);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"linked.txt", "ro", "second.txt"}));
+  EXPECT_EQ(names_in(dir.file("ro")), std::vector<std::string>{"out.txt"});
+  EXPECT_TRUE(names_in(work.path()).empty());
+}
+
+// A file that must be written in place and that its user may write but
+// not read is written all the same: only its result's own file is read.
+TEST(OutputFile, AWriteOnlyFileIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  testenv::TempDir dir;
+  testenv::TempDir work;
+  testenv::write_file(dir.file("wo.txt"), "old and longer");
+  ASSERT_EQ(::link(dir.file("wo.txt").c_str(), dir.file("wo2.txt").c_str()), 0);
+  ASSERT_EQ(::chmod(dir.file("wo.txt").c_str(), 0200), 0);
+  const std::string folders = work.path();
+  const OutputPlan plan{folders.c_str(), 0};
+  OutputFile file;
+  ASSERT_EQ(open_output(&file, dir.file("wo.txt"), &plan), 0) << std::strerror(errno);
+  EXPECT_EQ(file.way, OUTPUT_STAGED);
+  ASSERT_EQ(output_write(&file, "new", 3, nullptr), 0);
+  ASSERT_EQ(output_commit(&file), 0) << std::strerror(errno);
+  ASSERT_EQ(::chmod(dir.file("wo.txt").c_str(), 0600), 0);
+  EXPECT_EQ(testenv::read_file(dir.file("wo2.txt")), "new");
+}
+
+// A staged output whose work folders take no file fails at its first
+// write, as its own failure; the target stays as it was.
+TEST(OutputFile, AStagedOutputWithoutAWorkFolderFailsAtItsFirstWrite) {
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("linked.txt"), "old");
+  ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
+  const OutputPlan plan{"/no/such/folder;;/nor/this", 0};
+  OutputFile file;
+  ASSERT_EQ(open_output(&file, dir.file("linked.txt"), &plan), 0);
+  errno = 0;
+  EXPECT_EQ(output_before_write(&file), -1);
+  EXPECT_EQ(errno, ENOENT) << "the first folder's error";
+  EXPECT_EQ(file.stage_failed, 1);
+  errno = 0;
+  EXPECT_EQ(output_write(&file, "x", 1, nullptr), -1) << "nothing reaches the target";
+  output_discard(&file);
+  EXPECT_EQ(testenv::read_file(dir.file("linked.txt")), "old");
+}
+
+// What is not a regular file, and an open descriptor of the process, is
+// written streamed: a regular file behind a descriptor keeps its bytes
+// until the first write.
+TEST(OutputFile, DevicesFifosAndOpenDescriptorsAreWrittenStreamed) {
+  testenv::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  OutputFile file;
+  ASSERT_EQ(open_output(&file, "/dev/null"), 0);
+  EXPECT_EQ(file.way, OUTPUT_IN_PLACE);
+  EXPECT_EQ(file.cut_pending, 0);
+  ASSERT_EQ(output_before_write(&file), 0);
+  ASSERT_EQ(output_write(&file, "gone", 4, nullptr), 0);
+  ASSERT_EQ(output_commit(&file), 0);
   // A FIFO is opened as it is (a reader keeps the open from waiting).
   const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -212,15 +283,54 @@ TEST(OutputFile, WhatCannotBeReplacedIsWrittenInPlaceAndCutOnlyAtTheFirstWrite) 
   testenv::write_file(dir.file("held.txt"), "held open");
   const int held = ::open(dir.file("held.txt").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
+  const std::string through = "/proc/self/fd/" + std::to_string(held);
   OutputFile own;
-  open_and_write(&own, "/proc/self/fd/" + std::to_string(held), "through the descriptor");
+  ASSERT_EQ(open_output(&own, through), 0);
   EXPECT_EQ(own.way, OUTPUT_IN_PLACE);
+  EXPECT_EQ(own.cut_pending, 1);
+  output_discard(&own);
+  EXPECT_EQ(testenv::read_file(dir.file("held.txt")), "held open") << "a failed run before any write";
+  open_and_write(&own, through, "through the descriptor");
   ASSERT_EQ(output_commit(&own), 0);
   ::close(held);
   EXPECT_EQ(testenv::read_file(dir.file("held.txt")), "through the descriptor");
-  ::chmod(dir.file("ro").c_str(), 0755);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "held.txt", "linked.txt", "ro", "second.txt"}));
-  EXPECT_EQ(names_in(dir.file("ro")), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "held.txt"}));
+}
+
+// A piece of a divided output that must be written in place reserves its
+// bytes on its target's file system as it grows (there is room here), and
+// its free space is its target's.
+TEST(OutputFile, AStagedPieceOfADividedOutputReservesOnItsTarget) {
+  testenv::TempDir dir;
+  testenv::TempDir work;
+  testenv::write_file(dir.file("linked.txt"), "old");
+  ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
+  const std::string folders = work.path();
+  const OutputPlan plan{folders.c_str(), 1};
+  OutputFile file;
+  ASSERT_EQ(open_output(&file, dir.file("linked.txt"), &plan), 0);
+  ASSERT_EQ(output_before_write(&file), 0);
+  if (file.way != OUTPUT_STAGED) {
+    EXPECT_EQ(file.way, OUTPUT_IN_PLACE) << "a file system that reserves nothing: streamed";
+    output_discard(&file);
+    GTEST_SKIP() << "the file system reserves no room";
+  }
+  EXPECT_EQ(file.reserving, 1);
+  const std::string block(100000, 'r');
+  ASSERT_EQ(output_write(&file, block.data(), block.size(), nullptr), 0);
+  EXPECT_GE(file.reserved, block.size());
+  EXPECT_EQ(testenv::read_file(dir.file("linked.txt")), "old") << "the reservation keeps the size";
+  struct statvfs target {};
+  ASSERT_EQ(::statvfs(dir.path().c_str(), &target), 0);
+  const int64_t free_bytes = output_free_bytes(&file);
+  EXPECT_GT(free_bytes, 0);
+  EXPECT_LE(static_cast<uint64_t>(free_bytes), static_cast<uint64_t>(target.f_blocks) * target.f_frsize);
+  output_discard(&file);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("linked.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 3);
+  EXPECT_LE(st.st_blocks * 512, 64 * 1024) << "the reserved blocks were given back";
+  EXPECT_EQ(testenv::read_file(dir.file("second.txt")), "old");
 }
 
 // The errors a plain open of the name would give.

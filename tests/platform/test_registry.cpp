@@ -306,4 +306,93 @@ TEST(RegistryStorePath, EnvironmentThenConfigFolderThenHome) {
   EXPECT_EQ(reg_store_path(REG_MACHINE), expected);
 }
 
+TEST(RegistryPathValues, RelativeValuesAreTakenFromTheStoresFolder) {
+  TempDir dir;
+  const std::string parent = std::filesystem::path(dir.path()).parent_path().string();
+  ScopedEnv hklm("DRAVONIX_HKLM", dir.file("registry.ini").c_str());
+  struct Row {
+    const char* value;
+    std::string expected;
+  } rows[] = {
+      {"/opt/d/lib", "/opt/d/lib"},
+      {"\\opt\\d", "\\opt\\d"},  // absolute in the other spelling: left to the caller as it was
+      {"lib", dir.file("lib")},
+      {"sub\\dvxsort.dll", dir.file("sub/dvxsort.dll")},
+      {"./lib/", dir.file("lib")},
+      {"../lib/./dravonix", parent + "/lib/dravonix"},
+      {"", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(reg_resolve_path(REG_MACHINE, r.value), r.expected);
+  }
+  EXPECT_EQ(reg_resolve_path(REG_MACHINE, nullptr), "");
+
+  // A store named relative to the current directory: from that folder,
+  // whatever the current directory becomes later.
+  std::filesystem::create_directories(dir.file("etc"));
+  const std::string old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string cwd = std::filesystem::current_path();  // as the system names it
+  ScopedEnv relative("DRAVONIX_HKLM", "etc/registry.ini");
+  EXPECT_EQ(reg_resolve_path(REG_MACHINE, "../lib"), cwd + "/lib");
+  std::filesystem::current_path(old);
+}
+
+// Code in a shared object outside the program's folder (the load stub
+// library, the engine) finds the store of the tree it lies in:
+// ../etc/dravonix/registry.ini from its folder, then ../../etc/...
+TEST(RegistryStorePath, ASharedObjectFindsTheStoreOfItsTree) {
+  ScopedEnv hklm("DRAVONIX_HKLM", nullptr);
+  static const int anchor = 0;
+  if (std::filesystem::exists(dl_module_folder(&anchor) + "/../etc/dravonix/registry.ini")) {
+    GTEST_SKIP() << "the test program has a store of its own beside it";
+  }
+  TempDir tree;
+  struct Probe {
+    void* handle;
+    size_t (*store)(char*, size_t);
+    size_t (*resolve)(const char*, char*, size_t);
+  };
+  auto place = [&](const std::string& folder) {
+    std::filesystem::create_directories(tree.file(folder));
+    const std::string path = tree.file(folder + "/probe.so");
+    std::filesystem::copy_file(DVX_TEST_MODULE_STORE_PROBE, path);
+    Probe p{dl_open_path(path.c_str()), nullptr, nullptr};
+    EXPECT_NE(p.handle, nullptr) << dl_last_error();
+    p.store = reinterpret_cast<size_t (*)(char*, size_t)>(dl_symbol(p.handle, "probe_store_path"));
+    p.resolve = reinterpret_cast<size_t (*)(const char*, char*, size_t)>(dl_symbol(p.handle, "probe_resolve_path"));
+    return p;
+  };
+  auto store_of = [](const Probe& p) {
+    char buf[4096];
+    p.store(buf, sizeof buf);
+    return std::string(buf);
+  };
+  const Probe lib = place("lib");                // <prefix>/lib/libdravonix.so
+  const Probe engine = place("lib/dravonix");    // <prefix>/lib/dravonix/dvxsort.so
+  ASSERT_TRUE(lib.store && engine.store && engine.resolve);
+
+  EXPECT_EQ(store_of(lib), "/etc/dravonix/registry.ini");
+  EXPECT_EQ(store_of(engine), "/etc/dravonix/registry.ini");
+
+  const std::string store = tree.file("etc/dravonix/registry.ini");
+  std::filesystem::create_directories(tree.file("etc/dravonix"));
+  write_file(store, "[SOFTWARE\\Talvera\\Dravomat]\nProduct_Directory=sz:../../lib/dravonix\n");
+  EXPECT_EQ(store_of(lib), store);
+  EXPECT_EQ(store_of(engine), store);
+  char buf[4096];
+  engine.resolve("../../lib/dravonix/dvxsort.so", buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), tree.file("lib/dravonix/dvxsort.so"));
+
+  // The nearer store wins.
+  std::filesystem::create_directories(tree.file("lib/etc/dravonix"));
+  write_file(tree.file("lib/etc/dravonix/registry.ini"), "");
+  EXPECT_EQ(store_of(engine), tree.file("lib/etc/dravonix/registry.ini"));
+  EXPECT_EQ(store_of(lib), store);
+
+  dl_close(lib.handle);
+  dl_close(engine.handle);
+}
+
 }  // namespace

@@ -47,15 +47,21 @@ std::string dump_separator(const Prim& prim) {
 }
 
 // The weights of a collating table that differ from the identity, as
-// "XX>YY" items joined by separator; "identity" when none differs.
+// "XX>YY" items joined by separator; "identity" when none differs. A table
+// that is mostly zero is shown from zero instead: "zero", or "zero:" and
+// the items whose weight is not 0.
 inline std::string dump_collating(const uint8_t* table, const char* separator) {
+  int zeros = 0;
+  for (int i = 0; i < 256; ++i) zeros += table[i] == 0 ? 1 : 0;
+  const bool from_zero = zeros > 128;
   std::string out;
   for (int i = 0; i < 256; ++i) {
-    if (table[i] == i) continue;
+    if (from_zero ? table[i] == 0 : table[i] == i) continue;
     char item[8];
     std::snprintf(item, sizeof item, "%02x>%02x", i, table[i]);
     out += (out.empty() ? "" : separator) + std::string(item);
   }
+  if (from_zero) return out.empty() ? "zero" : "zero:" + out;
   return out.empty() ? "identity" : out;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -279,6 +280,30 @@ TEST(FolianConfig, FilesInTheProgramFolder) {
   EXPECT_EQ(show(tree.root()), "A[d]");
   EXPECT_EQ(tree.root()->first_child->path, folder + "d.htm");
   EXPECT_EQ(load_frame_key_name(folder), "SOFTWARE\\F");
+}
+
+// The build tree keeps the pages beside the program; an installed tree in
+// share/dravonix/docs beside bin/. The program's own folder wins.
+TEST(FolianConfig, TheDocumentationFolderOfABuildAndOfAnInstalledTree) {
+  testenv::TempDir dir;
+  const std::string bin = dir.file("bin") + "/";
+  const std::string pages = dir.file("share/dravonix/docs") + "/";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(pages);
+  EXPECT_EQ(documentation_folder(bin), bin);  // neither: the program's folder reports the missing file
+
+  testenv::write_file(pages + "folian.ini", std::string(kFolderA) + "%DOCUMENT\n#DNAME=d\n#FILE=doc/d.htm\n%END\n");
+  const std::string installed = documentation_folder(bin);
+  EXPECT_EQ(installed, bin + "../share/dravonix/docs/");
+  FakeMachine machine;
+  DocTree tree;
+  FolianResult r = load_folian(installed, machine, &tree);
+  EXPECT_TRUE(r.tree_ok);
+  EXPECT_EQ(std::filesystem::weakly_canonical(tree.root()->first_child->path),
+            std::filesystem::weakly_canonical(pages + "doc/d.htm"));
+
+  testenv::write_file(bin + "folian.ini", "");
+  EXPECT_EQ(documentation_folder(bin), bin);
 }
 
 // A configuration file that is a FIFO is no configuration: it is refused

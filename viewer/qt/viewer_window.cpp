@@ -23,8 +23,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -32,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "viewer/qt/viewer_art.h"
@@ -260,6 +263,34 @@ void ViewerWindow::shutdown() {
 void ViewerWindow::closeEvent(QCloseEvent* event) {
   shutdown();
   event->accept();
+}
+
+QPoint frame_inside(const QRect& frame, const QRect& area) {
+  const int x = std::min(frame.x(), area.x() + area.width() - frame.width());
+  const int y = std::min(frame.y(), area.y() + area.height() - frame.height());
+  return QPoint(std::max(x, area.x()), std::max(y, area.y()));
+}
+
+void ViewerWindow::place_on_screen() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  QRect frame(QPoint(0, 0), size());
+  frame.moveCenter(area.center());
+  move(frame_inside(frame, area));
+}
+
+void ViewerWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The first move with a frame around the window is the window manager's
+  // framing: the title bar and borders may now reach past the screen.
+  if (framed_ || !isVisible() || frameGeometry() == geometry()) return;
+  framed_ = true;
+  QScreen* s = screen();
+  if (!s) return;
+  const QRect frame = frameGeometry();
+  const QPoint inside = frame_inside(frame, s->availableGeometry());
+  if (inside != frame.topLeft()) move(inside);
 }
 
 QTreeWidget* ViewerWindow::tree_widget() const { return tree_; }

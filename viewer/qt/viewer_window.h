@@ -7,6 +7,14 @@
 //                           widths, image list, tree, start page).
 //   ViewerWindow::shutdown  saves the tree state and the pane widths (also
 //                           when the window closes, once).
+//   ViewerWindow::place_on_screen
+//                           centres the window on its screen's available
+//                           area before it is shown; once the window
+//                           manager has framed it, a frame that reaches
+//                           past that area is moved back inside it (the
+//                           1240 x 760 window on a 1280 x 1024 screen).
+//   frame_inside            the top-left corner that keeps a frame inside
+//                           an area (its top-left corner when larger).
 //   QtViewerMessages        message boxes with the viewer's caption.
 //   QtDesktop               hands a file or address to the desktop's
 //                           default application (QDesktopServices), never
@@ -23,6 +31,7 @@
 #include "viewer/viewer_presenter.h"
 
 class QAction;
+class QMoveEvent;
 class QUrl;
 class QSplitter;
 class QTreeWidget;
@@ -60,9 +69,11 @@ class ViewerWindow : public QMainWindow, public ViewerView {
   int add_from_file(const std::string& file, int index) override;
 
   PaneWidths pane_widths() const;
+  void place_on_screen();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void build_menu();
@@ -82,6 +93,7 @@ class ViewerWindow : public QMainWindow, public ViewerView {
   int next_handle_ = 1;
   bool restoring_ = false;  // expanding items for the saved state: no expanding event
   bool shut_down_ = false;
+  bool framed_ = false;  // the window manager's frame was seen and kept inside the screen
 };
 
 class QtViewerMessages : public ViewerMessages {
@@ -93,3 +105,5 @@ class QtDesktop : public Desktop {
  public:
   void open(const std::string& path) override;
 };
+
+QPoint frame_inside(const QRect& frame, const QRect& area);

@@ -101,12 +101,17 @@
 // else, and the salt and hash come together; anything else is "not a
 // Btrieve file" (30). Files are opened with SQLite's defensive settings
 // (no triggers, no views, no schema writes, no extensions, lengths bounded).
+// A read-only open makes nothing beside the file, also for a database that
+// another program has put into WAL mode: it is read as it stands (SQLite's
+// immutable open), and refused (88) while its "-wal" file is not empty,
+// since changes not yet checkpointed into it are part of the file.
 //
 // Other statuses: 2 a read or write failed; 11 no path or a path too long;
 // 12 the file or its folder does not exist; 18 the device is full; 25 the
 // temporary file could not be made or written; 46 the file may not be
 // opened, or an insert into a read-only open; 85 another process holds the
-// file.
+// file; 88 a read-only open of a file whose write-ahead log ("-wal") holds
+// changes not yet checkpointed.
 #include <cstring>
 #include <mutex>
 #include <unordered_map>

@@ -22,7 +22,17 @@
 // Names reach SQLite only as plain paths (sqlite_name): a build of SQLite
 // that reads "file:..." names as URIs would otherwise open another file
 // than the one the checks here looked at, with the URI's options (such as
-// immutable) on top, and ":memory:" or "" would open no file at all.
+// immutable) on top, and ":memory:" or "" would open no file at all. The
+// one exception is made here, not taken from a name: a read-only open of a
+// database in WAL mode (header bytes 18 and 19 both 2), which SQLite would
+// open only by making "-wal" and "-shm" files beside it (and not at all in
+// a folder the reader may not write). Such a file is refused while its
+// "-wal" file holds changes not yet checkpointed into it (the database
+// alone is then not the whole file); otherwise it is opened through a URI
+// built here (immutable_uri: "file://" and the absolute path, every byte
+// but letters, digits, "-._~/" percent-encoded, then "?immutable=1"),
+// with SQLite's URI flag on that one call, so nothing is made beside it
+// and a read leaves the folder as it was.
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -34,6 +44,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -73,6 +84,20 @@ int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 // so that no name is ever read as a URI ("file:...") or as one of
 // SQLite's special names; an absolute name stays as it is.
 std::string sqlite_name(const std::string& path) { return !path.empty() && path[0] == '/' ? path : "./" + path; }
+
+// The bytes of a database header read to learn its journal mode.
+constexpr size_t kHeaderProbe = 20;
+constexpr char kSqliteMagic[] = "SQLite format 3";  // the header's first 16 bytes, NUL included
+constexpr uint8_t kWalVersion = 2;                  // header bytes 18 and 19 (write and read version) in WAL mode
+
+// A read-only open of the database `path` (a regular file): *wal tells
+// whether it is in WAL mode. BTRV_OK, BTRV_UNCHECKPOINTED when it is and its
+// "-wal" file is not empty, or the status of a failed look.
+int32_t check_write_ahead_log(const char* path, bool* wal);
+
+// The URI that opens the database `path` read-only and immutable; empty
+// when the current folder cannot be had or the absolute path is too long.
+std::string immutable_uri(const std::string& path);
 
 // Settings for every connection: nothing in a file can run code or change
 // the connection's own rules.
@@ -241,6 +266,50 @@ int32_t status_of_errno(int err, int32_t otherwise) {
   }
 }
 
+int32_t check_write_ahead_log(const char* path, bool* wal) {
+  *wal = false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return status_of_errno(errno, BTRV_IO_ERROR);
+  uint8_t header[kHeaderProbe];
+  const ssize_t n = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  // Anything else is for SQLite's own open to judge.
+  if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0)
+    return BTRV_OK;
+  if (header[18] != kWalVersion || header[19] != kWalVersion) return BTRV_OK;
+  *wal = true;
+  const std::string log = std::string(path) + "-wal";
+  struct stat st;
+  if (::stat(log.c_str(), &st) != 0) return errno == ENOENT ? BTRV_OK : status_of_errno(errno, BTRV_IO_ERROR);
+  return st.st_size > 0 ? BTRV_UNCHECKPOINTED : BTRV_OK;
+}
+
+std::string immutable_uri(const std::string& path) {
+  std::string absolute = path;
+  if (path[0] != '/') {
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) return std::string();
+    absolute = std::string(here) + (here[1] != '\0' ? "/" : "") + path;
+    std::free(here);
+  }
+  if (absolute.size() >= PATH_MAX) return std::string();
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char ch : absolute) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0x0F];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 void split_path(const std::string& path, std::string* folder, std::string* base) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
@@ -394,11 +463,22 @@ int32_t store_open(const char* path, const char* owner, size_t owner_length, boo
   if (::stat(path, &st) != 0) return status_of_errno(errno, BTRV_IO_ERROR);
   if (!S_ISREG(st.st_mode)) return BTRV_NOT_A_BTRIEVE_FILE;
 
+  bool wal = false;
+  if (read_only) {
+    if (int32_t status = check_write_ahead_log(path, &wal); status != BTRV_OK) return status;
+  }
+  std::string name = sqlite_name(path);
+  int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (wal) {
+    name = immutable_uri(path);
+    if (name.empty()) return BTRV_INVALID_FILE_NAME;
+    flags |= SQLITE_OPEN_URI;
+  }
+
   auto file = std::make_unique<OpenFile>();
   file->path = path;
   file->read_only = read_only;
-  const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  int rc = sqlite3_open_v2(sqlite_name(path).c_str(), &file->db, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &file->db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const int32_t status = rc == SQLITE_CANTOPEN ? status_of_errno(sqlite3_system_errno(file->db), BTRV_IO_ERROR)
                                                  : status_of(rc, BTRV_IO_ERROR);

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fileio.h"
 #include "common/cobol_protocol.h"
+#include "common/plugin_output.h"
+#include "platform/fileio.h"
+#include "platform/workfile.h"
 
 namespace klx {
 
@@ -32,33 +34,56 @@ Outcome errno_outcome(int err) {
   }
 }
 
-Outcome output_create(OutputFile* out, const std::string& given) {
-  // An output named through a symbolic link replaces the file the link
-  // points to, as writing through the link would, and keeps its
-  // permissions; a new file gets the default ones.
-  std::string path = given;
-  struct stat lst;
-  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(given.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
+namespace {
+
+// Keeps a text of the output's record in storage of the output's own
+// (`owner`), which stays where it is for as long as the output lives.
+char* keep_target(void* owner, const char* text, size_t length) {
+  auto* out = static_cast<OutputFile*>(owner);
+  out->target_text.reset(new char[length + 1]);
+  std::memcpy(out->target_text.get(), text, length);
+  out->target_text[length] = '\0';
+  return out->target_text.get();
+}
+
+// The descriptor a write goes to, made ready for its first bytes (a file
+// written in place keeps its old bytes until then). -1 with errno.
+int ready_fd(OutputFile* out) {
+  if (::output_before_write(&out->file) != 0) return -1;
+  return out->file.fd;
+}
+
+// Writes n bytes at offset: positioned, or in order where the output is a
+// stream (a FIFO, a device), which only the sequential files' appends
+// from the start can be.
+Outcome write_all_at(OutputFile* out, uint64_t offset, const void* data, size_t n) {
+  const int fd = ready_fd(out);
+  if (fd < 0) return errno_outcome(errno);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = file_pwrite(fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+    if (w < 0 && errno == ESPIPE) w = file_write(fd, bytes + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno_outcome(errno);
     }
+    if (w == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
+    done += static_cast<size_t>(w);
   }
-  struct stat old;
-  const bool exists = file_stat(path.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return errno_outcome(EISDIR);
-  out->mode = exists ? (old.st_mode & 07777) : file_default_mode();
-  out->path = path;
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return {cobfs::ST_MISSING_FILE, ENOENT};
-  std::string templ = folder + "." + name + ".XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  out->fd = file_mkstemps(buf.data(), 0);
-  if (out->fd < 0) return errno_outcome(errno);
-  out->temp_path = buf.data();
+  return kDone;
+}
+
+}  // namespace
+
+Outcome output_create(OutputFile* out, const std::string& path) {
+  if (path.empty()) return {cobfs::ST_MISSING_FILE, ENOENT};
+  const std::string folders = plugin_stage_folders();
+  out->folder_text.reset(new char[folders.size() + 1]);
+  std::memcpy(out->folder_text.get(), folders.c_str(), folders.size() + 1);
+  const OutputPlan plan{out->folder_text.get(), 0};
+  if (::output_open(&out->file, path.c_str(), &plan, keep_target, out) != 0) return errno_outcome(errno);
+  out->open = true;
   out->buffer.assign(kIoBufferBytes, 0);
   out->used = 0;
   out->position = 0;
@@ -68,17 +93,8 @@ Outcome output_create(OutputFile* out, const std::string& given) {
 void output_start_at(OutputFile* out, uint64_t offset) { out->position = offset; }
 
 Outcome output_flush(OutputFile* out) {
-  size_t done = 0;
-  while (done < out->used) {
-    const ssize_t n = file_pwrite(out->fd, out->buffer.data() + done, out->used - done,
-                                  static_cast<off_t>(out->position + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_outcome(errno);
-    }
-    if (n == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
-    done += static_cast<size_t>(n);
-  }
+  const Outcome written = write_all_at(out, out->position, out->buffer.data(), out->used);
+  if (written.status != 0) return written;
   out->position += out->used;
   out->used = 0;
   return kDone;
@@ -101,39 +117,74 @@ Outcome output_append(OutputFile* out, const void* data, size_t n) {
 }
 
 Outcome output_write_at(OutputFile* out, uint64_t offset, const void* data, size_t n) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = file_pwrite(out->fd, bytes + done, n - done, static_cast<off_t>(offset + done));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno_outcome(errno);
-    }
-    if (w == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
-    done += static_cast<size_t>(w);
-  }
-  return kDone;
+  return write_all_at(out, offset, data, n);
 }
 
 Outcome output_commit(OutputFile* out) {
   Outcome result = output_flush(out);
-  if (result.status == 0 && ::fchmod(out->fd, out->mode) != 0) result = errno_outcome(errno);
-  if (result.status == 0 && ::fsync(out->fd) != 0) result = errno_outcome(errno);
-  if (file_close(out->fd) != 0 && result.status == 0) result = errno_outcome(errno);
-  out->fd = -1;
-  if (result.status == 0 && ::rename(out->temp_path.c_str(), out->path.c_str()) != 0) result = errno_outcome(errno);
-  if (result.status != 0) file_unlink(out->temp_path.c_str());
-  out->temp_path.clear();
+  // A new file is on the disk before it takes the name.
+  const uint8_t way = out->file.way;
+  if (result.status == 0 && (way == OUTPUT_ANONYMOUS || way == OUTPUT_NAMED_TEMP) && ::fsync(out->file.fd) != 0)
+    result = errno_outcome(errno);
+  if (result.status == 0) {
+    if (::output_commit(&out->file) != 0) result = errno_outcome(errno);
+  } else {
+    ::output_discard(&out->file);
+  }
+  out->open = false;
   out->buffer = std::vector<uint8_t>();
   return result;
 }
 
 void output_discard(OutputFile* out) {
-  if (out->fd >= 0) file_close(out->fd);
-  out->fd = -1;
-  if (!out->temp_path.empty()) file_unlink(out->temp_path.c_str());
-  out->temp_path.clear();
+  if (out->open) ::output_discard(&out->file);
+  out->open = false;
   out->buffer = std::vector<uint8_t>();
+}
+
+int output_scratch(const OutputFile* out) {
+  const std::string list = out->file.stage_folders != nullptr ? out->file.stage_folders : "";
+  int first_error = 0;
+  for (size_t from = 0; from <= list.size();) {
+    size_t to = list.find(';', from);
+    if (to == std::string::npos) to = list.size();
+    const std::string folder = list.substr(from, to - from);
+    from = to + 1;
+    if (folder.empty()) continue;
+    std::string name;
+    const int fd = workfile_create_unnamed(folder.c_str(), "klxsort.", nullptr, &name);
+    if (fd >= 0) return fd;
+    if (first_error == 0) first_error = errno;
+  }
+  std::string name;
+  if (first_error == 0) return workfile_create_unnamed(nullptr, "klxsort.", nullptr, &name);
+  errno = first_error;
+  return -1;
+}
+
+Outcome copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n) {
+  std::vector<uint8_t> buffer(std::min<uint64_t>(n, kIoBufferBytes));
+  for (uint64_t at = 0; at < n;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(n - at, buffer.size()));
+    const ssize_t got = file_pread(from, buffer.data(), want, static_cast<off_t>(from_offset + at));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno_outcome(errno);
+    }
+    if (got == 0) return {cobfs::ST_IO_ERROR, EIO};
+    for (size_t done = 0; done < static_cast<size_t>(got);) {
+      const ssize_t put = file_pwrite(to, buffer.data() + done, static_cast<size_t>(got) - done,
+                                      static_cast<off_t>(to_offset + at + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno_outcome(errno);
+      }
+      if (put == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
+      done += static_cast<size_t>(put);
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return kDone;
 }
 
 Outcome input_open(InputFile* in, const std::string& path) {

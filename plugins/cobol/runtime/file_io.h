@@ -1,18 +1,31 @@
-// The run-time stand-in's file access: buffered reading of an input,
-// and outputs written to a temporary file beside their name that gets the
-// name only when the file is closed, so a run that fails or dies never
-// leaves a half-written file that looks complete. Every file call goes
-// through the platform's file door, so the tests' fault injection reaches
-// the stand-in as well.
+// The run-time stand-in's file access: buffered reading of an input, and
+// outputs that carry their name only once they are complete. An output is
+// a thin layer over the suite's own output path (platform/output_file.h),
+// the one the native and Micro Focus outputs take: a new file without a
+// name in the output's folder that takes the name at the close, a short
+// temporary name (".dvxtmp." and six letters) where it replaces a file,
+// symbolic links followed only as the kernel's protected_symlinks rule
+// allows, the replaced file's owner, group, mode and extended attributes
+// carried over, and a file that must be written in place (more than one
+// hard link, a folder the process may not add to, another user's file)
+// left as it is until its complete result, staged in a work folder, is
+// copied over it at the close. So a run that fails or dies never leaves a
+// half-written file that looks complete, nor a temporary beside it. Every
+// file call goes through the platform's file door, so the tests' fault
+// injection reaches the stand-in as well.
 //
 //   Outcome            a status byte and its detail (errno).
 //   errno_outcome      the status of a failed system call.
-//   output_create      a new temporary file ".<name>.XXXXXX" beside path
-//                      (beside the file a symbolic link names).
+//   output_create      a new output for path; its descriptor reads and
+//                      writes at any offset (indexed and relative files
+//                      write their head last, and an indexed file may
+//                      reorder its records).
 //   output_append      buffered writing at the end.
 //   output_write_at    writes bytes at an offset (the header at the close).
 //   output_commit      flushes, syncs and gives the file its name.
-//   output_discard     closes and removes the temporary file.
+//   output_discard     closes it; the target stays as it was.
+//   output_scratch     a file without a name in the work folder, for an
+//                      output's own scratch (the indexed reorder).
 //   input_open         opens an input.
 //   input_read_at      reads bytes at an offset (headers, blocks).
 //   input_seek         where buffered reading starts and where it stops.
@@ -22,8 +35,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/output_file.h"
 
 namespace klx {
 
@@ -40,13 +56,13 @@ constexpr Outcome kDone{0x00, 0};
 Outcome errno_outcome(int err);
 
 struct OutputFile {
-  int fd = -1;
-  std::string path;               // the name the file gets at the close
-  std::string temp_path;          // its name while it is written
-  unsigned mode = 0;              // the permission bits it gets (the old file's, else the default)
-  std::vector<uint8_t> buffer;    // bytes not yet written
-  size_t used = 0;                // bytes in buffer
-  uint64_t position = 0;          // file offset of buffer[0]
+  ::OutputFile file{};                   // the output itself; file.fd is the descriptor written
+  bool open = false;                     // created and neither committed nor discarded
+  std::unique_ptr<char[]> target_text;   // storage of file.target (stays where it is)
+  std::unique_ptr<char[]> folder_text;   // storage of the work folder list (file.stage_folders)
+  std::vector<uint8_t> buffer;           // bytes not yet written
+  size_t used = 0;                       // bytes in buffer
+  uint64_t position = 0;                 // file offset of buffer[0]
 };
 
 Outcome output_create(OutputFile* out, const std::string& path);
@@ -58,6 +74,12 @@ Outcome output_flush(OutputFile* out);
 Outcome output_write_at(OutputFile* out, uint64_t offset, const void* data, size_t n);
 Outcome output_commit(OutputFile* out);
 void output_discard(OutputFile* out);
+// A new file without a name (read-write) in the first work folder that
+// takes one; its descriptor, or -1 with errno.
+int output_scratch(const OutputFile* out);
+// Copies n bytes of `from` at from_offset to `to` at to_offset (pread and
+// pwrite). kDone or the failure's outcome.
+Outcome copy_range(int from, uint64_t from_offset, int to, uint64_t to_offset, uint64_t n);
 
 struct InputFile {
   int fd = -1;

@@ -39,14 +39,14 @@
 //
 // Writing. The open checks its items (39 when they do not describe a
 // usable file: record lengths, key items inside the record, compression 1
-// or 2, block size 256 to 65535) and creates a temporary file beside the
-// output's name. Each write checks the record's length (44: fixed records
+// or 2, block size 256 to 65535) and creates the output (file_io.h). Each write checks the record's length (44: fixed records
 // exactly the record length, variable ones between minimum and maximum,
 // and every record long enough to hold all its key items) and the unique
 // keys (22), and appends it. The close writes the header and the key
 // blocks, and when the records did not come in primary-key order, rewrites
 // the data area in that order (equal keys keep the order they were
-// written in); then the file gets its name. A write that failed on the
+// written in, and a copy of the area in a scratch file of the work folder
+// is what the records are read back from); then the file gets its name. A write that failed on the
 // file system (30, 34) spoils the file: the close discards it and answers
 // that status again.
 //
@@ -353,15 +353,27 @@ Outcome write_record(void* state, const uint8_t* record, uint32_t n) {
   return kDone;
 }
 
-// Rewrites the data area in primary-key order into a new temporary file,
-// which then takes the place of the first one.
+// Rewrites the data area in primary-key order: a copy of it goes to a
+// scratch file without a name in the work folder, and the records are
+// written back over the data area, from that copy, in key order (the
+// area keeps its length).
 Outcome reorder(IndexedFile* f) {
   Outcome r = output_flush(&f->out);
   if (r.status != 0) return r;
-  const uint64_t end = f->data_start + f->data_bytes;
-  void* mapped = ::mmap(nullptr, end, PROT_READ, MAP_PRIVATE, f->out.fd, 0);
-  if (mapped == MAP_FAILED) return errno_outcome(errno);
+  const int scratch = output_scratch(&f->out);
+  if (scratch < 0) return errno_outcome(errno);
+  r = copy_range(f->out.file.fd, f->data_start, scratch, 0, f->data_bytes);
+  void* mapped = MAP_FAILED;
+  if (r.status == 0 && f->data_bytes != 0) {
+    mapped = ::mmap(nullptr, f->data_bytes, PROT_READ, MAP_PRIVATE, scratch, 0);
+    if (mapped == MAP_FAILED) r = errno_outcome(errno);
+  }
+  if (r.status != 0 || mapped == MAP_FAILED) {
+    file_close(scratch);
+    return r;
+  }
   const uint8_t* base = static_cast<const uint8_t*>(mapped);
+  const uint64_t end = f->data_bytes;
   // Sort (first 8 key bytes, offset) pairs: most comparisons end on the
   // prefix; equal prefixes compare the whole key, then the offset, which
   // keeps equal keys in the order they were written.
@@ -373,7 +385,7 @@ Outcome reorder(IndexedFile* f) {
   std::vector<Place> at;
   at.reserve(f->records);
   std::vector<uint8_t> key(primary.total);
-  for (uint64_t p = f->data_start; p + kLengthWord <= end;) {
+  for (uint64_t p = 0; p + kLengthWord <= end;) {
     key_value(primary, base + p + kLengthWord, key.data());
     uint64_t prefix = 0;
     for (uint32_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < primary.total ? key[i] : 0);
@@ -388,23 +400,15 @@ Outcome reorder(IndexedFile* f) {
     }
     return a.offset < b.offset;
   });
-  OutputFile sorted;
-  r = output_create(&sorted, f->out.path);
-  if (r.status == 0) {
-    output_start_at(&sorted, f->data_start);
-    for (const Place& p : at) {
-      r = output_append(&sorted, base + p.offset, kLengthWord + get_le32(base + p.offset));
-      if (r.status != 0) break;
-    }
+  output_start_at(&f->out, f->data_start);
+  for (const Place& p : at) {
+    r = output_append(&f->out, base + p.offset, kLengthWord + get_le32(base + p.offset));
+    if (r.status != 0) break;
   }
+  if (r.status == 0) r = output_flush(&f->out);
   ::munmap(mapped, end);
-  if (r.status != 0) {
-    output_discard(&sorted);
-    return r;
-  }
-  output_discard(&f->out);
-  f->out = std::move(sorted);
-  return kDone;
+  file_close(scratch);
+  return r;
 }
 
 Outcome close_output(IndexedFile* f) {

@@ -59,9 +59,10 @@
 //   41 an output opened twice at once              42 a handle of no open file
 //   44 a record length outside the file's limits   96 indexed read after the end
 //
-// Outputs are written to a temporary file beside their name and renamed at
-// the close (file_io.h); outputs still open when their session ends, when
-// TermFileManager is called or when the library is unloaded are removed.
+// Outputs take their name only when they are closed, complete (file_io.h);
+// outputs still open when their session ends, when TermFileManager is
+// called or when the library is unloaded are dropped, their targets left
+// as they were.
 //
 // The library keeps its sessions and open files in process-wide tables; it
 // is called from one thread only.

@@ -27,9 +27,9 @@
 //
 // Both: a write of a fixed record of another length, or of a variable
 // record longer than the record length, is refused with 44. A read after
-// the end answers 10 again. An output is written to a temporary file that
-// gets its name at the close (file_io.h); a write that failed on the file
-// system spoils it: the close removes it and answers that status again.
+// the end answers 10 again. An output gets its name only at the close
+// (file_io.h); a write that failed on the file system spoils it: the close
+// drops it, leaving the target as it was, and answers that status again.
 #include <cerrno>
 #include <cstring>
 #include <memory>

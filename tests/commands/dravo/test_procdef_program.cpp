@@ -49,7 +49,7 @@ TEST_F(ProcdefProgram, AStoredRequestReachesTheEngineWhole) {
   EXPECT_EQ(d.at("function"), "s");
   EXPECT_EQ(d.at("recform"), "f");
   EXPECT_EQ(d.at("optionfunc"), "0x84");
-  EXPECT_EQ(d.at("msglevel"), "1");
+  EXPECT_EQ(d.at("msglevel"), "2");   // errors only: a failing run says why
   EXPECT_EQ(d.at("reclen"), "20");
   EXPECT_EQ(d.at("keys"), "0.4.161.0x10.0x10.0x00,4.2.162.0x20.0x00.0x00");
   EXPECT_EQ(d.at("summation"), "6.2.162.0.0,8.2.162.0.0");

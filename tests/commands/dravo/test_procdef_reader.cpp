@@ -84,7 +84,7 @@ TEST_F(ProcdefReaderTest, TheGoodRequestFillsTheRecordsOfItsRun) {
   EXPECT_EQ(d.at("function"), "s");
   EXPECT_EQ(d.at("recform"), "f");
   EXPECT_EQ(d.at("optionfunc"), "0x80");
-  EXPECT_EQ(d.at("msglevel"), "1");
+  EXPECT_EQ(d.at("msglevel"), "2");   // errors only: a failing run says why
   EXPECT_EQ(d.at("chklevel"), "1");
   EXPECT_EQ(d.at("cdmode"), "237");
   EXPECT_EQ(d.at("reclen"), "20");
@@ -315,13 +315,14 @@ TEST_F(ProcdefReaderTest, KeyItemsOfTheKeysValue) {
          "0.1.199.0x10.0x00.0x00,0.1.173.0x10.0x00.0x00,0.1.195.0x10.0x00.0x00,0.1.175.0x10.0x00.0x00,"
          "0.1.167.0x10.0x00.0x00,0.1.163.0x10.0x00.0x00,0.1.164.0x10.0x00.0x00,0.1.165.0x10.0x00.0x00,"
          "0.1.166.0x10.0x00.0x00,0.1.194.0x10.0x00.0x00,0.1.198.0x10.0x00.0x00"}}},
-      // A col key weighs by the identity unless collating items change it.
-      {keys("0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(identity)"}}},
-      {keys("-x4142,6162 0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(41>42,61>62)"}}},
+      // Every col key weighs by one table of zeros that only collating
+      // items change.
+      {keys("0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(zero)"}}},
+      {keys("-x4142,6162 0.1col"), {{"keys", "0.1.202.0x10.0x00.0x00+col(zero:41>42,61>62)"}}},
       // After the last key too, with hexadecimal digits of either case.
-      {keys("0.1col -x4A6b,6B4a"), {{"keys", "0.1.202.0x10.0x00.0x00+col(4a>6b,6b>4a)"}}},
+      {keys("0.1col -x4A6b,6B4a"), {{"keys", "0.1.202.0x10.0x00.0x00+col(zero:4a>6b,6b>4a)"}}},
       {keys("0.1col -x4161,6141 2.1col"),
-       {{"keys", "0.1.202.0x10.0x00.0x00+col(41>61,61>41),2.1.202.0x10.0x00.0x00+col(41>61,61>41)"}}},
+       {{"keys", "0.1.202.0x10.0x00.0x00+col(zero:41>61,61>41),2.1.202.0x10.0x00.0x00+col(zero:41>61,61>41)"}}},
       // No key item: no key list.
       {keys(""), {{"keys", "null"}}},
       {keys("  , "), {{"keys", "null"}}},

@@ -111,8 +111,8 @@ TEST_F(RecordOpsTest, ReconstructionErrorsNameTheItem) {
       {{"-e", "d12", "-o", "out", "in"}, recon_error(0)},
       // An operand of nothing but blanks and tabs.
       {{"-e", " \t ", "-o", "out", "in"}, "Invalid value (-e) is specified.\r\n"},
-      // As the last word -e has no operand: the pass notes it, its parser refuses it.
-      {{"-o", "out", "in", "-e"}, "Invalid value (-e) is specified.\r\n"},
+      // As the last word -e has no operand: a syntax error, as for any option.
+      {{"-o", "out", "in", "-e"}, "Syntax error (-e).\r\n"},
   });
   // The items before the fault stay in the block, uncounted only the bad one.
   EXPECT_EQ(prepare({"-e", "1.2,3.4,'A'.0asc", "-o", "out", "in"}), 1);
@@ -215,7 +215,7 @@ TEST_F(RecordOpsTest, SelectionErrorsNameTheCondition) {
       {{"-p", "0.1asc.eq.'A'x", "-o", "out", "in"}, select_error(1)},
       {{"-p", ",0.1asc.eq.'A'", "-o", "out", "in"}, select_error(0)},
       {{"-p", "\t ", "-o", "out", "in"}, "Invalid value (-p) is specified.\r\n"},
-      {{"-o", "out", "in", "-p"}, "Invalid value (-p) is specified.\r\n"},
+      {{"-o", "out", "in", "-p"}, "Syntax error (-p).\r\n"},
       // A col condition without -x: the option checks number it.
       {{"-p", "0.1asc.eq.'A',0.1col.eq.'a'", "-o", "out", "in"}, select_error(1)},
   });
@@ -264,8 +264,8 @@ TEST_F(RecordOpsTest, KanjiErrorsAreMessage5) {
       {{"-1.2sjim", "-M", "dic1x.2sji", "-o", "out", "in"}, kBadKanji},
       {{"-1.2sjim", "-M", "stdX", "-o", "out", "in"}, kBadKanji},
       {{"-1.2sjim", "-M", "std,", "-o", "out", "-M", " ", "in"}, kBadKanji},
-      {{"-1.2sjim", "-o", "out", "in", "-M"}, kBadKanji},
-      {{"-1.2sjim", "-o", "out", "in", "-Mstd", "-M"}, kBadKanji},
+      {{"-1.2sjim", "-o", "out", "in", "-M"}, "Syntax error (-M).\r\n"},
+      {{"-1.2sjim", "-o", "out", "in", "-Mstd", "-M"}, "Syntax error (-M).\r\n"},
       {{"-1.2asc", "-M", "st", "-o", "out", "in"}, kBadKanji},   // no kanji key, still a fault
   });
   // The keys are not given anything when a definition fails.

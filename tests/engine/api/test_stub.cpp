@@ -229,8 +229,8 @@ TEST_F(StubTest, DllNameThatCannotBeUsedGivesResultCode2) {
       {"a number", "[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=dword:7\n"},
       {"no such file", "[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:" + dir_.file("none.so") + "\n"},
       {"not a library", "[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:" + store_path() + "\n"},
-      {"relative product folder",
-       "[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:dvxsort.dll\nProduct_Directory=sz:prod\n"},
+      {"relative product folder without the library",
+       "[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:dvxsort.dll\nProduct_Directory=sz:none\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +278,8 @@ TEST_F(StubTest, DllNameOf259CharactersLoadsAnd260DoNot) {
 TEST_F(StubTest, BareNamesComeFromTheProductFolderOrBesideTheStub) {
   const std::string prod = dir_.file("prod");
   copy_engine(DVX_TEST_ENGINE_FULL, prod + "/dvxsort.so");
-  copy_engine(DVX_TEST_ENGINE_FULL, prod + "/sub/dvxsort.so");
+  copy_engine(DVX_TEST_ENGINE_FULL, prod + "/sub/dvxsort.so");  // must not be taken
+  copy_engine(DVX_TEST_ENGINE_FULL, dir_.file("sub/dvxsort.so"));
   std::string backslashed = prod;
   for (char& c : backslashed) c = c == '/' ? '\\' : c;
 
@@ -292,8 +293,13 @@ TEST_F(StubTest, BareNamesComeFromTheProductFolderOrBesideTheStub) {
        prod + "/dvxsort.so"},
       {"backslashes", {"DLL_Name=sz:dvxsort.dll", "Product_Directory=sz:" + backslashed},
        prod + "/dvxsort.so"},
+      // Relative paths are taken from the folder of the store file (dir_),
+      // as an installed tree writes them; never from the product folder.
       {"relative name with a folder", {"DLL_Name=sz:sub\\dvxsort.dll", "Product_Directory=sz:" + prod},
-       prod + "/sub/dvxsort.so"},
+       dir_.file("sub/dvxsort.so")},
+      {"relative product folder", {"DLL_Name=sz:dvxsort.dll", "Product_Directory=sz:prod"}, prod + "/dvxsort.so"},
+      {"relative path with ..", {"DLL_Name=sz:./prod/../sub/dvxsort.so", "Product_Directory=sz:prod"},
+       dir_.file("sub/dvxsort.so")},
       // No product folder: beside the module that holds the stub (the test
       // program here), where the build put this stand-in.
       {"beside the stub", {"DLL_Name=sz:DVXTEST_ENGINE_BESIDE.DLL"}, DVX_TEST_ENGINE_BESIDE},
@@ -313,16 +319,26 @@ TEST_F(StubTest, BareNamesComeFromTheProductFolderOrBesideTheStub) {
 }
 
 TEST_F(StubTest, ALibraryInTheCurrentDirectoryIsNeverLoaded) {
+  // The current directory holds the engine under every name the store
+  // gives; the store's own folder (dir_) holds none of them.
   const std::string cwd = dir_.file("cwd");
   copy_engine(DVX_TEST_ENGINE_FULL, cwd + "/dvxtest_cwdonly.so");
+  copy_engine(DVX_TEST_ENGINE_FULL, cwd + "/prod/dvxsort.so");
+  const std::vector<std::vector<std::string>> stores = {
+      {"DLL_Name=sz:dvxtest_cwdonly.dll"},
+      {"DLL_Name=sz:prod/dvxsort.so"},
+      {"DLL_Name=sz:dvxsort.dll", "Product_Directory=sz:prod"},
+  };
   const std::string old = fs::current_path();
   fs::current_path(cwd);
-  use_engine("dvxtest_cwdonly.dll");
-  int32_t result = open(0x11600000);
-  int32_t code = rec_.result_code;
+  for (const std::vector<std::string>& lines : stores) {
+    SCOPED_TRACE(lines[0]);
+    write_product_key(lines);
+    rec_.result_code = 0;
+    EXPECT_EQ(open(0x11600000), -2);
+    EXPECT_EQ(rec_.result_code, DRVO_RC_NO_ENGINE);
+  }
   fs::current_path(old);
-  EXPECT_EQ(result, -2);
-  EXPECT_EQ(code, DRVO_RC_NO_ENGINE);
 }
 
 // ---- drvoclse: the way out ----------------------------------------------------

@@ -371,6 +371,15 @@ TEST_F(PutRebuiltText, AToEndItemStopsAtTheLineEnd) {
   EXPECT_EQ(r.ctx->record_sequence, 1u);
 }
 
+// Without a to-end item the rebuilt line is still cleared behind: a key
+// that reaches past it reads zeros, not the slot's previous record.
+TEST_F(PutRebuiltText, TheLineAreaIsClearedBeforeEveryRebuild) {
+  recon(r, {field(0, 1)});
+  Bytes out(16, 0xEE);
+  EXPECT_EQ(put_rebuilt_text(r.ctx, str("ab\r\n").data(), out.data()), 4);
+  EXPECT_EQ(show(out), show(hex("00 61 EE EE 61 00 00 00 00 00 00 00 01 00 00 00")));
+}
+
 TEST_F(PutRebuiltText, ShortLinesAndUnknownKindsAreRefused) {
   recon(r, {field(2, 3)});
   r.ctx->recon_reads_input = 1;

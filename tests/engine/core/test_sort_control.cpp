@@ -29,6 +29,8 @@ struct FakeFile {
   bool bom_found = false;
   int opens = 0;
   int closes = 0;
+  bool fail_close = false;
+  int group_end = -1;  // the flag the last close carried
 };
 std::map<std::string, FakeFile> g_files;
 uint32_t g_record_length = 4;
@@ -73,8 +75,14 @@ PluginResult fake_read(PluginAttributes* attr, RecordInfo*, FileControlBlock* fi
   return static_cast<PluginResult>(data.size());
 }
 
-PluginResult fake_close(PluginAttributes*, FileControlBlock* file, PluginStatusBlock*, RecordInfo*) {
-  fake(file).closes++;
+PluginResult fake_close(PluginAttributes*, FileControlBlock* file, PluginStatusBlock* status, RecordInfo*) {
+  FakeFile& f = fake(file);
+  f.closes++;
+  f.group_end = file->group_end;
+  if (f.fail_close) {
+    std::strcpy(status->error_text, "not named");
+    return -1;
+  }
   return 0;
 }
 
@@ -395,6 +403,22 @@ TEST(SortOutput, EveryBufferToEveryWriterThenFlushCloseAndEmpty) {
   EXPECT_EQ(g_files["out2"].closes, 1);
   EXPECT_EQ(g_files["out3"].opens, 0);
   EXPECT_EQ(g_files["other"].closes, 1);
+  // The last close of each group ends it (its plug-in names the files it
+  // kept unnamed then).
+  EXPECT_EQ(g_files["out1"].group_end, 0);
+  EXPECT_EQ(g_files["out2"].group_end, 1);
+  EXPECT_EQ(g_files["other"].group_end, 1);
+}
+
+// The close of a listed file that is emptied ends its group: its failure
+// fails the run.
+TEST(SortOutput, AFailedCloseOfAnEmptiedFileFailsTheRun) {
+  Request r;
+  Outputs out(r);
+  g_files["out2"].fail_close = true;
+  EXPECT_EQ(kzr5octl(r.ctx), -1);
+  EXPECT_TRUE(r.reported("Error occurred during file (out2) close.(not named)")) << r.messages();
+  EXPECT_EQ(r.ctx->header.result_code, 210);
 }
 
 TEST(SortOutput, StandardOutputIsNeitherOpenedNorEmptied) {

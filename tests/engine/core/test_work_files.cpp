@@ -360,6 +360,9 @@ TEST_F(WorkFiles, NoFolderAtAllFails) {
   SortContext* ctx = request.ctx;
   Faults::no_create.insert(request.folder(0));
   EXPECT_EQ(prepare_work(ctx), -1);
+  // The folder is named (ENOSPC is 112).
+  EXPECT_TRUE(request.reported("Error occurred during system call or library function (mkstemps)(112) (path name:" +
+                               request.folder(0) + ")."));
   EXPECT_TRUE(request.reported("The temporary file cannot be created."));
   EXPECT_EQ(ctx->header.result_code, 214);
   EXPECT_EQ(ctx->work_files_created, 0u);

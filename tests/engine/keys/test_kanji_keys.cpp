@@ -328,7 +328,9 @@ TEST_F(KanjiKeys, EveryWayTheOpeningFailsReportsItsMessage) {
       {"no Tessalin key", "-", nullptr, 601, "Error occurred during Tessalin loading.", 0},
       {"no insdir", "other=sz:x\n", nullptr, 601, "Error occurred during Tessalin loading.", 0},
       {"empty insdir", "insdir=sz:\n", nullptr, 601, "Error occurred during Tessalin loading.", 0},
-      {"relative insdir", "insdir=sz:lib\n", nullptr, 601, "Error occurred during Tessalin loading.", 0},
+      // A relative folder is taken from the store's folder (dir): the
+      // attribute library is found in only_attr there, the other is not.
+      {"relative insdir", "insdir=sz:only_attr\n", nullptr, 601, "Error occurred during kcxicnv.so loading.", 0},
       {"insdir without the libraries", "insdir=sz:" + empty + "\n", nullptr, 601,
        "Error occurred during kcxattr.so loading.", 0},
       {"insdir without the conversion library", "insdir=sz:" + only_attr + "\n", nullptr, 601,

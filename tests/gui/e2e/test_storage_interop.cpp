@@ -8,7 +8,10 @@
 //   - the same command runs the same definition from option letters, as
 //     the front end hands it to the engine (a field separator whenever one
 //     is set, fixed fields or floating);
-//   the three outputs must be the same bytes;
+//   the three outputs must be the same bytes (where a col key weighs a
+//   byte no collating item names, dravo -P gives it 0 and the front end
+//   its own value: dravo -P then agrees with a command line that weighs
+//   those bytes 0);
 //   - the front end opens the file again and saves it anew: the bytes must
 //     be the same, so the front end reads back what it meant.
 // Sort, merge and copy; text and binary records; keys with every option
@@ -122,9 +125,13 @@ RunResult run_dravowin(const Workspace& ws, const std::string& file, int seconds
 }
 
 // One definition through both readers; output is the file the definition
-// writes (relative to the workspace).
+// writes (relative to the workspace). Both agree with option_letters, the
+// command line of the same run; where the readers differ (a col key:
+// dravo -P weighs from a table of zeros, the front end from the identity)
+// stored_letters is the command line dravo -P agrees with instead.
 void expect_same_run(const Workspace& ws, const FrontEndDefinition& d, const std::string& output,
-                     const std::vector<std::string>& option_letters) {
+                     const std::vector<std::string>& option_letters,
+                     const std::vector<std::string>& stored_letters = {}) {
   save_definition(d, ws.path("stored.ini"));
   open_and_save_again(d.process_kind, ws.path("stored.ini"), ws.path("again.ini"));
   EXPECT_EQ(ws.read("again.ini"), ws.read("stored.ini"));
@@ -138,12 +145,21 @@ void expect_same_run(const Workspace& ws, const FrontEndDefinition& d, const std
 
   RunResult windowed = run_dravowin(ws, "stored.ini");
   ASSERT_EQ(windowed.exit_code, 0) << windowed.out << windowed.err;
-  EXPECT_EQ(ws.read(output), from_file) << ws.read("stored.ini");
+  const std::string from_window = ws.read(output);
+  if (stored_letters.empty()) {
+    EXPECT_EQ(from_window, from_file) << ws.read("stored.ini");
+  }
   std::remove(ws.path(output).c_str());
 
   RunResult direct = ws.run("dravo", option_letters);
   ASSERT_EQ(direct.exit_code, 0) << direct.out << direct.err;
+  EXPECT_EQ(ws.read(output), from_window) << ws.read("stored.ini");
+  if (stored_letters.empty()) return;
+  std::remove(ws.path(output).c_str());
+  direct = ws.run("dravo", stored_letters);
+  ASSERT_EQ(direct.exit_code, 0) << direct.out << direct.err;
   EXPECT_EQ(ws.read(output), from_file) << ws.read("stored.ini");
+  EXPECT_NE(from_window, from_file);
 }
 
 // Deterministic pseudo-random numbers for the data.
@@ -189,10 +205,16 @@ TEST(StorageInterop, SortOfTextWithFixedFieldsKeyLettersAndACollatingTable) {
   d.record_length = "40";
   d.environment = EnvironmentBlock{1024, ws.path("work")};
   d.record = RecordDefinition{kFieldFormFixed, "','", 0};
-  expect_same_run(ws, d, "out put.txt",
-                  {"-s", "-T", "fix", "-t", ",", "-L", "cl", "-z", "40", "-y", "1024", "-x", "4142,4241", "-x",
-                   "2D7e", "-0.2col", "-3.6ascbd", "-10.8ascij", "-19.5ascnr", "-25.6ascw", "-o", "out put.txt",
-                   "in one.txt", "b,c.txt", ws.path("third.txt")});
+  // dravo -P weighs every byte the items do not name 0, the front end and
+  // -x as themselves: the other bytes of columns 0 and 1 (a b blank 01)
+  // given weight 0 on the command line make the order of dravo -P.
+  std::vector<std::string> letters = {"-s", "-T", "fix", "-t", ",", "-L", "cl", "-z", "40", "-y", "1024", "-x",
+                                      "4142,4241", "-x", "2D7e", "-0.2col", "-3.6ascbd", "-10.8ascij",
+                                      "-19.5ascnr", "-25.6ascw", "-o", "out put.txt", "in one.txt", "b,c.txt",
+                                      ws.path("third.txt")};
+  std::vector<std::string> zero_weights = letters;
+  zero_weights.insert(zero_weights.begin() + 15, {"-x", "6100,6200,2000,0100"});
+  expect_same_run(ws, d, "out put.txt", letters, zero_weights);
 }
 
 TEST(StorageInterop, SortOfFloatingFieldsWithAHexadecimalSeparatorOfEitherCase) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/edits/file_names.h"
 #include "gui/ids/main_menu.h"
 #include "gui/qt/about_dialog.h"
 #include "gui/qt/qt_services.h"

@@ -364,7 +364,7 @@ TEST(RuntimeIndexed, UnclosedOutputsAreDiscarded) {
       Answer out = open_output(c, dir.file("o.idx"), Output{});
       ASSERT_EQ(out.status, 0);
       ASSERT_EQ(c.write(14, out.handle, kIndexed, std::string(20, 'x')).status, 0);
-      EXPECT_EQ(folder_names(dir.path()).size(), 1u);   // the temporary file
+      EXPECT_TRUE(folder_names(dir.path()).empty());    // no name until the close, not even a temporary one
       if (release) EXPECT_EQ(c.send({num(0, 17)}).status, 0);
       else EXPECT_EQ(c.terminate(), 0);
     }

@@ -32,10 +32,10 @@ TEST(MfLoad, FirstLoadReportsTheTypeAndEveryLoadCounts) {
   EXPECT_EQ(mf::load(FS_TYPE_MF_SEQUENTIAL, &group, 200000, &file, &status), 0);
   EXPECT_GE(mf::io_area(&status)->capacity, 200000u + 8);
 
-  EXPECT_EQ(mf::release(&status), 0);
-  EXPECT_EQ(mf::release(&status), 0);
-  EXPECT_EQ(mf::release(&status), 0);
-  EXPECT_EQ(mf::release(&status), -1);
+  EXPECT_EQ(mf::release(nullptr, &status), 0);
+  EXPECT_EQ(mf::release(nullptr, &status), 0);
+  EXPECT_EQ(mf::release(nullptr, &status), 0);
+  EXPECT_EQ(mf::release(nullptr, &status), -1);
   EXPECT_STREQ(status.error_text, "filesystem is not loaded");
   pool_free(context, POOL_DESTROY);
 }

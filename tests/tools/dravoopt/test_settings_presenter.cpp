@@ -190,6 +190,33 @@ TEST_F(SettingsTest, OkStoresTheSelectedDigitsAsText) {
   EXPECT_EQ(view_.end_code, -1);
 }
 
+// The store of an installed tree names its folders relative to itself, so
+// the tree works wherever it is put; saving leaves them exactly as written.
+TEST_F(SettingsTest, SavingKeepsAnInstalledTreesRelativeValues) {
+  const std::string installed =
+      "[SOFTWARE\\Talvera\\Dravomat]\n"
+      "DLL_Name=sz:../../lib/dravonix/dvxsort.so\n"
+      "Product_Directory=sz:../../lib/dravonix\n"
+      "Ver=sz:V05.0L10\n"
+      "\n"
+      "[SOFTWARE\\Talvera\\TESSALIN\\Tessalin]\n"
+      "insdir=sz:../../lib/dravonix\n";
+  testenv::write_file(store_file_, installed);
+  presenter_.on_init();
+  ASSERT_EQ(view_.end_code, -1) << "the relative values count as an installation";
+  view_.select(kIdSumOver, 3);
+  presenter_.on_ok();
+  EXPECT_EQ(stored(),
+            "[SOFTWARE\\Talvera\\Dravomat]\n"
+            "DLL_Name=sz:../../lib/dravonix/dvxsort.so\n"
+            "Product_Directory=sz:../../lib/dravonix\n"
+            "Ver=sz:V05.0L10\n"
+            "DRAVO_SUMOVER=sz:3\n"
+            "\n"
+            "[SOFTWARE\\Talvera\\TESSALIN\\Tessalin]\n"
+            "insdir=sz:../../lib/dravonix\n");
+}
+
 TEST_F(SettingsTest, StoreThatCannotBeWrittenChangesNothing) {
   start({});
   view_.select(kIdSumOver, 5);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "commands/shared/number_text.h"
+#include "common/number_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 //
 // Every digit is added only after checking that the value stays within the
 // bound, so no run of digits can wrap into a small number.
-#include "commands/shared/number_text.h"
+#include "common/number_text.h"
 
 namespace {
 

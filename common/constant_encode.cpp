@@ -16,13 +16,13 @@
 // what does not fit from the left, so callers that refuse a short length
 // check it first and the procedure-definition file, which truncates, gets
 // its truncation from the same code.
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 
 #include <cstring>
 #include <vector>
 
-#include "commands/shared/text_convert.h"
 #include "common/ebcdic.h"
+#include "common/text_convert.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // definition file) turned into the bytes the records hold, so that the
 // engine only compares and copies bytes.
 //
-// Both commands use this one module: dravo's -e and -p, the procedure-
-// definition reader's Reconstruct and Select keys, and dravoex's reconst=
-// and include=/omit=/case= operands. The callers read their own syntax
+// Both commands and the windowed front end use this one module: dravo's
+// -e and -p, the procedure-definition reader's Reconstruct and Select
+// keys, dravoex's reconst= and include=/omit=/case= operands, and the
+// front end's reconstruction and selection blocks (gui/recon, gui/select). The callers read their own syntax
 // (quotes, blank markers, type names, terminators) with the scanners below
 // and hand the pieces to constant_build together with their rule set
 // (ConstantRules): which types each form of constant accepts, which code
@@ -22,7 +23,7 @@
 // is padded up to it; a condition constant is as long as its value needs.
 //
 // Command-line text is UTF-8 (the code page of the locale these programs
-// run in); see commands/shared/text_convert.h.
+// run in); see common/text_convert.h.
 #pragma once
 
 #include <cstddef>

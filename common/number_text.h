@@ -1,5 +1,6 @@
-// Decimal numbers inside the operands of both commands: key, field and
-// index items, skip lists, record numbers. A run of digits is read with an
+// Decimal numbers inside the operands of both commands and the fields of
+// the windowed front end's dialogs: key, field and index items, skip
+// lists, record numbers. A run of digits is read with an
 // upper bound and refused as soon as it passes it, so eleven nines are
 // "too large", never a wrapped small number.
 #pragma once

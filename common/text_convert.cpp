@@ -6,7 +6,7 @@
 //
 // Text for a UTF-8 code set goes through both, so a well-formed text comes
 // out as it went in and an ill-formed byte comes out as U+FFFD (EF BF BD).
-#include "commands/shared/text_convert.h"
+#include "common/text_convert.h"
 
 #include <cstring>
 

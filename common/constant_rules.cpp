@@ -25,7 +25,7 @@
 //   kRulesGuiSelection           dravowin's conditions: as Select, but fbi
 //                                and ufb of at most ten digits, fbi not
 //                                below -2147483647, bit of at most three
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/shared/constant_encode.h"
+#include "common/constant_encode.h"
 
 namespace {
 

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The installation, as a user meets it: installs a finished build into a
+# staging folder (DESTDIR, prefix /opt/dravonix), moves the staged tree to
+# another folder and, with the build tree itself moved out of reach (so
+# nothing can load from it), runs there
+#   - the demonstration job (share/doc/dravonix/examples/demo.sh),
+#   - dravo -P of a stored definition,
+#   - the C example built with pkg-config and with find_package(Dravonix),
+# comparing their output with GNU sort's; then builds the packages
+# (cpack: .tar.gz and .deb) and lists what the .deb holds.
+#   bash .ci/install_check.sh BUILD_DIR
+# test.sh runs it on its first stage's build; it builds nothing of the
+# suite itself.
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/dravonix-install.XXXXXX")
+away="$build.out-of-reach"
+# The library folder the build was configured with (lib, or the
+# distribution's own, such as lib/x86_64-linux-gnu).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$libdir" ] || libdir=lib
+
+fail() {
+  echo "install check: $*" >&2
+  exit 1
+}
+
+# The build tree comes back whatever happens; the work folder goes.
+restore() {
+  if [ -d "$away" ] && [ ! -e "$build" ]; then mv "$away" "$build"; fi
+  rm -rf "$work"
+}
+trap restore EXIT
+
+# Staged, then moved: the tree must not depend on where it was installed.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/dravonix >/dev/null
+tree="$work/elsewhere/dravonix"
+mkdir -p "$work/elsewhere"
+mv "$work/stage/opt/dravonix" "$tree"
+rm -rf "$work/stage"
+for f in "$tree/etc/dravonix/registry.ini" "$tree/$libdir/pkgconfig/dravonix.pc" "$tree/$libdir"/cmake/Dravonix/*.cmake; do
+  [ -f "$f" ] || fail "missing $f"
+  if grep -qF -e "$build" -e "$work/stage" "$f"; then fail "$f names the build or staging folder"; fi
+done
+
+# The build tree out of reach from here on; the user's stores too.
+[ -e "$away" ] && fail "$away is in the way"
+mv "$build" "$away"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+unset DRAVONIX_HKLM DRAVONIX_HKCU
+mkdir -p "$HOME" "$work/run"
+cd "$work/run"
+examples="$tree/share/doc/dravonix/examples"
+cp "$examples/data/customers.txt" .
+# What the demonstration sorts: by the city (bytes 15..22), then by the
+# amount (bytes 24..32) descending.
+LC_ALL=C sort -t'|' -k1.16,1.23 -k1.25,1.33r customers.txt >expected.txt
+
+# 1. The demonstration job.
+bash "$examples/demo.sh" "$tree" >demo.txt || fail "the demo failed in the moved tree"
+tail -n +2 demo.txt | cmp - expected.txt || fail "the demo's output differs from GNU sort's"
+
+# 2. A stored definition, as the windowed front end saves it.
+cat >by-city.ini <<'EOF'
+[Dravomat]
+SaveAtEnd=Yes
+Proc=Sort
+MemorySize=
+FieldPosition=Byte
+FieldSeparator=
+RecordSeparator=LF
+EqualKey=None
+Order=Ascend
+LowerAsUpper=No
+DictionaryOrder=No
+IgnoreFirstBlank=No
+IgnoreCtrlCode=No
+CompareAsArith=No
+AvailWideChar=No
+Cdmode=ASCII
+[Sort]
+InputFiles=customers.txt
+OutputFile=by-city.txt
+Keys=15.8asc,24.9ascr
+InputFileFormat=Text
+OutputFileFormat=Text
+RecordLength=80
+QuellanIdx=
+QuellanCompress=Yes
+QuellanRecordCompress=Yes
+Select=
+SelectCond=
+Reconstruct=
+Sum=
+EOF
+"$tree/bin/dravo" -P by-city.ini 2>err.txt || { cat err.txt >&2; fail "dravo -P failed"; }
+cmp by-city.txt expected.txt || fail "dravo -P wrote other bytes than GNU sort"
+
+# 3. The C example, built against the moved tree in both ways; it finds
+# the tree's store through the library it links.
+printf 'apple 7\nkiwi  7\nfig   5\npear  3\n' >records.txt
+export PKG_CONFIG_PATH="$tree/$libdir/pkgconfig"
+# shellcheck disable=SC2046  # pkg-config's answer is several words
+cc -std=c11 -Wall -Wextra -Werror "$examples/sort_records.c" $(pkg-config --cflags --libs dravonix) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir dravonix)" -o sort-pkgconfig
+./sort-pkgconfig >got.txt || fail "the C example built with pkg-config failed"
+cmp got.txt records.txt || fail "the C example built with pkg-config sorted wrongly"
+unset PKG_CONFIG_PATH
+cmake -S "$examples" -B cmake-build -G Ninja -DCMAKE_PREFIX_PATH="$tree" >/dev/null
+cmake --build cmake-build >/dev/null
+./cmake-build/sort_records >got.txt || fail "the C example built with find_package failed"
+cmp got.txt records.txt || fail "the C example built with find_package sorted wrongly"
+
+cd /
+mv "$away" "$build"
+
+# 4. The packages.
+cpack --config "$build/CPackConfig.cmake" -G "TGZ;DEB" -B "$work/packages" >/dev/null
+deb=$(ls "$work"/packages/dravonix_*.deb)
+listing=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/dravo ./usr/bin/dravoex ./usr/bin/dravowin ./usr/bin/dravoopt ./usr/bin/paginor \
+  "./usr/$libdir/dravonix/dvxsort.so" "./usr/$libdir/dravonix/dvxntfs.so" "./usr/$libdir/libdravonix.so.1" \
+  "./usr/$libdir/pkgconfig/dravonix.pc" "./usr/$libdir/cmake/Dravonix/DravonixConfig.cmake" \
+  ./usr/include/dravonix/drvo.h ./usr/include/dravonix/dvxfield.h \
+  ./usr/share/dravonix/docs/folian.ini ./usr/share/doc/dravonix/README.md ./etc/dravonix/registry.ini; do
+  grep -q " $f\( \|$\)" <<<"$listing" || fail "the .deb lacks $f"
+done
+# (Each answer is read whole before it is searched: grep -q would stop
+# reading early and, under pipefail, the writer's SIGPIPE fail the check.)
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "the .deb does not depend on Qt: $depends"
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
+grep -qx /etc/dravonix/registry.ini <<<"$conffiles" ||
+  fail "the .deb does not keep /etc/dravonix/registry.ini as a configuration file"
+store=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./etc/dravonix/registry.ini)
+grep -qxF "DLL_Name=sz:/usr/$libdir/dravonix/dvxsort.so" <<<"$store" ||
+  fail "the .deb's store does not name /usr/$libdir/dravonix/dvxsort.so"
+store=$(tar -xzOf "$work"/packages/dravonix-*.tar.gz --wildcards '*/etc/dravonix/registry.ini')
+grep -qxF "DLL_Name=sz:../../$libdir/dravonix/dvxsort.so" <<<"$store" || fail "the tarball's store is not relative"
+echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files"

@@ -1,0 +1,135 @@
+# What `cmake --install` puts where (GNU conventions), and the packages
+# CPack makes of it. Included at the end of the top CMakeLists.txt, once
+# every target exists.
+#
+#   bin/                        dravo, dravoex, and the windowed programs
+#                               dravowin, dravoopt and paginor
+#   <libdir>/dravonix/          the engine editions (dvxsort.so, dvxdrvo.so),
+#                               the plug-ins and the libraries they load
+#                               (dvxbtrv.so, klxfrm.so, kcxattr.so,
+#                               kcxicnv.so): loaded by path, never linked
+#   <libdir>/dravonix/ocx/      the sort control's sample dmocx1 with its
+#                               own store, as in the build tree's ocx/
+#   <libdir>/libdravonix.so.1   the load stub library a user's program
+#                               links, with libdravonix.so for the linker
+#   <libdir>/pkgconfig/dravonix.pc, <libdir>/cmake/Dravonix/
+#                               pkg-config and find_package(Dravonix)
+#   include/dravonix/           the public headers
+#   share/dravonix/docs/        the pages paginor shows (it looks there when
+#                               its own folder has no folian.ini)
+#   share/doc/dravonix/         README.md, and in examples/ the C sample,
+#                               the demonstration job and its data
+#   etc/dravonix/registry.ini   the machine store (cmake/InstallStore.cmake:
+#                               /etc/dravonix/registry.ini for the prefix
+#                               /usr, with absolute values; elsewhere beside
+#                               the tree, with values relative to itself)
+#
+# Nothing of the tests, the benchmarks or the fuzz targets is installed.
+include(CMakePackageConfigHelpers)
+
+set(DVX_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/dravonix)
+set(DVX_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/dravonix)
+set(DVX_INSTALL_PAGES_DIR ${CMAKE_INSTALL_DATAROOTDIR}/dravonix/docs)
+set(DVX_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Dravonix)
+
+# Programs: the windowed ones exist only where Qt is built (not in the
+# fuzzing build).
+foreach(_program dravo dravoex dravowin dravoopt paginor)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+# The engine editions, the plug-ins and the libraries they load.
+foreach(_module
+    dvxsort dvxdrvo
+    dvxntfs
+    dvxcblidx dvxcblrl dvxcblrt dvxcblrtl klxfrm
+    dvxbtrieve dvxbtrv
+    dvxmfcblidx dvxmfcblrl dvxmfcblrt
+    kcxattr kcxicnv)
+  install(TARGETS ${_module} LIBRARY DESTINATION ${DVX_INSTALL_MODULE_DIR})
+endforeach()
+
+# The sort control's sample with the store its edition's stub reads:
+# no engine named (so it loads its own edition, dvxdrvo.so), the product
+# folder three levels up (ocx/etc/dravonix -> <libdir>/dravonix).
+if(TARGET dmocx1)
+  install(TARGETS dmocx1 RUNTIME DESTINATION ${DVX_INSTALL_MODULE_DIR}/ocx/bin)
+  file(WRITE ${CMAKE_BINARY_DIR}/install/ocx/registry.ini
+    "[SOFTWARE\\Talvera\\Dravomat]\nProduct_Directory=sz:../../..\nVer=sz:${DVX_STORE_VERSION}\n")
+  install(FILES ${CMAKE_BINARY_DIR}/install/ocx/registry.ini DESTINATION ${DVX_INSTALL_MODULE_DIR}/ocx/etc/dravonix)
+endif()
+
+# The load stub library and the files that let a build find it.
+install(TARGETS dravonix EXPORT DravonixTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES
+    ${CMAKE_SOURCE_DIR}/include/dravonix/drvo.h
+    ${CMAKE_SOURCE_DIR}/include/dravonix/dvxcommon.h
+    ${CMAKE_SOURCE_DIR}/include/dravonix/dvxfield.h
+    ${CMAKE_SOURCE_DIR}/include/dravonix/dvxplugin.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dravonix)
+install(EXPORT DravonixTargets NAMESPACE Dravonix:: DESTINATION ${DVX_INSTALL_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/DravonixConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/install/DravonixConfig.cmake
+  INSTALL_DESTINATION ${DVX_INSTALL_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/DravonixConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/install/DravonixConfig.cmake ${CMAKE_BINARY_DIR}/install/DravonixConfigVersion.cmake
+  DESTINATION ${DVX_INSTALL_CMAKE_DIR})
+
+# dravonix.pc names its folders from its own place (${pcfiledir}), so a
+# tree moved elsewhere still builds against itself.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(DVX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  set(DVX_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(DVX_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(DVX_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+file(RELATIVE_PATH DVX_PC_UP /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" DVX_PC_UP "${DVX_PC_UP}")
+set(DVX_PC_PREFIX "\${pcfiledir}/${DVX_PC_UP}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${CMAKE_BINARY_DIR}/install/dravonix.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Documents, the viewer's pages and the examples.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DVX_INSTALL_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/samples/c/sort_records.c ${CMAKE_SOURCE_DIR}/samples/c/CMakeLists.txt
+  DESTINATION ${DVX_INSTALL_DOC_DIR}/examples)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/samples/demo.sh DESTINATION ${DVX_INSTALL_DOC_DIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/samples/data/customers.txt DESTINATION ${DVX_INSTALL_DOC_DIR}/examples/data)
+if(TARGET paginor)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/docs/ DESTINATION ${DVX_INSTALL_PAGES_DIR})
+endif()
+
+# The machine store, written when the tree is installed: only then is its
+# place known (DESTDIR, --prefix, CPack's packages).
+install(CODE "
+  set(DVX_STORE_LIBDIR \"${DVX_INSTALL_MODULE_DIR}\")
+  set(DVX_STORE_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/registry.ini.in\")
+  set(DVX_STORE_VERSION \"${DVX_STORE_VERSION}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallStore.cmake\")")
+
+# Packages: `cpack -G TGZ` (a tree to unpack anywhere, its store relative)
+# and `cpack -G DEB` (prefix /usr, the store in /etc/dravonix, kept as a
+# configuration file; the Debian packages it needs found by
+# dpkg-shlibdeps, from dpkg-dev).
+set(CPACK_PACKAGE_NAME dravonix)
+set(CPACK_PACKAGE_VENDOR "Dravonix")
+set(CPACK_PACKAGE_CONTACT "Dravonix maintainers <dravonix@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Record sort, merge and copy suite: commands, engine, file plug-ins")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR "TGZ;DEB")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+file(WRITE ${CMAKE_BINARY_DIR}/install/deb/conffiles "/etc/dravonix/registry.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles)
+include(CPack)

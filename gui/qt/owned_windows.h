@@ -1,0 +1,69 @@
+// How the front end's windows stand to each other on the desktop. Every
+// window but the main window has an owner: the parameter window the main
+// window; the run dialog and the record and index dialogs the parameter
+// window; a sub-dialog its dialog; a message box or a file dialog the
+// window the user was acting in. An owned window is a dialog-type window
+// transient for its owner's window (WM_TRANSIENT_FOR on X11): the window
+// manager keeps it above its owner and raises it with the owner, so that
+// raising or clicking the main window never hides the parameter window, its
+// dialogs or the run's progress.
+//
+//   own_window(window, owner)
+//       makes `window` transient for owner's window, now and each time it
+//       is shown (a native window made again keeps its owner).
+//   place_over(window, owner)
+//       centres window's frame over owner's frame, inside the available
+//       area of owner's screen. Before the window manager has framed it, a
+//       window's frame is taken to be as deep as its owner's.
+//   move_frame(window, point)
+//       puts window's frame's top-left corner at point, also before the
+//       window manager has framed the window: the window manager then
+//       places the frame itself (a move reckoned from frame margins not
+//       yet known would put the frame one title bar higher). A framed
+//       window moves by its known margins (asking the window manager to
+//       place the frame of a framed window left Qt's idea of the window's
+//       place a frame away from the truth, now and then).
+//   keep_inside(frame, available)
+//       the top-left corner that keeps a frame of that size inside an area
+//       (its top-left corner when it is larger).
+//   run_modal(dialog, owner)
+//       runs `dialog` modally over owner alone, as a dialog box runs over
+//       the window that owns it: while it is open, owner (and everything
+//       inside it) takes no mouse, key, drop or close input from the user,
+//       and activating owner activates the dialog instead; every other
+//       window, the main window beside a parameter window's dialog among
+//       them, stays usable (Ctrl+Tab reaches it, its commands answer). The
+//       dialog is owned by owner, placed over it and is the acting window
+//       of its own events; the dialog's result is returned. (Qt's window
+//       modality is not used: it blocks the owner's own owners too, the
+//       main window through the parameter window.)
+//   ActingWindow / acting_window()
+//       the window whose event is being handled: each window layer class
+//       names itself (ActingWindow acting(this)) around the presenter call
+//       an event makes; acting_window() is the innermost one still
+//       visible (or the nearest visible window that owns it), nullptr when
+//       none is. Message boxes and file dialogs belong to it.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QDialog;
+class QWidget;
+
+void own_window(QWidget* window, QWidget* owner);
+void place_over(QWidget* window, QWidget* owner);
+void move_frame(QWidget* window, const QPoint& point);
+QPoint keep_inside(const QRect& frame, const QRect& available);
+int run_modal(QDialog& dialog, QWidget* owner);
+
+class ActingWindow {
+ public:
+  explicit ActingWindow(QWidget* window);
+  ~ActingWindow();
+  ActingWindow(const ActingWindow&) = delete;
+  ActingWindow& operator=(const ActingWindow&) = delete;
+};
+
+QWidget* acting_window();

@@ -1,0 +1,396 @@
+#!/usr/bin/env bash
+# The windows of dravowin as a desktop user meets them: the real program
+# in a virtual X display (Xvfb) with a real window manager (openbox),
+# driven by keyboard and mouse (xdotool), observed by the window manager's
+# own properties (xprop, xwininfo): who owns whom (WM_TRANSIENT_FOR),
+# which window is on top (_NET_CLIENT_LIST_STACKING), which one is active
+# (_NET_ACTIVE_WINDOW), where each frame is, and what a window allows
+# (_NET_WM_ALLOWED_ACTIONS). Offscreen widget tests cannot see any of this.
+#
+#   xvfb_windows.sh BIN_DIR MACHINE_REGISTRY [DMOCX1]
+#
+# Checks, in order:
+#   placement   a Sort window resumed at start-up (Save Status, Non
+#               Initialize, last process Sort) stands where one opened by
+#               Ctrl+T does: at the main window's frame's left, below its
+#               tool bar, after the window manager framed the main window;
+#               it can be neither resized nor maximized;
+#   boxes       every message box of the OK check is owned by the Sort
+#               window, which stays above the main window and is active
+#               again after the box, with the focus where the check puts
+#               it: a definition typed in after each refusal runs and
+#               writes the sorted file;
+#   View...     the Input and Output View... dialogs and File > Save As
+#               leave the Sort window above the main window, active; a
+#               click on the main window does too; a new output name is
+#               taken;
+#   Ctrl+Tab    in the key field, selection, summation and reconstruction
+#               dialogs it makes the main window the active window (its
+#               accelerators answer: Open gives a box owned by it) while
+#               the dialog stays above; Ctrl+Tab on the main window makes
+#               the dialog active again; each dialog is owned by the Sort
+#               window and stands inside the screen, centred over it where
+#               there is room;
+#   batch       a batch start while the first program's windows are open
+#               puts its Sort window below its own main window and its
+#               progress dialog over its own Sort window; the progress
+#               dialog is owned, neither resizable nor maximizable, and
+#               Esc cancels the run;
+#   paginor     the viewer's frame is inside the screen's available area;
+#   dmocx1      (when given) neither resizable nor maximizable.
+# Exit 0 when all hold, 1 with the failures listed, 77 (skipped) when
+# Xvfb, openbox, xdotool, xprop or xwininfo is missing.
+set -u
+
+bin=${1:?BIN_DIR}
+machine=${2:?MACHINE_REGISTRY}
+dmocx1=${3:-}
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (Debian packages xvfb, openbox, xdotool, x11-utils)"
+    exit 77
+  fi
+done
+
+tmp=$(mktemp -d /tmp/dvx-xvfb.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+check() {  # check MESSAGE COMMAND...
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+# ---- the display, the window manager and a private home ----
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+[ -s "$tmp/display" ] || { echo "SKIP: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 77; }
+export DISPLAY=:$(head -n1 "$tmp/display")
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+
+mkdir -p "$tmp/home/data" "$tmp/run" "$tmp/hist" "$tmp/files"
+chmod 700 "$tmp/run"
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_RUNTIME_DIR=$tmp/run LC_ALL=C QT_QPA_PLATFORM=xcb
+export DRAVONIX_HKLM=$machine DRAVONIX_HKCU=$tmp/user.ini
+printf '[Software\\Talvera\\Dravomat]\nHISTORY_DIR=sz:%s\nHISTORY_FNAME=sz:h.ini\n' "$tmp/hist" >"$tmp/user.ini"
+# The last session: Save Status and Non Initialize on, the Sort window
+# open, the main window at 40,30.
+printf '[Dravomat]\r\nSaveAtEnd=Yes\r\nResume=Yes\r\nProc=Sort\r\nPosition=40,30\r\nWindowStatus=Normal\r\n[Sort]\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\n' \
+  >"$tmp/hist/h.ini"
+
+# ---- what the window manager says ----
+dec() { printf '%d' "$1"; }
+mapped() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Normal'; }
+# win PID TITLE: the mapped window of a program with that title.
+win() {
+  local w
+  for w in $(xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null); do
+    if mapped "$w"; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+wait_win() {  # wait_win PID TITLE -> id (up to 10 s)
+  local w
+  for _ in $(seq 200); do
+    w=$(win "$1" "$2") && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+wait_gone() {  # wait_gone ID
+  for _ in $(seq 200); do mapped "$1" || return 0; sleep 0.05; done
+  return 1
+}
+active() { dec "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')"; }
+wait_active() {  # wait_active ID
+  for _ in $(seq 100); do [ "$(active)" = "$1" ] && return 0; sleep 0.05; done
+  return 1
+}
+owner() { dec "$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ {print $NF}')" 2>/dev/null; }
+owned_by() { [ "$(owner "$1")" = "$2" ]; }
+stack_index() {
+  local i=0 w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
+    [ "$(dec "$w")" = "$1" ] && { echo $i; return; }
+    i=$((i + 1))
+  done
+  echo -1
+}
+above() { [ "$(stack_index "$1")" -gt "$(stack_index "$2")" ]; }
+# client ID / frame ID: "x y width height" on the screen.
+client() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                          /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
+}
+frame() {
+  local l=0 r=0 t=0 b=0 x y w h extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+  [[ $extents == *=* ]] && read -r l r t b <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
+  read -r x y w h < <(client "$1")
+  [ -n "$h" ] || return 1
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+# fixed ID: the window manager offers neither resizing nor maximizing (and
+# says what it offers: a window gone proves nothing).
+fixed() {
+  local actions
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null) || return 1
+  [[ $actions == *_NET_WM_ACTION_MOVE* ]] || return 1
+  [[ $actions != *_NET_WM_ACTION_RESIZE* && $actions != *_NET_WM_ACTION_MAXIMIZE_* ]]
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+type_text() { xdotool type --clearmodifiers --delay 2 "$1"; sleep 0.1; }
+# The screen's area for windows, as the window manager gives it.
+workarea() {
+  for _ in $(seq 100); do
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && break
+    sleep 0.05
+  done
+  read -r area_x area_y area_w area_h _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+}
+inside_screen() {
+  local x y w h
+  read -r x y w h < <(frame "$1")
+  [ -n "$h" ] || return 1
+  [ "$x" -ge "$area_x" ] && [ "$y" -ge "$area_y" ] && [ $((x + w)) -le $((area_x + area_w)) ] &&
+    [ $((y + h)) -le $((area_y + area_h)) ]
+}
+# centred_over ID OWNER: the frames' centres agree on each axis the
+# screen leaves room for (within 2 pixels).
+centred_over() {
+  local x y w h ox oy ow oh
+  read -r x y w h < <(frame "$1")
+  read -r ox oy ow oh < <(frame "$2")
+  [ -n "$h" ] && [ -n "$oh" ] || return 1
+  local want_x=$((ox + ow / 2 - w / 2)) want_y=$((oy + oh / 2 - h / 2))
+  if [ "$want_x" -ge "$area_x" ] && [ $((want_x + w)) -le $((area_x + area_w)) ]; then
+    [ $(((x - want_x) * (x - want_x))) -le 4 ] || return 1
+  fi
+  if [ "$want_y" -ge "$area_y" ] && [ $((want_y + h)) -le $((area_y + area_h)) ]; then
+    [ $(((y - want_y) * (y - want_y))) -le 4 ] || return 1
+  fi
+  return 0
+}
+# offset SORT MAIN: where a Sort window stands against its main window:
+# "dx dy" from the main frame's left and the main client's top.
+offset() {
+  local sx sy sw sh mx my mw mh cx cy cw ch
+  read -r sx sy sw sh < <(frame "$1")
+  read -r mx my mw mh < <(frame "$2")
+  read -r cx cy cw ch < <(client "$2")
+  echo $((sx - mx)) $((sy - cy))
+}
+
+# wait_box: a message box of the program $app (captioned "Dravonix" as
+# its main window $main is), up to 10 s.
+wait_box() {
+  local w
+  for _ in $(seq 200); do
+    for w in $(xdotool search --all --pid "$app" --name '^Dravonix$' 2>/dev/null); do
+      [ "$w" != "$main" ] && mapped "$w" && { echo "$w"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+start_dravowin() {  # start_dravowin ARGS... -> pid in $app
+  "$bin/dravowin" "$@" >>"$tmp/dravowin.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+
+workarea
+
+# ---- placement ----
+start_dravowin
+main=$(wait_win "$app" Dravonix) || { fail "no main window"; exit 1; }
+sort=$(wait_win "$app" Sort) || { fail "the resumed Sort window did not open"; exit 1; }
+sleep 0.5
+resumed=$(offset "$sort" "$main")
+check "the Sort window is owned by the main window" owned_by "$sort" "$main"
+check "the Sort window can be neither resized nor maximized" fixed "$sort"
+wait_active "$sort"
+key Escape
+wait_gone "$sort" || fail "Esc did not close the Sort window"
+key ctrl+t
+sort=$(wait_win "$app" Sort) || { fail "Ctrl+T opened no Sort window"; exit 1; }
+sleep 0.3
+opened=$(offset "$sort" "$main")
+read -r dx dy <<<"$opened"
+check "a Sort window opened by Ctrl+T stands at the main frame's left, below the tool bar ($opened)" \
+  test "$dx" -eq 0 -a "$dy" -gt 42
+check "the resumed Sort window stands where Ctrl+T puts it ($resumed, $opened)" test "$resumed" = "$opened"
+
+# ---- message boxes of the OK check, and the focus after each ----
+printf '%s\r\n' 00000003rec 00000001rec 00000002rec >"$tmp/files/in.txt"
+printf '%s\r\n' 00000001rec 00000002rec 00000003rec >"$tmp/files/want.txt"
+wait_active "$sort"
+box_round() {  # box_round WHAT TEXT: Enter (OK) is refused by a box; the text goes in after
+  key Return
+  local box
+  box=$(wait_box) || { fail "$1: no message box"; return; }
+  check "$1: the box is owned by the Sort window" owned_by "$box" "$sort"
+  check "$1: the Sort window stays above the main window" above "$sort" "$main"
+  key Return
+  wait_gone "$box" || fail "$1: the box stayed"
+  check "$1: the Sort window is active again" wait_active "$sort"
+  check "$1: the Sort window is above the main window after the box" above "$sort" "$main"
+  type_text "$2"
+}
+box_round "no input name" "$tmp/files/in.txt"
+box_round "no output name" "$tmp/files/out.txt"
+box_round "no record length" "13"
+key Return
+# The run's result box (its caption is the program's too).
+result=$(wait_box) && key Return
+wait_gone "$sort"
+check "the definition typed in after the boxes ran and wrote the sorted file" cmp -s "$tmp/files/out.txt" "$tmp/files/want.txt"
+
+# ---- View... dialogs, Save As, a click on the main window ----
+wait_active "$main"
+key ctrl+t
+sort=$(wait_win "$app" Sort) || { fail "Ctrl+T opened no Sort window"; exit 1; }
+wait_active "$sort"
+for round in "alt+v:Input File" "alt+e:Output File"; do
+  k=${round%%:*}
+  title=${round#*:}
+  key "$k"
+  d=$(wait_win "$app" "$title") || { fail "$title: no dialog"; continue; }
+  check "$title: owned by the Sort window" owned_by "$d" "$sort"
+  if [ "$title" = "Output File" ]; then
+    type_text "$tmp/files/new-output.txt"
+    key Return
+    wait_gone "$d" || { fail "$title: a new name was refused"; key Escape; }
+  else
+    key Escape
+    wait_gone "$d"
+  fi
+  check "$title: the Sort window is active after the dialog" wait_active "$sort"
+  check "$title: the Sort window stays above the main window" above "$sort" "$main"
+done
+read -r mx my mw mh < <(client "$main")
+xdotool mousemove $((mx + mw - 30)) $((my + mh - 40)) click 1
+check "a click on the main window makes it active" wait_active "$main"
+check "a click on the main window: the Sort window stays above it" above "$sort" "$main"
+key alt+f
+key a
+if d=$(wait_win "$app" "Save File As"); then
+  check "Save As: owned by the main window" owned_by "$d" "$main"
+  key Escape
+  wait_gone "$d"
+  check "Save As: the Sort window stays above the main window" above "$sort" "$main"
+else
+  fail "Save As: no dialog"
+fi
+
+# ---- Ctrl+Tab between a dialog and the main window ----
+xdotool windowactivate "$sort" 2>/dev/null
+wait_active "$sort"
+for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Record Summation Field" \
+  "alt+r r:Record Reconstruction Field"; do
+  keys=${round%%:*}
+  title=${round#*:}
+  for k in $keys; do key "$k"; done
+  d=$(wait_win "$app" "$title") || { fail "$title: no dialog"; continue; }
+  check "$title: owned by the Sort window" owned_by "$d" "$sort"
+  check "$title: inside the screen" inside_screen "$d"
+  check "$title: centred over the Sort window" centred_over "$d" "$sort"
+  check "$title: active" wait_active "$d"
+  key ctrl+Tab
+  check "$title: Ctrl+Tab makes the main window active" wait_active "$main"
+  check "$title: the dialog stays above the Sort window, the Sort window above the main window" \
+    eval 'above "$d" "$sort" && above "$sort" "$main"'
+  key ctrl+o
+  if box=$(wait_box); then
+    check "$title: the main window's Open answers with a box owned by it" owned_by "$box" "$main"
+    key Return
+    wait_gone "$box"
+    wait_active "$main"
+  else
+    fail "$title: the main window's Open gave no box"
+  fi
+  key ctrl+Tab
+  check "$title: Ctrl+Tab on the main window makes the dialog active" wait_active "$d"
+  key Escape
+  wait_gone "$d" || fail "$title: Esc did not close it"
+  check "$title: the Sort window is active after it" wait_active "$sort"
+done
+
+# ---- a batch start beside the first program ----
+# A run that lasts: some 16 MB to sort in a sort memory of 64 KB (many
+# work files; the engine pumps the program's events all along). It is
+# cancelled as soon as it has been looked at.
+awk 'BEGIN { x = 12345; for (i = 0; i < 400000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
+       printf "%08d record %06d of the long run.\r\n", x % 100000000, i } }' >"$tmp/files/long.txt"
+printf '[Dravomat]\r\nSaveAtEnd=No\r\nProc=Sort\r\nMemorySize=64\r\n[Sort]\r\nInputFiles=%s\r\nOutputFile=%s\r\nKeys=0.8asc\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=80\r\n' \
+  "$tmp/files/long.txt" "$tmp/files/long-out.txt" >"$tmp/files/batch.ini"
+first=$app
+start_dravowin "$tmp/files/batch.ini"
+run=$(wait_win "$app" "Processing status - Sort")
+if [ -n "$run" ]; then
+  main2=$(win "$app" 'Dravonix - .*')
+  sort2=$(win "$app" Sort)
+  # The window manager places the new main window, the Sort window follows
+  # it and the progress dialog the Sort window: a moment to settle.
+  sleep 1.2
+  check "batch: its main window is another than the first program's" test -n "$main2" -a "$main2" != "$main"
+  check "batch: its Sort window stands below its own main window ($(offset "$sort2" "$main2"))" \
+    test "$(offset "$sort2" "$main2")" = "$opened"
+  check "batch: the progress dialog is owned by its Sort window" owned_by "$run" "$sort2"
+  check "batch: the progress dialog stands over its own Sort window ($(frame "$run") over $(frame "$sort2"))" \
+    centred_over "$run" "$sort2"
+  check "batch: the progress dialog can be neither resized nor maximized" fixed "$run"
+  xdotool windowactivate "$run" 2>/dev/null
+  wait_active "$run"
+  key Escape
+  check "batch: Esc cancels the run" wait_gone "$run"
+  check "batch: the cancelled run wrote no output" test ! -e "$tmp/files/long-out.txt"
+else
+  fail "batch: no progress dialog"
+fi
+kill "$app" 2>/dev/null
+wait "$app" 2>/dev/null
+app=$first
+
+# ---- paginor and dmocx1 ----
+if [ -x "$bin/paginor" ]; then
+  "$bin/paginor" >"$tmp/paginor.log" 2>&1 &
+  viewer=$!
+  pids+=("$viewer")
+  v=$(wait_win "$viewer" '.*Documentation Viewer') && {
+    sleep 0.3
+    check "paginor's frame is inside the screen ($(frame "$v"))" inside_screen "$v"
+  } || fail "paginor: no window"
+  kill "$viewer" 2>/dev/null
+fi
+if [ -n "$dmocx1" ] && [ -x "$dmocx1" ]; then
+  "$dmocx1" >"$tmp/dmocx1.log" 2>&1 &
+  sample=$!
+  pids+=("$sample")
+  f=$(wait_win "$sample" 'Dravomat OCX Sample') && check "dmocx1 can be neither resized nor maximized" fixed "$f" ||
+    fail "dmocx1: no window"
+  kill "$sample" 2>/dev/null
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
+exit 0
