@@ -34,9 +34,9 @@ struct RunFields {
   RunBlockDescriptor* completed_blocks_last; // its last block, so that appending does not walk the list
   struct Executor* executor;       // the request's helper threads (core/helpers/executor.h); null until
                                    // the first helper job and after exec_end
-  struct WorkIo* work_io;          // the transfers queued and not yet taken over (core/work_io.h); null
+  struct WorkIo* work_io;          // the transfers queued and not yet taken over (core/workfiles/work_io.h); null
                                    // until the first transfer and after work_io_end
-  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/area_prefault.h); null
+  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/rungen/area_prefault.h); null
                                        // when none runs
 
   // --- Work-file locations (parameter checks, environment catalogue) ---

@@ -45,11 +45,11 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
 #include "engine/core/helpers/helper_use.h"
-#include "engine/core/input_ahead.h"
-#include "engine/core/input_skip.h"
-#include "engine/core/output_behind.h"
-#include "engine/core/output_files.h"
-#include "engine/core/text_field_check.h"
+#include "engine/core/input/input_ahead.h"
+#include "engine/core/input/input_skip.h"
+#include "engine/core/output/output_behind.h"
+#include "engine/core/output/output_files.h"
+#include "engine/core/input/text_field_check.h"
 #include "platform/msgpump.h"
 
 namespace {

@@ -1,52 +1,37 @@
 // The request's helper threads: one executor per request on which every
 // helper job runs (executor.cpp).
 //
-// Design in one breath: the request's thread does everything a caller can
-// see (messages, window messages, cancels, callbacks, counts, plug-in
-// calls in their order); helpers only do work it would do later and that
-// shows nowhere (a plug-in's read or write of a block, a work-file
-// transfer, a block's compression or expansion, the fault-in of memory).
-// The request's thread posts a job, goes on with its own work and, where
-// it needs the job's result, waits for it: a job no helper has started by
-// then it runs itself, so a machine whose processors are all busy with
-// other programs costs the request no more than doing the work in place.
+// The request's thread does everything a caller can see (messages, window
+// messages, cancels, callbacks, counts, plug-in calls in their order);
+// helpers only do work it would do later and that shows nowhere (a
+// plug-in's read or write of a block, a work-file transfer and its
+// expansion, the fault-in of memory). It posts a job, goes on, and where it
+// needs the result waits for it; a job no helper has begun by then it runs
+// itself, so processors busy with other programs cost the request little
+// more than the work done in place. thread_budget() - 1 helpers (at most
+// kMostHelpers) start with the executor; with a budget of 1 there are none
+// and exec_post runs each job at once. Jobs of one lane run one at a time,
+// in the order posted. While it waits, the request's thread pumps one
+// window message every kPumpNs and reads the cancel flag after it, so a
+// windowed caller stays live and a cancel or a termination signal (which
+// the commands' pump reads) ends the run within the job under way; after a
+// cancel it pumps no more.
 //
-// Threads: thread_budget() - 1 helpers, at most kMostHelpers, started with
-// the executor (the first post of the request) and ended by exec_end.
-// With a budget of 1 there are none and exec_post runs each job at once.
-//
-// Lanes: jobs of one lane run one at a time, in the order posted (the
-// work-file transfers keep their order; a mechanism with one job at a
-// time needs no lane of its own). LANE_ANY jobs run whenever a helper is
-// free.
-//
-// Waiting: the request's thread waits in steps of at most kPumpNs; after
-// each step without the job it pumps one window message and reads the
-// cancel flag, as its long loops do, so a windowed caller stays live and a
-// cancel (or a termination signal, which the commands' pump reads) ends the
-// run within the time of the job under way. Once a cancel has been seen it
-// pumps no more.
-//
-// One outcome may be open: the output write under way (output_behind.cpp).
-// In a run without helpers that write's after-step (its window message, a
-// failure's message, the next file of a divided output) comes before
-// anything the filling of the next block does, and when it fails nothing
-// of that filling happens. So, while it is open:
-//   - exec_fence takes it over first: the request's thread calls it before
-//     it changes or reports anything of the work files (places a block,
-//     makes a work file, reports a refused transfer or a block found
-//     inconsistent); on -1 the request ended there, and the caller fails
-//     without a message of its own;
-//   - a job posted meanwhile carries the outcome's number
-//     (exec_outcome_number): its counts wait for the outcome (exec_defer)
-//     and are dropped, like its failure's message (exec_outcome_failed),
-//     when the write failed, as the job never was.
+// One outcome may be open: the output write under way (output_behind.cpp),
+// whose after-step (window message, a failure's message, the next file of
+// a divided output) comes, without helpers, before anything the filling of
+// the next block does. So the request's thread calls exec_fence before it
+// changes or reports anything of the work files (places a block, makes a
+// work file, reports a refused or failed transfer or a block found
+// inconsistent): on -1 the request ended there and it fails without a
+// message. A job posted meanwhile carries the outcome's number: its counts
+// wait for it (exec_defer) and, like its failure, are dropped when the
+// write failed, as the job never was.
 //
 // Example: the merge reads its next block on the transfer lane while the
-// output lane writes the block just filled; the read is taken back and its
-// records merged, its count kept; the block fills, the request's thread
-// takes the write over (after-step, window message), the read's count is
-// made, and the next write is posted.
+// write of the block just filled is under way; the read is taken back and
+// merged, its count kept; the block fills, the write is taken over (its
+// window message), the count is made, and the next write is posted.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +39,6 @@
 struct SortContext;
 struct Executor;
 
-// Lanes (see above).
 enum HelperLane : uint8_t {
   LANE_ANY = 0,       // no order
   LANE_TRANSFER = 1,  // work-file transfers, in the order queued
@@ -76,8 +60,10 @@ struct HelperJob {
   HelperJob* next;          // the executor's: the next queued job
 };
 
-constexpr uint32_t kMostHelpers = 4;          // more found nothing to do: see executor.cpp
-constexpr uint64_t kPumpNs = 50ull * 1000000;  // a windowed caller's longest wait for a pump
+// Jobs that can be under way at once: the read-ahead or the write-behind, a
+// transfer and the two jobs of a fault-in; a fifth helper would find none.
+constexpr uint32_t kMostHelpers = 4;
+constexpr uint64_t kPumpNs = 50ull * 1000000;  // a windowed caller's longest wait for a pump, ns
 
 // Helper threads the request's jobs may run on (0: every job is done at
 // once when posted). Starts the executor at its first call.

@@ -4,7 +4,7 @@
 // by the helper thread as soon as it is queued. Code that touched a block
 // between queuing it and taking it back would change those tests' outcome
 // every time, not only when the helper happens to be slow.
-#include "engine/core/work_io.h"
+#include "engine/core/workfiles/work_io.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/run_compress.h"
-#include "engine/core/runs_internal.h"
-#include "engine/core/work_blocks.h"
-#include "engine/core/work_files.h"
-#include "engine/core/work_io.h"
+#include "engine/core/workfiles/run_compress.h"
+#include "engine/core/workfiles/runs_internal.h"
+#include "engine/core/workfiles/work_blocks.h"
+#include "engine/core/workfiles/work_files.h"
+#include "engine/core/workfiles/work_io.h"
 #include "platform/fileio.h"
 #include "runs_test_support.h"
 #include "support/work_file_name.h"

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/area_prefault.h"
+#include "engine/core/rungen/area_prefault.h"
 #include "engine/core/helpers/executor.h"
-#include "engine/core/storage_prep.h"
+#include "engine/core/rungen/storage_prep.h"
 #include "fault_support.h"
 #include "platform/memory.h"
 #include "platform/msgpump.h"
@@ -341,7 +341,7 @@ TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
     SortContext ctx{};
     ctx.sort_record_length = 120;
     const uint64_t stride = sort_slot_stride(&ctx);
-    ctx.slot_count = static_cast<uint32_t>((66ull << 20) / stride);  // just above the smallest area helped
+    ctx.slot_count = static_cast<uint32_t>((66ull << 20) / stride);  // more than a window of steps
     const uint64_t area_bytes = uint64_t{ctx.slot_count} * stride;
     const uint64_t entry_bytes = uint64_t{ctx.slot_count} * sizeof(SortKeyEntry);
     ctx.sort_area = static_cast<SortSlot*>(mem_chunk_get(area_bytes));
@@ -360,6 +360,7 @@ TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
     }
     area_prefault_end(&ctx);
     EXPECT_EQ(ctx.area_prefault, nullptr);
+    exec_end(&ctx);
     for (uint64_t i = 0; i < area_bytes; i += 65521) ASSERT_EQ(bytes[i], 0x5A) << i;
     mem_chunk_put(ctx.sort_area, area_bytes);
     mem_chunk_put(ctx.slot_keys, entry_bytes);
