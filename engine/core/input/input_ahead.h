@@ -16,7 +16,8 @@ struct SortContext;
 struct InputAhead;
 
 // A read-ahead for this sort's input files, or null when there is none to
-// be had (one processor, no memory): the caller then reads in place.
+// be had (no native input, no helper, no memory): the caller then reads in
+// place.
 // `engine_block` is the sort's input buffer; the second one is taken
 // outside the request's memory, with the same size.
 InputAhead* input_ahead_open(SortContext* ctx, RunBlockDescriptor* engine_block);
@@ -39,5 +40,6 @@ int input_ahead_pending(const InputAhead* ahead);
 // buffer, which the file (and the next file) go on with.
 RunBlockDescriptor* input_ahead_finish(InputAhead* ahead, FileControlBlock* file);
 
-// Ends the read-ahead: the thread and the second buffer go. Null allowed.
+// Ends the read-ahead (a read in flight waited for): the second buffer
+// goes. Null allowed.
 void input_ahead_close(InputAhead* ahead);
