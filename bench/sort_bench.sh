@@ -2,7 +2,8 @@
 # Sort benchmark: dravo against GNU sort, DuckDB and cp of the same file, on
 # the same data, in one run.
 #
-#   bash bench/sort_bench.sh [--big] [--only-defaults] [--repeat k] [records] [build folder]
+#   bash bench/sort_bench.sh [--big] [--only-defaults] [--only-scaling] [--scaling]
+#                            [--base build] [--repeat k] [records] [build folder]
 #
 # Generates <records> (default 10,000,000) records of 100 bytes with unique
 # 10-byte keys (about 1 GB), each ending with a line feed, so the one file is
@@ -55,6 +56,29 @@
 # stay within the memory size plus a small constant (kBigSlackKb).
 # BENCH_BIG_LINES sets another number of lines for that case.
 #
+# With --base <build folder> (a build of the code before a change), every
+# dravo row is also run with that build's dravo, in the same rounds, right
+# after it: the row "before: <label>" and, on the new row, the column
+# /before, the median of the rounds' wall-time ratios new / before.
+#
+# With --scaling (or --only-scaling for nothing else): the scaling group, the
+# 1 GB text lines (-z 200) and the fixed 100-byte records with the engine's
+# own sizing, the dravo under taskset to 1, 2, 4 and all processors of the
+# set the benchmark may use (BENCH_CPUS, a taskset list, else every
+# processor of the script's own affinity mask), first on a quiet machine and
+# then with a busy loop on every processor of that set, started and ended
+# by the script (the 1-processor row runs beside the same loops). Each row
+# prints its processor time and /1p: the median over the rounds of its wall
+# time divided by the wall time of the 1-processor row of the same build,
+# input and load in the same round. With --base the rows of both builds are
+# measured, alternating.
+#
+# The final measurement of a change, every group with 7 alternating rounds
+# against the build before it (about 50 minutes on 15 processors, and
+# 6 GB of disk in BENCH_DIR):
+#   BENCH_DIR=/some/folder bash bench/sort_bench.sh --repeat 7 --scaling \
+#     --base <build before> 10000000 <build after>
+#
 # The work folder is BENCH_DIR, else a fresh folder under TMPDIR removed at
 # the end. The script exits with 1 when any output differs from its
 # reference or any command fails.
@@ -62,12 +86,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 big=0
 only_defaults=0
+only_scaling=0
+scaling=0
+base=""
 repeat=${BENCH_REPEAT:-3}
 positional=()
 while [ $# -gt 0 ]; do
   case $1 in
     --big) big=1 ;;
     --only-defaults) only_defaults=1 ;;
+    --scaling) scaling=1 ;;
+    --only-scaling) scaling=1; only_scaling=1 ;;
+    --base) shift; base=${1:-} ;;
+    --base=*) base=${1#--base=} ;;
     --repeat) shift; repeat=${1:-} ;;
     --repeat=*) repeat=${1#--repeat=} ;;
     *) positional+=("$1") ;;
@@ -80,7 +111,11 @@ if ! [[ $repeat =~ ^[1-9][0-9]*$ ]]; then
 fi
 n=${positional[0]:-10000000}
 build=${positional[1]:-$here/build}
-label_width=42
+label_width=50
+if [ -n "$base" ] && [ ! -x "$base/bin/dravo" ]; then
+  echo "sort_bench.sh: --base needs a build folder with bin/dravo: $base" >&2
+  exit 2
+fi
 # shellcheck source=bench/bench_common.sh
 . "$here/bench/bench_common.sh"
 # dravo's work files go to the same folder as GNU sort's and DuckDB's.
@@ -89,6 +124,10 @@ export DRAVO_TMPDIR=$work/tmp
 
 load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
 echo "machine: $(nproc) processors, load average at start $(load)"
+[ -n "$base" ] && echo "before: $base/bin/dravo (its own registry store); after: $dravo"
+# The dravo of the build before, with its own registry store.
+before_dravo=()
+[ -n "$base" ] && before_dravo=(env DRAVONIX_HKLM="$base/etc/dravonix/registry.ini" "$base/bin/dravo")
 
 # DuckDB through node: duck holds the command that runs
 # bench/duckdb_sort.cjs (empty when node, npm or the package is missing)
@@ -126,20 +165,40 @@ echo "input: $n records, $size bytes; medians of $repeat alternating round(s), e
 
 # A group: the commands' labels, their command lines (quoted, with @OUT@
 # where the output file goes), what their output is (ref: the reference,
-# check: compared with the reference, none: not a sort, e.g. cp) and
-# whether the row prints ratios (1) or not (0).
+# check: compared with the reference, none: not a sort, e.g. cp), whether
+# the row prints ratios (1) or not (0), and the row (index) whose wall time
+# of the same round divides this row's for its per-round ratio column, or
+# "" for none; g_pre holds commands run before the row's (a busy loop's
+# start: "busy" or "quiet").
 g_labels=()
 g_cmds=()
 g_kind=()
 g_ratio=()
-group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); }
+g_per=()
+g_load=()
+group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); }
 # group_add <label> <ref|check|none> <0|1> <command...>
 group_add() {
   g_labels+=("$1")
   g_kind+=("$2")
   g_ratio+=("$3")
+  g_per+=("")
+  g_load+=(quiet)
   shift 3
   g_cmds+=("$(printf '%q ' "$@")")
+}
+# dravo_add <label> <ref|check> <0|1> <dravo options...>: a dravo row and,
+# with --base, the row of the build before right after it (its per-round
+# ratio column: new / before).
+dravo_add() {
+  local label=$1 kind=$2 ratios=$3
+  shift 3
+  group_add "$label" "$kind" "$ratios" "$dravo" "$@"
+  if [ -n "$base" ]; then
+    local at=${#g_labels[@]}
+    group_add "before: $label" check 0 "${before_dravo[@]}" "$@"
+    g_per[at - 1]=$at
+  fi
 }
 
 # run_once <command line> <output>: runs the command under GNU time with
@@ -171,8 +230,8 @@ median() {
 group_run() {
   local input=$1 rounds=$repeat i r bad=0
   local ref=$work/out.ref out=$work/out.run
-  local -A walls cpus
-  r_wall=(); r_cpu=(); r_kb=(); r_out=()
+  local -A walls cpus pers round_wall
+  r_wall=(); r_cpu=(); r_kb=(); r_out=(); r_per=()
   for i in "${!g_labels[@]}"; do
     r_kb[i]=0
     r_out[i]=""
@@ -183,6 +242,7 @@ group_run() {
     for i in "${!g_labels[@]}"; do
       [ "${r_out[i]}" = FAILED ] && continue
       cat "$input" > /dev/null
+      busy_for "${g_load[i]}"
       if ! run_once "${g_cmds[i]}" "$out"; then
         r_out[i]=FAILED
         bad=1
@@ -192,6 +252,7 @@ group_run() {
       fi
       walls[$i]+="$w "
       cpus[$i]+="$c "
+      round_wall[$i]=$w
       [ "$kb" -gt "${r_kb[i]}" ] && r_kb[i]=$kb
       if [ "${g_kind[i]}" = ref ] && [ "$r" = 1 ]; then
         mv "$out" "$ref"
@@ -202,7 +263,15 @@ group_run() {
       rm -f "$out"
       printf '  round %d [%d] %8.2f s wall %8.2f s cpu %8d KB\n' "$r" "$((i + 1))" "$w" "$c" "$kb"
     done
+    # The per-round ratios (both rows of the pair done in this round).
+    for i in "${!g_labels[@]}"; do
+      local j=${g_per[i]}
+      [ -n "$j" ] && [ -n "${round_wall[$i]:-}" ] && [ -n "${round_wall[$j]:-}" ] &&
+        pers[$i]+="$(ratio "${round_wall[$i]}" "${round_wall[$j]}") "
+    done
+    round_wall=()
   done
+  busy_for quiet
   rm -f "$ref" "$out"
   for i in "${!g_labels[@]}"; do
     # shellcheck disable=SC2086
@@ -213,19 +282,28 @@ group_run() {
       r_wall[i]=""
       r_cpu[i]=""
     fi
+    r_per[i]=""
+    # shellcheck disable=SC2086
+    [ -n "${pers[$i]:-}" ] && r_per[i]=$(median ${pers[$i]})
   done
   return $bad
 }
 
-# group_table <title> <name:row>...: the group's table; rows marked for
-# ratios show their median wall time divided by each named row's (- when
-# that row is missing or failed).
+# group_table <title> [--per name] <name:row>...: the group's table; rows
+# marked for ratios show their median wall time divided by each named
+# row's (- when that row is missing or failed); with --per, a column of the
+# per-round ratios (group_run), named /<name>.
 group_table() {
-  local title=$1 i spec
+  local title=$1 i spec per=""
   shift
+  if [ "${1:-}" = --per ]; then
+    per=$2
+    shift 2
+  fi
   echo "$title"
   printf "  %-${label_width}s %9s %9s %11s" run wall processor "peak memory"
   for spec in "$@"; do printf ' %8s' "/${spec%%:*}"; done
+  [ -n "$per" ] && printf ' %8s' "/$per"
   printf '  %s\n' output
   for i in "${!g_labels[@]}"; do
     if [ -z "${r_wall[i]}" ]; then
@@ -244,9 +322,45 @@ group_table() {
         printf ' %8s' ""
       fi
     done
+    [ -n "$per" ] && printf ' %8s' "${r_per[i]:-}"
     printf '  %s\n' "${r_out[i]}"
   done
 }
+
+# The processors the benchmark may use (BENCH_CPUS, else the script's own
+# affinity mask), one number per word.
+cpu_list=$(taskset -c -p $$ | sed 's/.*: //')
+[ -n "${BENCH_CPUS:-}" ] && cpu_list=$BENCH_CPUS
+bench_cpus=()
+for part in ${cpu_list//,/ }; do
+  if [[ $part == *-* ]]; then
+    for ((p = ${part%-*}; p <= ${part#*-}; p++)); do bench_cpus+=("$p"); done
+  else
+    bench_cpus+=("$part")
+  fi
+done
+# first_cpus <n>: a taskset list of the first n of them.
+first_cpus() { local IFS=,; echo "${bench_cpus[*]:0:$1}"; }
+all_cpus=$(first_cpus "${#bench_cpus[@]}")
+
+# busy_for <quiet|busy>: a busy loop (another program) on every processor
+# of the set while "busy", none while "quiet".
+busy_pids=()
+busy_for() {
+  if [ "$1" = busy ] && [ ${#busy_pids[@]} -eq 0 ]; then
+    local p
+    for p in "${bench_cpus[@]}"; do
+      taskset -c "$p" sh -c 'while :; do :; done' &
+      busy_pids+=($!)
+    done
+  elif [ "$1" = quiet ] && [ ${#busy_pids[@]} -gt 0 ]; then
+    kill "${busy_pids[@]}" 2> /dev/null || true
+    wait "${busy_pids[@]}" 2> /dev/null || true
+    busy_pids=()
+  fi
+}
+trap 'busy_for quiet' EXIT
+[ -z "${BENCH_DIR:-}" ] && trap 'busy_for quiet; rm -rf "$work"' EXIT
 
 # sort_group <title> <input> <sort memory options> <dravo label> <dravo
 # options...>: dravo against GNU sort with the given memory options (one
@@ -258,12 +372,13 @@ sort_group() {
   if [ -n "$sort_memory" ]; then read -r -a sort_args <<< "$sort_memory"; fi
   group_new
   group_add "GNU sort ${sort_memory:-defaults}" ref 0 env LC_ALL=C sort "${sort_args[@]}" -T "$work/tmp" -o @OUT@ "$input"
-  group_add "$label" check 1 "$dravo" "$@" -o @OUT@ "$input"
+  dravo_add "$label" check 1 "$@" -o @OUT@ "$input"
+  local cp_at=${#g_labels[@]}
   group_add "cp" none 0 cp "$input" @OUT@
   echo "$title"
   local ok=0
   group_run "$input" || ok=1
-  group_table "$title" sort:0 cp:2
+  group_table "$title" --per before sort:0 cp:"$cp_at"
   return $ok
 }
 
@@ -271,34 +386,77 @@ status=0
 three_kb=$((size / 1024 * 3))
 big_kb=$((three_kb + 262144))
 
-# Group 1: every program with its own sizing, on the same file.
-title="$gb, each program's own sizing"
-group_new
-group_add "GNU sort defaults" ref 0 env LC_ALL=C sort -T "$work/tmp" -o @OUT@ "$in"
-group_add "dravo text -z 200, own sizing" check 1 "$dravo" -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in"
-group_add "dravo text -z 1000, own sizing" check 1 "$dravo" -s -z 1000 -T fix -L lf -0.10asc -o @OUT@ "$in"
-group_add "dravo fixed 100-byte records, own sizing" check 1 "$dravo" -s -Z f -z 100 -0.10asc -o @OUT@ "$in"
-duck_default=""
-if [ ${#duck[@]} -gt 0 ]; then
-  duck_default=${#g_labels[@]}
-  group_add "DuckDB defaults (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
-  group_add "DuckDB memory_limit 512MB (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" 512MB
-fi
-cp_row=${#g_labels[@]}
-group_add "cp" none 0 cp "$in" @OUT@
-echo "$title"
-group_run "$in" || status=1
-rm -rf "$work/tmp/duckdb"
-group_table "$title" DuckDB:"$duck_default" sort:0 cp:"$cp_row"
-[ ${#duck[@]} -gt 0 ] || echo "  ($duck_note)"
+if [ "$only_scaling" = 0 ]; then
+  # Group 1: every program with its own sizing, on the same file.
+  title="$gb, each program's own sizing"
+  group_new
+  group_add "GNU sort defaults" ref 0 env LC_ALL=C sort -T "$work/tmp" -o @OUT@ "$in"
+  dravo_add "dravo text -z 200, own sizing" check 1 -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in"
+  dravo_add "dravo text -z 1000, own sizing" check 1 -s -z 1000 -T fix -L lf -0.10asc -o @OUT@ "$in"
+  dravo_add "dravo fixed 100-byte records, own sizing" check 1 -s -Z f -z 100 -0.10asc -o @OUT@ "$in"
+  duck_default=""
+  if [ ${#duck[@]} -gt 0 ]; then
+    duck_default=${#g_labels[@]}
+    group_add "DuckDB defaults (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
+    group_add "DuckDB memory_limit 512MB (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" 512MB
+  fi
+  cp_row=${#g_labels[@]}
+  group_add "cp" none 0 cp "$in" @OUT@
+  echo "$title"
+  group_run "$in" || status=1
+  rm -rf "$work/tmp/duckdb"
+  group_table "$title" --per before DuckDB:"$duck_default" sort:0 cp:"$cp_row"
+  [ ${#duck[@]} -gt 0 ] || echo "  ($duck_note)"
 
-if [ "$only_defaults" = 0 ]; then
-  sort_group "$gb fixed records, in memory (-y 3x, -S 4G)" "$in" "-S 4G" \
-    "dravo fixed, -y $three_kb" -s -Z f -z 100 -0.10asc -y "$three_kb" || status=1
-  sort_group "$gb fixed records, 64 MB" "$in" "-S 65536K" \
-    "dravo fixed, -y 65536" -s -Z f -z 100 -0.10asc -y 65536 || status=1
-  sort_group "$gb text lines, 64 MB" "$in" "-S 65536K" \
-    "dravo text, -y 65536" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
+  if [ "$only_defaults" = 0 ]; then
+    sort_group "$gb fixed records, in memory (-y 3x, -S 4G)" "$in" "-S 4G" \
+      "dravo fixed, -y $three_kb" -s -Z f -z 100 -0.10asc -y "$three_kb" || status=1
+    sort_group "$gb fixed records, 64 MB" "$in" "-S 65536K" \
+      "dravo fixed, -y 65536" -s -Z f -z 100 -0.10asc -y 65536 || status=1
+    sort_group "$gb text lines, 64 MB" "$in" "-S 65536K" \
+      "dravo text, -y 65536" -s -T fix -L lf -z 100 -0.10asc -y 65536 || status=1
+  fi
+
+fi
+
+# scaling_group <title> <label> <dravo options...>: the dravo on the input
+# under taskset to 1, 2, 4 and all processors, quiet and busy, for both
+# builds with --base (see the top comment).
+scaling_group() {
+  local title=$1 label=$2
+  shift 2
+  local counts=() k load side
+  for k in 1 2 4; do [ "$k" -le ${#bench_cpus[@]} ] && counts+=("$k"); done
+  [ ${#bench_cpus[@]} -gt 4 ] && counts+=("${#bench_cpus[@]}")
+  local sides=(after)
+  [ -n "$base" ] && sides+=(before)
+  group_new
+  for load in quiet busy; do
+    for side in "${sides[@]}"; do
+      local one=${#g_labels[@]}
+      for k in "${counts[@]}"; do
+        local kind=check name="$label, $k processor(s), $load"
+        [ ${#g_labels[@]} -eq 0 ] && kind=ref
+        [ "$side" = before ] && name="before: $name"
+        local program=("$dravo")
+        [ "$side" = before ] && program=("${before_dravo[@]}")
+        group_add "$name" "$kind" 0 taskset -c "$(first_cpus "$k")" "${program[@]}" "$@"
+        g_load[${#g_labels[@]} - 1]=$load
+        g_per[${#g_labels[@]} - 1]=$one
+      done
+    done
+  done
+  echo "$title"
+  local ok=0
+  group_run "$in" || ok=1
+  group_table "$title" --per 1p
+  return $ok
+}
+
+if [ "$scaling" = 1 ]; then
+  echo "scaling: processors ${all_cpus} (busy rows: a busy loop on each)"
+  scaling_group "$gb text lines, scaling" "dravo text -z 200" -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in" || status=1
+  scaling_group "$gb fixed records, scaling" "dravo fixed" -s -Z f -z 100 -0.10asc -o @OUT@ "$in" || status=1
 fi
 rm -f "$in"
 
@@ -307,16 +465,16 @@ rm -f "$in"
 key_group() {
   local name=$1 input=$2 numeric=$3 asc=$4
   group_new
-  group_add "dravo $name $asc" ref 0 "$dravo" -s -Z f -z 100 "$asc" -y "$big_kb" -o @OUT@ "$input"
-  group_add "dravo $name $numeric" check 1 "$dravo" -s -Z f -z 100 "$numeric" -y "$big_kb" -o @OUT@ "$input"
+  dravo_add "dravo $name $asc" ref 0 -s -Z f -z 100 "$asc" -y "$big_kb" -o @OUT@ "$input"
+  dravo_add "dravo $name $numeric" check 1 -s -Z f -z 100 "$numeric" -y "$big_kb" -o @OUT@ "$input"
   echo "$name keys"
   local ok=0
   group_run "$input" || ok=1
-  group_table "$name keys" asc:0
+  group_table "$name keys" --per before asc:0
   return $ok
 }
 
-if [ "$only_defaults" = 0 ]; then
+if [ "$only_defaults" = 0 ] && [ "$only_scaling" = 0 ]; then
   packed=$work/packed.dat
   "$gen" "$n" "$packed" packed
   key_group "packed" "$packed" -10.6pdl -10.6asc || status=1

@@ -50,4 +50,4 @@ int shift_field_positions(PluginAttributes* attr);
 
 // The check of the request's field definitions against the separator
 // (check_text_field_specs) works on the engine's own tables and lives with
-// them: engine/core/text_field_check.h.
+// them: engine/core/input/text_field_check.h.

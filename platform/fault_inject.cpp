@@ -73,7 +73,7 @@ int error_by_name(const std::string& name) {
     int value;
   } kNames[] = {{"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},       {"EFBIG", EFBIG},
                 {"ENOENT", ENOENT}, {"EACCES", EACCES}, {"EMFILE", EMFILE}, {"EROFS", EROFS},
-                {"EINTR", EINTR}};
+                {"EINTR", EINTR},   {"EINVAL", EINVAL}, {"EAGAIN", EAGAIN}};
   for (const auto& n : kNames) {
     if (name == n.name) return n.value;
   }

@@ -41,9 +41,10 @@
 //                      made there and removals find nothing.
 //
 // ERR is a name (ENOSPC, EDQUOT, EIO, EFBIG, ENOENT, EACCES, EMFILE,
-// EROFS, EINTR) or a number. An item that starts with '#' is a tag that
-// nothing reads (a test appends one to start the counts afresh). A rule
-// that cannot be read is reported once on standard error and ignored.
+// EROFS, EINTR, EINVAL, EAGAIN) or a number. An item that starts with '#'
+// is a tag that nothing reads (a test appends one to start the counts
+// afresh). A rule that cannot be read is reported once on standard error
+// and ignored.
 //
 // Example: DVX_FAULT_INJECT='write:/out1:4096:ENOSPC;read:/in:100:EIO'
 #pragma once

@@ -58,6 +58,13 @@ uint64_t clock_monotonic_ns() {
   return to_ns(ts);
 }
 
+int clock_utc_year() {
+  const time_t now = ::time(nullptr);
+  struct tm parts{};
+  if (gmtime_r(&now, &parts) == nullptr) return 1970;
+  return parts.tm_year + 1900;
+}
+
 uint64_t clock_cpu_ns() {
   timespec ts;
   if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;

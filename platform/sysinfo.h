@@ -8,6 +8,9 @@
 // is a difference of two readings of this clock.
 uint64_t clock_monotonic_ns();
 
+// The year of today's date in UTC (from the system clock), e.g. 2026.
+int clock_utc_year();
+
 // CPU time of the process (user + system) in nanoseconds.
 uint64_t clock_cpu_ns();
 

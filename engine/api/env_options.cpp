@@ -31,7 +31,6 @@
 // "/w1/;/w2" gives the folders "/w1" and "/w2"; "/w1;;" is a bad value.
 #include "engine/api/env_options.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -47,6 +46,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "platform/msgpump.h"
+#include "platform/sysinfo.h"
 
 namespace {
 
@@ -72,11 +72,7 @@ int hex_value(char c) {
   return -1;
 }
 
-int current_utc_year() {
-  using namespace std::chrono;
-  const year_month_day today{floor<days>(system_clock::now())};
-  return static_cast<int>(today.year());
-}
+int current_utc_year() { return clock_utc_year(); }
 
 // An "ON"/"OFF" option: 1 for ON, 0 for OFF, -1 when unset, -2 after
 // message 93, -3 after a memory failure.

@@ -36,7 +36,6 @@
 // DRAVO_ERRCODE=256 is refused; unset it stays all ones.
 #include "engine/api/extended_env.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "common/env.h"
@@ -50,6 +49,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/setup_alloc.h"
 #include "engine/context/sort_context.h"
+#include "platform/sysinfo.h"
 
 namespace {
 
@@ -71,11 +71,7 @@ int report_bad(SortContext* ctx, const char* name) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int current_utc_year() {
-  using namespace std::chrono;
-  const year_month_day today{floor<days>(system_clock::now())};
-  return static_cast<int>(today.year());
-}
+int current_utc_year() { return clock_utc_year(); }
 
 // A CHKLEVEL value: exactly one digit; the level is digit + 1 (below 9).
 bool parse_check_level(const char* value, uint8_t* level) {

@@ -53,7 +53,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/setup_alloc.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output_write.h"
+#include "engine/core/output/output_write.h"
 #include "platform/fileio.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "engine/api/record_passing.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/presorted_merge.h"
+#include "engine/core/presorted/presorted_merge.h"
 
 namespace {
 

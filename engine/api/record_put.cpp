@@ -69,7 +69,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
 #include "engine/core/sort_control.h"
-#include "engine/core/text_field_check.h"
+#include "engine/core/input/text_field_check.h"
 
 namespace {
 

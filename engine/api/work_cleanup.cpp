@@ -7,7 +7,7 @@
 // through the work-file layer's remove_work_files.
 #include "engine/api/request_end.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/work_files.h"
+#include "engine/core/workfiles/work_files.h"
 
 int kzr7iend(SortContext* ctx, int abnormal) {
   if (abnormal != 1 || !ctx->work_files_in_use) return 0;

@@ -32,11 +32,11 @@ struct RunFields {
   RunBlockDescriptor* free_work_blocks;      // free list of the work block pool (pool 4)
   RunBlockDescriptor* completed_blocks;      // completion list: transfers done, in the order they were done
   RunBlockDescriptor* completed_blocks_last; // its last block, so that appending does not walk the list
-  struct WorkIo* work_io;          // the helper thread doing the transfers (core/work_io.h); null until the
-                                   // first transfer and after work_io_end
-  struct RunWriteBehind* run_write_behind;  // the helper compressing run blocks (core/run_write_behind.h);
-                                           // null until the first run block and after its end
-  struct AreaPrefault* area_prefault;  // the helper faulting in the sort area (core/area_prefault.h); null
+  struct Executor* executor;       // the request's helper threads (core/helpers/executor.h); null until
+                                   // the first helper job and after exec_end
+  struct WorkIo* work_io;          // the transfers queued and not yet taken over (core/workfiles/work_io.h); null
+                                   // until the first transfer and after work_io_end
+  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/rungen/area_prefault.h); null
                                        // when none runs
 
   // --- Work-file locations (parameter checks, environment catalogue) ---

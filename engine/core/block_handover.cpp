@@ -23,7 +23,7 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/index_phase.h"
+#include "engine/core/workfiles/index_phase.h"
 
 
 RunBlockDescriptor* kzr7itnm(SortContext* ctx, RunBlockDescriptor* block) {

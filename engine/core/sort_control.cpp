@@ -44,12 +44,12 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/block_handover.h"
-#include "engine/core/helper_use.h"
-#include "engine/core/input_ahead.h"
-#include "engine/core/input_skip.h"
-#include "engine/core/output_behind.h"
-#include "engine/core/output_files.h"
-#include "engine/core/text_field_check.h"
+#include "engine/core/helpers/helper_use.h"
+#include "engine/core/input/input_ahead.h"
+#include "engine/core/input/input_skip.h"
+#include "engine/core/output/output_behind.h"
+#include "engine/core/output/output_files.h"
+#include "engine/core/input/text_field_check.h"
 #include "platform/msgpump.h"
 
 namespace {
@@ -85,7 +85,8 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
       if (!standard) plugin->kzrfclose(attr, file, group->status, &group->info);
       return -1;
     }
-    msgpump_once();
+    // (a cancel seen while the read-ahead was waited for pumps no more)
+    if (ctx->cancel_requested != 1) msgpump_once();
     if (ctx->cancel_requested == 1) {
       finish();
       return -1;

@@ -29,7 +29,7 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/run_compress.h"
+#include "engine/core/workfiles/run_compress.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

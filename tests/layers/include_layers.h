@@ -48,7 +48,7 @@ namespace include_layers {
 
 // One include line of a file and the file it names.
 struct Arrow {
-  std::string from;  // the including file, relative to the tree root ("engine/core/merge_phase.cpp")
+  std::string from;  // the including file, relative to the tree root ("engine/core/merge/merge_phase.cpp")
   int line;          // 1-based line of the include
   std::string to;    // the included file, relative to the root; "" when it is in no folder of the tree
 };

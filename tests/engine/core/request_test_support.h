@@ -13,8 +13,9 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/area_prefault.h"
-#include "engine/core/work_io.h"
+#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/helpers/executor.h"
+#include "engine/core/workfiles/work_io.h"
 #include "support/testenv.h"
 
 namespace reqtest {
@@ -35,12 +36,13 @@ class PoolRequest {
     EXPECT_EQ(msg_open_file(ctx), 0);
   }
   ~PoolRequest() {
-    // As the request's end does: a work-file helper the test started is
-    // settled and ended before the memory goes, and so is the helper
-    // faulting in the sort area.
+    // As the request's end does: the transfers the test queued are
+    // settled, the fault-in of the sort area and the helpers ended before
+    // the memory goes.
     if (ctx != nullptr) {
       work_io_end(ctx);
       area_prefault_end(ctx);
+      exec_end(ctx);
     }
     msg_close(ctx);
     pool_free(ctx, POOL_DESTROY);

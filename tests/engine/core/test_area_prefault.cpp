@@ -1,5 +1,5 @@
 // Faulting in the sort area ahead of the input phase (area_prefault.h):
-// the helper brings pages in without writing a byte of them, and never
+// the helpers bring pages in without writing a byte of them, and never
 // more than a window ahead of the slots the input phase has filled, so a
 // sort never holds memory it does not use.
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/area_prefault.h"
-#include "engine/core/storage_prep.h"
+#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/helpers/executor.h"
+#include "engine/core/rungen/storage_prep.h"
 #include "platform/memory.h"
 
 namespace {
@@ -53,6 +54,7 @@ struct Area {
   }
   ~Area() {
     area_prefault_end(&ctx);
+    exec_end(&ctx);
     mem_chunk_put(ctx.sort_area, area_bytes);
     mem_chunk_put(ctx.slot_keys, entry_bytes);
   }
@@ -88,7 +90,7 @@ TEST(AreaPrefault, StaysAWindowAheadOfTheFilledSlotsAndWritesNothing) {
   for (uint64_t i = 0; i < 16 * kMB; i += 4093) ASSERT_EQ(a.bytes()[i], 0x5A) << i;
   for (uint64_t i = 16 * kMB; i < 80 * kMB; i += 4093) ASSERT_EQ(a.bytes()[i], 0) << i;
 
-  // More slots filled: the helper follows.
+  // More slots filled: the fault-in follows.
   a.ctx.slots_used = static_cast<uint32_t>(200 * kMB / stride);
   area_prefault_progress(&a.ctx);
   EXPECT_TRUE(eventually([&] { return resident_pages(a.bytes() + 200 * kMB, 64 * kMB) == 64 * kMB / page; }));
@@ -98,7 +100,7 @@ TEST(AreaPrefault, StaysAWindowAheadOfTheFilledSlotsAndWritesNothing) {
   area_prefault_end(&a.ctx);  // again: nothing
 }
 
-TEST(AreaPrefault, NoHelperForASmallArea) {
+TEST(AreaPrefault, NothingForASmallArea) {
   SortContext ctx{};
   ctx.sort_record_length = 120;
   ctx.slot_count = 1000;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/field_split.h"
+#include "engine/core/input/field_split.h"
 #include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;

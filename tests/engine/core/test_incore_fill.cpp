@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/incore_fill.h"
-#include "engine/core/storage_prep.h"
+#include "engine/core/merge/incore_fill.h"
+#include "engine/core/rungen/storage_prep.h"
 #include "sort_test_support.h"
 
 namespace {

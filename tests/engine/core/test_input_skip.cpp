@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input_skip.h"
+#include "engine/core/input/input_skip.h"
 #include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;

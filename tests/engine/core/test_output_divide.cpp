@@ -21,8 +21,8 @@
 #include <sys/statvfs.h>
 #include <vector>
 
-#include "engine/core/output_divide.h"
-#include "engine/core/output_write.h"
+#include "engine/core/output/output_divide.h"
+#include "engine/core/output/output_write.h"
 #include "output_test_support.h"
 #include "platform/fileio.h"
 #include "platform/msgpump.h"

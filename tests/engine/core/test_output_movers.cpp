@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/context/sort_slot.h"
-#include "engine/core/output_movers.h"
+#include "engine/core/output/output_movers.h"
 #include "output_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/output_rebuild_writers.h"
-#include "engine/core/output_write.h"
+#include "engine/core/output/output_rebuild_writers.h"
+#include "engine/core/output/output_write.h"
 #include "output_test_support.h"
 
 namespace {

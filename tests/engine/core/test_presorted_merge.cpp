@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/context/request_codes.h"
-#include "engine/core/presorted_internal.h"
-#include "engine/core/presorted_merge.h"
+#include "engine/core/presorted/presorted_internal.h"
+#include "engine/core/presorted/presorted_merge.h"
 #include "sort_test_support.h"
 
 namespace {

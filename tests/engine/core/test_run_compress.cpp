@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/run_compress.h"
+#include "engine/core/workfiles/run_compress.h"
 #include "runs_test_support.h"
 
 namespace {

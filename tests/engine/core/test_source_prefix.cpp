@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/key_prefix.h"
-#include "engine/core/put_record.h"
-#include "engine/core/source_prefix.h"
+#include "engine/core/rungen/key_prefix.h"
+#include "engine/core/output/put_record.h"
+#include "engine/core/rungen/source_prefix.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/keys_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/context/request_codes.h"
-#include "engine/core/text_field_check.h"
+#include "engine/core/input/text_field_check.h"
 #include "engine/keys/keys_test_support.h"
 
 using keytest::Bytes;

@@ -1,5 +1,5 @@
-// Work-file transfers on the helper thread (work_io.h): what a caller sees
-// of a queued transfer is what it saw when the transfer was done in place.
+// Work-file transfers on the executor (work_io.h): what a caller sees of a
+// queued transfer is what it saw when the transfer was done in place.
 //   - A write that fails fails its block with one message; the writes
 //     queued after it are not done and their blocks fail without a
 //     message of their own, as a caller that stopped at the first failure
@@ -9,13 +9,14 @@
 //     kzr0rcmp to refuse with its message.
 //   - Run blocks are compressed by the helper just before their write and
 //     read back to the same records.
-//   - A block the merge reads is read once: its place is given back to
-//     the file system (in pieces of 2 MB, and always before the next
-//     write), and a block written there later reads back whole.
-//   - Reads may be done side by side (the caller's thread does one while
-//     it waits), but a read that fails still makes the reads queued after
-//     it count as not done, and no transfer ever runs beside a write.
+//   - A read leaves the file as it was (its size and its allocated blocks):
+//     a block the merge writes back into a place it consumed reads back
+//     whole.
+//   - Transfers run one at a time, in the order queued, and a read that
+//     fails makes the reads queued after it count as not done.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,14 +26,15 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/run_compress.h"
-#include "engine/core/runs_internal.h"
-#include "engine/core/work_blocks.h"
-#include "engine/core/work_files.h"
-#include "engine/core/work_io.h"
+#include "engine/core/workfiles/run_compress.h"
+#include "engine/core/workfiles/runs_internal.h"
+#include "engine/core/workfiles/work_blocks.h"
+#include "engine/core/workfiles/work_files.h"
+#include "engine/core/workfiles/work_io.h"
 #include "platform/fileio.h"
 #include "runs_test_support.h"
 #include "support/work_file_name.h"
@@ -210,29 +212,29 @@ std::vector<RunBlockDescriptor*> write_blocks(SortContext* ctx, const std::vecto
 }
 
 // Reads the block `from` describes into `reader` as the merge reads a data
-// block (consuming its place or not); the bytes read.
-std::vector<uint8_t> read_block(SortContext* ctx, RunBlockDescriptor* reader, const RunBlockDescriptor* from,
-                                bool consumed) {
+// block; the bytes read.
+std::vector<uint8_t> read_block(SortContext* ctx, RunBlockDescriptor* reader, const RunBlockDescriptor* from) {
   reader->work_file = from->work_file;
   reader->position = from->position;
   reader->byte_count = from->byte_count;
   reader->state = BLOCK_READ;
-  EXPECT_EQ(read_data_block_queued(ctx, reader, consumed), 0);
+  EXPECT_EQ(read_data_block_queued(ctx, reader), 0);
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, reader);
   EXPECT_EQ(reader->status, 0);
   return std::vector<uint8_t>(reader->data_start, reader->data_start + from->byte_count);
 }
 
-bool reads_as_zeros(const std::string& on_disk, const RunBlockDescriptor* block) {
-  return on_disk.substr(block->position, block->byte_count) == std::string(block->byte_count, '\0');
+// The file's size and the 512-byte blocks it holds on its device.
+std::pair<off_t, blkcnt_t> size_and_allocation(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_size, st.st_blocks};
 }
 
 // The merge reads each block once and may write a block back into a place
-// it consumed. A consumed place is given back to the file system (it reads
-// as zeros, the file keeps its size) at the latest before the next write
-// starts, so a block written there reads back whole; a read that does not
-// consume its place leaves the bytes there.
-TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
+// it consumed: the reads change nothing of the file, and the block written
+// back reads back whole.
+TEST_F(WorkIoTest, AReadLeavesTheFileAsItWas) {
   PlainWork work(256, 6);  // blocks of 4 KB: whole file-system blocks
   ASSERT_TRUE(work.prepared);
   SortContext* ctx = work.ctx;
@@ -242,69 +244,40 @@ TEST_F(WorkIoTest, AConsumedPlaceIsGivenBackBeforeTheNextWrite) {
   const std::vector<RunBlockDescriptor*> written = write_blocks(ctx, {first, second});
   ASSERT_EQ(written.size(), 2u);
   const std::string path = work_file_name(written[0]->work_file);
+  const auto before = size_and_allocation(path);
   RunBlockDescriptor* reader = kzr0gbuf(ctx);
   ASSERT_NE(reader, nullptr);
 
-  EXPECT_EQ(read_block(ctx, reader, written[1], false), second);
-  EXPECT_EQ(read_block(ctx, reader, written[0], true), first);
-  // A further block at the end of the file: the consumed place goes first.
-  const auto size = std::filesystem::file_size(path);
-  ASSERT_EQ(write_blocks(ctx, {first}).size(), 1u);
+  EXPECT_EQ(read_block(ctx, reader, written[1]), second);
+  EXPECT_EQ(read_block(ctx, reader, written[0]), first);
+  EXPECT_EQ(size_and_allocation(path), before);
   const std::string on_disk = testenv::read_file(path);
-  EXPECT_EQ(on_disk.size(), size + first.size());
-  EXPECT_TRUE(reads_as_zeros(on_disk, written[0]));
-  EXPECT_EQ(on_disk.compare(written[1]->position, second.size(), std::string(second.begin(), second.end())), 0);
+  EXPECT_EQ(on_disk.compare(written[0]->position, first.size(), std::string(first.begin(), first.end())), 0);
 
-  // The merge consumes the second block and writes a block back into its place.
-  EXPECT_EQ(read_block(ctx, reader, written[1], true), second);
+  // The merge writes a block back into the place it consumed.
   RunBlockDescriptor* back = written[1];
   std::memcpy(back->data_start, first.data(), first.size());
   ASSERT_EQ(write_block_queued(ctx, back), 0);
   take_completed_block(ctx, TAKE_COMPLETED_GIVEN, back);
   ASSERT_EQ(back->status, 0);
-  EXPECT_EQ(read_block(ctx, reader, back, false), first);
-  work_io_end(ctx);
-}
-
-// A run's consumed places join up end to end and are given back in pieces
-// of 2 MB without waiting for a write; the rest stays until one comes.
-TEST_F(WorkIoTest, ConsumedPlacesAreGivenBackInLargePieces) {
-  PlainWork work(65536, 20);  // blocks of 1 MB
-  ASSERT_TRUE(work.prepared);
-  SortContext* ctx = work.ctx;
-  const std::vector<uint8_t> bytes = sample_block(65536);
-  const std::vector<RunBlockDescriptor*> places = write_blocks(ctx, std::vector<std::vector<uint8_t>>(17, bytes));
-  ASSERT_EQ(places.size(), 17u);
-  ASSERT_EQ(places[16]->position, 16u * bytes.size());  // one file, end to end
-  RunBlockDescriptor* reader = kzr0gbuf(ctx);
-  ASSERT_NE(reader, nullptr);
-  for (const RunBlockDescriptor* place : places) EXPECT_EQ(read_block(ctx, reader, place, true), bytes);
-  const std::string on_disk = testenv::read_file(work_file_name(places[0]->work_file));
-  EXPECT_EQ(on_disk.size(), 17u * bytes.size());
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(reads_as_zeros(on_disk, places[i])) << i;
-  EXPECT_FALSE(reads_as_zeros(on_disk, places[16]));
+  EXPECT_EQ(read_block(ctx, reader, back), first);
+  EXPECT_EQ(size_and_allocation(path), before);
   work_io_end(ctx);
 }
 
 // Reads of one descriptor fail with EIO at one position; every transfer
-// notes whether it ran beside a write (or a write beside anything), and
-// takes a little time so that transfers queued together meet.
+// notes whether it ran beside another, and takes a little time so that
+// transfers queued together would meet.
 struct WatchedTransfers {
   static inline int fd = -1;
   static inline off_t failing_read = -1;
-  static inline std::atomic<int> reads_running{0};
-  static inline std::atomic<int> writes_running{0};
+  static inline std::atomic<int> running{0};
   static inline std::atomic<int> clashes{0};
-  static void enter(bool write) {
-    if (write) {
-      if (writes_running.fetch_add(1) != 0 || reads_running.load() != 0) ++clashes;
-    } else {
-      reads_running.fetch_add(1);
-      if (writes_running.load() != 0) ++clashes;
-    }
+  static void enter(bool /*write*/) {
+    if (running.fetch_add(1) != 0) ++clashes;
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
-  static void leave(bool write) { (write ? writes_running : reads_running).fetch_sub(1); }
+  static void leave(bool /*write*/) { running.fetch_sub(1); }
   static ssize_t pwrite(int to, const void* buf, size_t n, off_t at) {
     if (to != fd) return file_ops_system()->pwrite(to, buf, n, at);
     enter(true);
@@ -414,7 +387,7 @@ TEST_F(OverlapTest, ReadsAfterAFailedReadCountAsNotDone) {
   work_io_end(ctx);
 }
 
-TEST_F(OverlapTest, NoTransferRunsBesideAWrite) {
+TEST_F(OverlapTest, TransfersRunOneAtATime) {
   ASSERT_NO_FATAL_FAILURE(prepare());
   std::vector<RunBlockDescriptor*> blocks = written_blocks(ctx, 3);
   ASSERT_EQ(blocks.size(), 3u);
@@ -427,8 +400,8 @@ TEST_F(OverlapTest, NoTransferRunsBesideAWrite) {
     readers.push_back(reader);
   }
 
-  // Rounds of reads with a write among them, each waited for at once, as
-  // the merge mixes its reads with the writes of blocks it gives back.
+  // Rounds of reads with a write among them, waited for together, as the
+  // merge mixes its reads with the writes of blocks it gives back.
   for (int round = 0; round < 6; ++round) {
     ASSERT_EQ(queue_read_of(ctx, readers[0], &places[0]), 0);
     ASSERT_EQ(queue_read_of(ctx, readers[1], &places[1]), 0);

@@ -16,7 +16,7 @@
 #include "engine/context/selection_table.h"
 #include "engine/context/sort_context.h"
 #include "engine/context/summation_table.h"
-#include "engine/core/field_split.h"
+#include "engine/core/input/field_split.h"
 #include "engine/keys/keys_test_support.h"
 #include "support/record_blocks.h"
 

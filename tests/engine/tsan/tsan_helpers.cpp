@@ -1,21 +1,27 @@
-// The request's helper threads, in whole requests through the engine's own
-// code and the build's native plug-in: the input read-ahead, the output
-// write-behind, the work-file transfers and the fault-in of a large sort
-// area. This program is the one the ThreadSanitizer stage of test.sh
-// builds and runs (label "tsan"); the normal build runs it with the others.
+// The request's helpers, in whole requests through the engine's own code
+// and the build's native plug-in: the input read-ahead, the output
+// write-behind, the work-file transfers with their expansion, and the
+// fault-in of a large sort area and of the merge's buffers. This program
+// is the one the ThreadSanitizer stage of test.sh builds and runs (label
+// "tsan"); the normal build runs it with the others.
 //
 // What a helper may never change: with helpers (eight processors) and
-// without (one processor, platform/cores.h's override) a request gives the
-// same output bytes and prints the same messages at the highest message
-// level, statistics included; a read or write that fails on a helper is
-// reported as it is without one; a cancel at any window message ends the
-// request at once and quietly; with one processor no helper of the
-// request's own starts. The same holds with the work files' next pages made
-// ahead from the first write (work_warm.h), which a run does only where its
-// writes are slow.
+// without (one processor, thread_budget_override) a request gives the same
+// output bytes and prints the same messages at the highest message level,
+// statistics included, every comparison made more than once (helpers meet
+// differently each time); a read or write that fails on a helper, with any
+// error, is reported as it is without one, and never as a full disk; a
+// cancel at any window message ends the request at once and quietly; under
+// a file-size limit a request with helpers ends as one without; with one
+// processor no helper of the request's own starts.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -25,13 +31,13 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/area_prefault.h"
-#include "engine/core/storage_prep.h"
-#include "engine/core/work_warm.h"
+#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/helpers/executor.h"
+#include "engine/core/rungen/storage_prep.h"
 #include "fault_support.h"
-#include "platform/cores.h"
 #include "platform/memory.h"
 #include "platform/msgpump.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -40,8 +46,8 @@ using namespace fault_test;
 // Processors the engine sees for the guard's life.
 class Cores {
  public:
-  explicit Cores(uint32_t n) { cores_usable_override(n); }
-  ~Cores() { cores_usable_override(0); }
+  explicit Cores(uint32_t n) { thread_budget_override(n); }
+  ~Cores() { thread_budget_override(0); }
 };
 
 // Threads of this process now.
@@ -87,13 +93,17 @@ struct Kind {
   bool fixed;          // fixed 100-byte records keyed on their first 8 bytes; else text lines, whole line
   uint32_t memory_kb;  // 0: the default (the sort stays in memory); small: work files and a merge
   bool two_inputs;
+  int lines;           // records of the input
 };
 
 const Kind kKinds[] = {
-    {"text through work files", false, 128, false},
-    {"text in memory", false, 0, false},
-    {"fixed records through work files", true, 128, false},
-    {"text of two files through work files", false, 160, true},
+    {"text through work files", false, 128, false, 6000},
+    {"text in memory", false, 0, false, 6000},
+    {"fixed records through work files", true, 128, false, 6000},
+    {"text of two files through work files", false, 160, true, 6000},
+    // Merge buffers of more than a page-making step (helpers fault them in
+    // together), and hundreds of blocks read and written side by side.
+    {"text through work files, large merge", false, 3072, false, 90000},
 };
 
 // Fixed 100-byte records (the last byte a line feed) with scrambled keys.
@@ -108,7 +118,7 @@ std::string fixed_records(int n, unsigned seed) {
 }
 
 void write_inputs(const Environment& env, const Kind& kind) {
-  const std::string text = kind.fixed ? fixed_records(6000, 3) : scrambled_lines(6000, 3);
+  const std::string text = kind.fixed ? fixed_records(kind.lines, 3) : scrambled_lines(kind.lines, 3);
   if (!kind.two_inputs) {
     testenv::write_file(env.file("in"), text);
     return;
@@ -182,18 +192,27 @@ Outcome run(const Kind& kind, uint32_t cores, const std::string& faults = "", in
   return o;
 }
 
+// Helpers meet differently from run to run: each comparison is made this
+// many times.
+constexpr int kRepeats = 3;
+
+void expect_same(const Outcome& helped, const Outcome& alone) {
+  EXPECT_EQ(helped.init, alone.init) << helped.printed;
+  EXPECT_EQ(helped.result_code, alone.result_code);
+  EXPECT_EQ(helped.term, alone.term);
+  EXPECT_EQ(helped.output, alone.output);
+  EXPECT_EQ(helped.printed, alone.printed);
+}
+
 TEST(Helpers, GiveTheSameBytesAndMessagesAsNone) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const Outcome alone = run(kind, 1);
-    const Outcome helped = run(kind, 8);
     ASSERT_EQ(alone.init, 0) << alone.printed;
-    EXPECT_EQ(helped.init, 0) << helped.printed;
-    EXPECT_EQ(helped.term, alone.term);
-    EXPECT_EQ(helped.output, alone.output);
-    EXPECT_EQ(helped.printed, alone.printed);
-    EXPECT_EQ(helped.pumps, alone.pumps);
-    EXPECT_NE(alone.printed.find("Number of output records is 6000."), std::string::npos) << alone.printed;
+    EXPECT_NE(alone.printed.find("Number of output records is " + std::to_string(kind.lines) + "."),
+              std::string::npos)
+        << alone.printed;
+    for (int i = 0; i < kRepeats; ++i) expect_same(run(kind, 8), alone);
   }
 }
 
@@ -208,8 +227,8 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
       {"write:/out:170000:ENOSPC", false},
       {"write:/work/:150000:ENOSPC", true},  // a work-file write: the merge has nowhere else to go
       // A work-file read of the merge, behind an output write. The failing
-      // read is named by a byte of the file: the helpers read side by side,
-      // so a count of bytes read would name a different read from run to run.
+      // read is named by a byte of the file, so that the same read fails
+      // however transfers and writes meet.
       {"readat:/work/:150000:EIO", true},
       {"readat:/work/:300000:EIO", true},
   };
@@ -217,45 +236,69 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
     for (const Rule& rule : rules) {
       SCOPED_TRACE(std::string(kind.name) + ", " + rule.text);
       const Outcome alone = run(kind, 1, rule.text);
-      const Outcome helped = run(kind, 8, rule.text);
       if (kind.memory_kb != 0 || !rule.needs_work_files) {
         EXPECT_EQ(alone.init, -1) << alone.printed;
       }
-      EXPECT_EQ(helped.init, alone.init);
-      EXPECT_EQ(helped.result_code, alone.result_code);
-      EXPECT_EQ(helped.term, alone.term);
-      EXPECT_EQ(helped.printed, alone.printed);
-      EXPECT_EQ(helped.pumps, alone.pumps);
+      for (int i = 0; i < kRepeats; ++i) expect_same(run(kind, 8, rule.text), alone);
     }
   }
 }
 
-// Every request of this guard's life makes its work files' pages ahead.
-class PagesAhead {
- public:
-  PagesAhead() { work_warm_force(true); }
-  ~PagesAhead() { work_warm_force(false); }
-};
+// Every transfer of a work file failing with an error that is no full disk:
+// the read or write message, never "Not enough temporary file space.", with
+// helpers as without.
+TEST(Helpers, ATransferErrorIsReportedAsAReadOrWriteError) {
+  const Kind& kind = kKinds[0];
+  struct Rule {
+    const char* text;
+    const char* message;  // the message expected
+  };
+  const Rule rules[] = {
+      {"write:/work/:0:EIO", "writing."}, {"write:/work/:0:EINVAL", "writing."}, {"write:/work/:0:EAGAIN", "writing."},
+      {"read:/work/:0:EIO", "reading."},  {"read:/work/:0:EINVAL", "reading."},  {"read:/work/:0:EAGAIN", "reading."},
+  };
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE(rule.text);
+    const Outcome alone = run(kind, 1, rule.text);
+    EXPECT_EQ(alone.init, -1);
+    EXPECT_NE(alone.printed.find("Error occurred during the file (<dir>/work/<work>.tmp) " + std::string(rule.message)),
+              std::string::npos)
+        << alone.printed;
+    EXPECT_EQ(alone.printed.find("Not enough temporary file space."), std::string::npos) << alone.printed;
+    for (int i = 0; i < kRepeats; ++i) expect_same(run(kind, 8, rule.text), alone);
+  }
+}
 
-TEST(Helpers, WorkFilePagesMadeAheadChangeNothing) {
-  const char* const faults[] = {"", "write:/work/:150000:ENOSPC", "readat:/work/:150000:EIO"};
-  for (const Kind& kind : kKinds) {
-    if (kind.memory_kb == 0) continue;
-    for (const char* rule : faults) {
-      SCOPED_TRACE(std::string(kind.name) + ", faults: " + rule);
-      const Outcome alone = run(kind, 1, rule);
-      Outcome ahead;
-      {
-        PagesAhead on;
-        ahead = run(kind, 8, rule);
-      }
-      EXPECT_EQ(ahead.init, alone.init) << ahead.printed;
-      EXPECT_EQ(ahead.result_code, alone.result_code);
-      EXPECT_EQ(ahead.term, alone.term);
-      EXPECT_EQ(ahead.output, alone.output);
-      EXPECT_EQ(ahead.printed, alone.printed);
-      EXPECT_EQ(ahead.pumps, alone.pumps);
+// A request under a file-size limit a little above the largest file it
+// writes, in a child process (the limit is the process's): it ends as the
+// run without helpers ends, never by SIGXFSZ.
+TEST(Helpers, AFileSizeLimitEndsTheRequestAsWithoutHelpers) {
+  const Kind& kind = kKinds[4];
+  const Outcome alone = run(kind, 1);
+  ASSERT_EQ(alone.init, 0) << alone.printed;
+  // The largest file: the output or a work file (its size is a statistic).
+  uint64_t largest = alone.output.size();
+  const std::regex work_size("Size of temporary file for .* is ([0-9]+) bytes");
+  for (std::sregex_iterator m(alone.printed.begin(), alone.printed.end(), work_size), end; m != end; ++m) {
+    largest = std::max<uint64_t>(largest, std::stoull((*m)[1].str()));
+  }
+  ASSERT_GT(largest, alone.output.size()) << "no work file: the limit would not be near one";
+  const rlim_t limit = largest + (256u << 10);
+  for (uint32_t cores : {1u, 8u}) {
+    SCOPED_TRACE(std::to_string(cores) + " processors");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      const rlimit fsize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(3);
+      const Outcome limited = run(kind, cores);
+      _exit(limited.init == 0 && limited.output == alone.output ? 0 : 2);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed by the file-size limit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 }
 
@@ -281,9 +324,12 @@ TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
   const Kind& kind = kKinds[0];
   run(kind, 1);  // whatever the process starts once (a sanitizer's own thread) is there now
   const int before = thread_count();
-  // The work-file transfers keep their one helper; nothing else starts.
-  EXPECT_LE(run(kind, 1).most_threads, before + 1);
-  EXPECT_GT(run(kind, 8).most_threads, before + 1);
+  EXPECT_EQ(run(kind, 1).most_threads, before);
+  // Two processors: one helper (and, under a sanitizer, its own thread,
+  // started with the first thread of the process); eight: kMostHelpers.
+  const int two = run(kind, 2).most_threads;
+  EXPECT_GE(two, before + 1);
+  EXPECT_EQ(run(kind, 8).most_threads - two, static_cast<int>(kMostHelpers) - 1);
 }
 
 // The fault-in of a large sort area: the input phase writes the slots it
@@ -295,7 +341,7 @@ TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
     SortContext ctx{};
     ctx.sort_record_length = 120;
     const uint64_t stride = sort_slot_stride(&ctx);
-    ctx.slot_count = static_cast<uint32_t>((66ull << 20) / stride);  // just above the smallest area helped
+    ctx.slot_count = static_cast<uint32_t>((66ull << 20) / stride);  // more than a window of steps
     const uint64_t area_bytes = uint64_t{ctx.slot_count} * stride;
     const uint64_t entry_bytes = uint64_t{ctx.slot_count} * sizeof(SortKeyEntry);
     ctx.sort_area = static_cast<SortSlot*>(mem_chunk_get(area_bytes));
@@ -314,6 +360,7 @@ TEST(Helpers, TheAreaFaultInRunsBesideTheSlotsBeingFilled) {
     }
     area_prefault_end(&ctx);
     EXPECT_EQ(ctx.area_prefault, nullptr);
+    exec_end(&ctx);
     for (uint64_t i = 0; i < area_bytes; i += 65521) ASSERT_EQ(bytes[i], 0x5A) << i;
     mem_chunk_put(ctx.sort_area, area_bytes);
     mem_chunk_put(ctx.slot_keys, entry_bytes);

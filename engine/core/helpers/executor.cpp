@@ -1,0 +1,296 @@
+// The request's executor: see executor.h for what a job may do and what
+// the request sees of it.
+//
+// One lock guards the queue (a list of jobs in posting order), the job
+// states and the lane flags. A helper takes the first queued job whose
+// lane is free, runs it with the lock released, marks it done and, when
+// the request's thread sleeps, wakes it. The request's thread waiting for
+// a job takes it itself when it is still queued and its lane is free (the
+// lane's earlier jobs first): under load a helper may wait milliseconds for
+// a processor, and a job it has not begun is done sooner in place. Nothing
+// polls: a helper with nothing to do sleeps until a post wakes it (one
+// helper per post, and only when one sleeps), and the request's thread
+// sleeps at most kPumpNs between window messages.
+//
+// Example: the transfer lane holds reads R1, R2, R3, a helper runs R1; the
+// merge waits for R2. R2 is queued but the lane is busy, so the request's
+// thread sleeps; R1 ends, the helper takes R2. Had every helper been
+// without a processor, the request's thread would have found R1 queued
+// with its lane free and run R1, then R2, itself.
+#include "engine/core/helpers/executor.h"
+
+#include <new>
+
+#include "engine/context/sort_context.h"
+#include "platform/msgpump.h"
+#include "platform/sysinfo.h"
+#include "platform/threads.h"
+
+namespace {
+
+constexpr uint32_t kDeferred = 64;  // counts kept while an outcome is open; one more takes it over first
+
+}  // namespace
+
+struct Executor {
+  ThreadLock lock;
+  ThreadSignal work_ready;                // helpers sleep here: a job was posted, or the end asked for
+  ThreadSignal job_done;                  // the request's thread sleeps here: a job finished
+  PlatformThread* threads[kMostHelpers];  // the helpers
+  uint32_t thread_count = 0;              // helpers started
+  uint32_t idle = 0;                      // helpers asleep on work_ready
+  bool stop = false;                      // helpers end once the queue is empty
+  const HelperJob* awaited = nullptr;     // the job the request's thread sleeps for on job_done
+  HelperJob* head = nullptr;              // queued jobs, in posting order
+  HelperJob* tail = nullptr;              // the last of them
+  bool lane_busy[kLaneCount] = {};        // a job of the lane is running (LANE_ANY: unused)
+  // the open outcome (executor.h), the request's thread's own
+  HelperJob* outcome_job = nullptr;       // its job; null: none open
+  int (*outcome_after)(void*, bool) = nullptr;
+  void* outcome_arg = nullptr;
+  uint32_t outcome_last = 0;              // number of the outcome opened last (the open one, if any)
+  uint32_t outcome_failed = 0;            // number of the outcome that ended the request, 0: none
+  struct Deferred {
+    void (*fn)(void*);
+    void* arg;
+  } deferred[kDeferred];                  // counts waiting for the outcome
+  uint32_t deferred_count = 0;
+
+  // (under the lock) The job may start now.
+  bool runnable(const HelperJob* job) const { return job->lane == LANE_ANY || !lane_busy[job->lane]; }
+
+  // (under the lock) The first queued job that may start, or null; with
+  // `after`, the first one after it.
+  HelperJob* first_runnable(const HelperJob* after = nullptr) const {
+    for (HelperJob* j = after != nullptr ? after->next : head; j != nullptr; j = j->next) {
+      if (runnable(j)) return j;
+    }
+    return nullptr;
+  }
+
+  // (under the lock) Takes a queued job out of the queue.
+  void unlink(HelperJob* job) {
+    HelperJob* before = nullptr;
+    for (HelperJob* j = head; j != nullptr; before = j, j = j->next) {
+      if (j != job) continue;
+      (before != nullptr ? before->next : head) = j->next;
+      if (tail == j) tail = before;
+      j->next = nullptr;
+      return;
+    }
+  }
+
+  // (under the lock) Runs a job taken out of the queue, the lock released
+  // meanwhile. Wakes only who has something to do: the request's thread
+  // when this was its job, or its job may now be run by it; one more
+  // helper when two jobs may start (the calling thread takes one).
+  void run(HelperJob* job) {
+    job->state = JOB_RUNNING;
+    if (job->lane != LANE_ANY) lane_busy[job->lane] = true;
+    lock.unlock();
+    job->work(job->arg);
+    lock.lock();
+    job->state = JOB_DONE;
+    if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
+    if (awaited != nullptr && (awaited == job || own_turn(awaited) != nullptr)) job_done.wake_one();
+    if (idle > 0) {
+      const HelperJob* next = first_runnable();
+      if (next != nullptr && first_runnable(next) != nullptr) work_ready.wake_one();
+    }
+  }
+
+  // (under the lock) The job the request's thread, waiting for `job`, may
+  // run itself: `job` when it may start, or its lane's first queued job.
+  HelperJob* own_turn(const HelperJob* job) const {
+    if (job->state != JOB_QUEUED) return nullptr;
+    if (job->lane == LANE_ANY) return const_cast<HelperJob*>(job);
+    if (lane_busy[job->lane]) return nullptr;
+    for (HelperJob* j = head; j != nullptr; j = j->next) {
+      if (j->lane == job->lane) return j;
+    }
+    return nullptr;
+  }
+
+  void helper_main() {
+    ThreadLockHeld held(lock);
+    for (;;) {
+      HelperJob* job = first_runnable();
+      if (job != nullptr) {
+        unlink(job);
+        run(job);
+        continue;
+      }
+      if (stop) return;
+      ++idle;
+      work_ready.wait(lock);
+      --idle;
+    }
+  }
+};
+
+namespace {
+
+void helper_entry(void* arg) { static_cast<Executor*>(arg)->helper_main(); }
+
+Executor* executor_of(SortContext* ctx) {
+  if (ctx->executor != nullptr) return ctx->executor;
+  auto* ex = new (std::nothrow) Executor();
+  if (ex == nullptr) return nullptr;
+  const uint32_t budget = thread_budget();
+  const uint32_t wanted = budget - 1 < kMostHelpers ? budget - 1 : kMostHelpers;
+  for (; ex->thread_count < wanted; ++ex->thread_count) {
+    PlatformThread* t = thread_start(helper_entry, ex);
+    if (t == nullptr) break;  // fewer helpers; with none every job is done at once
+    ex->threads[ex->thread_count] = t;
+  }
+  ctx->executor = ex;
+  return ex;
+}
+
+// (under ex->lock) Waits until `job` is done, running it (or its lane's
+// earlier jobs) when nobody has started it; `own` false: never runs one.
+// Pumps as executor.h says; true when a cancel was seen.
+bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
+  bool cancelled = false;
+  uint64_t last_pump = clock_monotonic_ns();
+  while (job->state == JOB_QUEUED || job->state == JOB_RUNNING) {
+    HelperJob* mine = own ? ex->own_turn(job) : nullptr;
+    if (mine != nullptr) {
+      ex->unlink(mine);
+      ex->run(mine);
+      continue;
+    }
+    const uint64_t now = clock_monotonic_ns();
+    const uint64_t since = now - last_pump;
+    if (since < kPumpNs) {
+      ex->awaited = job;
+      ex->job_done.wait_for(ex->lock, kPumpNs - since);
+      ex->awaited = nullptr;
+      continue;
+    }
+    last_pump = now;
+    if (ctx->cancel_requested == 1) continue;  // after a cancel: no more window messages
+    ex->lock.unlock();
+    if (msgpump_once() == 1 && ctx->cancel_requested == 1) cancelled = true;
+    ex->lock.lock();
+  }
+  return cancelled;
+}
+
+}  // namespace
+
+uint32_t exec_helpers(SortContext* ctx) {
+  Executor* ex = executor_of(ctx);
+  return ex != nullptr ? ex->thread_count : 0;
+}
+
+void exec_post(SortContext* ctx, HelperJob* job) {
+  Executor* ex = executor_of(ctx);
+  job->next = nullptr;
+  if (ex == nullptr || ex->thread_count == 0) {
+    job->state = JOB_RUNNING;
+    job->work(job->arg);
+    job->state = JOB_DONE;
+    return;
+  }
+  bool wake = false;
+  {
+    ThreadLockHeld held(ex->lock);
+    job->state = JOB_QUEUED;
+    (ex->tail != nullptr ? ex->tail->next : ex->head) = job;
+    ex->tail = job;
+    wake = ex->idle > 0 && ex->runnable(job);
+  }
+  if (wake) ex->work_ready.wake_one();  // outside the lock: the helper need not wait for it
+}
+
+int exec_wait(SortContext* ctx, HelperJob* job) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return 0;
+  ThreadLockHeld held(ex->lock);
+  return wait_done(ctx, ex, job, true) ? 1 : 0;
+}
+
+bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return job->state != JOB_QUEUED && job->state != JOB_RUNNING;
+  ThreadLockHeld held(ex->lock);
+  return job->state != JOB_QUEUED && job->state != JOB_RUNNING;
+}
+
+bool exec_withdraw(SortContext* ctx, HelperJob* job) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return false;
+  ThreadLockHeld held(ex->lock);
+  if (job->state == JOB_QUEUED) {
+    ex->unlink(job);
+    job->state = JOB_IDLE;
+    return true;
+  }
+  wait_done(ctx, ex, job, false);
+  return false;
+}
+
+void exec_open_outcome(SortContext* ctx, HelperJob* job, int (*after)(void* arg, bool cancelled), void* arg) {
+  Executor* ex = executor_of(ctx);
+  ex->outcome_job = job;
+  ex->outcome_after = after;
+  ex->outcome_arg = arg;
+  ++ex->outcome_last;
+  ex->outcome_failed = 0;
+}
+
+int exec_fence(SortContext* ctx) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return 0;
+  if (ex->outcome_failed != 0) return -1;
+  HelperJob* job = ex->outcome_job;
+  if (job == nullptr) return 0;
+  ex->outcome_job = nullptr;
+  const bool cancelled = exec_wait(ctx, job) != 0;
+  const int result = ex->outcome_after(ex->outcome_arg, cancelled);
+  const uint32_t n = ex->deferred_count;
+  ex->deferred_count = 0;
+  if (result != 0) {
+    ex->outcome_failed = ex->outcome_last;
+    return result;
+  }
+  for (uint32_t i = 0; i < n; ++i) ex->deferred[i].fn(ex->deferred[i].arg);
+  return 0;
+}
+
+uint32_t exec_outcome_number(const SortContext* ctx) {
+  const Executor* ex = ctx->executor;
+  return ex != nullptr && ex->outcome_job != nullptr ? ex->outcome_last : 0;
+}
+
+bool exec_outcome_failed(const SortContext* ctx, uint32_t number) {
+  return number != 0 && ctx->executor != nullptr && ctx->executor->outcome_failed == number;
+}
+
+void exec_defer(SortContext* ctx, uint32_t number, void (*fn)(void* arg), void* arg) {
+  if (exec_outcome_failed(ctx, number)) return;  // the job never was
+  Executor* ex = ctx->executor;
+  if (number == 0 || ex == nullptr || ex->outcome_job == nullptr || number != ex->outcome_last) {
+    fn(arg);
+    return;
+  }
+  if (ex->deferred_count == kDeferred) {
+    if (exec_fence(ctx) == 0) fn(arg);
+    return;
+  }
+  ex->deferred[ex->deferred_count++] = {fn, arg};
+}
+
+void exec_end(SortContext* ctx) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return;
+  {
+    ThreadLockHeld held(ex->lock);
+    ex->stop = true;
+    ex->work_ready.wake_all();
+  }
+  for (uint32_t i = 0; i < ex->thread_count; ++i) thread_join(ex->threads[i]);
+  ctx->executor = nullptr;
+  delete ex;
+}

@@ -1,0 +1,226 @@
+// The output files of the sort, copy and merge drivers, taken and closed
+// one way for all three.
+//
+// No kzr routine lives here; the pieces, in the order a driver uses them:
+//   take_stdout_output / write_stdout_mark - standard output as the output;
+//              the copy and the merge then write the byte-order mark of
+//              text in UTF-16 or UTF-8 at once (FF FE, FE FF, EF BB BF);
+//   open_output_files - every group's current file opened by its plug-in;
+//   decide_output_bom - at the first read: the outputs get the code set's
+//              mark when the input had one (DRAVO_UNICODEBOM follows the
+//              input);
+//   write_to_output_groups - one buffer to every group's block writer;
+//   close_output_files, close_output_file, empty_unreached_outputs - the
+//              end: the current files closed, and the listed files the
+//              output never reached emptied when they exist. The last of
+//              these closes of a group carries group_end, on which a
+//              plug-in that kept the group's closed files unnamed names
+//              them all; so a failure of that close (message 34, result
+//              210) fails the run, also where it empties a listed file.
+//   open_input_file - an input file of the sort or the copy: standard
+//              input, or opened by its group's plug-in;
+//   plugin_file_name, report_plugin_failure - the name and the message of
+//              a failed plug-in call (open 32 with result 208, read 35 with
+//              200, close 34 with 210, the plug-in's own error text);
+//   report_full_device_cause - after a failed write or close: message 81
+//              at level 3 when the plug-in's answer shows a full device.
+//   failure_is_cancel - a failure that a cancel brought gets no message.
+#include "engine/core/output/output_files.h"
+
+#include <cstring>
+
+#include "common/msg.h"
+#include "common/msgnum.h"
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "platform/fileio.h"
+#include "platform/msgpump.h"
+
+namespace {
+
+constexpr int32_t kStdinHandle = 0;
+constexpr int32_t kStdoutHandle = 1;
+
+uint8_t bom_kind_for(uint8_t code_set) {
+  switch (code_set) {
+    case CODESET_UCS2_LE: return BOM_UCS2_LE;
+    case CODESET_UCS2_BE: return BOM_UCS2_BE;
+    case CODESET_UTF8: return BOM_UTF8;
+    default: return BOM_NONE;
+  }
+}
+
+// The texts with which plug-ins report a full device: the system error
+// number (Micro Focus) and the COBOL file status.
+constexpr char kDiskFullNumber[] = "112";
+constexpr char kCobolDiskFullStatus[] = "0x34";
+
+bool same_text(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file) {
+  const PluginStatusBlock* status = group->status;
+  if (status == nullptr) return;
+  bool full = false;
+  switch (status->type_code) {
+    case FS_TYPE_MF_SEQUENTIAL:
+    case FS_TYPE_MF_INDEXED:
+    case FS_TYPE_MF_RELATIVE:
+      full = (file != nullptr && file->disk_full == 1) || same_text(status->error_text, kDiskFullNumber);
+      break;
+    case FS_TYPE_COBOL_INDEXED:
+    case FS_TYPE_COBOL_RELATIVE:
+    case FS_TYPE_COBOL_SEQUENTIAL:
+      full = same_text(status->error_text, kCobolDiskFullStatus);
+      break;
+    default:
+      break;  // the native plug-in's own text says "DISK_FULL"
+  }
+  if (full) msg_put(ctx, 0, MSG_NO_SPACE, MSGLEVEL_SUMMARY);
+}
+
+const char* plugin_file_name(const FileControlBlock* file, const char* standard) {
+  if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
+  return file->path;
+}
+
+bool failure_is_cancel(SortContext* ctx) {
+  msgpump_once();
+  return ctx->cancel_requested == 1;
+}
+
+void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
+                           bool keep_detail) {
+  if (failure_is_cancel(ctx)) return;
+  const PluginStatusBlock* status = group->status;
+  if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
+  msg_put(ctx, result, msgno, MSGLEVEL_ERROR, name, status != nullptr ? status->error_text : "");
+}
+
+void decide_output_bom(SortContext* ctx, const FileControlBlock* file, bool keep_stdout) {
+  if (ctx->unicode_bom != UBOM_PENDING) return;
+  if (file->input_bom_found != 1) {
+    ctx->unicode_bom = UBOM_OUTPUTS_NONE;
+    return;
+  }
+  ctx->unicode_bom = UBOM_OUTPUTS_GET;
+  const uint8_t kind = bom_kind_for(ctx->attributes.code_set);
+  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
+    for (FileControlBlock* f = g->file_list != nullptr ? g->file_list : g->file; f != nullptr; f = f->next) {
+      if (keep_stdout && f->std_stream == STD_STREAM_OUTPUT) continue;
+      f->output_bom_kind = kind;
+    }
+  }
+}
+
+int open_input_file(SortContext* ctx, FileGroup* group, FileControlBlock* file) {
+  if (ctx->input_from_stdin == 1) {
+    file->handle = kStdinHandle;
+    file->std_stream = STD_STREAM_INPUT;
+    return 0;
+  }
+  if (group->entries->kzrfopen(&ctx->attributes, group, file, group->status) < 0) {
+    report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(file, "stdin"), group, true);
+    return -1;
+  }
+  return 0;
+}
+
+void take_stdout_output(SortContext* ctx) {
+  FileControlBlock* file = ctx->output_group->file;
+  file->handle = kStdoutHandle;
+  file->std_stream = STD_STREAM_OUTPUT;
+}
+
+int64_t write_stdout_mark(SortContext* ctx) {
+  if (ctx->attributes.record_form != RECORD_FORM_TEXT) return 0;
+  static const uint8_t kLe[] = {0xFF, 0xFE};
+  static const uint8_t kBe[] = {0xFE, 0xFF};
+  static const uint8_t kUtf8[] = {0xEF, 0xBB, 0xBF};
+  const uint8_t* mark;
+  size_t length;
+  switch (ctx->attributes.code_set) {
+    case CODESET_UCS2_LE: mark = kLe, length = 2; break;
+    case CODESET_UCS2_BE: mark = kBe, length = 2; break;
+    case CODESET_UTF8: mark = kUtf8, length = 3; break;
+    default: return 0;
+  }
+  if (file_write_full(kStdoutHandle, mark, length, nullptr) < 0) {
+    if (failure_is_cancel(ctx)) return -1;
+    msg_put(ctx, RC_WRITE_FAILED, MSG_FILE_WRITE, MSGLEVEL_ERROR, "stdout",
+            length == 2 ? "writing UCS2 control code" : "writing UTF8 control code");
+    return -1;
+  }
+  return static_cast<int64_t>(length);
+}
+
+int open_output_files(SortContext* ctx) {
+  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
+    if (g->entries->kzrfopen(&ctx->attributes, g, g->file, g->status) < 0) {
+      report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(g->file, "stdout"), g, true);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int write_to_output_groups(SortContext* ctx, RunBlockDescriptor* block, uint32_t records, uint64_t bytes) {
+  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
+    block->record_count = records;
+    block->output_group = g;
+    if (g->write_block(ctx, &ctx->attributes, g, block, static_cast<uint32_t>(bytes)) == -1) return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+// No file after `file` in its list exists: the end of the run closes no
+// further file of the group.
+bool last_to_close(const FileControlBlock* file) {
+  for (const FileControlBlock* f = file->next; f != nullptr; f = f->next) {
+    if (f->not_found == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int close_output_file(SortContext* ctx, FileGroup* group, const char* name) {
+  if (group->file->std_stream == STD_STREAM_NONE) group->file->group_end = last_to_close(group->file) ? 1 : 0;
+  if (group->entries->kzrfclose(&ctx->attributes, group->file, group->status, &group->info) < 0) {
+    report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, name, group, false);
+    report_full_device_cause(ctx, group, group->file);
+    return -1;
+  }
+  return 0;
+}
+
+int empty_unreached_outputs(SortContext* ctx, FileGroup* group) {
+  PluginAttributes* attr = &ctx->attributes;
+  for (FileControlBlock* f = group->file->next; f != nullptr; f = f->next) {
+    if (f->not_found != 0) continue;
+    if (group->entries->kzrfopen(attr, group, f, group->status) < 0) {
+      report_plugin_failure(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, plugin_file_name(f, "stdout"), group, false);
+      return -1;
+    }
+    f->group_end = last_to_close(f) ? 1 : 0;
+    if (group->entries->kzrfclose(attr, f, group->status, &group->info) < 0) {
+      report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(f, "stdout"), group, false);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int close_output_files(SortContext* ctx) {
+  if (ctx->output_to_stdout == 1) return close_output_file(ctx, ctx->output_group, "stdout");
+  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
+    if (close_output_file(ctx, g, plugin_file_name(g->file, "stdout")) != 0) return -1;
+  }
+  for (FileGroup* g = ctx->output_group; g != nullptr; g = g->next) {
+    if (empty_unreached_outputs(ctx, g) != 0) return -1;
+  }
+  return 0;
+}

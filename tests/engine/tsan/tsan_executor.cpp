@@ -1,0 +1,220 @@
+// The request's executor on its own (engine/core/helpers/executor.h): lane
+// order, a job nobody has begun run by the waiter, withdrawal, the window
+// messages of a long wait and a cancel seen there, the open outcome with
+// its deferred counts, and no thread at all with a budget of one. Part of
+// the ThreadSanitizer stage: a job that ran beside another of its lane, or
+// a count made on a helper, would show there as a race.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
+
+#include "engine/context/sort_context.h"
+#include "engine/core/helpers/executor.h"
+#include "platform/msgpump.h"
+#include "platform/threads.h"
+
+namespace {
+
+class Budget {
+ public:
+  explicit Budget(uint32_t n) { thread_budget_override(n); }
+  ~Budget() { thread_budget_override(0); }
+};
+
+// A context with just what the executor reads; ended with the guard.
+struct Request {
+  SortContext ctx{};
+  ~Request() { exec_end(&ctx); }
+};
+
+// A job that records which thread ran it and in which turn.
+struct Step {
+  HelperJob job{};
+  std::vector<int>* order = nullptr;  // appended to without a lock: the lane keeps jobs apart
+  int index = 0;
+  pthread_t ran_on{};
+  std::atomic<bool>* hold = nullptr;  // while set, the job waits (a helper kept busy)
+  std::atomic<bool> started{false};   // the job has begun
+};
+
+void step_work(void* arg) {
+  auto* s = static_cast<Step*>(arg);
+  s->started = true;
+  while (s->hold != nullptr && s->hold->load()) usleep(200);
+  s->ran_on = pthread_self();
+  if (s->order != nullptr) s->order->push_back(s->index);
+}
+
+void set_up(Step* s, uint8_t lane) {
+  s->job.work = step_work;
+  s->job.arg = s;
+  s->job.lane = lane;
+}
+
+TEST(Executor, RunsALanesJobsOneAtATimeInPostingOrder) {
+  Budget four(4);
+  Request r;
+  ASSERT_EQ(exec_helpers(&r.ctx), 3u);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<int> order;
+    Step steps[12];
+    for (int i = 0; i < 12; ++i) {
+      steps[i].order = &order;
+      steps[i].index = i;
+      set_up(&steps[i], LANE_TRANSFER);
+      exec_post(&r.ctx, &steps[i].job);
+    }
+    // Waiting for a middle one first: the lane's earlier jobs still come first.
+    exec_wait(&r.ctx, &steps[6].job);
+    for (Step& s : steps) exec_wait(&r.ctx, &s.job);
+    ASSERT_EQ(order.size(), 12u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(order[i], i);
+  }
+}
+
+TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
+  Budget two(2);  // one helper
+  Request r;
+  ASSERT_EQ(exec_helpers(&r.ctx), 1u);
+  std::atomic<bool> hold{true};
+  Step busy;
+  busy.hold = &hold;
+  set_up(&busy, LANE_ANY);
+  exec_post(&r.ctx, &busy.job);
+  while (!busy.started) usleep(100);  // the helper has it
+  Step waited;
+  set_up(&waited, LANE_ANY);
+  exec_post(&r.ctx, &waited.job);
+  EXPECT_EQ(exec_wait(&r.ctx, &waited.job), 0);
+  EXPECT_TRUE(pthread_equal(waited.ran_on, pthread_self()));
+  Step dropped;
+  std::vector<int> order;
+  dropped.order = &order;
+  set_up(&dropped, LANE_ANY);
+  exec_post(&r.ctx, &dropped.job);
+  EXPECT_TRUE(exec_withdraw(&r.ctx, &dropped.job));
+  hold = false;
+  EXPECT_FALSE(exec_withdraw(&r.ctx, &busy.job));  // under way: waited for
+  EXPECT_FALSE(pthread_equal(busy.ran_on, pthread_self()));
+  EXPECT_TRUE(order.empty()) << "a withdrawn job ran";
+}
+
+// The window-message hook: counts calls, cancels at call `cancel_at`.
+struct Pump {
+  SortContext* ctx;
+  int calls = 0;
+  int cancel_at = 0;
+};
+
+int pump_hook(void* user) {
+  auto* p = static_cast<Pump*>(user);
+  if (++p->calls == p->cancel_at) p->ctx->cancel_requested = 1;
+  return 1;
+}
+
+TEST(Executor, AWaitPumpsWindowMessagesUntilACancel) {
+  Budget two(2);
+  Request r;
+  ASSERT_EQ(exec_helpers(&r.ctx), 1u);
+  for (int cancel_at : {0, 2}) {
+    SCOPED_TRACE(cancel_at);
+    r.ctx.cancel_requested = 0;
+    Pump pump{&r.ctx, 0, cancel_at};
+    msgpump_set(pump_hook, &pump);
+    std::atomic<bool> hold{true};
+    Step slow;
+    slow.hold = &hold;
+    set_up(&slow, LANE_ANY);
+    exec_post(&r.ctx, &slow.job);
+    while (!slow.started) usleep(100);
+    struct Release {
+      std::atomic<bool>* hold;
+      static void* later(void* arg) {
+        usleep(400 * 1000);  // eight pump periods
+        static_cast<Release*>(arg)->hold->store(false);
+        return nullptr;
+      }
+    } release{&hold};
+    pthread_t releaser;
+    ASSERT_EQ(pthread_create(&releaser, nullptr, Release::later, &release), 0);
+    const int cancelled = exec_wait(&r.ctx, &slow.job);
+    pthread_join(releaser, nullptr);
+    msgpump_set(nullptr, nullptr);
+    if (cancel_at == 0) {
+      EXPECT_EQ(cancelled, 0);
+      EXPECT_GE(pump.calls, 4);
+      EXPECT_LE(pump.calls, 9);
+    } else {
+      EXPECT_EQ(cancelled, 1);
+      EXPECT_EQ(pump.calls, 2) << "window messages went on after the cancel";
+    }
+  }
+}
+
+// The open outcome: its after-step and the counts kept meanwhile.
+struct Outcome {
+  int after_calls = 0;
+  int answer = 0;        // what the after-step answers
+  bool saw_cancel = false;
+};
+
+int after_step(void* arg, bool cancelled) {
+  auto* o = static_cast<Outcome*>(arg);
+  ++o->after_calls;
+  o->saw_cancel = cancelled;
+  return o->answer;
+}
+
+void count_one(void* arg) { ++*static_cast<int*>(arg); }
+
+TEST(Executor, CountsKeptForAnOpenOutcomeAreMadeAfterItOrDroppedWithIt) {
+  Budget four(4);
+  Request r;
+  for (int answer : {0, -1}) {
+    SCOPED_TRACE(answer);
+    Outcome o;
+    o.answer = answer;
+    Step write;
+    set_up(&write, LANE_ANY);
+    int before = 0;
+    int during = 0;
+    const uint32_t none = exec_outcome_number(&r.ctx);
+    EXPECT_EQ(none, 0u);
+    exec_post(&r.ctx, &write.job);
+    exec_open_outcome(&r.ctx, &write.job, after_step, &o);
+    const uint32_t number = exec_outcome_number(&r.ctx);
+    ASSERT_NE(number, 0u);
+    exec_defer(&r.ctx, none, count_one, &before);  // a job posted before the outcome: counted at once
+    EXPECT_EQ(before, 1);
+    for (int i = 0; i < 100; ++i) exec_defer(&r.ctx, number, count_one, &during);  // past the room kept
+    EXPECT_EQ(exec_fence(&r.ctx), answer);
+    EXPECT_EQ(exec_fence(&r.ctx), answer) << "a failed outcome keeps answering -1";
+    EXPECT_EQ(o.after_calls, 1);
+    EXPECT_FALSE(o.saw_cancel);
+    EXPECT_EQ(during, answer == 0 ? 100 : 0);
+    EXPECT_EQ(exec_outcome_failed(&r.ctx, number), answer != 0);
+    exec_defer(&r.ctx, number, count_one, &during);  // a count taken over later
+    EXPECT_EQ(during, answer == 0 ? 101 : 0);
+    EXPECT_EQ(exec_outcome_number(&r.ctx), 0u);
+  }
+}
+
+TEST(Executor, ABudgetOfOneStartsNoThreadAndRunsJobsWhenPosted) {
+  Budget one(1);
+  Request r;
+  EXPECT_EQ(exec_helpers(&r.ctx), 0u);
+  std::vector<int> order;
+  Step s;
+  s.order = &order;
+  set_up(&s, LANE_TRANSFER);
+  exec_post(&r.ctx, &s.job);
+  EXPECT_EQ(order.size(), 1u) << "not run when posted";
+  EXPECT_TRUE(pthread_equal(s.ran_on, pthread_self()));
+  EXPECT_EQ(exec_wait(&r.ctx, &s.job), 0);
+}
+
+}  // namespace
