@@ -5,12 +5,15 @@
 # test case in a process of its own; one program per folder rather than
 # per file spares the build two hundred links.
 #
-# Everything a test file defines lives in an anonymous namespace, so files
-# of one folder cannot collide. A file that replaces one of the library's
-# own routines with a definition of the same name (a recorder in place of
-# the work-file layer, say) would replace it for the whole program: such a
-# file is named in DVX_TEST_APART and gets a program of its own,
-# <folder>_<file>, with the same libraries.
+# Everything a test file defines lives in a namespace named after the
+# file, so files of one folder cannot collide, also where they are compiled
+# together (cmake/TestBatches.cmake). A file that replaces one of the
+# library's own routines with a definition of the same name (a recorder in
+# place of the work-file layer, say) would replace it for the whole
+# program: such a file is named in DVX_TEST_APART and gets a program of its
+# own, <folder>_<file>, with the same libraries. A file that must define
+# something else at global scope is named in DVX_TEST_UNBATCHED: it stays
+# in the folder's program, compiled alone.
 #
 # Files named in DVX_TEST_SHARED are taken in by other programs as well
 # (the same tests against other code): they are compiled once, into the
@@ -32,6 +35,7 @@ foreach(_src ${_dvx_tests})
   if(_name IN_LIST DVX_TEST_SHARED)
     list(APPEND _dvx_shared ${_src})
   elseif(_name IN_LIST DVX_TEST_APART)
+    set_property(GLOBAL APPEND PROPERTY DVX_TEST_FILES_ALONE ${_src})
     dvx_add_gtest(${_dvx_prefix}_${_name}
       SOURCES ${_src} ${_dvx_test_support}
       LIBS ${DVX_TEST_LIBS}
@@ -56,3 +60,4 @@ if(_dvx_together OR _dvx_shared)
 endif()
 unset(DVX_TEST_APART)
 unset(DVX_TEST_SHARED)
+unset(DVX_TEST_UNBATCHED)
