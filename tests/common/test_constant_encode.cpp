@@ -10,6 +10,7 @@
 
 #include "common/constant_encode.h"
 
+namespace test_constant_encode {
 namespace {
 
 struct Case {
@@ -417,3 +418,4 @@ TEST(ConstantScanners, AsciiToEbcdicTables) {
   ascii_to_ebcdic(text, 3, 0);
   EXPECT_EQ(hex(text, 3), "815be9");
 }
+}  // namespace test_constant_encode

@@ -11,6 +11,7 @@
 #include "dravonix/dvxcommon.h"
 #include "support/testenv.h"
 
+namespace test_env {
 namespace {
 
 struct TestContext {
@@ -87,3 +88,4 @@ TEST_F(EnvTest, GetTerminatesTheCopyInAnUnclearedArea) {
 }
 
 }  // namespace
+}  // namespace test_env

@@ -10,6 +10,7 @@
 
 #include "common/field_types.h"
 
+namespace test_field_types {
 namespace {
 
 // Name and code as the key, selection, summation and reconstruction texts
@@ -95,3 +96,4 @@ TEST(FieldTypes, ListLookupComparesThreeCharactersOfTheText) {
 }
 
 }  // namespace
+}  // namespace test_field_types

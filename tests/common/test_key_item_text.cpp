@@ -10,6 +10,7 @@
 #include "common/key_item_text.h"
 #include "dravonix/dvxfield.h"
 
+namespace test_key_item_text {
 namespace {
 
 constexpr uint8_t kTypes[] = {FT_ASC, FT_ZDL, FT_COL};
@@ -154,3 +155,4 @@ TEST(KeyItemText, TheKeyLimitEndsTheScanAtTheNextItemThatIsNoCollatingItem) {
 }
 
 }  // namespace
+}  // namespace test_key_item_text

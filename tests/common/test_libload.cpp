@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "support/testenv.h"
 
+namespace test_libload {
 namespace {
 
 using testenv::ScopedEnv;
@@ -416,3 +417,4 @@ TEST_F(LibLoadTest, CobolFileSystemLoadsTheChosenRuntimeOrFallsBackToQuellan) {
 }
 
 }  // namespace
+}  // namespace test_libload

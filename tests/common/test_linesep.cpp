@@ -9,6 +9,7 @@
 
 #include "common/linesep.h"
 
+namespace test_linesep {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -154,3 +155,4 @@ TEST(ShiftFieldPositions, FollowsDetectedSeparator) {
 }
 
 }  // namespace
+}  // namespace test_linesep

@@ -14,6 +14,7 @@
 #include "platform/eventlog.h"
 #include "support/testenv.h"
 
+namespace test_msg {
 namespace {
 
 struct TestContext {
@@ -476,3 +477,4 @@ TEST_F(MsgTest, SecondInitReplacesTheLevel) {
 }
 
 }  // namespace
+}  // namespace test_msg

@@ -10,6 +10,7 @@
 #include "dravonix/dvxcommon.h"
 #include "support/testenv.h"
 
+namespace test_msgcat {
 namespace {
 
 const char* const* const kTables[] = {msg_catalogue_english, msg_catalogue_japanese};
@@ -155,3 +156,4 @@ TEST(MsgCatalogue, LanguageChoice) {
 }
 
 }  // namespace
+}  // namespace test_msgcat

@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 
+namespace test_number_text {
 namespace {
 
 TEST(NumberText, DigitRunsStopAtTheFirstOtherByteAndKeepToTheBound) {
@@ -95,3 +96,4 @@ TEST(NumberText, PositionAndLengthAreBothRequiredAndBoundTo31Bits) {
 }
 
 }  // namespace
+}  // namespace test_number_text

@@ -7,6 +7,7 @@
 
 #include "common/plugin_error.h"
 
+namespace test_plugin_error {
 namespace {
 
 // A status block whose error field and the bytes around it start full of
@@ -77,3 +78,4 @@ TEST(PluginErrorNumber, UnsignedDecimalDigits) {
 }
 
 }  // namespace
+}  // namespace test_plugin_error

@@ -20,6 +20,7 @@
 #include "common/pool.h"
 #include "support/testenv.h"
 
+namespace test_plugin_output {
 namespace {
 
 // A request context, a status block and an output group of three files in
@@ -144,3 +145,4 @@ TEST_F(PluginOutputTest, AStagedOutputWithoutAWorkFolderIsAFailureOfItsOwn) {
 }
 
 }  // namespace
+}  // namespace test_plugin_output

@@ -13,6 +13,7 @@
 #include "dravonix/dvxcommon.h"
 #include "support/testenv.h"
 
+namespace test_pool {
 namespace {
 
 struct TestContext {
@@ -467,3 +468,4 @@ TEST_F(AreaPoolTest, DestroyLeavesTheAreaAlone) {
 }
 
 }  // namespace
+}  // namespace test_pool

@@ -28,6 +28,7 @@
 #include "support/btrieve_create.h"
 #include "support/btrieve_wal.h"
 
+namespace test_dravo_btrieve {
 namespace {
 
 constexpr int kRecords = 1000000;
@@ -381,3 +382,4 @@ TEST(DravoBtrieve, AWalModeInputIsReadAsItStands) {
 }
 
 }  // namespace
+}  // namespace test_dravo_btrieve

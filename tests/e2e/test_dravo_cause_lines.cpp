@@ -20,6 +20,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_cause_lines {
 namespace {
 
 using e2e::RunResult;
@@ -155,3 +156,4 @@ TEST(DravoCauseLines, AFullDeviceUnderACobolOutput) {
 }
 
 }  // namespace
+}  // namespace test_dravo_cause_lines

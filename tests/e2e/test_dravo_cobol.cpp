@@ -15,6 +15,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_cobol {
 namespace {
 
 using e2e::Workspace;
@@ -256,3 +257,4 @@ TEST(DravoCobolFiles, DamagedCountsFailTheRun) {
 }
 
 }  // namespace
+}  // namespace test_dravo_cobol

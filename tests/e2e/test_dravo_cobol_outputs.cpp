@@ -38,6 +38,7 @@
 #include "e2e/e2e_process.h"
 
 // A namespace of its own: the test files are compiled together.
+namespace test_dravo_cobol_outputs {
 namespace cobol_outputs_e2e {
 
 using e2e::Background;
@@ -349,3 +350,4 @@ TEST(DravoCobolOutputs, AReplacedFileKeepsItsOwnerModeAttributesAndLinks) {
 }
 
 }  // namespace cobol_outputs_e2e
+}  // namespace test_dravo_cobol_outputs

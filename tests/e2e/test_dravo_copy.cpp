@@ -8,6 +8,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_copy {
 namespace {
 
 using e2e::Workspace;
@@ -97,3 +98,4 @@ TEST(DravoCopy, Utf8ByteOrderMark) {
 }
 
 }  // namespace
+}  // namespace test_dravo_copy

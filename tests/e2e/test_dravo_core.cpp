@@ -34,6 +34,7 @@
 #include "dravonix/drvo.h"
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_core {
 namespace {
 
 using e2e::RunResult;
@@ -765,3 +766,4 @@ INSTANTIATE_TEST_SUITE_P(Core, VariableRecords, ::testing::Values(0u, 256u * 102
                          });
 
 }  // namespace
+}  // namespace test_dravo_core

@@ -23,6 +23,7 @@
 #include "e2e/e2e_process.h"
 
 // A namespace of its own: the test files are compiled together.
+namespace test_dravo_divided_outputs {
 namespace divided_outputs_e2e {
 
 using e2e::Background;
@@ -125,3 +126,4 @@ TEST(DravoDividedOutputs, TheFilesTakeTheirNamesTogetherAtTheEnd) {
 }
 
 }  // namespace divided_outputs_e2e
+}  // namespace test_dravo_divided_outputs

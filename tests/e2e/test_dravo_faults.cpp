@@ -19,6 +19,7 @@
 #include "e2e/e2e_support.h"
 #include "support/test_lines.h"
 
+namespace test_dravo_faults {
 namespace {
 
 using e2e::RunResult;
@@ -161,3 +162,4 @@ TEST(DravoFaults, EveryOtherFaultEndsWithItsMessageAndExitCodeOne) {
 }
 
 }  // namespace
+}  // namespace test_dravo_faults

@@ -23,6 +23,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_full_disk {
 namespace {
 
 using e2e::Workspace;
@@ -237,3 +238,4 @@ TEST(DravoInPlaceVolumes, OnAFileSystemThatReservesNothingAPieceIsWrittenStreame
 }
 
 }  // namespace
+}  // namespace test_dravo_full_disk

@@ -22,6 +22,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_keytypes {
 namespace {
 
 using e2e::Workspace;
@@ -429,3 +430,4 @@ TEST(DravoTextKeys, Utf16SkipCountsWholeCharacters) {
 }
 
 }  // namespace
+}  // namespace test_dravo_keytypes

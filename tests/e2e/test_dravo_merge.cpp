@@ -9,6 +9,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_merge {
 namespace {
 
 using e2e::Workspace;
@@ -104,3 +105,4 @@ TEST(DravoMergeFiles, EqualKeysComeInInputOrder) {
 }
 
 }  // namespace
+}  // namespace test_dravo_merge

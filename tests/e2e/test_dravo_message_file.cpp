@@ -20,6 +20,7 @@
 
 #include "e2e/e2e_process.h"
 
+namespace test_dravo_message_file {
 namespace {
 
 using e2e::RunResult;
@@ -126,3 +127,4 @@ TEST(DravoMessageFile, WhatAMessageFileNameMayReach) {
 }
 
 }  // namespace
+}  // namespace test_dravo_message_file

@@ -24,6 +24,7 @@
 #include "e2e/e2e_support.h"
 #include "support/mf_codec.h"
 
+namespace test_dravo_mfcobol {
 namespace {
 
 using e2e::Workspace;
@@ -365,3 +366,4 @@ INSTANTIATE_TEST_SUITE_P(Writers, DravoMfDivision, ::testing::ValuesIn(kDivision
                          [](const ::testing::TestParamInfo<DivisionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace test_dravo_mfcobol

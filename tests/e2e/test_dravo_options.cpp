@@ -17,6 +17,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_options {
 namespace {
 
 using e2e::Workspace;
@@ -276,3 +277,4 @@ TEST(DravoOptions, ArgumentFileAndStandardOutput) {
 }
 
 }  // namespace
+}  // namespace test_dravo_options

@@ -50,6 +50,7 @@
 
 #include "e2e/e2e_process.h"
 
+namespace test_dravo_outputs {
 namespace {
 
 using e2e::Background;
@@ -518,3 +519,4 @@ TEST(DravoOutputs, AnOutputLinkIsFollowedOnlyWhereTheKernelWould) {
 }
 
 }  // namespace
+}  // namespace test_dravo_outputs

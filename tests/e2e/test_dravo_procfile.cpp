@@ -13,6 +13,7 @@
 #include "commands/dravo/proc_file.h"
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_procfile {
 namespace {
 
 using dravotest::ProcFile;
@@ -333,3 +334,4 @@ TEST(DravoProcfile, AFailingRequestSaysWhyAndNothingElse) {
 }
 
 }  // namespace
+}  // namespace test_dravo_procfile

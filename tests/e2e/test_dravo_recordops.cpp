@@ -12,6 +12,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_recordops {
 namespace {
 
 using e2e::Workspace;
@@ -229,3 +230,4 @@ TEST(DravoRecordOps, ABadDefinitionEndsTheCommandBeforeAnyFileIsWritten) {
     EXPECT_FALSE(ws.exists("out.dat"));
   }
 }
+}  // namespace test_dravo_recordops

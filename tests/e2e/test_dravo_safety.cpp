@@ -39,6 +39,7 @@
 
 #include "e2e/e2e_process.h"
 
+namespace test_dravo_safety {
 namespace {
 
 using e2e::Background;
@@ -346,3 +347,4 @@ TEST(DravoSafety, ASuccessfulRunReplacesTheTargetKeepingItsModeAndLinks) {
 }
 
 }  // namespace
+}  // namespace test_dravo_safety

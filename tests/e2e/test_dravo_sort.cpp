@@ -6,6 +6,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravo_sort {
 namespace {
 
 using e2e::Workspace;
@@ -134,3 +135,4 @@ TEST(DravoSortFiles, WorkFilesAreGoneAfterTheRun) {
 }
 
 }  // namespace
+}  // namespace test_dravo_sort

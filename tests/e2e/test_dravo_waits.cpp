@@ -48,6 +48,7 @@
 
 #include "e2e/e2e_process.h"
 
+namespace test_dravo_waits {
 namespace {
 
 using e2e::Background;
@@ -501,3 +502,4 @@ TEST(DravoShrinkingInput, AnInputCutWhileItIsReadIsAReadError) {
 }
 
 }  // namespace
+}  // namespace test_dravo_waits

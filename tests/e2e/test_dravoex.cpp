@@ -11,6 +11,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravoex {
 namespace {
 
 using e2e::RunResult;
@@ -154,3 +155,4 @@ TEST(Dravoex, FailuresWriteNothing) {
 }
 
 }  // namespace
+}  // namespace test_dravoex

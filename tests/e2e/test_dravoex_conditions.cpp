@@ -14,6 +14,7 @@
 
 #include "e2e/e2e_support.h"
 
+namespace test_dravoex_conditions {
 namespace {
 
 using e2e::RunResult;
@@ -183,3 +184,4 @@ TEST(DravoexConditions, FaultyExpressionsRunNothing) {
 }
 
 }  // namespace
+}  // namespace test_dravoex_conditions

@@ -13,6 +13,7 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 
+namespace test_model {
 namespace {
 
 // A context created as kzr5init creates it: the zero-filled block of
@@ -114,3 +115,4 @@ TEST(RunIndexEntryLayout, BytesOnDiskAreFixedLittleEndian) {
 }
 
 }  // namespace
+}  // namespace test_model

@@ -14,6 +14,7 @@
 #include "engine/api_ex/ex_direct.h"
 #include "fault_support.h"
 
+namespace test_output_limits {
 namespace {
 
 using namespace fault_test;
@@ -128,3 +129,4 @@ TEST(OutputLimits, RunningOutOfFilesFailsTheRequest) {
 }
 
 }  // namespace
+}  // namespace test_output_limits

@@ -25,6 +25,7 @@
 #include "platform/dynlib.h"
 #include "platform/msgpump.h"
 
+namespace test_request_cancel {
 namespace {
 
 using namespace fault_test;
@@ -267,3 +268,4 @@ TEST(Cancel, DrvoopenAnswersOneClassicAndMinusOneExtended) {
 }
 
 }  // namespace
+}  // namespace test_request_cancel

@@ -17,6 +17,7 @@
 
 #include "fault_support.h"
 
+namespace test_request_faults {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,3 +295,4 @@ TEST(WorkFileFaults, KeptWorkFilesStayAfterAFailure) {
 }
 
 }  // namespace
+}  // namespace test_request_faults

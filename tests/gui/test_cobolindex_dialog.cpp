@@ -12,6 +12,7 @@
 #include "gui/cobolindex/index_keys.h"
 #include "support/gui_fakes.h"
 
+namespace test_cobolindex_dialog {
 namespace {
 
 // Runs the Move dialog's presenter over its own fake view: each scripted
@@ -284,3 +285,4 @@ TEST(IndexDialog, CancelChangesNothingAndHelpShowsItsPage) {
 }
 
 }  // namespace
+}  // namespace test_cobolindex_dialog

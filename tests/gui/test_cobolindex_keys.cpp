@@ -14,6 +14,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_cobolindex_keys {
 namespace {
 
 TEST(IndexKeyText, CheckTable) {
@@ -222,3 +223,4 @@ TEST(IndexFromStorage, RefusedKeysLoadNoIndex) {
 }
 
 }  // namespace
+}  // namespace test_cobolindex_keys

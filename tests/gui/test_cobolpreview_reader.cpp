@@ -21,6 +21,7 @@
 #include "plugins/cobol/runtime_client.h"
 #include "support/testenv.h"
 
+namespace test_cobolpreview_reader {
 namespace {
 
 using cobol_test::FakeItem;
@@ -442,3 +443,4 @@ TEST(CobolPreviewStandIn, IndexedAndLineSequentialFiles) {
 }
 
 }  // namespace
+}  // namespace test_cobolpreview_reader

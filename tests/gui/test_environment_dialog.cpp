@@ -11,6 +11,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_environment_dialog {
 namespace {
 
 struct EnvDialogEnv {
@@ -110,3 +111,4 @@ TEST(EnvironmentDialog, CancelChangesNothing) {
 }
 
 }  // namespace
+}  // namespace test_environment_dialog

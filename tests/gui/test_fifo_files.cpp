@@ -27,6 +27,7 @@
 #include "gui/workarea/name_tables.h"
 #include "shell_env.h"
 
+namespace test_fifo_files {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -184,3 +185,4 @@ TEST(FifoFiles, OksCheckOfAFifoInputDoesNotWait) {
 }
 
 }  // namespace
+}  // namespace test_fifo_files

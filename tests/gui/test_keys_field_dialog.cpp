@@ -12,6 +12,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_keys_field_dialog {
 namespace {
 
 struct FakeHost : KeyFieldHost {
@@ -285,3 +286,4 @@ TEST(KeyFieldDialog, PreparedFromTheParameterWindow) {
 }
 
 }  // namespace
+}  // namespace test_keys_field_dialog

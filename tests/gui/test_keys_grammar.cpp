@@ -10,6 +10,7 @@
 #include "gui/workarea/name_tables.h"
 #include "support/gui_fakes.h"
 
+namespace test_keys_grammar {
 namespace {
 
 std::string joined(const std::vector<KeyItem>& items) {
@@ -157,3 +158,4 @@ TEST(KeyItemGrammar, AgreesWithTheRunsKeyList) {
 }
 
 }  // namespace
+}  // namespace test_keys_grammar

@@ -8,6 +8,7 @@
 #include "gui/keys/key_options.h"
 #include "support/gui_fakes.h"
 
+namespace test_keys_option_dialogs {
 namespace {
 
 struct DefKeyEnv {
@@ -174,3 +175,4 @@ TEST(FieldOptionDialog, FullFormRebuildsFromTheControlsAndCancelKeepsTheBytes) {
 }
 
 }  // namespace
+}  // namespace test_keys_option_dialogs

@@ -9,6 +9,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_keys_readers {
 namespace {
 
 // What the run makes of a text: the key count, or -1 when refused, with
@@ -67,3 +68,4 @@ TEST(KeyReaders, NumbersBeyond32BitsAreRefusedNotWrapped) {
 }
 
 }  // namespace
+}  // namespace test_keys_readers

@@ -7,6 +7,7 @@
 #include "gui/workarea/name_tables.h"
 #include "gui/workarea/work_area.h"
 
+namespace test_name_tables {
 namespace {
 
 TEST(NameTables, BuildCopiesEveryRowIntoTheWorkArea) {
@@ -59,3 +60,4 @@ TEST(NameTables, FindsFormatsByTheirExactName) {
 }
 
 }  // namespace
+}  // namespace test_name_tables

@@ -13,6 +13,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_param_check {
 namespace {
 
 struct CheckWorld {
@@ -434,3 +435,4 @@ TEST(ParamPresenter, DropsAppendInputsAndReplaceTheOutput) {
 }
 
 }  // namespace
+}  // namespace test_param_check

@@ -10,6 +10,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_param_texts {
 namespace {
 
 TEST(FileNames, CountsAndSplitsByTheListGrammar) {
@@ -190,3 +191,4 @@ TEST(KeyItems, RefusalsNameTheFaultyPart) {
 }
 
 }  // namespace
+}  // namespace test_param_texts

@@ -11,6 +11,7 @@
 #include "gui/workarea/name_tables.h"
 #include "support/testenv.h"
 
+namespace test_preview_contents {
 namespace {
 
 std::string repeat(const std::string& s, size_t n) {
@@ -183,3 +184,4 @@ TEST(PreviewContentsMore, VariableRecordsShowOneLineEach) {
 }
 
 }  // namespace
+}  // namespace test_preview_contents

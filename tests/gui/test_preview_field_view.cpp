@@ -19,6 +19,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_preview_field_view {
 namespace {
 
 class FakeSurface : public PreviewSurface {
@@ -236,3 +237,4 @@ TEST(SelectionFieldViews, CancelWritesNothing) {
 }
 
 }  // namespace
+}  // namespace test_preview_field_view

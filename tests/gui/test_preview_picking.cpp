@@ -13,6 +13,7 @@
 #include "gui/workarea/name_tables.h"
 #include "support/gui_fakes.h"
 
+namespace test_preview_picking {
 namespace {
 
 constexpr int kPos = 4402;
@@ -200,3 +201,4 @@ TEST(PickingRules, FromTheRecordDefinition) {
 }
 
 }  // namespace
+}  // namespace test_preview_picking

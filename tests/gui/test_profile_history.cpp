@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "support/testenv.h"
 
+namespace test_profile_history {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,3 +177,4 @@ TEST(HistoryFile, FileNameValuesRoundTrip) {
 }
 
 }  // namespace
+}  // namespace test_profile_history

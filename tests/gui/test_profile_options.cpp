@@ -12,6 +12,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_profile_options {
 namespace {
 
 struct OptionsEnv {
@@ -231,3 +232,4 @@ TEST(Options, SaveWritesEveryBlockInOrder) {
 }
 
 }  // namespace
+}  // namespace test_profile_options

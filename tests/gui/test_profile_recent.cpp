@@ -6,6 +6,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_profile_recent {
 namespace {
 
 using List = std::vector<std::string>;
@@ -72,3 +73,4 @@ TEST(RecentLists, BlankKeyTextLeavesTheKeyListAlone) {
 }
 
 }  // namespace
+}  // namespace test_profile_recent

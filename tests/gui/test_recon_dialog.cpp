@@ -14,6 +14,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_recon_dialog {
 namespace {
 
 enum Type { asc = 0, pdl = 1, zdl = 2, fbi = 3, ufb = 4 };
@@ -282,3 +283,4 @@ TEST(ReconDialog, CancelKeepsTheStoreAndHelpShowsItsContext) {
 }
 
 }  // namespace
+}  // namespace test_recon_dialog

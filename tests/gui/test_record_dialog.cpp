@@ -13,6 +13,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_record_dialog {
 namespace {
 
 TEST(SeparatorLiteral, ChecksInOrder) {
@@ -173,3 +174,4 @@ TEST(RecordDialog, StoredLiteralsAreCheckedOnLoad) {
 }
 
 }  // namespace
+}  // namespace test_record_dialog

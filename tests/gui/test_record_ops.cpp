@@ -17,6 +17,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_record_ops {
 namespace {
 
 enum SumRow { s_asc, s_pdl, s_zdl, s_fbi, s_ufb };
@@ -255,3 +256,4 @@ TEST(Reconstruction, StoredEntries) {
 }
 
 }  // namespace
+}  // namespace test_record_ops

@@ -13,6 +13,7 @@
 #include "gui/select/selection_block.h"
 #include "gui/sum/summation.h"
 
+namespace test_run_blocks {
 namespace {
 
 struct RunArea {
@@ -91,3 +92,4 @@ TEST(RunBlocks, KeptTextsWithoutTheirBlockRefuseTheRun) {
 }
 
 }  // namespace
+}  // namespace test_run_blocks

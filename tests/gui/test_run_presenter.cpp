@@ -17,6 +17,7 @@
 #include "support/run_fakes.h"
 #include "support/testenv.h"
 
+namespace test_run_presenter {
 namespace {
 
 struct FakeRunView : RunView {
@@ -455,3 +456,4 @@ TEST(DefinitionStore, NonInitializeBringsTheDefinitionBack) {
 }
 
 }  // namespace
+}  // namespace test_run_presenter

@@ -16,6 +16,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_select_block {
 namespace {
 
 std::string hex(const std::vector<uint8_t>& bytes) {
@@ -251,3 +252,4 @@ TEST(SelectionLoad, RefusedSelectionsLoadWithoutOne) {
 }
 
 }  // namespace
+}  // namespace test_select_block

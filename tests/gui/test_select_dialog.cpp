@@ -14,6 +14,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_select_dialog {
 namespace {
 
 struct Dialog {
@@ -271,3 +272,4 @@ TEST(ExpressionDialog, ChecksAndStoresTheExpression) {
 }
 
 }  // namespace
+}  // namespace test_select_dialog

@@ -10,6 +10,7 @@
 #include "gui/select/select_ids.h"
 #include "gui/text/message_ids.h"
 
+namespace test_select_entry {
 namespace {
 
 enum Type { asc, pdl, zdl, fbi, ufb, bit, als, ats, alo, ato };
@@ -165,3 +166,4 @@ TEST(ConditionEntry, OptionsOperatorsAndValueLimits) {
 }
 
 }  // namespace
+}  // namespace test_select_entry

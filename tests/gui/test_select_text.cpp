@@ -9,6 +9,7 @@
 #include "gui/select/selection_text.h"
 #include "gui/text/message_ids.h"
 
+namespace test_select_text {
 namespace {
 
 const std::vector<std::string> kFour = {"0.4asc.eq.x41", "4.2zdl.gt.d10", "6.1asc.ne.'a, b'", "7.1bit.eq.d8"};
@@ -145,3 +146,4 @@ TEST(SelectionText, SplitsJoinedTextsOutsideQuotes) {
 }
 
 }  // namespace
+}  // namespace test_select_text

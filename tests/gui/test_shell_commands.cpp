@@ -10,6 +10,7 @@
 #include "gui/text/message_ids.h"
 #include "shell_env.h"
 
+namespace test_shell_commands {
 namespace {
 
 const char kSortFile[] =
@@ -505,3 +506,4 @@ TEST(ShellCommands, ParameterWindowOriginIsBelowTheToolBar) {
 }
 
 }  // namespace
+}  // namespace test_shell_commands

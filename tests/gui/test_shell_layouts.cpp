@@ -7,6 +7,7 @@
 #include "gui/ids/status_panes.h"
 #include "gui/shell/layouts.h"
 
+namespace test_shell_layouts {
 namespace {
 
 TEST(ShellLayouts, ScreenWidthChoosesTheLayout) {
@@ -82,3 +83,4 @@ TEST(ShellLayouts, StatusPanes) {
 }
 
 }  // namespace
+}  // namespace test_shell_layouts

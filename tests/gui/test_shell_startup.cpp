@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "shell_env.h"
 
+namespace test_shell_startup {
 namespace {
 
 TEST(ShellStartup, InstalledVersionCheck) {
@@ -215,3 +216,4 @@ TEST(ShellStartup, BatchFileWithoutAValidProcEndsBatchMode) {
 }
 
 }  // namespace
+}  // namespace test_shell_startup

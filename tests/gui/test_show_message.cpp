@@ -7,6 +7,7 @@
 #include "gui/text/show_message.h"
 #include "support/gui_fakes.h"
 
+namespace test_show_message {
 namespace {
 
 TEST(ShowMessage, FillsFieldsFromIdsAndTexts) {
@@ -114,3 +115,4 @@ TEST(ShowMessage, ScriptedDoubleRecordsAndAnswers) {
 }
 
 }  // namespace
+}  // namespace test_show_message

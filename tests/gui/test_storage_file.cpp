@@ -16,6 +16,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_storage_file {
 namespace {
 
 struct StorageEnv {
@@ -386,3 +387,4 @@ TEST(StorageFile, SaveKeepsModeAndLinkTarget) {
 }
 
 }  // namespace
+}  // namespace test_storage_file

@@ -9,6 +9,7 @@
 #include "gui/text/message_ids.h"
 #include "gui/text/string_table.h"
 
+namespace test_string_table {
 namespace {
 
 int count_fields(const char* s) {
@@ -113,3 +114,4 @@ TEST(StringTable, LanguageFollowsTheUsersLocale) {
 }
 
 }  // namespace
+}  // namespace test_string_table

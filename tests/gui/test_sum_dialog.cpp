@@ -13,6 +13,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_sum_dialog {
 namespace {
 
 // Rows of the type list of a non-Text input.
@@ -212,3 +213,4 @@ TEST(SummationDialog, CancelKeepsTheStoreAndHelpShowsItsContext) {
 }
 
 }  // namespace
+}  // namespace test_sum_dialog

@@ -12,6 +12,7 @@
 #include "gui/workarea/name_tables.h"
 #include "support/gui_fakes.h"
 
+namespace test_texts_shown {
 namespace {
 
 // Every name a format list or a status pane shows has its own Japanese
@@ -81,3 +82,4 @@ TEST(HelpPages, AMissingOrUnopenedPageIsNamedInOneWarning) {
 }
 
 }  // namespace
+}  // namespace test_texts_shown

@@ -10,6 +10,7 @@
 #include "dravonix/drvo.h"
 #include "dravonix/dvxplugin.h"
 
+namespace test_headers {
 extern "C" size_t dvx_c_layout(size_t* out, size_t room);
 
 namespace {
@@ -148,3 +149,4 @@ TEST(Records, CAndCppSeeTheSameLayout) {
 }
 
 }  // namespace
+}  // namespace test_headers

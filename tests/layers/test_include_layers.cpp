@@ -15,6 +15,7 @@
 #include "layers/include_layers.h"
 #include "support/testenv.h"
 
+namespace test_include_layers {
 namespace {
 
 using include_layers::arrow_allowed;
@@ -290,3 +291,4 @@ TEST(IncludeLayers, PermissionsNoIncludeUsesAreReported) {
 }
 
 }  // namespace
+}  // namespace test_include_layers

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "support/testenv.h"
 
+namespace test_dynlib {
 namespace {
 
 using testenv::TempDir;
@@ -98,3 +99,4 @@ TEST(DynlibLoad, BareNamesAreRefusedEvenFromTheCurrentDirectory) {
 }
 
 }  // namespace
+}  // namespace test_dynlib

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "support/testenv.h"
 
+namespace test_environment {
 namespace {
 
 TEST(EnvInto, TakesOnlyValuesThatLeaveRoomToSpare) {
@@ -43,3 +44,4 @@ TEST(EnvInto, TakesOnlyValuesThatLeaveRoomToSpare) {
 }
 
 }  // namespace
+}  // namespace test_environment

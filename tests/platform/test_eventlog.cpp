@@ -6,6 +6,7 @@
 
 #include "platform/eventlog.h"
 
+namespace test_eventlog {
 namespace {
 
 std::vector<uint32_t> g_events;
@@ -21,3 +22,4 @@ TEST(EventLog, SinkReceivesEveryEvent) {
 }
 
 }  // namespace
+}  // namespace test_eventlog

@@ -21,6 +21,7 @@
 #include "platform/workfile.h"
 #include "support/testenv.h"
 
+namespace test_fault_inject {
 namespace {
 
 using testenv::ScopedEnv;
@@ -186,3 +187,4 @@ TEST_F(FaultTest, ATestsOwnTableIsLeftAloneAndBadRulesAreReported) {
 }
 
 }  // namespace
+}  // namespace test_fault_inject

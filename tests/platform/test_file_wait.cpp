@@ -41,6 +41,7 @@
 #include "platform/signals.h"
 #include "support/testenv.h"
 
+namespace test_file_wait {
 namespace {
 
 using testenv::TempDir;
@@ -454,3 +455,4 @@ TEST(SignalPipeVariable, TheCopyThatMakesThePipeNamesIt) {
 }
 
 }  // namespace
+}  // namespace test_file_wait

@@ -14,6 +14,7 @@
 #include "platform/fileio.h"
 #include "support/testenv.h"
 
+namespace test_fileio {
 namespace {
 
 using testenv::read_file;
@@ -210,3 +211,4 @@ TEST(FileSpace, FreeBytesOfAFolderAndADescriptor) {
 }
 
 }  // namespace
+}  // namespace test_fileio

@@ -11,6 +11,7 @@
 #include "platform/inifile.h"
 #include "support/testenv.h"
 
+namespace test_inifile {
 namespace {
 
 using testenv::read_file;
@@ -277,3 +278,4 @@ TEST(IniWrite, BatchLeavesAnUnchangedFileAlone) {
 }
 
 }  // namespace
+}  // namespace test_inifile

@@ -4,6 +4,7 @@
 #include "platform/language.h"
 #include "support/testenv.h"
 
+namespace test_language {
 namespace {
 
 TEST(Language, FirstSetVariableDecides) {
@@ -32,3 +33,4 @@ TEST(Language, FirstSetVariableDecides) {
 }
 
 }  // namespace
+}  // namespace test_language

@@ -21,6 +21,7 @@
 #include "platform/link_follow.h"
 #include "support/testenv.h"
 
+namespace test_link_follow {
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -189,3 +190,4 @@ TEST(LinkFollow, TheProtectedSymlinksRule) {
 }
 
 }  // namespace
+}  // namespace test_link_follow

@@ -11,6 +11,7 @@
 
 #include "platform/memory.h"
 
+namespace test_memory {
 namespace {
 
 constexpr uint64_t kPages = 8;
@@ -93,3 +94,4 @@ TEST(MemPopulateWrite, MemoryThatCannotBeWrittenIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_memory

@@ -3,6 +3,7 @@
 
 #include "platform/msgpump.h"
 
+namespace test_msgpump {
 namespace {
 
 // Pending messages of a pretend window; the hook handles one per call.
@@ -29,3 +30,4 @@ TEST(MessagePump, HandlesOneMessagePerCallThroughTheHook) {
 }
 
 }  // namespace
+}  // namespace test_msgpump

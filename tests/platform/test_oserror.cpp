@@ -10,6 +10,7 @@
 #include "platform/oserror.h"
 #include "support/testenv.h"
 
+namespace test_oserror {
 namespace {
 
 TEST(OsError, TableOfTranslations) {
@@ -53,3 +54,4 @@ TEST(OsError, MissingFileAndMissingFolderDiffer) {
 }
 
 }  // namespace
+}  // namespace test_oserror

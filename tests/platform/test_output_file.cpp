@@ -22,6 +22,7 @@
 #include "platform/output_file.h"
 #include "support/testenv.h"
 
+namespace test_output_file {
 namespace {
 
 mode_t mode_of(const std::string& path) {
@@ -447,3 +448,6 @@ TEST(OutputFile, AFailedCommitLeavesTheTarget) {
 }
 
 }  // namespace
+}  // namespace test_output_file
+
+#undef SKIP_WITHOUT_ANONYMOUS_FILES

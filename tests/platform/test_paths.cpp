@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "support/testenv.h"
 
+namespace test_paths {
 namespace {
 
 TEST(Paths, AbsoluteFormsAreFoldedWithoutTouchingTheDisk) {
@@ -78,3 +79,4 @@ TEST(Paths, SameFileAsTheKernelOpensIt) {
 }
 
 }  // namespace
+}  // namespace test_paths

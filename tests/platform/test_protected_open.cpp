@@ -17,6 +17,7 @@
 #include "platform/protected_open.h"
 #include "support/testenv.h"
 
+namespace test_protected_open {
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -122,3 +123,4 @@ TEST(ProtectedOpen, AnotherUsersLinkInASharedFolderIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_protected_open

@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "support/testenv.h"
 
+namespace test_registry {
 namespace {
 
 using testenv::read_file;
@@ -396,3 +397,4 @@ TEST(RegistryStorePath, ASharedObjectFindsTheStoreOfItsTree) {
 }
 
 }  // namespace
+}  // namespace test_registry

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "support/testenv.h"
 
+namespace test_registry_access {
 namespace {
 
 TEST(RegistryAccess, OpenForWriteNeedsTheStoreAndTheKey) {
@@ -34,3 +35,4 @@ TEST(RegistryAccess, OpenForWriteNeedsTheStoreAndTheKey) {
 }
 
 }  // namespace
+}  // namespace test_registry_access

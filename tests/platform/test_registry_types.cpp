@@ -12,6 +12,7 @@
 #include "platform/registry_types.h"
 #include "support/testenv.h"
 
+namespace test_registry_types {
 namespace {
 
 using testenv::read_file;
@@ -161,3 +162,4 @@ TEST_F(RegistryTypesTest, ClassesViewPrefersTheUsersKeyWhole) {
 }
 
 }  // namespace
+}  // namespace test_registry_types

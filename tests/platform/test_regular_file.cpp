@@ -15,6 +15,7 @@
 #include "platform/regular_file.h"
 #include "support/testenv.h"
 
+namespace test_regular_file {
 namespace {
 
 using testenv::TempDir;
@@ -90,3 +91,4 @@ TEST(RegularFile, AFifoWithAWriterIsRefusedAndNotRead) {
 }
 
 }  // namespace
+}  // namespace test_regular_file

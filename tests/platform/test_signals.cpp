@@ -15,6 +15,7 @@
 #include "platform/signal_pipe.h"
 #include "platform/signals.h"
 
+namespace test_signals {
 namespace {
 
 volatile sig_atomic_t g_seen = 0;
@@ -118,3 +119,4 @@ TEST(SignalPipe, ASignalWakesTheReaderUntilDrained) {
 }
 
 }  // namespace
+}  // namespace test_signals

@@ -8,6 +8,7 @@
 
 #include "platform/sysinfo.h"
 
+namespace test_sysinfo {
 namespace {
 
 bool matches(const std::string& text, const char* pattern) {
@@ -49,3 +50,4 @@ TEST(SysInfo, ClocksTextsMemoryAndVersion) {
 }
 
 }  // namespace
+}  // namespace test_sysinfo

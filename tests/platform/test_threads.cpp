@@ -11,6 +11,7 @@
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
 
+namespace test_threads {
 namespace {
 
 TEST(Threads, AStartedThreadRunsAndIsJoined) {
@@ -96,3 +97,4 @@ TEST(Threads, TheBudgetFollowsTheAffinityMaskAndAnOverride) {
 }
 
 }  // namespace
+}  // namespace test_threads

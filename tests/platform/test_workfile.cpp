@@ -14,6 +14,7 @@
 #include "platform/workfile.h"
 #include "support/testenv.h"
 
+namespace test_workfile {
 namespace {
 
 TEST(WorkFile, CreatedPrivateUniqueAndRemovedByPath) {
@@ -166,3 +167,4 @@ TEST(WorkFile, AnUnnamedWorkFileLeavesNothingInItsFolder) {
 }
 
 }  // namespace
+}  // namespace test_workfile

@@ -19,6 +19,7 @@
 #include "platform/xattr.h"
 #include "support/testenv.h"
 
+namespace test_xattr {
 namespace {
 
 std::string value_of(const std::string& path, const char* name) {
@@ -127,3 +128,4 @@ TEST(Xattr, ReadThroughAPathDescriptorWhatCanBeRead) {
 }
 
 }  // namespace
+}  // namespace test_xattr

@@ -9,6 +9,7 @@
 #include "viewer/doc_tree.h"
 #include "viewer/viewer_texts.h"
 
+namespace test_doc_tree {
 namespace {
 
 // One entry as the configuration file would close it.
@@ -190,3 +191,4 @@ TEST(DocTree, ImagesFromPaths) {
 }
 
 }  // namespace
+}  // namespace test_doc_tree

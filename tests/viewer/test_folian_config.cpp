@@ -21,6 +21,7 @@
 #include "viewer/folian_config.h"
 #include "viewer/viewer_texts.h"
 
+namespace test_folian_config {
 namespace {
 
 using namespace viewer_text;
@@ -357,3 +358,4 @@ TEST(FolianConfig, RegistryPathsFromTheMachineStore) {
 }
 
 }  // namespace
+}  // namespace test_folian_config

@@ -18,6 +18,7 @@
 #include "viewer/viewer_presenter.h"
 #include "viewer/viewer_texts.h"
 
+namespace test_viewer_presenter {
 namespace {
 
 using namespace viewer_text;
@@ -437,3 +438,4 @@ TEST(ViewerRules, PaneAndTitles) {
 }
 
 }  // namespace
+}  // namespace test_viewer_presenter

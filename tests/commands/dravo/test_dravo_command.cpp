@@ -14,6 +14,7 @@
 #include "support/stand_in_program.h"
 #include "support/testenv.h"
 
+namespace test_dravo_command {
 namespace {
 
 using dravotest::dump_parse;
@@ -245,3 +246,4 @@ TEST_F(DravoProgram, CommandLinesMessagesRecordsAndExitCodes) {
 }
 
 }  // namespace
+}  // namespace test_dravo_command

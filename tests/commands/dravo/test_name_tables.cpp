@@ -7,6 +7,7 @@
 
 #include "commands/dravo/name_tables.h"
 
+namespace test_name_tables {
 namespace {
 
 const CommandNameTables& T = kDravoNameTables;
@@ -66,3 +67,4 @@ TEST(NameTables, SizesAndNoNameIsAPrefixOfAnother) {
 }
 
 }  // namespace
+}  // namespace test_name_tables

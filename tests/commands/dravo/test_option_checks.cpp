@@ -13,6 +13,7 @@
 #include "commands/dravo/request_defaults.h"
 #include "dravo_fixture.h"
 
+namespace test_option_checks {
 namespace {
 
 using dravotest::DravoTest;
@@ -353,3 +354,4 @@ TEST_F(CheckTest, DefaultsAndTheFieldSeparatorInTheCodeSet) {
 }
 
 }  // namespace
+}  // namespace test_option_checks

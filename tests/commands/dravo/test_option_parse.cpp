@@ -10,6 +10,7 @@
 
 #include "parse_fixture.h"
 
+namespace test_option_parse {
 namespace {
 
 using dravotest::AcceptedRow;
@@ -442,3 +443,4 @@ TEST_F(ParseTest, StartUpRefusesAnotherInstalledVersion) {
 }
 
 }  // namespace
+}  // namespace test_option_parse

@@ -9,6 +9,7 @@
 
 #include "procdef_fixture.h"
 
+namespace test_procdef_operations {
 namespace {
 
 using dravotest::good_request;
@@ -325,3 +326,4 @@ TEST_F(ProcdefOperationsTest, FieldsMustLieWithinTheRecordLength) {
 }
 
 }  // namespace
+}  // namespace test_procdef_operations

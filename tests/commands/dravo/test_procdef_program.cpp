@@ -12,6 +12,7 @@
 #include "support/stand_in_program.h"
 #include "support/testenv.h"
 
+namespace test_procdef_program {
 namespace {
 
 using dravotest::good_request;
@@ -85,3 +86,4 @@ TEST_F(ProcdefProgram, ARefusedFileEndsBeforeTheEngineIsLoaded) {
 }
 
 }  // namespace
+}  // namespace test_procdef_program

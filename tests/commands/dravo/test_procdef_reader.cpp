@@ -12,6 +12,7 @@
 
 #include "procdef_fixture.h"
 
+namespace test_procdef_reader {
 namespace {
 
 using dravotest::good_request;
@@ -465,3 +466,4 @@ TEST_F(ProcdefReaderTest, MinusPTakesTheWholeCommandLine) {
 }
 
 }  // namespace
+}  // namespace test_procdef_reader

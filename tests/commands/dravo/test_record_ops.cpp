@@ -10,6 +10,7 @@
 
 #include "parse_fixture.h"
 
+namespace test_record_ops {
 namespace {
 
 using dravotest::AcceptedRow;
@@ -315,3 +316,4 @@ TEST_F(RecordOpsTest, TheParsersRunInTheOrderEPM) {
   EXPECT_EQ(prepare({"-e", "x", "-z", "bad", "-o", "out", "in"}), 1);
   EXPECT_EQ(message(), "Invalid value (-z) is specified.\r\n");
 }
+}  // namespace test_record_ops

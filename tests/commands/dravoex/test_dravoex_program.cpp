@@ -13,6 +13,7 @@
 #include "support/stand_in_program.h"
 #include "support/testenv.h"
 
+namespace test_dravoex_program {
 namespace {
 
 using Outcome = testenv::ProgramOutcome;
@@ -201,3 +202,4 @@ TEST_F(DravoexProgram, CommandLinesMessagesRecordsAndExitCodes) {
 }
 
 }  // namespace
+}  // namespace test_dravoex_program

@@ -10,6 +10,7 @@
 #include "commands/shared/usage_text.h"
 #include "ex_fixture.h"
 
+namespace test_ex_command_line {
 namespace {
 
 using dravoextest::ExTest;
@@ -305,3 +306,4 @@ TEST_F(ExTest, ConditionOperandsBecomeTheGroupsSelectionTables) {
 }
 
 }  // namespace
+}  // namespace test_ex_command_line

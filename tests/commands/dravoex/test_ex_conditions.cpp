@@ -21,6 +21,7 @@
 #include "commands/dravoex/condition_internal.h"
 #include "ex_fixture.h"
 
+namespace test_ex_conditions {
 namespace {
 
 using dravoextest::ExTest;
@@ -419,3 +420,4 @@ TEST_F(ExConditions, AndOfBracketedOrGroupsIsBoundedBeforeItExhaustsMemory) {
 }
 
 }  // namespace
+}  // namespace test_ex_conditions

@@ -6,6 +6,7 @@
 #include "commands/dravoex/consistency_checks.h"
 #include "ex_fixture.h"
 
+namespace test_ex_consistency {
 namespace {
 
 using dravoextest::ExTest;
@@ -148,3 +149,4 @@ TEST_F(ExTest, DefaultsFillWhatTheGroupsLeftOpen) {
 }
 
 }  // namespace
+}  // namespace test_ex_consistency

@@ -11,6 +11,7 @@
 #include "commands/dravoex/operand_converters.h"
 #include "ex_fixture.h"
 
+namespace test_ex_operands {
 namespace {
 
 using dravoextest::ExTest;
@@ -363,3 +364,4 @@ TEST_F(ExOperands, ConvertersReportATableTooSmallAsALogicError) {
 }
 
 }  // namespace
+}  // namespace test_ex_operands

@@ -17,6 +17,7 @@
 #include "platform/fileio.h"
 #include "support/testenv.h"
 
+namespace test_argument_file {
 namespace {
 
 std::vector<std::string> split(const std::string& text) {
@@ -210,3 +211,4 @@ TEST_F(ArgumentFileTest, EachClassOfFailureHasItsMessage) {
 }
 
 }  // namespace
+}  // namespace test_argument_file

@@ -13,6 +13,7 @@
 #include "dravonix/dvxcommon.h"
 #include "support/testenv.h"
 
+namespace test_exit_policy {
 namespace {
 
 class ExitPolicyTest : public testing::Test {
@@ -155,3 +156,4 @@ TEST_F(ExitPolicyTest, InstalledVersionMustBeExactlyV050L10) {
 }
 
 }  // namespace
+}  // namespace test_exit_policy

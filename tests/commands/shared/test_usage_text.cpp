@@ -9,6 +9,7 @@
 #include "commands/shared/usage_text.h"
 #include "common/capture_fd.h"
 
+namespace test_usage_text {
 namespace {
 
 struct Line {
@@ -131,3 +132,4 @@ TEST(UsageText, PrintingWritesTheTextToStandardError) {
 }
 
 }  // namespace
+}  // namespace test_usage_text

@@ -15,6 +15,7 @@
 #include "dravonix/drvo.h"
 #include "support/testenv.h"
 
+namespace test_ocx_edition {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,3 +108,4 @@ TEST(OcxEdition, AnExtendedWordFindsNoInitialiser) {
 }
 
 }  // namespace
+}  // namespace test_ocx_edition

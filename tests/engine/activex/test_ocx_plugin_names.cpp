@@ -8,6 +8,7 @@
 #include "engine/activex/ocx_plugin_names.h"
 #include "engine/api/setup_harness.h"
 
+namespace test_ocx_plugin_names {
 namespace {
 
 using setup_test::Environment;
@@ -90,3 +91,4 @@ TEST(OcxPluginNames, NamesAreComparedExactlyAndSlotsWithoutACopyKeepTheirs) {
 }
 
 }  // namespace
+}  // namespace test_ocx_plugin_names

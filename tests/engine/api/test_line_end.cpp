@@ -9,6 +9,7 @@
 
 #include "engine/api/line_end.h"
 
+namespace test_line_end {
 namespace {
 
 struct Case {
@@ -40,3 +41,4 @@ TEST(LineEnd, EachDelimiterInEachCodeSet) {
 }
 
 }  // namespace
+}  // namespace test_line_end

@@ -21,6 +21,7 @@
 #include "fake_plugin.h"
 #include "setup_harness.h"
 
+namespace test_setup_binding {
 namespace {
 
 namespace fs = std::filesystem;
@@ -515,3 +516,4 @@ TEST_F(BoundRequest, BtrieveInputsGetTheirOwnerNames) {
 }
 
 }  // namespace
+}  // namespace test_setup_binding

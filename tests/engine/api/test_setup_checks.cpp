@@ -20,6 +20,7 @@
 #include "engine/api/file_check.h"
 #include "setup_harness.h"
 
+namespace test_setup_checks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -889,3 +890,4 @@ TEST(SetupChecks, MessageFileProbe) {
 }
 
 }  // namespace
+}  // namespace test_setup_checks

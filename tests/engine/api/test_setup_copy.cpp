@@ -16,6 +16,7 @@
 #include "engine/api/init_classic.h"
 #include "setup_harness.h"
 
+namespace test_setup_copy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -493,3 +494,4 @@ TEST(Copy, UnreadableInput) {
 }
 
 }  // namespace
+}  // namespace test_setup_copy

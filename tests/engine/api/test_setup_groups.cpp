@@ -12,6 +12,7 @@
 #include "engine/api/group_setup.h"
 #include "engine/context/sort_context.h"
 
+namespace test_setup_groups {
 namespace {
 
 class GroupSetup : public ::testing::Test {
@@ -119,3 +120,4 @@ TEST_F(GroupSetup, ExtendedIndexDescriptionIsCopiedFieldByField) {
 }
 
 }  // namespace
+}  // namespace test_setup_groups

@@ -14,6 +14,7 @@
 #include "engine/api/init_classic.h"
 #include "setup_harness.h"
 
+namespace test_setup_kanji {
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,3 +267,4 @@ TEST(SetupKanji, RefusesWrongDefinitionsAndMissingLibraries) {
 }
 
 }  // namespace
+}  // namespace test_setup_kanji

@@ -16,6 +16,7 @@
 #include "engine/context/request_codes.h"
 #include "setup_harness.h"
 
+namespace test_setup_merge {
 namespace {
 
 namespace fs = std::filesystem;
@@ -526,3 +527,4 @@ TEST(MergeRecords, UncheckedEntryChecksTheGivenRecord) {
 }
 
 }  // namespace
+}  // namespace test_setup_merge

@@ -18,6 +18,7 @@
 #include "engine/context/file_system_table.h"
 #include "setup_harness.h"
 
+namespace test_setup_options {
 namespace {
 
 using setup_test::Environment;
@@ -453,3 +454,4 @@ TEST(OptionParsers, YearPivotAndCompressMark) {
 }
 
 }  // namespace
+}  // namespace test_setup_options

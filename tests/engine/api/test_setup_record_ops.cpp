@@ -15,6 +15,7 @@
 #include "engine/api/record_ops_extended.h"
 #include "setup_harness.h"
 
+namespace test_setup_record_ops {
 namespace {
 
 using setup_test::Block;
@@ -321,3 +322,4 @@ TEST_F(RecordOps, RecordPassingTables) {
 }
 
 }  // namespace
+}  // namespace test_setup_record_ops

@@ -18,6 +18,7 @@
 #include "engine/api/init_classic.h"
 #include "setup_harness.h"
 
+namespace test_setup_record_passing {
 namespace {
 
 using setup_test::Environment;
@@ -543,3 +544,4 @@ TEST(RecordPassing, ClosedWhilePutting) {
 }
 
 }  // namespace
+}  // namespace test_setup_record_passing

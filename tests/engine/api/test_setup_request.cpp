@@ -14,6 +14,7 @@
 #include "engine/api/init_classic.h"
 #include "setup_harness.h"
 
+namespace test_setup_request {
 namespace {
 
 namespace fs = std::filesystem;
@@ -271,3 +272,4 @@ TEST(Request, ContextThatCannotBeCreated) {
 }
 
 }  // namespace
+}  // namespace test_setup_request

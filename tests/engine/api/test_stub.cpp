@@ -19,6 +19,7 @@
 #include "fake_engine.h"
 #include "support/testenv.h"
 
+namespace test_stub {
 namespace {
 
 namespace fs = std::filesystem;
@@ -457,3 +458,4 @@ TEST(StubExport, AModuleBuiltFromTheStubObjectsExportsOpenAndClose) {
 }
 
 }  // namespace
+}  // namespace test_stub

@@ -20,6 +20,7 @@
 #include "engine/api_ex/ex_harness.h"
 #include "support/testenv.h"
 
+namespace test_ex_api {
 namespace {
 
 using ex_test::ExRequest;
@@ -524,3 +525,4 @@ TEST(ExApi, CallerPutsTextLinesWithoutANamedSeparator) {
 }
 
 }  // namespace
+}  // namespace test_ex_api

@@ -17,6 +17,7 @@
 #include "engine/api/setup_harness.h"
 #include "engine/api_ex/ex_direct.h"
 
+namespace test_ex_checks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -532,3 +533,4 @@ TEST(ExChecks, IndexAndTextAgainstTheOutputFileSystem) {
 }
 
 }  // namespace
+}  // namespace test_ex_checks

@@ -14,6 +14,7 @@
 #include "engine/api/setup_harness.h"
 #include "engine/api_ex/ex_direct.h"
 
+namespace test_ex_runs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -399,3 +400,4 @@ TEST(ExRuns, NoFileRecordMeansRecordsPassThroughTheCaller) {
 }
 
 }  // namespace
+}  // namespace test_ex_runs

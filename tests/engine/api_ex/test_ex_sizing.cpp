@@ -14,6 +14,7 @@
 #include "engine/api/setup_harness.h"
 #include "engine/context/sort_context.h"
 
+namespace test_ex_sizing {
 namespace {
 
 using setup_test::Environment;
@@ -211,3 +212,4 @@ TEST(ExSizing, RecordEstimateOverflowIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_ex_sizing

@@ -18,6 +18,7 @@
 #include "engine/core/rungen/storage_prep.h"
 #include "platform/memory.h"
 
+namespace test_area_prefault {
 namespace {
 
 // Pages of [p, p + bytes) that are resident.
@@ -113,3 +114,4 @@ TEST(AreaPrefault, NothingForASmallArea) {
 }
 
 }  // namespace
+}  // namespace test_area_prefault

@@ -21,6 +21,7 @@
 #include "platform/sysinfo.h"
 #include "sort_test_support.h"
 
+namespace test_copy_function {
 namespace {
 
 using sort_test::Request;
@@ -381,3 +382,4 @@ TEST(CopyFunction, ByteCountMatchesAPlainCount) {
 }
 
 }  // namespace
+}  // namespace test_copy_function

@@ -9,6 +9,7 @@
 #include "engine/core/input/field_split.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_field_split {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::str;
@@ -230,3 +231,4 @@ TEST(FieldSplit, TheVariantFollowsCodeSetSeparatorAndEncodings) {
 }
 
 }  // namespace
+}  // namespace test_field_split

@@ -10,6 +10,7 @@
 #include "engine/core/rungen/storage_prep.h"
 #include "sort_test_support.h"
 
+namespace test_incore_fill {
 namespace {
 
 using sort_test::Request;
@@ -249,3 +250,4 @@ TEST(InCoreFill, NoRecordsGivesAnEmptyBlockAtOnce) {
 }
 
 }  // namespace
+}  // namespace test_incore_fill

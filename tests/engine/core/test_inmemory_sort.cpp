@@ -16,6 +16,7 @@
 #include "platform/msgpump.h"
 #include "sort_test_support.h"
 
+namespace test_inmemory_sort {
 namespace {
 
 using sort_test::Request;
@@ -296,3 +297,4 @@ TEST(InMemorySort, ImplicitChainReadsNoLinkWords) {
 }
 
 }  // namespace
+}  // namespace test_inmemory_sort

@@ -10,6 +10,7 @@
 #include "engine/core/input/input_skip.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_input_skip {
 using keytest::Bytes;
 using keytest::hex;
 
@@ -94,3 +95,4 @@ TEST(InputSkip, CountsAndStepsOverLeadingRecords) {
 }
 
 }  // namespace
+}  // namespace test_input_skip

@@ -35,6 +35,7 @@
 #include "runs_test_support.h"
 #include "support/work_file_name.h"
 
+namespace test_merge_runs {
 namespace {
 
 using runs_test::Request;
@@ -494,3 +495,4 @@ TEST(MergeTournament, ImageLowerAgreesWithTheImageComparison) {
 }
 
 }  // namespace
+}  // namespace test_merge_runs

@@ -27,6 +27,7 @@
 #include "platform/fileio.h"
 #include "platform/msgpump.h"
 
+namespace test_output_divide {
 namespace {
 
 using output_test::Block;
@@ -443,3 +444,4 @@ TEST(DivideStandardOutput, FullDeviceFails) {
 }
 
 }  // namespace
+}  // namespace test_output_divide

@@ -21,6 +21,7 @@
 #include "engine/core/output/output_movers.h"
 #include "output_test_support.h"
 
+namespace test_output_movers {
 namespace {
 
 using output_test::Block;
@@ -676,3 +677,4 @@ TEST(MoversFormattedSums, MissingFormatRoutineIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_output_movers

@@ -19,6 +19,7 @@
 #include "engine/core/output/output_write.h"
 #include "output_test_support.h"
 
+namespace test_output_write {
 namespace {
 
 using output_test::Block;
@@ -540,3 +541,4 @@ TEST(WritersWriterChoice, ByTablesAndDelimiter) {
 }
 
 }  // namespace
+}  // namespace test_output_write

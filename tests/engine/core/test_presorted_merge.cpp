@@ -23,6 +23,7 @@
 #include "engine/core/presorted/presorted_merge.h"
 #include "sort_test_support.h"
 
+namespace test_presorted_merge {
 namespace {
 
 using sort_test::Request;
@@ -443,3 +444,4 @@ TEST(MergeMovers, OrderCheckPassesEqualAndRisingKeys) {
 }
 
 }  // namespace
+}  // namespace test_presorted_merge

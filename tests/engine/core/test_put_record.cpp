@@ -14,6 +14,7 @@
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_put_record {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -464,3 +465,4 @@ TEST_F(PutRebuiltSplit, ALineWithFewerFieldsThanTheItemsNeedIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_put_record

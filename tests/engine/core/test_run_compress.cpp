@@ -17,6 +17,7 @@
 #include "engine/core/workfiles/run_compress.h"
 #include "runs_test_support.h"
 
+namespace test_run_compress {
 namespace {
 
 using runs_test::Request;
@@ -556,3 +557,4 @@ TEST(RunCompress, EveryLineEndFindsTheModelsColumns) {
 }
 
 }  // namespace
+}  // namespace test_run_compress

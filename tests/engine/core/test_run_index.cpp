@@ -28,6 +28,7 @@
 #include "runs_test_support.h"
 #include "support/work_file_name.h"
 
+namespace test_run_index {
 namespace {
 
 using runs_test::Request;
@@ -314,3 +315,4 @@ TEST_F(RunIndex, DamagedRawIndexIsRefused) {
 }
 
 }  // namespace
+}  // namespace test_run_index

@@ -17,6 +17,7 @@
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_source_prefix {
 namespace {
 
 using keytest::Bytes;
@@ -141,3 +142,4 @@ TEST(SourcePrefix, EqualsThePrefixOfTheEncodedImage) {
 }
 
 }  // namespace
+}  // namespace test_source_prefix

@@ -18,6 +18,7 @@
 #include "engine/records/sum.h"
 #include "sort_test_support.h"
 
+namespace test_storage_prep {
 namespace {
 
 using sort_test::Request;
@@ -349,3 +350,4 @@ TEST(MfWorkArea, SharedByEveryGroupOnlyForMicroFocusOutputs) {
 }
 
 }  // namespace
+}  // namespace test_storage_prep

@@ -11,6 +11,7 @@
 #include "engine/core/input/text_field_check.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_text_field_check {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::str;
@@ -188,3 +189,4 @@ TEST_F(TextFieldCheck, ActsOnceAndOnlyOnTextRecords) {
 }
 
 }  // namespace
+}  // namespace test_text_field_check

@@ -22,6 +22,7 @@
 #include "runs_test_support.h"
 #include "support/work_file_name.h"
 
+namespace test_work_files {
 namespace {
 
 using runs_test::Request;
@@ -512,3 +513,4 @@ TEST_F(WorkFiles, CancelDuringATransferFailsIt) {
 }
 
 }  // namespace
+}  // namespace test_work_files

@@ -39,6 +39,7 @@
 #include "runs_test_support.h"
 #include "support/work_file_name.h"
 
+namespace test_work_io {
 namespace {
 
 using runs_test::Request;
@@ -421,3 +422,4 @@ TEST_F(OverlapTest, TransfersRunOneAtATime) {
 }
 
 }  // namespace
+}  // namespace test_work_io

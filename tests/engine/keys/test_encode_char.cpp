@@ -11,6 +11,7 @@
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_encode_char {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -155,3 +156,4 @@ TEST(EncodeChar, Utf16KeysOrderByCodeUnitValue) {
 }
 
 }  // namespace
+}  // namespace test_encode_char

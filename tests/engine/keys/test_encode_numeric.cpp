@@ -11,6 +11,7 @@
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_encode_numeric {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -351,3 +352,4 @@ TEST(EncodeNumeric, YearsOrderFromThePivot) {
 }
 
 }  // namespace
+}  // namespace test_encode_numeric

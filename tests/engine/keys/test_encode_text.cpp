@@ -11,6 +11,7 @@
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_encode_text {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -224,3 +225,4 @@ TEST(EncodeText, WholeLineIsReversedInPlaceOverKRoundedUpTo4) {
 }
 
 }  // namespace
+}  // namespace test_encode_text

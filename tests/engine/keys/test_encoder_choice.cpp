@@ -14,6 +14,7 @@
 #include "engine/keys/keys_test_support.h"
 #include "engine/keys/restore.h"
 
+namespace test_encoder_choice {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -260,3 +261,4 @@ TEST(EncoderChoice, Utf16TextIsScannedUnitByUnit) {
 }
 
 }  // namespace
+}  // namespace test_encoder_choice

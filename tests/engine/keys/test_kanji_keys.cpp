@@ -18,6 +18,7 @@
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_kanji_keys {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -381,3 +382,4 @@ TEST_F(KanjiKeys, AFieldTypeWithoutAConversionIsALogicError) {
 }
 
 }  // namespace
+}  // namespace test_kanji_keys

@@ -9,6 +9,7 @@
 
 #include "engine/keys/key_compare.h"
 
+namespace test_key_compare {
 namespace {
 
 // The rule as written: 32-bit words, least significant byte first, from
@@ -81,3 +82,4 @@ TEST(KeyCompare, AgreesWithTheWordRuleOnRandomImages) {
 }
 
 }  // namespace
+}  // namespace test_key_compare

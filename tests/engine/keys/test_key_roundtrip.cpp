@@ -15,6 +15,7 @@
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"
 
+namespace test_key_roundtrip {
 using keytest::Bytes;
 using keytest::show;
 
@@ -306,3 +307,4 @@ TEST(KeyRoundTrip, KeysWithoutAnImageFailAtTheFirstRecord) {
 }
 
 }  // namespace
+}  // namespace test_key_roundtrip

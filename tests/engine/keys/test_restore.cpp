@@ -12,6 +12,7 @@
 #include "engine/keys/keys_test_support.h"
 #include "engine/keys/restore.h"
 
+namespace test_restore {
 using keytest::Bytes;
 using keytest::hex;
 using keytest::show;
@@ -127,3 +128,4 @@ TEST(Restore, WholeLineOfUtf16TextEndsWhereTheLengthWordBegins) {
 }
 
 }  // namespace
+}  // namespace test_restore

@@ -16,6 +16,7 @@
 #include "engine/keys/select_encode.h"
 #include "engine/records/records_test_support.h"
 
+namespace test_select_encode {
 namespace {
 
 using rectest::Bytes;
@@ -353,3 +354,4 @@ TEST(SelectEncode, EncoderOfEveryTypeOfTextRecords) {
 }
 
 }  // namespace
+}  // namespace test_select_encode

@@ -9,6 +9,7 @@
 #include "engine/api/init_classic.h"
 #include "engine/api/setup_harness.h"
 
+namespace test_select_engine {
 namespace {
 
 using setup_test::Environment;
@@ -100,3 +101,4 @@ TEST(SelectEngine, LineShorterThanTheSelectionFieldFailsTheRequest) {
 }
 
 }  // namespace
+}  // namespace test_select_engine

@@ -12,6 +12,7 @@
 #include "engine/records/select.h"
 #include "records_test_support.h"
 
+namespace test_select_records {
 namespace {
 
 using rectest::Bytes;
@@ -290,3 +291,4 @@ TEST(SelectRecords, FailuresEndTheCall) {
 }
 
 }  // namespace
+}  // namespace test_select_records

@@ -12,6 +12,7 @@
 #include "engine/records/select.h"
 #include "records_test_support.h"
 
+namespace test_select_text {
 namespace {
 
 using rectest::Bytes;
@@ -218,3 +219,4 @@ TEST(SelectText, YearsOfTheWrongLengthAndTypesWithoutATextEncoder) {
 }
 
 }  // namespace
+}  // namespace test_select_text

@@ -11,6 +11,7 @@
 #include "engine/records/sum_adders.h"
 #include "records_test_support.h"
 
+namespace test_sum_adders {
 namespace {
 
 using rectest::Bytes;
@@ -248,3 +249,4 @@ TEST(SumAdders, AdderOfEachType) {
 }
 
 }  // namespace
+}  // namespace test_sum_adders

@@ -16,6 +16,7 @@
 #include "engine/api/init_classic.h"
 #include "engine/api/setup_harness.h"
 
+namespace test_sum_engine {
 namespace {
 
 using setup_test::Environment;
@@ -216,3 +217,4 @@ TEST(SumEngine, ManyKeysThroughWorkFiles) {
 }
 
 }  // namespace
+}  // namespace test_sum_engine

@@ -13,6 +13,7 @@
 #include "engine/records/sum.h"
 #include "records_test_support.h"
 
+namespace test_sum_records {
 namespace {
 
 using rectest::Bytes;
@@ -401,3 +402,4 @@ TEST(SumRecords, FormattingNumberedFields) {
 }
 
 }  // namespace
+}  // namespace test_sum_records

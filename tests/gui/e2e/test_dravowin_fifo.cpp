@@ -18,6 +18,7 @@
 
 #include "gui/e2e/dravowin_support.h"
 
+namespace test_dravowin_fifo {
 namespace {
 
 using dravowin_e2e::Dravowin;
@@ -45,3 +46,4 @@ TEST(DravowinFifo, AStorageFileThatIsAFifoIsAnsweredAtOnce) {
 }
 
 }  // namespace
+}  // namespace test_dravowin_fifo

@@ -15,6 +15,7 @@
 
 #include "gui/e2e/dravowin_support.h"
 
+namespace test_dravowin_run {
 namespace {
 
 using dravowin_e2e::Dravowin;
@@ -184,3 +185,4 @@ TEST(DravowinClose, EndingTheProgramDuringARunCancelsTheRunAndTheProcessEnds) {
 }
 
 }  // namespace
+}  // namespace test_dravowin_run

@@ -6,6 +6,7 @@
 
 #include "gui/e2e/dravowin_support.h"
 
+namespace test_dravowin_start {
 namespace {
 
 using dravowin_e2e::Dravowin;
@@ -55,3 +56,4 @@ TEST(DravowinEndToEnd, OldInstalledVersionStopsBeforeTheHistoryFile) {
 }
 
 }  // namespace
+}  // namespace test_dravowin_start

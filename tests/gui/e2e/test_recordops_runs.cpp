@@ -23,6 +23,7 @@
 #include "gui/sum/summation.h"
 #include "support/gui_fakes.h"
 
+namespace test_recordops_runs {
 namespace {
 
 // The storage file of one process over `input` into `output`.
@@ -203,3 +204,4 @@ TEST(RecordOpsRuns, SummationOfPackedAndZonedFieldsOverAMillionRecords) {
 }
 
 }  // namespace
+}  // namespace test_recordops_runs

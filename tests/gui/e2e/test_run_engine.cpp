@@ -12,6 +12,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_run_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -139,3 +140,4 @@ TEST(RunWithTheEngine, CancelWhileRunningOrBeforeTheContextEndsSilently) {
 }
 
 }  // namespace
+}  // namespace test_run_engine

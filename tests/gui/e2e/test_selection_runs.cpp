@@ -22,6 +22,7 @@
 #include "gui/storage/storage_file.h"
 #include "support/gui_fakes.h"
 
+namespace test_selection_runs {
 namespace {
 
 constexpr int kLength = 20;
@@ -192,3 +193,4 @@ TEST(SelectionRuns, FrontEndAndDravoKeepTheSameRecords) {
 }
 
 }  // namespace
+}  // namespace test_selection_runs

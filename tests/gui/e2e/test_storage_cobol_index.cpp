@@ -21,6 +21,7 @@
 #include "gui/storage/storage_file.h"
 #include "support/gui_fakes.h"
 
+namespace test_storage_cobol_index {
 namespace {
 
 using e2e::RunResult;
@@ -151,3 +152,4 @@ TEST(StorageCobolIndex, SubKeysFromTheDialogRunThroughDravoP) {
 }
 
 }  // namespace
+}  // namespace test_storage_cobol_index

@@ -37,6 +37,7 @@
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 
+namespace test_storage_interop {
 namespace {
 
 using e2e::RunResult;
@@ -421,3 +422,4 @@ TEST(StorageInterop, ValuesAtTheEdgesAreRefusedByBothReaders) {
 }
 
 }  // namespace
+}  // namespace test_storage_interop

@@ -21,6 +21,7 @@
 #include "render.h"
 #include "support/gui_fakes.h"
 
+namespace test_cobol_index_dialog {
 namespace {
 
 class FixedMover : public MoveDialogRunner {
@@ -183,3 +184,4 @@ TEST(CobolIndexDialogWidget, StandsInTheShellsOpenDialogsWhileOpen) {
 }
 
 }  // namespace
+}  // namespace test_cobol_index_dialog

@@ -32,6 +32,7 @@
 #include "gui/run/engine.h"
 #include "shell_fixture.h"
 
+namespace test_definition_compose {
 namespace {
 
 void trigger(MainWindow& w, int id) {
@@ -148,3 +149,4 @@ TEST(DefinitionCompose, DialogsComposeASortThatRunsAsTheCommandLine) {
 }
 
 }  // namespace
+}  // namespace test_definition_compose

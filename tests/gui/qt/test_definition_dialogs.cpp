@@ -26,6 +26,7 @@
 #include "render.h"
 #include "shell_fixture.h"
 
+namespace test_definition_dialogs {
 namespace {
 
 void trigger(MainWindow& w, int id) {
@@ -172,3 +173,4 @@ TEST(DefinitionDialogsWidget, CollatingOnlyOptionDialogForBinaryInput) {
 }
 
 }  // namespace
+}  // namespace test_definition_dialogs

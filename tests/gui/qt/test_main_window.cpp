@@ -25,6 +25,7 @@
 #include "render.h"
 #include "shell_fixture.h"
 
+namespace test_main_window {
 namespace {
 
 void trigger(MainWindow& w, int id) {
@@ -219,3 +220,4 @@ TEST(MainWindowWidget, FileDialogsShowTheFiltersAsTheirTextNamesThem) {
 }
 
 }  // namespace
+}  // namespace test_main_window

@@ -47,6 +47,7 @@
 #include "record_dialogs.h"
 #include "render.h"
 
+namespace test_owned_windows {
 namespace {
 
 QWindow* owner_of(QWidget* w) { return w && w->windowHandle() ? w->windowHandle()->transientParent() : nullptr; }
@@ -421,3 +422,4 @@ TEST(OwnedWindows, QtTextsFollowTheLanguage) {
 }
 
 }  // namespace
+}  // namespace test_owned_windows

@@ -38,6 +38,7 @@
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
 
+namespace test_param_dialogs {
 namespace {
 
 TEST(ParamDialogsWidget, RecordSelectionOpensTheSelectionDialog) {
@@ -275,3 +276,4 @@ TEST(ParamDialogsWidget, EntriesReturnTheDialogsEndCode) {
 }
 
 }  // namespace
+}  // namespace test_param_dialogs

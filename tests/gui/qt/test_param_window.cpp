@@ -35,6 +35,7 @@
 #include "gui/qt/shell_fixture.h"
 #include "support/run_fakes.h"
 
+namespace test_param_window {
 namespace {
 
 TEST(ParamWindowWidget, OpensWithItsControlsAndRenders) {
@@ -338,3 +339,4 @@ TEST(ParamWindowWidget, ClosingDuringARunCancelsItAndEndsTheProgram) {
 }
 
 }  // namespace
+}  // namespace test_param_window

@@ -17,6 +17,7 @@
 #include "render.h"
 #include "support/gui_fakes.h"
 
+namespace test_record_ops_dialogs {
 namespace {
 
 TEST(RecordOpsDialogsWidget, SummationAppliesFieldsAndStoresThem) {
@@ -118,3 +119,4 @@ TEST(RecordOpsDialogsWidget, ReconstructionAppliesFieldsAndValuesAndStoresThem) 
 }
 
 }  // namespace
+}  // namespace test_record_ops_dialogs

@@ -35,6 +35,7 @@
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
+namespace test_record_view {
 namespace {
 
 void send_mouse(RecordView* v, QEvent::Type type, PickPoint p) {
@@ -254,3 +255,4 @@ TEST(RecordViewWidget, FieldViewWithoutAPreview) {
 }
 
 }  // namespace
+}  // namespace test_record_view

@@ -30,6 +30,7 @@
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
 
+namespace test_record_view_param {
 namespace {
 
 std::string text_of(QWidget* d, int id) { return child<QLineEdit>(d, id)->text().toStdString(); }
@@ -123,3 +124,4 @@ TEST(RecordViewParamWidget, SummationAndReconstructionFromTheParameterWindow) {
 }
 
 }  // namespace
+}  // namespace test_record_view_param

@@ -18,6 +18,7 @@
 #include "render.h"
 #include "support/gui_fakes.h"
 
+namespace test_selection_dialog {
 namespace {
 
 TEST(SelectionDialogWidget, AppliesConditionsAndStoresTheSelection) {
@@ -103,3 +104,4 @@ TEST(SelectionDialogWidget, ExpressionDialogChecksAndRenders) {
 }
 
 }  // namespace
+}  // namespace test_selection_dialog

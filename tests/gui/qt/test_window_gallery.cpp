@@ -37,6 +37,7 @@
 #include "param_fixture.h"
 #include "support/mnemonics.h"
 
+namespace test_window_gallery {
 namespace {
 
 struct Gallery {
@@ -188,3 +189,4 @@ TEST(WindowGallery, EveryWindowRendersAndNoTwoControlsShareAMnemonic) {
 }
 
 }  // namespace
+}  // namespace test_window_gallery

@@ -9,6 +9,7 @@
 
 #include "plugins/btrieve/btrieve_harness.h"
 
+namespace test_btrieve_lifecycle {
 namespace {
 
 using namespace btrieve_test;
@@ -341,3 +342,4 @@ TEST(BtrieveOpen, WrongOwnerThroughTheLibrary) {
 }
 
 }  // namespace
+}  // namespace test_btrieve_lifecycle

@@ -4,6 +4,7 @@
 // written and read back through the real interface library.
 #include "plugins/btrieve/btrieve_harness.h"
 
+namespace test_btrieve_records {
 namespace {
 
 using namespace btrieve_test;
@@ -291,3 +292,4 @@ TEST(BtrieveFiles, DuplicateKeyFailsTheWrite) {
 }
 
 }  // namespace
+}  // namespace test_btrieve_records

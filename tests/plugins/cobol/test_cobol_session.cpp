@@ -11,6 +11,7 @@
 #include "plugins/cobol/cobol_session.h"
 #include "plugins/cobol/cobol_harness.h"
 
+namespace test_cobol_session {
 namespace {
 
 using namespace cobol_test;
@@ -222,3 +223,4 @@ TEST(CobolSession, StatusTextTable) {
 }
 
 }  // namespace
+}  // namespace test_cobol_session

@@ -10,6 +10,7 @@
 #include "common/cobol_index_blocks.h"
 #include "plugins/cobol/index_fixture.h"
 
+namespace test_index_blocks {
 namespace {
 
 using namespace cobol_test;
@@ -210,3 +211,4 @@ TEST(KeyChain, UnreadableBlockFails) {
 }
 
 }  // namespace
+}  // namespace test_index_blocks

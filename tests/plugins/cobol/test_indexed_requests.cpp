@@ -12,6 +12,7 @@
 #include "plugins/cobol/index_fixture.h"
 #include "support/testenv.h"
 
+namespace test_indexed_requests {
 namespace {
 
 using namespace cobol_test;
@@ -459,3 +460,4 @@ TEST(IndexedRequests, SendAndScanFailures) {
 }
 
 }  // namespace
+}  // namespace test_indexed_requests

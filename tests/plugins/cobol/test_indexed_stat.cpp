@@ -10,6 +10,7 @@
 #include "plugins/cobol/indexed_internal.h"
 #include "support/testenv.h"
 
+namespace test_indexed_stat {
 namespace {
 
 using namespace cobol_test;
@@ -132,3 +133,4 @@ TEST(IndexedStat, DamagedKeyBlocksTable) {
 }
 
 }  // namespace
+}  // namespace test_indexed_stat

@@ -10,6 +10,7 @@
 #include "plugins/cobol/cobol_harness.h"
 #include "support/testenv.h"
 
+namespace test_plain_requests {
 namespace {
 
 using namespace cobol_test;
@@ -222,3 +223,4 @@ TEST(PlainRequests, StatLooksNoFurther) {
 }
 
 }  // namespace
+}  // namespace test_plain_requests

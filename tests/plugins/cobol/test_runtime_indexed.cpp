@@ -16,6 +16,7 @@
 #include "plugins/cobol/runtime_client.h"
 #include "support/testenv.h"
 
+namespace test_runtime_indexed {
 namespace {
 
 using namespace cobol_test;
@@ -423,3 +424,4 @@ TEST(RuntimeIndexed, FullDiskSpoilsTheOutput) {
 }
 
 }  // namespace
+}  // namespace test_runtime_indexed

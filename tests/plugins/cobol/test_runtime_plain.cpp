@@ -13,6 +13,7 @@
 #include "plugins/cobol/runtime_client.h"
 #include "support/testenv.h"
 
+namespace test_runtime_plain {
 namespace {
 
 using namespace cobol_test;
@@ -269,3 +270,4 @@ TEST(RuntimeOutputs, ReplaceAtTheCloseThroughLinksKeepingPermissions) {
 }
 
 }  // namespace
+}  // namespace test_runtime_plain

@@ -11,6 +11,7 @@
 #include "standin_harness.h"
 #include "support/testenv.h"
 
+namespace test_kcxattr {
 namespace {
 
 using standin::hex;
@@ -128,3 +129,4 @@ TEST_F(Kcxattr, ReportsItsErrorsInTheHandleBlock) {
 }
 
 }  // namespace
+}  // namespace test_kcxattr

@@ -12,6 +12,7 @@
 
 #include "standin_harness.h"
 
+namespace test_kcxicnv {
 namespace {
 
 using standin::hex;
@@ -219,3 +220,4 @@ TEST_F(Kcxicnv, SingleByteCodeIsOneToOneAndNeverAShiftCode) {
 }
 
 }  // namespace
+}  // namespace test_kcxicnv

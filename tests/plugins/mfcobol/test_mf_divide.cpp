@@ -17,6 +17,7 @@
 #include "plugins/mfcobol/mf_harness.h"
 #include "plugins/native/fake_disk.h"
 
+namespace test_mf_divide {
 namespace {
 
 using namespace mf_test;
@@ -208,3 +209,4 @@ TEST(MfFullDisk, TheFreeSpaceIsFilledWithWholeSlots) {
 }
 
 }  // namespace
+}  // namespace test_mf_divide

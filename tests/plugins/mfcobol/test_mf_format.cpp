@@ -4,6 +4,7 @@
 
 #include "plugins/mfcobol/mf_harness.h"
 
+namespace test_mf_format {
 namespace {
 
 using namespace mf_test;
@@ -143,3 +144,4 @@ TEST(MfSlots, SequentialSlotSizes) {
 }
 
 }  // namespace
+}  // namespace test_mf_format

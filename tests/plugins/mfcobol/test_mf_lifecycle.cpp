@@ -9,6 +9,7 @@
 
 #include "plugins/mfcobol/mf_harness.h"
 
+namespace test_mf_lifecycle {
 namespace {
 
 using namespace mf_test;
@@ -190,3 +191,4 @@ TEST(MfLibraries, EachExportsItsOwnEntryPoints) {
 }
 
 }  // namespace
+}  // namespace test_mf_lifecycle

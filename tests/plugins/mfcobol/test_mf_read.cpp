@@ -11,6 +11,7 @@
 #include "platform/fileio.h"
 #include "plugins/mfcobol/mf_harness.h"
 
+namespace test_mf_read {
 namespace {
 
 using namespace mf_test;
@@ -364,3 +365,4 @@ TEST(MfReadSequentialFixed, SpecialOutcomesOfARead) {
 }
 
 }  // namespace
+}  // namespace test_mf_read

@@ -8,6 +8,7 @@
 #include "platform/fileio.h"
 #include "plugins/mfcobol/mf_harness.h"
 
+namespace test_mf_write {
 namespace {
 
 using namespace mf_test;
@@ -306,3 +307,4 @@ TEST(MfWrite, OffsetsCountPastFourGibibytes) {
 }
 
 }  // namespace
+}  // namespace test_mf_write

@@ -14,6 +14,7 @@
 #include "plugins/native/fake_disk.h"
 #include "plugins/native/ntfs_harness.h"
 
+namespace test_ntfs_divide {
 namespace {
 
 using namespace ntfs_test;
@@ -366,3 +367,4 @@ TEST(NtfsDivide, AVolumeFilledByAnEarlierBlock) {
 }
 
 }  // namespace
+}  // namespace test_ntfs_divide

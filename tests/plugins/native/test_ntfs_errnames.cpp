@@ -9,6 +9,7 @@
 #include "plugins/native/ntfs_internal.h"
 #include "support/testenv.h"
 
+namespace test_ntfs_errnames {
 namespace {
 
 using ntfs::map_os_error;
@@ -204,3 +205,4 @@ TEST(NtfsOsError, TranslatesErrnoOnceWithThePath) {
 }
 
 }  // namespace
+}  // namespace test_ntfs_errnames

@@ -12,6 +12,7 @@
 #include "plugins/native/ntfs_harness.h"
 #include "plugins/native/ntfs_internal.h"
 
+namespace test_ntfs_lifecycle {
 namespace {
 
 using namespace ntfs_test;
@@ -270,3 +271,4 @@ TEST(NtfsClose, StandardStreamsStayOpen) {
 }
 
 }  // namespace
+}  // namespace test_ntfs_lifecycle

@@ -11,6 +11,7 @@
 #include "plugins/native/fake_disk.h"
 #include "plugins/native/ntfs_harness.h"
 
+namespace test_ntfs_read {
 namespace {
 
 using namespace ntfs_test;
@@ -338,3 +339,4 @@ TEST(NtfsReadText, AJudgedSeparatorLengthensTheRebuiltRecordOnce) {
 }
 
 }  // namespace
+}  // namespace test_ntfs_read

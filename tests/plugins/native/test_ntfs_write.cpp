@@ -9,6 +9,7 @@
 #include "plugins/native/fake_disk.h"
 #include "plugins/native/ntfs_harness.h"
 
+namespace test_ntfs_write {
 namespace {
 
 using namespace ntfs_test;
@@ -274,3 +275,4 @@ TEST(NtfsWriteFaults, FailuresAreNamed) {
 }
 
 }  // namespace
+}  // namespace test_ntfs_write

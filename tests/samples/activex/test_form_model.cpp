@@ -8,6 +8,7 @@
 #include "samples/activex/form_model.h"
 #include "support/testenv.h"
 
+namespace test_form_model {
 namespace {
 
 // Records every call as text and answers gets from a script.
@@ -114,3 +115,4 @@ TEST(Form1, AMissingFileShowsAnEmptyList) {
 }
 
 }  // namespace
+}  // namespace test_form_model

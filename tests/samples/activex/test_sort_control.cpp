@@ -12,6 +12,7 @@
 #include "samples/activex/sort_control.h"
 #include "support/testenv.h"
 
+namespace test_sort_control {
 namespace {
 
 class SampleInstallation {
@@ -84,3 +85,4 @@ TEST(SortControl, RefusesIdsAndValuesItDoesNotKnow) {
 }
 
 }  // namespace
+}  // namespace test_sort_control

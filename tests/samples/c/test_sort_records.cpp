@@ -16,6 +16,7 @@
 #include "e2e/e2e_support.h"
 #include "support/testenv.h"
 
+namespace test_sort_records {
 namespace {
 
 constexpr char kSample[] = "dvx_sample_sort_records";
@@ -100,3 +101,4 @@ TEST(StubLibrary, ExportsOnlyTheInterfaceEntryPointsUnderItsSoname) {
 }
 
 }  // namespace
+}  // namespace test_sort_records

@@ -16,6 +16,7 @@
 #include "tools/dravoopt/settings_ids.h"
 #include "tools/dravoopt/setup_store.h"
 
+namespace test_dravoopt_end_to_end {
 namespace {
 
 class RecordedMessages : public MessageBoxes {
@@ -71,3 +72,4 @@ TEST(DravooptEndToEnd, ChosenInvalidDataCodeIsDravosExitCode) {
 }
 
 }  // namespace
+}  // namespace test_dravoopt_end_to_end

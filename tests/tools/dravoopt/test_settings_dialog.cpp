@@ -23,6 +23,7 @@
 #include "tools/dravoopt/settings_texts.h"
 #include "tools/dravoopt/setup_store.h"
 
+namespace test_settings_dialog {
 namespace {
 
 using namespace settings_text;
@@ -185,3 +186,4 @@ TEST_F(SettingsDialogTest, NoTwoControlsShareAMnemonic) {
 }
 
 }  // namespace
+}  // namespace test_settings_dialog

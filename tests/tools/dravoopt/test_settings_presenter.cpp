@@ -16,6 +16,7 @@
 #include "tools/dravoopt/settings_texts.h"
 #include "tools/dravoopt/setup_store.h"
 
+namespace test_settings_presenter {
 namespace {
 
 using namespace settings_text;
@@ -296,3 +297,4 @@ TEST(SettingsSave, WritesInOrderAndStopsAtTheFirstFailure) {
 }
 
 }  // namespace
+}  // namespace test_settings_presenter

@@ -30,6 +30,7 @@
 #include "viewer/viewer_ids.h"
 #include "viewer/viewer_texts.h"
 
+namespace test_viewer_window {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -220,3 +221,4 @@ TEST_F(ViewerWindowTest, NoTwoControlsShareAMnemonic) {
 }
 
 }  // namespace
+}  // namespace test_viewer_window

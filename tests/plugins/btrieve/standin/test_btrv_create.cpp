@@ -9,6 +9,7 @@
 
 #include "plugins/btrieve/standin/btrv_harness.h"
 
+namespace test_btrv_create {
 namespace {
 
 using namespace btrv_test;
@@ -199,3 +200,4 @@ TEST(BtrvCreate, AbandonedCreationsLeaveNothing) {
 }
 
 }  // namespace
+}  // namespace test_btrv_create

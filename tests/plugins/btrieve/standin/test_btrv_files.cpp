@@ -8,6 +8,7 @@
 
 #include "plugins/btrieve/standin/btrv_harness.h"
 
+namespace test_btrv_files {
 namespace {
 
 using namespace btrv_test;
@@ -358,3 +359,4 @@ TEST(BtrvOpen, NamesThatLookLikeUrisArePlainPaths) {
 }
 
 }  // namespace
+}  // namespace test_btrv_files

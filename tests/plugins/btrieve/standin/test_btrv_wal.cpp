@@ -13,6 +13,7 @@
 #include "plugins/btrieve/standin/btrv_harness.h"
 #include "support/btrieve_wal.h"
 
+namespace test_btrv_wal {
 namespace {
 
 using namespace btrv_test;
@@ -125,3 +126,4 @@ TEST(BtrvWal, TheUriNamesTheFileGiven) {
 }
 
 }  // namespace
+}  // namespace test_btrv_wal

@@ -10,6 +10,7 @@
 #include "gui/qt/render.h"
 #include "samples/activex/form1_window.h"
 
+namespace test_form1_window {
 namespace {
 
 class AnsweringControl : public Dispatch {
@@ -64,3 +65,4 @@ TEST(Form1Window, AFailureIsShownOnRed) {
 }
 
 }  // namespace
+}  // namespace test_form1_window
