@@ -33,6 +33,8 @@ struct KeyFields {
   uint32_t line_offset;         // variable: where the record's length word and data lie in the SortRecord;
                                 // text: where the line lies (0 when the whole line is the key)
   uint32_t line_length_offset;  // text: where the line length (uint32) lies, the last 4 bytes
+  uint32_t line_zero_reach;     // text, reused slots: bytes behind a line's start a put clears
+                                // (set by put_record_for_reused_slots, once per run generation)
   uint32_t key_field_max;       // split text: the highest field number a key (or kanji reading) names
   uint8_t text_unit_size;       // text records: bytes per character unit, 2 for UTF-16 code sets, else 1
                                 // (0 counts as 1); the put routines look for the line end unit by unit

@@ -76,13 +76,15 @@ int64_t put_record_text_reused(SortContext* ctx, const uint8_t* record, uint8_t*
   const uint32_t sl = ctx->attributes.separator_length;
   const uint32_t area = putrec::line_area(ctx);
   if (static_cast<uint64_t>(n) + sl > ctx->record_length || n > area) return refuse_length(ctx);
-  const uint8_t* line = putrec::place_line(ctx, record, n, putrec::zeros_needed(ctx, area), destination);
+  const uint8_t* line = putrec::place_line(ctx, record, n, ctx->line_zero_reach, destination);
   if (!putrec::encode_text_keys(ctx, line, destination)) return -1;
   return static_cast<int64_t>(n) + sl;
 }
 
-PutRecordFn put_record_for_reused_slots(PutRecordFn put) {
-  return put == put_record_text ? put_record_text_reused : put;
+PutRecordFn put_record_for_reused_slots(SortContext* ctx, PutRecordFn put) {
+  if (put != put_record_text) return put;
+  ctx->line_zero_reach = putrec::zeros_needed(ctx, putrec::line_area(ctx));
+  return put_record_text_reused;
 }
 
 int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* destination) {

@@ -47,8 +47,10 @@ int64_t put_record_text_split(SortContext* ctx, const uint8_t* record, uint8_t* 
 int64_t put_record_text_reused(SortContext* ctx, const uint8_t* record, uint8_t* destination);
 
 // The routine run generation uses for its reused slots, chosen once per
-// call: put_record_text_reused for put_record_text, else `put` itself.
-PutRecordFn put_record_for_reused_slots(PutRecordFn put);
+// call: put_record_text_reused for put_record_text (whose reach of zeros,
+// the same for every record, it stores in ctx->line_zero_reach), else
+// `put` itself.
+PutRecordFn put_record_for_reused_slots(SortContext* ctx, PutRecordFn put);
 
 // The routine of a sort or merge run: by record form, by the text field
 // mode (split text with keys, else the whole line), and with or without

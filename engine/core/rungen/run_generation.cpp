@@ -263,7 +263,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
   block->status = kStatusDone;
   const uint8_t* cur = block->current;
   const uint8_t* const end = block->data_end;
-  const PutRecordFn put = put_record_for_reused_slots(ctx->put_record);
+  const PutRecordFn put = put_record_for_reused_slots(ctx, ctx->put_record);
   const SourcePrefix source = source_prefix_plan(ctx, put);
   const bool select = ctx->select_on == 1;
   const uint32_t kil = ctx->key_image_length;

@@ -57,7 +57,7 @@ PutRecordFn set_up(keytest::Request& r, const Layout& layout) {
     ctx->sort_record_length = kil;
   }
   EXPECT_EQ(kzr1setf(ctx), 0);
-  return put_record_for_reused_slots(layout.text ? put_record_text : put_record_fixed);
+  return put_record_for_reused_slots(ctx, layout.text ? put_record_text : put_record_fixed);
 }
 
 // One input record: a line of random length (text) or a whole record, then
