@@ -113,19 +113,14 @@ TEST(BatchRules, CommentsAndLiteralsAreNotCode) {
             std::vector<std::string>{"17: code at file scope outside namespace test_x"});
 }
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
-
 TEST(BatchRules, TreeScanJudgesTheBatchedTestFilesOnly) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  write_file(root / "tests/a/test_good.cpp", "#include \"x.h\"\nnamespace test_good {\nTEST(A, B) {}\n}\n");
-  write_file(root / "tests/a/test_bad.cpp", "#include \"x.h\"\nusing namespace std;\nnamespace test_bad {}\n");
-  write_file(root / "tests/a/support_helpers.cpp", "namespace {\nint helper() { return 1; }\n}\n");
-  write_file(root / "tests/a/b/test_replaces.cpp", "int kzr0gbf1() { return 0; }\n");
-  write_file(root / "engine/test_not_a_test.cpp", "int x;\n");
+  testenv::write_tree_file(root / "tests/a/test_good.cpp", "#include \"x.h\"\nnamespace test_good {\nTEST(A, B) {}\n}\n");
+  testenv::write_tree_file(root / "tests/a/test_bad.cpp", "#include \"x.h\"\nusing namespace std;\nnamespace test_bad {}\n");
+  testenv::write_tree_file(root / "tests/a/support_helpers.cpp", "namespace {\nint helper() { return 1; }\n}\n");
+  testenv::write_tree_file(root / "tests/a/b/test_replaces.cpp", "int kzr0gbf1() { return 0; }\n");
+  testenv::write_tree_file(root / "engine/test_not_a_test.cpp", "int x;\n");
   const std::vector<std::string> alone = {"tests/a/b/test_replaces.cpp"};
 
   EXPECT_EQ(batch_rules::batched_test_files(root, alone),

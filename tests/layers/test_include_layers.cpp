@@ -117,29 +117,24 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
   for (const auto& c : cases) EXPECT_EQ(arrow_allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
-
 TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  write_file(root / "engine/api/setup.h", "#pragma once\n");
-  write_file(root / "engine/context/model.h", "#pragma once\n#include \"common/pool.h\"\n");
-  write_file(root / "common/pool.h", "#pragma once\n");
-  write_file(root / "engine/core/near.h", "#pragma once\n");
-  write_file(root / "engine/core/sort.cpp",
+  testenv::write_tree_file(root / "engine/api/setup.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n#include \"common/pool.h\"\n");
+  testenv::write_tree_file(root / "common/pool.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include \"engine/context/model.h\"\n"
              "#include \"engine/api/setup.h\"\n"      // line 2: up from core
              "// #include \"engine/api/setup.h\"\n"   // a comment, not an include
              "#include <vector>\n"
              "#include \"generated_by_build.h\"\n"    // found nowhere: not judged
              "  #  include \"near.h\"\n");            // beside the file
-  write_file(root / "include/dravonix/plug.h", "#pragma once\n");
-  write_file(root / "plugins/native/read.cpp", "#include \"dravonix/plug.h\"\n#include \"engine/core/near.h\"\n");
-  write_file(root / "plugins/loose.h", "#pragma once\n");
-  write_file(root / "bench/anything.cpp", "#include \"engine/api/setup.h\"\n");  // not checked
+  testenv::write_tree_file(root / "include/dravonix/plug.h", "#pragma once\n");
+  testenv::write_tree_file(root / "plugins/native/read.cpp", "#include \"dravonix/plug.h\"\n#include \"engine/core/near.h\"\n");
+  testenv::write_tree_file(root / "plugins/loose.h", "#pragma once\n");
+  testenv::write_tree_file(root / "bench/anything.cpp", "#include \"engine/api/setup.h\"\n");  // not checked
 
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 3u);
@@ -220,7 +215,7 @@ TEST(IncludeLayers, CirclesInsideTheFrontEndFail) {
   for (const auto& c : cases) {
     testenv::TempDir dir;
     const std::filesystem::path root = dir.path();
-    for (const auto& [path, text] : c.files) write_file(root / path, text);
+    for (const auto& [path, text] : c.files) testenv::write_tree_file(root / path, text);
     std::vector<std::string> reasons;
     for (const auto& b : find_bad_arrows(root)) reasons.push_back(b.reason);
     EXPECT_EQ(reasons, c.reasons) << c.name;
@@ -230,9 +225,9 @@ TEST(IncludeLayers, CirclesInsideTheFrontEndFail) {
 TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  write_file(root / "engine/keys/encode.h", "#pragma once\n");
-  write_file(root / "engine/records/select.cpp", "#include \"../keys/encode.h\"\n#include \"../core/x.h\"\n");
-  write_file(root / "engine/core/x.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/keys/encode.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/records/select.cpp", "#include \"../keys/encode.h\"\n#include \"../core/x.h\"\n");
+  testenv::write_tree_file(root / "engine/core/x.h", "#pragma once\n");
   const auto arrows = include_layers::include_arrows(root, "engine/records/select.cpp");
   ASSERT_EQ(arrows.size(), 2u);
   EXPECT_EQ(arrows[0].to, "engine/keys/encode.h");
@@ -245,11 +240,11 @@ TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
 TEST(IncludeLayers, AngleIncludesThatNameTheTreeAreJudgedLikeQuotedOnes) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  write_file(root / "engine/api/request_run.h", "#pragma once\n");
-  write_file(root / "engine/context/model.h", "#pragma once\n");
-  write_file(root / "engine/core/near.h", "#pragma once\n");
-  write_file(root / "include/dravonix/drvo.h", "#pragma once\n");
-  write_file(root / "engine/core/sort.cpp",
+  testenv::write_tree_file(root / "engine/api/request_run.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
+  testenv::write_tree_file(root / "include/dravonix/drvo.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include <engine/context/model.h>\n"   // down: allowed
              "#include <engine/api/request_run.h>\n"  // line 2: up from core
              "#include <dravonix/drvo.h>\n"           // found through include/
@@ -273,11 +268,11 @@ TEST(IncludeLayers, AngleIncludesThatNameTheTreeAreJudgedLikeQuotedOnes) {
 TEST(IncludeLayers, PermissionsNoIncludeUsesAreReported) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  write_file(root / "engine/context/model.h", "#pragma once\n");
-  write_file(root / "engine/core/sort.cpp", "#include \"engine/context/model.h\"\n");
-  write_file(root / "common/pool.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/sort.cpp", "#include \"engine/context/model.h\"\n");
+  testenv::write_tree_file(root / "common/pool.h", "#pragma once\n");
   // One member of a family uses the family row's permission for all.
-  write_file(root / "plugins/native/read.cpp", "#include <common/pool.h>\n");
+  testenv::write_tree_file(root / "plugins/native/read.cpp", "#include <common/pool.h>\n");
   const auto unused = include_layers::unused_permissions(root);
   const auto listed = [&](const std::string& pair) {
     return std::find(unused.begin(), unused.end(), pair) != unused.end();
