@@ -90,6 +90,18 @@ struct Executor {
     lock.unlock();
     job->work(job->arg);
     lock.lock();
+    if (job->rest != nullptr) {
+      // the lane's next job may start while this thread does the rest
+      if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
+      if (awaited != nullptr && awaited != job && own_turn(awaited) != nullptr) job_done.wake_one();
+      if (idle > 0 && first_runnable() != nullptr) work_ready.wake_one();
+      lock.unlock();
+      job->rest(job->arg);
+      lock.lock();
+      job->state = JOB_DONE;
+      if (awaited == job) job_done.wake_one();
+      return;
+    }
     job->state = JOB_DONE;
     if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
     if (awaited != nullptr && (awaited == job || own_turn(awaited) != nullptr)) job_done.wake_one();
@@ -190,6 +202,7 @@ void exec_post(SortContext* ctx, HelperJob* job) {
   if (ex == nullptr || ex->thread_count == 0) {
     job->state = JOB_RUNNING;
     job->work(job->arg);
+    if (job->rest != nullptr) job->rest(job->arg);
     job->state = JOB_DONE;
     return;
   }

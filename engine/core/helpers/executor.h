@@ -11,7 +11,9 @@
 // more than the work done in place. thread_budget() - 1 helpers (at most
 // kMostHelpers) start with the executor; with a budget of 1 there are none
 // and exec_post runs each job at once. Jobs of one lane run one at a time,
-// in the order posted. While it waits, the request's thread pumps one
+// in the order posted; a job's rest, when it has one, runs after its work
+// with the lane already free for the next job, and the job is done once
+// its rest is. While it waits, the request's thread pumps one
 // window message every kPumpNs and reads the cancel flag after it, so a
 // windowed caller stays live and a cancel or a termination signal (which
 // the commands' pump reads) ends the run within the job under way; after a
@@ -54,6 +56,8 @@ enum HelperJobState : uint8_t { JOB_IDLE = 0, JOB_QUEUED = 1, JOB_RUNNING = 2, J
 // memory ordering of a lock.
 struct HelperJob {
   void (*work)(void* arg);  // the work: shows nothing (see above)
+  void (*rest)(void* arg);  // null, or the rest of the work, which needs no lane order: run after
+                            // `work` with the lane already free for its next job
   void* arg;                // its argument
   uint8_t lane;             // HelperLane
   uint8_t state;            // HelperJobState (the executor's)

@@ -54,7 +54,7 @@ bool transfer_fails_request(const TransferJob& job) {
   return !(job.error == ENOSPC || job.error == EDQUOT || job.error == EFBIG);
 }
 
-void transfer_perform(void* arg) {
+void transfer_move(void* arg) {
   TransferJob& job = *static_cast<TransferJob*>(arg);
   job.failed = false;
   job.skipped = false;
@@ -80,7 +80,18 @@ void transfer_perform(void* arg) {
     if (job.broken != nullptr && transfer_fails_request(job)) *job.broken = true;
     return;
   }
-  if (!job.write && job.expand) job.expanded = expand_block(job.shape, job.data, job.bytes);
+}
+
+void transfer_expand(void* arg) {
+  TransferJob& job = *static_cast<TransferJob*>(arg);
+  if (!job.write && job.expand && !job.failed && !job.skipped) {
+    job.expanded = expand_block(job.shape, job.data, job.bytes);
+  }
+}
+
+void transfer_perform(void* arg) {
+  transfer_move(arg);
+  transfer_expand(arg);
 }
 
 void transfer_take_over(SortContext* ctx, const TransferJob& job, bool not_done) {

@@ -37,7 +37,11 @@ struct TransferJob {
 };
 
 // The transfer (a HelperJob's work, arg the TransferJob): the whole byte
-// count with repeated calls, then the expansion of a data block read.
+// count with repeated calls; then, as the job's rest, the expansion of a
+// data block read, which needs no order with the next transfer: it touches
+// only this block. transfer_perform does both.
+void transfer_move(void* arg);
+void transfer_expand(void* arg);
 void transfer_perform(void* arg);
 
 // The transfer failed in a way that fails the request (a full disk does not).

@@ -9,7 +9,13 @@
 //
 // Each queued job is posted on LANE_TRANSFER, so the transfers run one at a
 // time and in order, on a helper or, when none has begun one the request
-// waits for, on the request's thread (helpers/executor.h). With no helper,
+// waits for, on the request's thread (helpers/executor.h). The expansion
+// of a data block read is the job's rest: the next transfer need not wait
+// for it (with three helpers or more the merge's reads and expansions
+// overlap; 7 paired rounds on 1 GB at four processors: 0.86 of the wall
+// time without it for text lines, 0.94 for fixed records, 0.94 and 0.88
+// with every processor busy, 0.99 at two processors, where one helper
+// does both). With no helper,
 // or no memory for the record, each is made when queued, as in a run
 // without helpers. A job's fields belong to the executor from its post
 // until its wait has returned, and to the request's thread after that.
@@ -135,7 +141,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   const bool cancelled = pump_for_transfer(ctx);
   WorkIo* io = work_io_of(ctx);
   TransferJob job{};
-  job.job.work = transfer_perform;
+  job.job.work = transfer_move;
   job.job.lane = LANE_TRANSFER;
   job.block = block;
   job.file = block->work_file;
@@ -145,6 +151,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   job.write = write;
   job.expand = !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0;
   job.shape = run_block_shape(ctx);
+  job.job.rest = job.expand ? transfer_expand : nullptr;
   job.outcome = exec_outcome_number(ctx);
   job.cancelled = cancelled;
   block->status = BLOCKSTAT_DONE;

@@ -1,7 +1,8 @@
 // The request's executor on its own (engine/core/helpers/executor.h): lane
-// order, a job nobody has begun run by the waiter, withdrawal, the window
-// messages of a long wait and a cancel seen there, the open outcome with
-// its deferred counts, and no thread at all with a budget of one. Part of
+// order, a job's rest beside the lane's next job, a job nobody has begun
+// run by the waiter, withdrawal, the window messages of a long wait and a
+// cancel seen there, the open outcome with its deferred counts, and no
+// thread at all with a budget of one. Part of
 // the ThreadSanitizer stage: a job that ran beside another of its lane, or
 // a count made on a helper, would show there as a race.
 #include <gtest/gtest.h>
@@ -73,6 +74,55 @@ TEST(Executor, RunsALanesJobsOneAtATimeInPostingOrder) {
     for (Step& s : steps) exec_wait(&r.ctx, &s.job);
     ASSERT_EQ(order.size(), 12u);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(order[i], i);
+  }
+}
+
+// A job's rest (the expansion of a block read) runs with its lane free: the
+// lane's next job starts while it is held, and a waiter for the job still
+// waits for its rest.
+struct Rested {
+  Step step;
+  std::atomic<bool>* rest_hold = nullptr;  // while set, the rest waits
+  std::atomic<bool> rest_started{false};
+  bool rest_done = false;  // written by the rest, read after the wait
+};
+
+void rest_work(void* arg) {
+  auto* r = static_cast<Rested*>(arg);
+  r->rest_started = true;
+  while (r->rest_hold != nullptr && r->rest_hold->load()) usleep(200);
+  r->rest_done = true;
+}
+
+TEST(Executor, AJobsRestLetsTheLanesNextJobStartAndIsWaitedFor) {
+  Budget four(4);
+  Request r;
+  ASSERT_EQ(exec_helpers(&r.ctx), 3u);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<int> order;
+    std::atomic<bool> hold{true};
+    Rested first;
+    first.step.order = &order;
+    first.rest_hold = &hold;
+    set_up(&first.step, LANE_TRANSFER);
+    first.step.job.work = [](void* arg) { step_work(&static_cast<Rested*>(arg)->step); };
+    first.step.job.rest = rest_work;
+    first.step.job.arg = &first;
+    Step next;
+    next.order = &order;
+    next.index = 1;
+    set_up(&next, LANE_TRANSFER);
+    exec_post(&r.ctx, &first.step.job);
+    exec_post(&r.ctx, &next.job);
+    while (!first.rest_started) usleep(100);  // a helper holds the first job in its rest
+    exec_wait(&r.ctx, &next.job);             // done meanwhile
+    EXPECT_FALSE(exec_job_finished(&r.ctx, &first.step.job));
+    hold = false;
+    exec_wait(&r.ctx, &first.step.job);
+    EXPECT_TRUE(first.rest_done);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(order[1], 1);
   }
 }
 
