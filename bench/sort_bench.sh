@@ -168,15 +168,16 @@ echo "input: $n records, $size bytes; medians of $repeat alternating round(s), e
 # check: compared with the reference, none: not a sort, e.g. cp), whether
 # the row prints ratios (1) or not (0), and the row (index) whose wall time
 # of the same round divides this row's for its per-round ratio column, or
-# "" for none; g_pre holds commands run before the row's (a busy loop's
-# start: "busy" or "quiet").
+# "" for none; g_load holds the load the row runs beside ("busy" or
+# "quiet"); g_pair marks a row whose next row is its build-before twin.
 g_labels=()
 g_cmds=()
 g_kind=()
 g_ratio=()
 g_per=()
 g_load=()
-group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); }
+g_pair=()
+group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); g_pair=(); }
 # group_add <label> <ref|check|none> <0|1> <command...>
 group_add() {
   g_labels+=("$1")
@@ -184,6 +185,7 @@ group_add() {
   g_ratio+=("$3")
   g_per+=("")
   g_load+=(quiet)
+  g_pair+=("")
   shift 3
   g_cmds+=("$(printf '%q ' "$@")")
 }
@@ -198,6 +200,7 @@ dravo_add() {
     local at=${#g_labels[@]}
     group_add "before: $label" check 0 "${before_dravo[@]}" "$@"
     g_per[at - 1]=$at
+    g_pair[at - 1]=1
   fi
 }
 
@@ -224,7 +227,11 @@ median() {
 }
 
 # group_run <input>: the group's commands in turn, $repeat rounds, the
-# input read once before each run. Sets per row r_wall, r_cpu (medians),
+# input read once before each run; in every second round the two rows of a
+# build and its build before run the other way round, so neither always
+# runs after the same command (a run after GNU sort, which frees 1.9 GB,
+# found its memory dear on this virtual machine: 2.2 to 2.6 s against
+# 0.8 to 1.0 s for the same in-memory sort right after it). Sets per row r_wall, r_cpu (medians),
 # r_kb (largest peak) and r_out (identical, DIFFERENT, reference, FAILED or
 # empty); returns 1 when a run failed or an output differs.
 group_run() {
@@ -238,8 +245,18 @@ group_run() {
     case ${g_kind[i]} in ref) r_out[i]=reference ;; check) r_out[i]=identical ;; esac
     printf '  [%d] %s: %s\n' "$((i + 1))" "${g_labels[i]}" "${g_cmds[i]//@OUT@/OUT}"
   done
+  local order k
   for ((r = 1; r <= rounds; r++)); do
-    for i in "${!g_labels[@]}"; do
+    order=()
+    for ((k = 0; k < ${#g_labels[@]}; k++)); do
+      if [ $((r % 2)) = 0 ] && [ -n "${g_pair[k]}" ]; then
+        order+=("$((k + 1))" "$k")
+        k=$((k + 1))
+      else
+        order+=("$k")
+      fi
+    done
+    for i in "${order[@]}"; do
       [ "${r_out[i]}" = FAILED ] && continue
       cat "$input" > /dev/null
       busy_for "${g_load[i]}"
