@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/constant_encode.h"
+#include "support/record_dump.h"
 
 namespace test_constant_encode {
 namespace {
@@ -25,15 +26,7 @@ struct Case {
   uint8_t text_records = 0;
 };
 
-std::string hex(const uint8_t* bytes, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02x", bytes[i]);
-    out += b;
-  }
-  return out;
-}
+using recdump::hex_bytes;
 
 std::string build(const ConstantRules& rules, const Case& c) {
   ConstantSource src{};
@@ -53,7 +46,7 @@ std::string build(const ConstantRules& rules, const Case& c) {
   ConstantBytes out;
   ConstantStatus status = constant_build(rules, src, env, &out);
   if (status != CONST_OK) return "refused " + std::to_string(status);
-  return hex(out.bytes, out.size);
+  return hex_bytes(out.bytes, out.size);
 }
 
 void run_table(const ConstantRules& rules, const std::vector<Case>& cases) {
@@ -414,8 +407,8 @@ TEST(ConstantScanners, AsciiToEbcdicTables) {
   }
   uint8_t text[] = {'a', '$', 'Z'};
   ascii_to_ebcdic(text, 3, 9);   // another altmode: as written
-  EXPECT_EQ(hex(text, 3), "61245a");
+  EXPECT_EQ(hex_bytes(text, 3), "61245a");
   ascii_to_ebcdic(text, 3, 0);
-  EXPECT_EQ(hex(text, 3), "815be9");
+  EXPECT_EQ(hex_bytes(text, 3), "815be9");
 }
 }  // namespace test_constant_encode

@@ -91,6 +91,19 @@ bool location_full(const SortContext* ctx, uint32_t index) {
          ctx->work_location_full[index] != 0;
 }
 
+// The descriptor an open of the entry's name answered: kept, 0; or -1 (errno
+// set) reported as message 32 naming the file, -1.
+int take_opened(SortContext* ctx, WorkFileEntry* entry, int fd) {
+  if (fd < 0) {
+    char code[24];
+    system_code_text(errno, entry->path, code, sizeof code);
+    msg_put(ctx, 0, MSG_FILE_OPEN, MSGLEVEL_ERROR, entry->path, code);
+    return -1;
+  }
+  entry->fd = fd;
+  return 0;
+}
+
 // No further location: 2 while the first files are being made and one
 // exists; otherwise message 26 (none at all) or 25.
 int no_more_locations(SortContext* ctx) {
@@ -199,15 +212,7 @@ int finish_entry(SortContext* ctx, WorkFileEntry* entry, uint64_t entry_bytes, b
 // name's folder stands for it (it never takes the name). 0, or -1 after
 // message 32.
 int open_unnamed_work_file(SortContext* ctx, WorkFileEntry* entry) {
-  int fd = workfile_create_unnamed_at(entry->path);
-  if (fd < 0) {
-    char code[24];
-    system_code_text(errno, entry->path, code, sizeof code);
-    msg_put(ctx, 0, MSG_FILE_OPEN, MSGLEVEL_ERROR, entry->path, code);
-    return -1;
-  }
-  entry->fd = fd;
-  return 0;
+  return take_opened(ctx, entry, workfile_create_unnamed_at(entry->path));
 }
 
 int make_from_names(SortContext* ctx) {
@@ -352,15 +357,7 @@ uint64_t work_file_size_limit(SortContext* /*ctx*/, WorkFileEntry* entry) {
 }
 
 int open_work_file(SortContext* ctx, WorkFileEntry* entry) {
-  int fd = file_open(entry->path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    char code[24];
-    system_code_text(errno, entry->path, code, sizeof code);
-    msg_put(ctx, 0, MSG_FILE_OPEN, MSGLEVEL_ERROR, entry->path, code);
-    return -1;
-  }
-  entry->fd = fd;
-  return 0;
+  return take_opened(ctx, entry, file_open(entry->path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 }
 
 WorkFileEntry* kzr0gfl1(SortContext* ctx) {
