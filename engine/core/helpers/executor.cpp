@@ -81,34 +81,33 @@ struct Executor {
   }
 
   // (under the lock) Runs a job taken out of the queue, the lock released
-  // meanwhile. Wakes only who has something to do: the request's thread
-  // when this was its job, or its job may now be run by it; one more
-  // helper when two jobs may start (the calling thread takes one).
+  // meanwhile; its rest, if any, once its lane is free again.
   void run(HelperJob* job) {
     job->state = JOB_RUNNING;
     if (job->lane != LANE_ANY) lane_busy[job->lane] = true;
     lock.unlock();
     job->work(job->arg);
     lock.lock();
+    if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
     if (job->rest != nullptr) {
-      // the lane's next job may start while this thread does the rest
-      if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
-      if (awaited != nullptr && awaited != job && own_turn(awaited) != nullptr) job_done.wake_one();
-      if (idle > 0 && first_runnable() != nullptr) work_ready.wake_one();
+      wake_for(job, false);  // the lane's next job may start meanwhile
       lock.unlock();
       job->rest(job->arg);
       lock.lock();
-      job->state = JOB_DONE;
-      if (awaited == job) job_done.wake_one();
-      return;
     }
     job->state = JOB_DONE;
-    if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
-    if (awaited != nullptr && (awaited == job || own_turn(awaited) != nullptr)) job_done.wake_one();
-    if (idle > 0) {
-      const HelperJob* next = first_runnable();
-      if (next != nullptr && first_runnable(next) != nullptr) work_ready.wake_one();
-    }
+    wake_for(job, true);
+  }
+
+  // (under the lock) Wakes only who has something to do now that `job` is
+  // done or has freed its lane: the request's thread when this was its job
+  // or its job may now be run by it; one more helper when a job may start
+  // that the calling thread (`free`: it takes one itself) leaves over.
+  void wake_for(const HelperJob* job, bool free) {
+    if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) job_done.wake_one();
+    if (idle == 0) return;
+    const HelperJob* next = first_runnable();
+    if (next != nullptr && (!free || first_runnable(next) != nullptr)) work_ready.wake_one();
   }
 
   // (under the lock) The job the request's thread, waiting for `job`, may
