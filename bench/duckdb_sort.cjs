@@ -2,13 +2,14 @@
 // text lines by the first ten bytes of each line and writes the lines out
 // unchanged, so its output can be compared byte for byte with GNU sort's.
 //
-//   node duckdb_sort.cjs <input> <output> <temp folder> [memory limit]
+//   node duckdb_sort.cjs <input> <output> <temp folder> [memory limit] [threads]
 //   node duckdb_sort.cjs --version
 //
 // @duckdb/node-api is installed by the benchmark script into its own work
 // folder and found through NODE_PATH; it is never a build or test
-// dependency. Without a memory limit DuckDB keeps its defaults (a thread
-// per core, 80% of the machine's memory). Each line is read as one text
+// dependency. Without a memory limit (or with "" for it) DuckDB keeps its
+// defaults (a thread per core, 80% of the machine's memory); a thread count
+// sets DuckDB's threads (1: one processor's worth of work). Each line is read as one text
 // column: the separator is byte 0x01 and quoting and escaping are off, so
 // no byte of the benchmark's lines (printable characters) is treated
 // specially, and the writer puts the same line feed back after every line.
@@ -28,14 +29,15 @@ async function main(argv) {
     console.log(reader.getRows()[0][0]);
     return;
   }
-  const [input, output, temp, memory] = argv;
+  const [input, output, temp, memory, threads] = argv;
   if (!input || !output || !temp) {
-    throw new Error('usage: duckdb_sort.cjs <input> <output> <temp folder> [memory limit]');
+    throw new Error('usage: duckdb_sort.cjs <input> <output> <temp folder> [memory limit] [threads]');
   }
   // Spill files go where the other programs' work files go, not into the
   // current folder.
   await conn.run(`SET temp_directory = ${lit(temp)}`);
   if (memory) await conn.run(`SET memory_limit = ${lit(memory)}`);
+  if (threads) await conn.run(`SET threads = ${Number(threads)}`);
   const sep = "'\x01'";
   await conn.run(
     `COPY (SELECT line FROM read_csv(${lit(input)}, columns = {'line': 'VARCHAR'}, ` +

@@ -61,17 +61,24 @@
 # after it: the row "before: <label>" and, on the new row, the column
 # /before, the median of the rounds' wall-time ratios new / before.
 #
-# With --scaling (or --only-scaling for nothing else): the scaling group, the
-# 1 GB text lines (-z 200) and the fixed 100-byte records with the engine's
-# own sizing, the dravo under taskset to 1, 2, 4 and all processors of the
-# set the benchmark may use (BENCH_CPUS, a taskset list, else every
-# processor of the script's own affinity mask), first on a quiet machine and
-# then with a busy loop on every processor of that set, started and ended
-# by the script (the 1-processor row runs beside the same loops). Each row
-# prints its processor time and /1p: the median over the rounds of its wall
-# time divided by the wall time of the 1-processor row of the same build,
-# input and load in the same round. With --base the rows of both builds are
-# measured, alternating.
+# With --scaling (or --only-scaling for nothing else): the scaling groups,
+# each the dravo under taskset to 1, 2, 4 and all processors of the set the
+# benchmark may use (BENCH_CPUS, a taskset list, else every processor of the
+# script's own affinity mask), first on a quiet machine and then with a busy
+# loop on every processor of that set, started and ended by the script (the
+# 1-processor row runs beside the same loops):
+#   text200   the 1 GB text lines, -z 200, the engine's own sizing, with GNU
+#             sort (defaults) and DuckDB (defaults, and threads=1) on all
+#             processors of the set in the same rounds, quiet;
+#   text1000  the same lines with -z 1000;
+#   fixed     the fixed 100-byte records, the engine's own sizing;
+#   inmemory  the fixed records in memory (-y three times the input).
+# BENCH_SCALING (a comma list of those names, else all) picks the groups.
+# Each row prints its processor time and /1p: the median over the rounds of
+# its wall time divided by the wall time of the 1-processor row of the same
+# build, input and load in the same round; the dravo rows of text200 also
+# print their median wall time over GNU sort's and DuckDB's. With --base
+# the rows of both builds are measured, alternating.
 #
 # The final measurement of a change, every group with 7 alternating rounds
 # against the build before it (about 50 minutes on 15 processors, and
@@ -359,6 +366,7 @@ done
 # first_cpus <n>: a taskset list of the first n of them.
 first_cpus() { local IFS=,; echo "${bench_cpus[*]:0:$1}"; }
 all_cpus=$(first_cpus "${#bench_cpus[@]}")
+all_count=${#bench_cpus[@]}
 
 # busy_for <quiet|busy>: a busy loop (another program) on every processor
 # of the set while "busy", none while "quiet".
@@ -436,18 +444,38 @@ if [ "$only_scaling" = 0 ]; then
 
 fi
 
-# scaling_group <title> <label> <dravo options...>: the dravo on the input
-# under taskset to 1, 2, 4 and all processors, quiet and busy, for both
-# builds with --base (see the top comment).
+# scaling_group <title> <label> <peers: 0|1> <dravo options...>: the dravo
+# on the input under taskset to 1, 2, 4 and all processors, quiet and busy,
+# for both builds with --base (see the top comment). With peers, GNU sort
+# (defaults: a thread per processor of the set) and DuckDB (defaults, and
+# threads=1) run in the same rounds, quiet, on all processors of the set,
+# and every dravo row shows its wall time over theirs.
 scaling_group() {
-  local title=$1 label=$2
-  shift 2
+  local title=$1 label=$2 peers=$3
+  shift 3
   local counts=() k load side
   for k in 1 2 4; do [ "$k" -le ${#bench_cpus[@]} ] && counts+=("$k"); done
   [ ${#bench_cpus[@]} -gt 4 ] && counts+=("${#bench_cpus[@]}")
   local sides=(after)
   [ -n "$base" ] && sides+=(before)
   group_new
+  local sort_row="" duck_row="" duck1_row="" ratios=0 specs=()
+  if [ "$peers" = 1 ]; then
+    sort_row=${#g_labels[@]}
+    group_add "GNU sort defaults, $all_count processors, quiet" ref 0 \
+      taskset -c "$all_cpus" env LC_ALL=C sort -T "$work/tmp" -o @OUT@ "$in"
+    specs+=(sort:"$sort_row")
+    if [ ${#duck[@]} -gt 0 ]; then
+      duck_row=${#g_labels[@]}
+      group_add "DuckDB defaults, $all_count processors, quiet" check 0 \
+        taskset -c "$all_cpus" "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
+      duck1_row=${#g_labels[@]}
+      group_add "DuckDB threads=1, quiet" check 0 \
+        taskset -c "$all_cpus" "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" "" 1
+      specs+=(DuckDB:"$duck_row" DuckDB1:"$duck1_row")
+    fi
+    ratios=1
+  fi
   for load in quiet busy; do
     for side in "${sides[@]}"; do
       local one=${#g_labels[@]}
@@ -457,7 +485,7 @@ scaling_group() {
         [ "$side" = before ] && name="before: $name"
         local program=("$dravo")
         [ "$side" = before ] && program=("${before_dravo[@]}")
-        group_add "$name" "$kind" 0 taskset -c "$(first_cpus "$k")" "${program[@]}" "$@"
+        group_add "$name" "$kind" "$ratios" taskset -c "$(first_cpus "$k")" "${program[@]}" "$@"
         g_load[${#g_labels[@]} - 1]=$load
         g_per[${#g_labels[@]} - 1]=$one
       done
@@ -466,14 +494,32 @@ scaling_group() {
   echo "$title"
   local ok=0
   group_run "$in" || ok=1
-  group_table "$title" --per 1p
+  rm -rf "$work/tmp/duckdb"
+  group_table "$title" --per 1p "${specs[@]}"
+  [ "$peers" = 1 ] && [ ${#duck[@]} -eq 0 ] && echo "  ($duck_note)"
   return $ok
 }
 
+# scaling_wanted <name>: the group is in BENCH_SCALING (or it is unset).
+scaling_wanted() { [ -z "${BENCH_SCALING:-}" ] || [[ ",$BENCH_SCALING," == *",$1,"* ]]; }
+
 if [ "$scaling" = 1 ]; then
   echo "scaling: processors ${all_cpus} (busy rows: a busy loop on each)"
-  scaling_group "$gb text lines, scaling" "dravo text -z 200" -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in" || status=1
-  scaling_group "$gb fixed records, scaling" "dravo fixed" -s -Z f -z 100 -0.10asc -o @OUT@ "$in" || status=1
+  if scaling_wanted text200; then
+    scaling_group "$gb text lines -z 200, scaling" "dravo text -z 200" 1 \
+      -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in" || status=1
+  fi
+  if scaling_wanted text1000; then
+    scaling_group "$gb text lines -z 1000, scaling" "dravo text -z 1000" 0 \
+      -s -z 1000 -T fix -L lf -0.10asc -o @OUT@ "$in" || status=1
+  fi
+  if scaling_wanted fixed; then
+    scaling_group "$gb fixed records, scaling" "dravo fixed" 0 -s -Z f -z 100 -0.10asc -o @OUT@ "$in" || status=1
+  fi
+  if scaling_wanted inmemory; then
+    scaling_group "$gb fixed records in memory (-y 3x), scaling" "dravo fixed in memory" 0 \
+      -s -Z f -z 100 -0.10asc -y "$three_kb" -o @OUT@ "$in" || status=1
+  fi
 fi
 rm -f "$in"
 

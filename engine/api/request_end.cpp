@@ -35,7 +35,9 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/rungen/area_prefault.h"
+#include "engine/core/rungen/run_parts.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/merge/part_merge.h"
 #include "engine/core/workfiles/work_io.h"
 #include "engine/keys/kanji_keys.h"
 #include "platform/sysinfo.h"
@@ -88,9 +90,12 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   if (ctx == nullptr) return 0;
   // Work-file transfers still on their way are finished first: a failure
   // among them is the request's failure.
+  run_parts_end(ctx);
+  part_merge_end(ctx);
   work_io_end(ctx);
   area_prefault_end(ctx);
   exec_end(ctx);  // every helper job is done by now
+  run_parts_free_lists(ctx);
 
   // A recorded failure is an abnormal end with result 0; without one, an
   // incomplete request is closed early (1).

@@ -43,6 +43,7 @@
 #include "engine/core/output/output_movers.h"
 #include "engine/core/presorted/presorted_merge.h"
 #include "engine/core/sort_control.h"
+#include "engine/core/rungen/run_parts.h"
 #include "engine/core/rungen/storage_prep.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
@@ -92,6 +93,8 @@ int32_t run_sort(const RunEnd& end) {
 
   ctx->input_block = kzr7spre(ctx);
   if (ctx->input_block == nullptr) return step_failed(ctx, end.rec);
+  // With helpers, runs are made by parts of the sort area side by side.
+  if (run_parts_wanted(ctx)) ctx->runs_start_proc = run_parts_start;
   ctx->input_block->record_count = 0;
   ctx->input_block->current = ctx->input_block->data_start;
 

@@ -84,6 +84,9 @@ struct RoutineSlots {
   SumRecordsFn sum_records;           // kzr0sum, sum_text_fixed or kzr0suvt (summation mode 1)
   FormatSumsFn format_sums;           // format_sums_fixed or format_sums_split (text summation)
   BlockProcFn input_block_proc;       // kzr1main, then kzr1rton once runs are written
+  BlockProcFn runs_start_proc;        // the switch to runs at the first full sort area, chosen by the request's
+                                      // run set-up: null for kzr1main's own (replacement selection on the request's
+                                      // thread), or run_parts_start (divided into parts on the helpers)
   BlockProcFn output_block_proc;      // in-core filler, kzr3ioot, or merge_get_record
   MoveRecordFn move_output_record;    // merge movers (move_record_*, kzr3woot; merge_move_*, kzr4outc, kzr4otcp)
   MergeProcFn merge_proc;             // merge driver: kzr5ioff, kzr5iofr, kzr5iorf or kzr5iorr

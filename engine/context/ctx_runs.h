@@ -38,6 +38,11 @@ struct RunFields {
                                    // until the first transfer and after work_io_end
   struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/rungen/area_prefault.h); null
                                        // when none runs
+  struct RunParts* run_parts;      // a run generation divided into parts (core/rungen/run_parts.h), in sort-work
+                                   // memory; null when run generation is not divided or has ended
+  struct PartRuns* part_runs;      // where the parts' runs lie (context/part_runs.h), outside the pools; null when
+                                   // runs were not made in parts, or once freed
+  struct PartMerge* part_merge;    // the merge of the parts' runs (core/merge/part_merge.h); null when none runs
 
   // --- Work-file locations (parameter checks, environment catalogue) ---
   uint8_t work_file_source;        // WorkFileSource 0 system folder, 'd' folders, 'p' caller's names

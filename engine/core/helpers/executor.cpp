@@ -19,6 +19,7 @@
 // with its lane free and run R1, then R2, itself.
 #include "engine/core/helpers/executor.h"
 
+#include <atomic>
 #include <new>
 
 #include "engine/context/sort_context.h"
@@ -29,6 +30,25 @@
 namespace {
 
 constexpr uint32_t kDeferred = 64;  // counts kept while an outcome is open; one more takes it over first
+// Waking a sleeping thread costs tens of microseconds on a virtual machine
+// (a halted processor is woken through the host), more than the short jobs
+// of a divided sort take, and the thread that wakes pays part of it. So the
+// request's thread, which posts most jobs, wakes at most one helper for a
+// burst of posts: a helper that wakes and takes a job wakes the next one
+// when more are queued, and so on. And the request's thread polls a little
+// for the job it waits for before it sleeps.
+constexpr uint64_t kWaitPollNs = 20ull * 1000;
+
+// Polls `changed` for at most `ns` nanoseconds; true when it turned true.
+template <typename Changed>
+bool poll_for(uint64_t ns, Changed changed) {
+  const uint64_t start = clock_monotonic_ns();
+  for (uint32_t i = 0;; ++i) {
+    if (changed()) return true;
+    __builtin_ia32_pause();
+    if ((i & 63) == 63 && clock_monotonic_ns() - start >= ns) return false;
+  }
+}
 
 }  // namespace
 
@@ -38,7 +58,10 @@ struct Executor {
   ThreadSignal job_done;                  // the request's thread sleeps here: a job finished
   PlatformThread* threads[kMostHelpers];  // the helpers
   uint32_t thread_count = 0;              // helpers started
+  uint32_t wanted = 0;                    // helpers the budget allows (started as jobs need them)
   uint32_t idle = 0;                      // helpers asleep on work_ready
+  uint32_t waking = 0;                    // helpers woken that have not yet taken a job
+  std::atomic<uint64_t> finished{0};      // jobs done so far (the polling request's thread reads it without the lock)
   bool stop = false;                      // helpers end once the queue is empty
   const HelperJob* awaited = nullptr;     // the job the request's thread sleeps for on job_done
   HelperJob* head = nullptr;              // queued jobs, in posting order
@@ -96,6 +119,7 @@ struct Executor {
       lock.lock();
     }
     job->state = JOB_DONE;
+    finished.fetch_add(1, std::memory_order_release);
     wake_for(job, true);
   }
 
@@ -105,9 +129,12 @@ struct Executor {
   // that the calling thread (`free`: it takes one itself) leaves over.
   void wake_for(const HelperJob* job, bool free) {
     if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) job_done.wake_one();
-    if (idle == 0) return;
+    if (idle == 0 || waking > 0) return;  // a helper on its way takes the next job and wakes on
     const HelperJob* next = first_runnable();
-    if (next != nullptr && (!free || first_runnable(next) != nullptr)) work_ready.wake_one();
+    if (next != nullptr && (!free || first_runnable(next) != nullptr)) {
+      ++waking;
+      work_ready.wake_one();
+    }
   }
 
   // (under the lock) The job the request's thread, waiting for `job`, may
@@ -128,6 +155,12 @@ struct Executor {
       HelperJob* job = first_runnable();
       if (job != nullptr) {
         unlink(job);
+        // More queued: the next sleeping helper is woken by this one (not
+        // by the thread that posted them).
+        if (idle > 0 && waking == 0 && first_runnable() != nullptr) {
+          ++waking;
+          work_ready.wake_one();
+        }
         run(job);
         continue;
       }
@@ -135,6 +168,7 @@ struct Executor {
       ++idle;
       work_ready.wait(lock);
       --idle;
+      if (waking > 0) --waking;
     }
   }
 };
@@ -143,17 +177,28 @@ namespace {
 
 void helper_entry(void* arg) { static_cast<Executor*>(arg)->helper_main(); }
 
+// Starts one more helper; false when the system refused one (no more are
+// tried then: with none every job is done at once).
+bool start_helper(Executor* ex) {
+  PlatformThread* t = thread_start(helper_entry, ex);
+  ThreadLockHeld held(ex->lock);
+  if (t == nullptr) {
+    ex->wanted = ex->thread_count;
+    return false;
+  }
+  ex->threads[ex->thread_count++] = t;
+  return true;
+}
+
 Executor* executor_of(SortContext* ctx) {
   if (ctx->executor != nullptr) return ctx->executor;
   auto* ex = new (std::nothrow) Executor();
   if (ex == nullptr) return nullptr;
   const uint32_t budget = thread_budget();
-  const uint32_t wanted = budget - 1 < kMostHelpers ? budget - 1 : kMostHelpers;
-  for (; ex->thread_count < wanted; ++ex->thread_count) {
-    PlatformThread* t = thread_start(helper_entry, ex);
-    if (t == nullptr) break;  // fewer helpers; with none every job is done at once
-    ex->threads[ex->thread_count] = t;
-  }
+  ex->wanted = budget - 1 < kMostHelpers ? budget - 1 : kMostHelpers;
+  // The first helper at once, so that a request with a budget of two or
+  // more has one whatever it posts first; the others when jobs wait for one.
+  if (ex->wanted > 0) start_helper(ex);
   ctx->executor = ex;
   return ex;
 }
@@ -171,8 +216,16 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
       ex->run(mine);
       continue;
     }
+    // Poll a little for the job's end before sleeping on it.
+    const uint64_t seen = ex->finished.load(std::memory_order_relaxed);
+    ex->lock.unlock();
+    poll_for(kWaitPollNs, [&] { return ex->finished.load(std::memory_order_acquire) != seen; });
+    ex->lock.lock();
+    // (jobs end under the lock, so this also sees one that ended just now)
+    const bool ended = ex->finished.load(std::memory_order_relaxed) != seen;
     const uint64_t now = clock_monotonic_ns();
     const uint64_t since = now - last_pump;
+    if (ended && since < kPumpNs) continue;
     if (since < kPumpNs) {
       ex->awaited = job;
       ex->job_done.wait_for(ex->lock, kPumpNs - since);
@@ -192,7 +245,7 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
 
 uint32_t exec_helpers(SortContext* ctx) {
   Executor* ex = executor_of(ctx);
-  return ex != nullptr ? ex->thread_count : 0;
+  return ex != nullptr ? ex->wanted : 0;
 }
 
 void exec_post(SortContext* ctx, HelperJob* job) {
@@ -206,14 +259,21 @@ void exec_post(SortContext* ctx, HelperJob* job) {
     return;
   }
   bool wake = false;
+  bool more = false;
   {
     ThreadLockHeld held(ex->lock);
     job->state = JOB_QUEUED;
     (ex->tail != nullptr ? ex->tail->next : ex->head) = job;
     ex->tail = job;
-    wake = ex->idle > 0 && ex->runnable(job);
+    // One helper woken for a burst of posts (the woken one wakes on); one
+    // more started when none sleeps and every one is busy.
+    const bool may_start = ex->runnable(job);
+    wake = ex->idle > 0 && ex->waking == 0 && may_start;
+    if (wake) ++ex->waking;
+    more = ex->idle == 0 && ex->waking == 0 && may_start && ex->thread_count < ex->wanted;
   }
   if (wake) ex->work_ready.wake_one();  // outside the lock: the helper need not wait for it
+  if (more) start_helper(ex);            // every helper is busy: one more takes the job
 }
 
 int exec_wait(SortContext* ctx, HelperJob* job) {

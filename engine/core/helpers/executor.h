@@ -8,9 +8,11 @@
 // expansion, the fault-in of memory). It posts a job, goes on, and where it
 // needs the result waits for it; a job no helper has begun by then it runs
 // itself, so processors busy with other programs cost the request little
-// more than the work done in place. thread_budget() - 1 helpers (at most
-// kMostHelpers) start with the executor; with a budget of 1 there are none
-// and exec_post runs each job at once. Jobs of one lane run one at a time,
+// more than the work done in place. Up to thread_budget() - 1 helpers (at
+// most kMostHelpers): the first starts with the executor, each further one
+// when a job is posted while every helper is busy, so a small request keeps
+// few threads; with a budget of 1 there are none and exec_post runs each
+// job at once. Jobs are posted by the request's thread only. Jobs of one lane run one at a time,
 // in the order posted; a job's rest, when it has one, runs after its work
 // with the lane already free for the next job, and the job is done once
 // its rest is. While it waits, the request's thread pumps one
@@ -64,13 +66,15 @@ struct HelperJob {
   HelperJob* next;          // the executor's: the next queued job
 };
 
-// Jobs that can be under way at once: the read-ahead or the write-behind, a
-// transfer and the two jobs of a fault-in; a fifth helper would find none.
-constexpr uint32_t kMostHelpers = 4;
+// Helpers at most: the sort's divided work (parallel run generation, the
+// merge's groups, the in-memory sort's groups) keeps as many busy as
+// there are processors, up to this many.
+constexpr uint32_t kMostHelpers = 15;
 constexpr uint64_t kPumpNs = 50ull * 1000000;  // a windowed caller's longest wait for a pump, ns
 
 // Helper threads the request's jobs may run on (0: every job is done at
-// once when posted). Starts the executor at its first call.
+// once when posted), started or not yet. Starts the executor at its first
+// call.
 uint32_t exec_helpers(SortContext* ctx);
 
 // Hands the job over. REQUIRES: job->work and lane set; the job idle or

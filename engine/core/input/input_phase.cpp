@@ -14,7 +14,10 @@
 //              block), kzr0gbf1 (the first run block), the prefix window of
 //              run generation, build_replacement_tree over the full area;
 //              then kzr1rton replaces kzr1main as the input_block_proc and
-//              takes the rest of the block.
+//              takes the rest of the block. Where the request's run set-up
+//              chose another switch (runs_start_proc: run generation
+//              divided into parts on the helpers, run_parts.h), that one
+//              takes the block instead.
 //
 // A block that fills the last slot exactly ends with status 0 and no switch:
 // the switch happens at the first record that finds no slot, in whatever
@@ -116,6 +119,8 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
   area_prefault_progress(ctx);
   block->current = const_cast<uint8_t*>(cur);
   block->status = status;
-  if (status == kStatusDone && cur < end && used == count) return start_run_generation(ctx, block);
+  if (status == kStatusDone && cur < end && used == count) {
+    return ctx->runs_start_proc != nullptr ? ctx->runs_start_proc(ctx, block) : start_run_generation(ctx, block);
+  }
   return block;
 }

@@ -54,6 +54,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/rungen/inmemory_sort_core.h"
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/storage_prep.h"
 #include "engine/keys/key_compare.h"
@@ -67,19 +68,9 @@ constexpr int kMaxSplits = 12;            // nested radix splits before a group 
 constexpr uint64_t kLsdMaximum = 4096;    // groups this small are sorted least significant byte first
 constexpr uint64_t kInsertionMaximum = 9;  // sub-arrays this small are sorted by insertion
 
-struct Sorter {
-  SortContext* ctx;
-  uint32_t kil;       // key image length
-  uint64_t mask;      // window word mask (4-byte images)
-  int low_digit;      // lowest prefix byte that holds image bytes (4 for a 4-byte image)
-};
-
 inline int compare(const SortKeyEntry& a, const SortKeyEntry& b, uint32_t kil) {
   return key_entry_compare(a, b, kil);
 }
-
-// One pumped message; true when it was dispatched and asked to cancel.
-inline bool cancelled(SortContext* ctx) { return msgpump_once() == 1 && ctx->cancel_requested == 1; }
 
 void insertion_sort(SortKeyEntry* first, uint64_t count, uint32_t kil) {
   for (uint64_t k = 1; k < count; k++) {
@@ -94,15 +85,23 @@ void insertion_sort(SortKeyEntry* first, uint64_t count, uint32_t kil) {
   }
 }
 
-// The partition sort over `count` entries. 0, or -1 (cancel; stack overflow
-// reported).
-int partition_sort(SortContext* ctx, SortKeyEntry* base, uint64_t count, uint32_t kil) {
+}  // namespace
+
+bool sort_cancelled(Sorter& s) {
+  if (!s.pumps) return s.stop != nullptr && s.stop->load(std::memory_order_relaxed);
+  if (msgpump_once() != 1 || s.ctx->cancel_requested != 1) return false;
+  if (s.stop != nullptr) s.stop->store(true, std::memory_order_relaxed);
+  return true;
+}
+
+int partition_sort(Sorter& s, SortKeyEntry* base, uint64_t count) {
+  const uint32_t kil = s.kil;
   if (count < 2) return 0;
   if (count == 2) {
     if (compare(base[0], base[1], kil) > 0) std::swap(base[0], base[1]);
     return 0;
   }
-  QuicksortFrame* top = ctx->partition_stack;
+  QuicksortFrame* top = s.stack;
   top->first = nullptr;
   top->count = 0;
   SortKeyEntry* first = base;
@@ -144,7 +143,7 @@ int partition_sort(SortContext* ctx, SortKeyEntry* base, uint64_t count, uint32_
       }
       SortKeyEntry* hole = last - 1;
       *middle = *hole;
-      if (cancelled(ctx)) return -1;
+      if (sort_cancelled(s)) return -1;
 
       SortKeyEntry* i = first + 1;
       SortKeyEntry* j = hole - 1;
@@ -161,8 +160,10 @@ int partition_sort(SortContext* ctx, SortKeyEntry* base, uint64_t count, uint32_
       *hole = *i;
       *i = pivot;
 
-      if (top + 2 >= ctx->partition_stack_end) {
-        msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr2qsrt", 33);
+      if (top + 2 >= s.stack_end) {
+        if (s.pumps) msg_put(s.ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr2qsrt", 33);
+        s.overflowed = true;
+        if (s.stop != nullptr) s.stop->store(true, std::memory_order_relaxed);
         return -1;
       }
       const uint64_t before = static_cast<uint64_t>(i - first);
@@ -187,7 +188,7 @@ int partition_sort(SortContext* ctx, SortKeyEntry* base, uint64_t count, uint32_
   }
 }
 
-int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits);
+namespace {
 
 // Sorts a group of at most kLsdMaximum entries by prefix bytes low_digit ..
 // digit, least significant first, through a scratch array on the stack (each
@@ -232,28 +233,29 @@ void reload_prefixes(SortKeyEntry* a, uint64_t n, int32_t offset, uint64_t mask)
   for (uint64_t k = 0; k < n; k++) a[k].prefix = key_prefix_at(a[k].slot->record, offset, mask);
 }
 
-// Radix split of a group whose prefixes come from the window at `offset`
-// and agree above prefix byte `digit`. 0, or -1.
-int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits) {
-  uint64_t count[256];
+}  // namespace
+
+RadixStep radix_step(Sorter& s, RadixGroup& g, uint64_t counts[256]) {
   for (;;) {
-    if (n <= kGroupMaximum || splits >= kMaxSplits) return partition_sort(s.ctx, a, n, s.kil);
-    if (digit < s.low_digit) {
+    if (g.n <= kGroupMaximum || g.splits >= kMaxSplits) return RADIX_PARTITION;
+    if (g.digit < s.low_digit) {
       // The window is used up: take the next 8 bytes below it.
-      if (offset <= 0) return 0;  // equal down to image byte 0
-      const int32_t lower = offset >= 8 ? offset - 8 : 0;
-      reload_prefixes(a, n, lower, s.mask);
-      digit = offset - 1 - lower;  // window bytes at or above `offset` are already equal
-      offset = lower;
+      if (g.offset <= 0) return RADIX_DONE;  // equal down to image byte 0
+      const int32_t lower = g.offset >= 8 ? g.offset - 8 : 0;
+      reload_prefixes(g.a, g.n, lower, s.mask);
+      g.digit = g.offset - 1 - lower;  // window bytes at or above `offset` are already equal
+      g.offset = lower;
       continue;
     }
-    if (cancelled(s.ctx)) return -1;
-    if (n <= kLsdMaximum) return lsd_group(s, a, n, offset, digit, splits);
-    const unsigned shift = static_cast<unsigned>(digit) * 8;
-    std::memset(count, 0, sizeof(count));
-    for (uint64_t k = 0; k < n; k++) count[(a[k].prefix >> shift) & 0xFF]++;
-    if (count[(a[0].prefix >> shift) & 0xFF] == n) {  // one bucket: nothing to move
-      digit--;
+    if (sort_cancelled(s)) return RADIX_CANCEL;
+    if (g.n <= kLsdMaximum) return RADIX_LSD;
+    SortKeyEntry* a = g.a;
+    const uint64_t n = g.n;
+    const unsigned shift = static_cast<unsigned>(g.digit) * 8;
+    std::memset(counts, 0, 256 * sizeof(uint64_t));
+    for (uint64_t k = 0; k < n; k++) counts[(a[k].prefix >> shift) & 0xFF]++;
+    if (counts[(a[0].prefix >> shift) & 0xFF] == n) {  // one bucket: nothing to move
+      g.digit--;
       continue;
     }
     uint64_t next[256];
@@ -261,7 +263,7 @@ int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digi
     uint64_t at = 0;
     for (int b = 0; b < 256; b++) {
       next[b] = at;
-      at += count[b];
+      at += counts[b];
       stop[b] = at;
     }
     // American-flag permutation: every entry goes straight to its bucket.
@@ -276,15 +278,35 @@ int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digi
         a[next[b]++] = e;
       }
     }
-    uint64_t start = 0;
-    for (int b = 0; b < 256; b++) {
-      const uint64_t c = count[b];
-      if (c > 1 && radix_group(s, a + start, c, offset, digit - 1, splits + 1) != 0) return -1;
-      start += c;
-    }
-    return 0;
+    return RADIX_SPLIT;
   }
 }
+
+int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits) {
+  RadixGroup g{a, n, offset, digit, splits};
+  uint64_t counts[256];
+  switch (radix_step(s, g, counts)) {
+    case RADIX_DONE:
+      return 0;
+    case RADIX_PARTITION:
+      return partition_sort(s, g.a, g.n);
+    case RADIX_LSD:
+      return lsd_group(s, g.a, g.n, g.offset, g.digit, g.splits);
+    case RADIX_CANCEL:
+      return -1;
+    case RADIX_SPLIT:
+      break;
+  }
+  uint64_t start = 0;
+  for (int b = 0; b < 256; b++) {
+    const uint64_t c = counts[b];
+    if (c > 1 && radix_group(s, g.a + start, c, g.offset, g.digit - 1, g.splits + 1) != 0) return -1;
+    start += c;
+  }
+  return 0;
+}
+
+namespace {
 
 // Top-level window: from the input phase's record of which image bytes
 // vary, or, when these slots were not put by it, from one pass over them.
@@ -328,8 +350,11 @@ int kzr2qsrt(SortContext* ctx, uint64_t n) {
   const uint64_t reference = key_prefix_at(slot->record, offset, mask);
   uint64_t varying = 0;
   const bool implicit = ctx->slots_in_order == 1;
+  const bool divided = n >= kRadixMinimum && inmemory_divided(ctx, n);
   ctx->slots_in_order = 0;
-  if (implicit) {
+  if (implicit && divided) {
+    varying = inmemory_collect_divided(ctx, entries, n, offset, mask);
+  } else if (implicit) {
     auto* at = reinterpret_cast<uint8_t*>(slot);
     for (uint64_t k = 0; k < n; k++, at += stride) {
       auto* s = reinterpret_cast<SortSlot*>(at);
@@ -355,15 +380,15 @@ int kzr2qsrt(SortContext* ctx, uint64_t n) {
     }
   }
 
+  Sorter s{ctx, kil, mask, mask == ~0ull ? 0 : 4, ctx->partition_stack, ctx->partition_stack_end, true, nullptr, false};
   int result = 0;
   if (n == 2) {
     if (compare(entries[0], entries[1], kil) > 0) std::swap(entries[0], entries[1]);
   } else if (n < kRadixMinimum) {
-    result = partition_sort(ctx, entries, n, kil);
+    result = partition_sort(s, entries, n);
   } else {
-    Sorter s{ctx, kil, mask, mask == ~0ull ? 0 : 4};
     const int digit = varying != 0 ? (63 - __builtin_clzll(varying)) / 8 : s.low_digit - 1;
-    result = radix_group(s, entries, n, offset, digit, 0);
+    result = divided ? inmemory_radix_divided(s, entries, n, offset, digit) : radix_group(s, entries, n, offset, digit, 0);
   }
   if (result != 0) return -1;
 

@@ -77,6 +77,7 @@
 #include "engine/core/input/long_record.h"
 #include "engine/core/output/put_record.h"
 #include "engine/core/rungen/record_extent.h"
+#include "engine/core/rungen/replacement_tree.h"
 #include "engine/core/rungen/source_prefix.h"
 #include "engine/core/rungen/storage_prep.h"
 #include "engine/core/workfiles/work_blocks.h"
@@ -85,74 +86,13 @@
 
 namespace {
 
+using rs_tree::empty_node;
+using rs_tree::first_filled;
+using rs_tree::prefetch_path;
+using rs_tree::replay;
+
 constexpr int32_t kStatusDone = 0;
 constexpr int32_t kStatusFailed = -1;
-
-constexpr uint64_t kEmptyPrefix = ~0ull;  // prefix of an empty node
-constexpr uint64_t kHotNodes = 64;        // nodes below this number stay in the cache anyway
-
-// a is higher than b (entries with slots, prefixes from one window).
-inline bool higher(const SortKeyEntry& a, const SortKeyEntry& b, uint32_t kil) {
-  if (a.prefix != b.prefix) return a.prefix > b.prefix;
-  return compare_key_images(a.slot->record, b.slot->record, kil) > 0;
-}
-
-inline void empty_node(SortKeyEntry& node) {
-  node.prefix = kEmptyPrefix;
-  node.slot = nullptr;
-}
-
-// The candidate is higher than `node` (false for an empty node).
-inline bool candidate_higher(const SortKeyEntry& candidate, const SortKeyEntry& node, uint32_t kil) {
-  bool swap = candidate.prefix > node.prefix;
-  if (__builtin_expect(candidate.prefix == node.prefix, 0)) {
-    swap = node.slot != nullptr && compare_key_images(candidate.slot->record, node.slot->record, kil) > 0;
-  }
-  return swap;
-}
-
-// Asks for a slot's cache lines: its first three and the one of its last
-// byte (`last` bytes on; slots of up to 256 bytes are covered whole, and a
-// longer one's key and first hundred or so line bytes, wherever in a cache
-// line the slot starts). The
-// candidate that leaves a replay is the winner whose record is copied into
-// the run block at once; asking for each candidate as it takes over lets
-// that copy find its record on the way (asking again for one already asked
-// for costs next to nothing).
-[[gnu::always_inline]] inline void prefetch_slot(const SortSlot* slot, uint64_t last) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(slot);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  if (last > 128) __builtin_prefetch(bytes + 128);
-  __builtin_prefetch(bytes + last);
-}
-
-// Replays the path of `candidate` from node k up; the record that arrives
-// becomes the winner in node 0. At each non-empty node the higher record
-// stays; equal records do not change places; empty nodes are passed by.
-inline void replay(SortKeyEntry* tree, uint64_t k, SortKeyEntry candidate, uint32_t kil, uint64_t last) {
-  for (; k >= 1; k >>= 1) {
-    const SortKeyEntry node = tree[k];
-    const bool swap = candidate_higher(candidate, node, kil);
-    tree[k].prefix = swap ? candidate.prefix : node.prefix;
-    tree[k].slot = swap ? candidate.slot : node.slot;
-    candidate.prefix = swap ? node.prefix : candidate.prefix;
-    candidate.slot = swap ? node.slot : candidate.slot;
-    prefetch_slot(candidate.slot, last);
-  }
-  tree[0] = candidate;
-}
-
-// Asks for the nodes of the path from leaf k up that are not hot anyway.
-[[gnu::always_inline]] inline void prefetch_path(const SortKeyEntry* tree, uint64_t k) {
-  for (; k >= kHotNodes; k >>= 1) __builtin_prefetch(&tree[k]);
-}
-
-// The first non-empty node at or above node k, 0 when there is none.
-inline uint64_t first_filled(const SortKeyEntry* tree, uint64_t k) {
-  while (k >= 1 && tree[k].slot == nullptr) k >>= 1;
-  return k;
-}
 
 // Copies the winner's SortRecord to the run block's current record: its
 // data bytes only, the padding of a text record stays as the block held it
@@ -178,50 +118,12 @@ inline int advance_run_block(SortContext* ctx) {
 }
 
 // Builds the tree over n slots, taken in the order `next` gives, and writes
-// the winner. `next` is read before a slot's link word becomes its leaf
-// number, so it may follow the link words.
+// the winner.
 template <typename Next>
 void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
-  const RecordExtent extent = record_extent(ctx);
-  SortKeyEntry* tree = ctx->slot_keys;
-  const uint32_t kil = ctx->key_image_length;
-  for (uint64_t k = 0; k < n / 2; k++) empty_node(tree[k]);
-  SortSlot* s = first;
-  uint64_t leaf = n / 2;
-  if (n % 2 == 1) {
-    SortSlot* following = n > 1 ? next(s) : nullptr;
-    s->link.leaf = leaf;
-    tree[leaf] = SortKeyEntry{key_run_prefix(ctx, s->record), s};
-    s = following;
-    leaf++;
-  }
-  for (; leaf < n; leaf++) {
-    SortSlot* a = s;
-    SortSlot* b = next(a);
-    s = leaf + 1 < n ? next(b) : nullptr;
-    a->link.leaf = leaf;
-    b->link.leaf = leaf;
-    SortKeyEntry ea{key_run_prefix(ctx, a->record), a};
-    SortKeyEntry eb{key_run_prefix(ctx, b->record), b};
-    SortKeyEntry climber;
-    if (higher(ea, eb, kil)) {
-      tree[leaf] = ea;
-      climber = eb;
-    } else {
-      tree[leaf] = eb;  // of two equal records the first goes on
-      climber = ea;
-    }
-    uint64_t k = leaf;
-    do {
-      k >>= 1;
-      if (tree[k].slot == nullptr) {
-        tree[k] = climber;
-        break;
-      }
-      if (higher(climber, tree[k], kil)) std::swap(climber, tree[k]);
-    } while (k != 0);
-  }
-  write_winner(ctx, extent);
+  rs_tree::build(ctx->slot_keys, first, n, ctx->key_image_length, next,
+                 [ctx](const uint8_t* record) { return key_run_prefix(ctx, record); });
+  write_winner(ctx, record_extent(ctx));
 }
 
 }  // namespace

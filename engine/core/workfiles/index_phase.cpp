@@ -32,7 +32,9 @@
 #include "engine/core/rungen/inmemory_sort.h"
 #include "engine/core/input/input_phase.h"
 #include "engine/core/merge/merge_phase.h"
+#include "engine/core/merge/part_merge.h"
 #include "engine/core/rungen/run_generation.h"
+#include "engine/core/rungen/run_parts.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/run_index_sort.h"
 #include "engine/core/workfiles/runs_internal.h"
@@ -74,7 +76,8 @@ void report_input_statistics(SortContext* ctx) {
 }  // namespace
 
 void runs_release_sort_work(SortContext* ctx) {
-  work_io_end(ctx);  // the blocks of any transfer still queued lie in that memory
+  run_parts_end(ctx);  // the parts' jobs work in that memory
+  work_io_end(ctx);    // the blocks of any transfer still queued lie in it too
   pool_free(ctx, POOL_SORT_WORK);
   ctx->free_work_blocks = nullptr;
   ctx->completed_blocks = nullptr;
@@ -157,14 +160,27 @@ int kzr2eodc(SortContext* ctx) {
     return runs_prepare_output_buffers(ctx, "kzr2eodc");
   }
   if (ctx->runs_started != 1) return runs_logic_error(ctx, "kzr2eodc", 44);
-  ++ctx->run_count;
-  if (kzr2teod(ctx) != 0) return -1;
+  if (ctx->run_parts != nullptr) {
+    if (run_parts_finish(ctx) != 0) return -1;  // a run generation divided into parts
+  } else {
+    ++ctx->run_count;
+    if (kzr2teod(ctx) != 0) return -1;
+  }
   msg_put(ctx, 0, msg_statistics(MSG_RUN_COUNT), MSGLEVEL_DEBUG, static_cast<unsigned>(ctx->run_count));
   ctx->phase1_end_ns = report_phase_time(ctx, 1, ctx->setup_ns);
 
   // Everything of run generation goes; a fresh pool of work blocks serves
   // the index sort.
   runs_release_sort_work(ctx);
+  if (part_merge_wanted(ctx)) {
+    // Runs made in parts are merged part after part, each run read from its
+    // own list of blocks: no index sort.
+    msg_put(ctx, 0, msg_statistics(MSG_PHASE2_BLOCKS), MSGLEVEL_DEBUG, 0);
+    ctx->phase2_end_ns = report_phase_time(ctx, 2, ctx->phase1_end_ns);
+    ctx->output_block_proc = part_merge_get_record;
+    return part_merge_prepare(ctx);
+  }
+  run_parts_free_lists(ctx);  // where their buffers would not fit, the run index serves them
   if (runs_allocate_work_pool(ctx, "kzr2eodc") != 0) return -1;
   if (runs_prepare_index_pool(ctx) != 0) return -1;
   if (kzr2idx1(ctx) != 0) return -1;

@@ -41,10 +41,6 @@ inline int runs_int_figure(uint64_t value) {
   return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
-// The bytes to write of a full data block, compressed in place
-// (compress_block), or the whole block with compress_off.
-uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block);
-
 // Bytes of a data block written whole: records_per_work_block sort records.
 inline uint64_t runs_data_block_bytes(const SortContext* ctx) {
   return static_cast<uint64_t>(ctx->records_per_work_block) * ctx->sort_record_length;

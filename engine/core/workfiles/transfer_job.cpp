@@ -94,6 +94,10 @@ void transfer_perform(void* arg) {
   transfer_expand(arg);
 }
 
+void transfer_count_read(SortContext* ctx, uint32_t outcome, WorkFileEntry* file) {
+  exec_defer(ctx, outcome, count_read, file);
+}
+
 void transfer_take_over(SortContext* ctx, const TransferJob& job, bool not_done) {
   RunBlockDescriptor* block = job.block;
   WorkFileEntry* file = job.file;

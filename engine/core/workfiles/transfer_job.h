@@ -50,3 +50,8 @@ bool transfer_fails_request(const TransferJob& job);
 // Applies the outcome to the block, on the request's thread; `not_done`:
 // it counts as not done (status -1, nothing else).
 void transfer_take_over(SortContext* ctx, const TransferJob& job, bool not_done);
+
+// Counts one done read of `file` made by a job posted while outcome
+// `outcome` was open (helpers/executor.h: made once it is taken over,
+// dropped when it failed), as a done transfer's take-over counts it.
+void transfer_count_read(SortContext* ctx, uint32_t outcome, WorkFileEntry* file);

@@ -28,6 +28,9 @@
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
 //                      at the end of the next work file in turn and write it.
+//   queue_run_block / collect_run_block  the same for a block a part of a divided
+//                      run generation compressed, and taking it back once written
+//                      (into the run index).
 //   runs_compress_for_write  the byte count of a data block about to be written:
 //                      its compression planned and its cells moved in place.
 //   assign_block_position  place and write a block and wait for the write,
@@ -225,6 +228,21 @@ int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
   ++ctx->run_blocks_written;
   block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
   return runs_place_and_queue(ctx, block);
+}
+
+int queue_run_block(SortContext* ctx, RunBlockDescriptor* block) {
+  ++ctx->run_blocks_written;
+  return runs_place_and_queue(ctx, block);
+}
+
+int collect_run_block(SortContext* ctx, RunBlockDescriptor* block) {
+  for (;;) {
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
+    if (block->status == BLOCKSTAT_DONE) return append_index_entry(ctx, block);
+    if (block->status != BLOCKSTAT_DISK_FULL) return -1;
+    // the write met a full disk: write it again in another work file
+    if (spill_to_next_work_file(ctx, block) != 0) return -1;
+  }
 }
 
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block) {

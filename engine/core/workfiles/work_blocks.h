@@ -40,6 +40,22 @@ void append_free_work_block(SortContext* ctx, RunBlockDescriptor* block);
 // unless DRAVO_COMPRESS=OFF, placed at the end of the next work file in
 // turn and written; it waits on the completion list ('w'). 0 / -1.
 int write_run_block(SortContext* ctx, RunBlockDescriptor* block);
+
+// The bytes to write of a full data block of a run, compressed in place
+// (compress_block), or the whole block with compress_off. Reads the context
+// only, so a part of a divided run generation calls it on its helper.
+uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block);
+
+// A data block of a run that a part of a divided run generation finished
+// and compressed (byte count set): counted, placed at the end of the next
+// work file in turn and its write queued, as write_run_block does. 0 / -1.
+int queue_run_block(SortContext* ctx, RunBlockDescriptor* block);
+
+// Takes back a block queued by queue_run_block once its write is done (a
+// full disk sends it to another work file first) and enters it into the
+// raw run index. 0, or -1 when the write failed or the index could not
+// take it.
+int collect_run_block(SortContext* ctx, RunBlockDescriptor* block);
 // Places a block whose byte count is set, writes it and waits for the
 // write, continuing in other work files on a full disk: 0, the block out of
 // the completion list; -1.

@@ -14,6 +14,7 @@
 #include "engine/core/rungen/storage_prep.h"
 #include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
+#include "platform/threads.h"
 #include "sort_test_support.h"
 
 namespace test_inmemory_sort {
@@ -252,6 +253,56 @@ TEST(InMemorySort, CancelAtTheNextPartitionStep) {
     }
     if (run.expected == 0) expect_sorted(area, images, 12);
   }
+}
+
+// Processors the engine sees for the guard's life.
+class Budget {
+ public:
+  explicit Budget(uint32_t n) { thread_budget_override(n); }
+  ~Budget() { thread_budget_override(0); }
+};
+
+// The ids in the order kzr2qsrt leaves them with `cores` processors.
+std::vector<uint32_t> sorted_ids(const std::vector<Image>& images, uint32_t kil, uint32_t cores) {
+  Budget budget(cores);
+  Request r;
+  Area area(r, kil, images, true);
+  r.ctx->slots_in_order = 1;
+  EXPECT_EQ(kzr2qsrt(r.ctx, images.size()), 0);
+  std::vector<uint32_t> ids;
+  for (uint64_t k = 0; k < images.size(); k++) ids.push_back(area.id_at(k));
+  return ids;
+}
+
+// A sort large enough to be divided among helpers orders the array exactly
+// as one processor does, equal images included, whatever the helpers'
+// timing: the same groups are sorted by the same routine.
+TEST(InMemorySort, DividedAmongHelpersLeavesTheArrayOfOneProcessor) {
+  const Case cases[] = {{"random", 200000, 12}, {"padded10", 300000, 12}, {"few", 150000, 8},
+                        {"twolevel", 150000, 16}, {"equal", 70000, 12}, {"descending", 100000, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto images = make_images(c.kind, c.n, c.kil, 77);
+    const std::vector<uint32_t> alone = sorted_ids(images, c.kil, 1);
+    for (uint32_t cores : {2u, 4u, 16u}) {
+      SCOPED_TRACE(std::to_string(cores) + " processors");
+      EXPECT_EQ(sorted_ids(images, c.kil, cores), alone);
+    }
+  }
+}
+
+TEST(InMemorySort, ACancelEndsADividedSort) {
+  Budget budget(8);
+  const auto images = make_images("random", 200000, 12, 9);
+  Request r;
+  Area area(r, 12, images, true);
+  g_cancel_ctx = r.ctx;
+  g_pumps = 0;
+  msgpump_set(cancelling_pump, nullptr);
+  EXPECT_EQ(kzr2qsrt(r.ctx, images.size()), -1);
+  msgpump_set(nullptr, nullptr);
+  EXPECT_GT(g_pumps, 0);
+  EXPECT_FALSE(r.reported("Logical error"));
 }
 
 TEST(InMemorySort, FullPartitionStackIsALogicError) {

@@ -326,10 +326,13 @@ TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
   const int before = thread_count();
   EXPECT_EQ(run(kind, 1).most_threads, before);
   // Two processors: one helper (and, under a sanitizer, its own thread,
-  // started with the first thread of the process); eight: kMostHelpers.
+  // started with the first thread of the process); eight: helpers started
+  // as jobs wait for one, never more than seven.
   const int two = run(kind, 2).most_threads;
   EXPECT_GE(two, before + 1);
-  EXPECT_EQ(run(kind, 8).most_threads - two, static_cast<int>(kMostHelpers) - 1);
+  const int eight = run(kind, 8).most_threads;
+  EXPECT_GE(eight, two);
+  EXPECT_LE(eight - two, 7 - 1);
 }
 
 // The fault-in of a large sort area: the input phase writes the slots it

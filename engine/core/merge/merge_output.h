@@ -1,0 +1,15 @@
+// The output side of a merge of runs (merge_output.cpp).
+#pragma once
+
+#include "dravonix/dvxplugin.h"
+
+struct SortContext;
+
+// The record mover with its buffers, the per-output selection buffers and
+// the output buffers. 0, or -1 after message 43 ("kzr23prg" 114 or 115).
+int merge_output_prepare(SortContext* ctx);
+
+// The end of the merge: messages 1065 and 1064 (data and index blocks
+// written back), the removal of the work files (a failure sets the block's
+// status -1), the phase-3 time.
+void merge_output_finish(SortContext* ctx, RunBlockDescriptor* block);

@@ -1,0 +1,268 @@
+// One part's share of a divided run generation: replacement selection over
+// the part's own slots, on a helper (or on the request's thread, when it
+// finds the job not begun). See run_parts.cpp for the whole.
+//
+// Routines:
+//   run_part_job     the part's job (HelperJob work): one of
+//                      build   the first tree over the part's slots and its
+//                              first winner written;
+//                      records each record the request's thread staged for
+//                              the part, in input order, taken as kzr1rton
+//                              takes a new record (below);
+//                      drain   at the end of input, as kzr2teod: the tree's
+//                              records of the current run, then the waiting
+//                              records as the last run, at most a budget of
+//                              records per job.
+//   part_take_block  the next free run block of a part.
+//
+// A new record takes the slot of the record written last (node 0's), which
+// is still in the run block for the comparison: equal to it, the record
+// goes straight into the run; higher, it replays its leaf's path; lower, it
+// waits in the next-run list, and once that list is next_run_limit long the
+// run ends and a new one starts over all of the part's slots (those in the
+// tree and those waiting, chained in tree order). Ties go as on one
+// processor (rs_tree): of two equal records the later arrival at a node
+// goes on. A full block is compressed here, while it is in this processor's
+// cache, and handed over in `done`; the request's thread places, writes,
+// counts and indexes it. The request's thread gives a job no more records
+// than the part's free blocks can take, so a job never waits for a block.
+//
+// Example: a part of 5 slots holds 5 3 9 1 7 after its build (1 written);
+// staged records 4, 2, 8 come: 4 replays and 3 goes out, 2 is lower than 3
+// and waits, the tree gives 4, then 8 replays and 5 goes out. Written so
+// far: 1 3 4 5; 2 waits for the next run.
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context/request_codes.h"
+#include "engine/context/sort_context.h"
+#include "engine/core/rungen/key_prefix.h"
+#include "engine/core/rungen/replacement_tree.h"
+#include "engine/core/rungen/run_parts_internal.h"
+#include "engine/core/workfiles/work_blocks.h"
+#include "engine/keys/key_compare.h"
+
+namespace {
+
+using rs_tree::empty_node;
+using rs_tree::first_filled;
+using rs_tree::prefetch_path;
+using rs_tree::replay;
+
+constexpr uint32_t kStageAhead = 6;      // staged records asked for ahead of their turn
+constexpr int kTreeWithoutWinner = 31;   // message 43 code of a replay that found no record ("kzr1rton")
+constexpr int kDrainShort = 45;          // message 43 code of a drain that found the tree short ("kzr2teod")
+
+// What the part's loops read again and again.
+struct PartWork {
+  SortContext* ctx;
+  RunPart& p;
+  RecordExtent extent;
+  uint64_t length;  // sort record length
+  uint64_t last;    // a slot's last byte (cache requests)
+  uint64_t stride;  // bytes from one slot to the next
+  uint32_t kil;
+};
+
+inline RunBlockDescriptor* current_block(RunPart& p) { return &p.block->block; }
+
+// Asks for the cache lines of a staged record that its copy reads: its key
+// and line (up to three lines) and its last word (a text record's length).
+[[gnu::always_inline]] inline void prefetch_staged(const uint8_t* record, const PartWork& w) {
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + 64);
+  if (w.length > 128) __builtin_prefetch(record + 128);
+  __builtin_prefetch(record + w.length - 4);
+}
+
+// Copies node 0's record into the run block's current record place.
+inline void write_winner(PartWork& w) {
+  RunBlockDescriptor* b = current_block(w.p);
+  copy_record_data(b->current, w.p.tree[0].slot->record, w.extent);
+  b->record_count++;
+}
+
+// The run block is finished: compressed for its write, handed over, and a
+// fresh one taken.
+void finish_block(PartWork& w) {
+  RunPart& p = w.p;
+  RunBlockDescriptor* b = current_block(p);
+  b->byte_count = static_cast<uint32_t>(runs_compress_for_write(w.ctx, b));
+  p.block->run = p.runs - 1;
+  p.done[p.done_count++] = p.block;
+  p.block = part_take_block(p);
+}
+
+// Steps the run block to the next record place; a full block is finished.
+inline void advance(PartWork& w) {
+  RunBlockDescriptor* b = current_block(w.p);
+  b->current += w.length;
+  if (b->current + w.length > b->buffer_end) finish_block(w);
+}
+
+// Builds the tree over all of the part's slots, which lie end to end from
+// `first`, and writes its winner: a new run.
+void build_over_all(PartWork& w) {
+  RunPart& p = w.p;
+  const uint64_t stride = w.stride;
+  rs_tree::build(
+      p.tree, p.first_slot, p.slots, w.kil,
+      [stride](SortSlot* s) { return reinterpret_cast<SortSlot*>(reinterpret_cast<uint8_t*>(s) + stride); },
+      [&w](const uint8_t* record) { return key_run_prefix(w.ctx, record); });
+  p.next_run_list = nullptr;
+  p.next_run_count = 0;
+  write_winner(w);
+}
+
+// One staged record, as kzr1rton takes a new record. false on a fault.
+inline bool take_record(PartWork& w, const uint8_t* staged) {
+  RunPart& p = w.p;
+  SortKeyEntry* tree = p.tree;
+  SortSlot* slot = tree[0].slot;
+  prefetch_path(tree, slot->link.leaf);
+  copy_record_data(slot->record, staged, w.extent);
+  const uint64_t prefix = key_run_prefix(w.ctx, slot->record);
+  int order;
+  if (prefix != tree[0].prefix) {
+    order = prefix < tree[0].prefix ? -1 : 1;
+  } else {
+    order = compare_key_images(slot->record, current_block(p)->current, w.kil);
+  }
+  advance(w);
+  if (order == 0) {
+    tree[0].prefix = prefix;  // equal to the record written last: straight into the run
+    write_winner(w);
+    return true;
+  }
+  if (order > 0) {
+    replay(tree, slot->link.leaf, SortKeyEntry{prefix, slot}, w.kil, w.last);
+    write_winner(w);
+    return true;
+  }
+  // Lower: the record waits for the next run.
+  const uint64_t leaf = slot->link.leaf;
+  slot->link.next = p.next_run_list;
+  p.next_run_list = slot;
+  p.next_run_count++;
+  empty_node(tree[0]);
+  if (p.next_run_count < p.next_run_limit) {
+    const uint64_t k = first_filled(tree, leaf);
+    if (k == 0) return false;
+    SortKeyEntry candidate = tree[k];
+    empty_node(tree[k]);
+    replay(tree, k >> 1, candidate, w.kil, w.last);
+    write_winner(w);
+    return true;
+  }
+  // The next-run list is long enough: this run ends in its block and a new
+  // one starts over all of the part's slots, in a block of its own.
+  if (current_block(p)->record_count != 0) finish_block(w);
+  p.runs++;
+  build_over_all(w);
+  return true;
+}
+
+// Writes the next winners of the tree, at most `budget`; answers how many
+// (fewer only when the tree ran short: p.failed is set then).
+uint64_t drain_winners(PartWork& w, uint64_t want) {
+  RunPart& p = w.p;
+  SortKeyEntry* tree = p.tree;
+  for (uint64_t done = 0; done < want; done++) {
+    SortSlot* winner = tree[0].slot;
+    const uint64_t k = winner != nullptr ? first_filled(tree, winner->link.leaf) : 0;
+    if (k == 0) {
+      p.failed = true;
+      return done;
+    }
+    SortKeyEntry candidate = tree[k];
+    empty_node(tree[k]);
+    replay(tree, k >> 1, candidate, w.kil, w.last);
+    advance(w);
+    write_winner(w);
+  }
+  return want;
+}
+
+// The end of input, as kzr2teod does it, within the job's budget.
+void drain(PartWork& w) {
+  RunPart& p = w.p;
+  uint64_t budget = p.drain_budget;
+  while (p.drain_state != DRAIN_DONE && !p.failed) {
+    const uint64_t want = p.drain_left < budget ? p.drain_left : budget;
+    const uint64_t written = drain_winners(w, want);
+    p.drain_left -= written;
+    budget -= written;
+    if (p.failed || p.drain_left > 0) return;  // a fault, or the budget is used up
+    if (current_block(p)->record_count != 0) finish_block(w);
+    if (p.drain_state == DRAIN_NEXT_RUN) {
+      p.drain_state = DRAIN_DONE;
+      return;
+    }
+    // The tree is empty: the waiting records are the last run.
+    const uint64_t waiting = p.next_run_count;
+    p.drain_state = DRAIN_NEXT_RUN;
+    if (waiting == 0) {
+      p.drain_state = DRAIN_DONE;
+      return;
+    }
+    p.runs++;
+    rs_tree::build(p.tree, p.next_run_list, waiting, w.kil, [](SortSlot* s) { return s->link.next; },
+                   [&w](const uint8_t* record) { return key_run_prefix(w.ctx, record); });
+    p.next_run_list = nullptr;
+    p.next_run_count = 0;
+    write_winner(w);
+    p.drain_left = waiting - 1;
+    if (budget > 0) budget--;
+  }
+}
+
+}  // namespace
+
+PartBlock* part_take_block(RunPart& p) {
+  PartBlock* b = p.free_blocks;
+  p.free_blocks = b->next_free;
+  p.free_count--;
+  b->next_free = nullptr;
+  RunBlockDescriptor* d = &b->block;
+  d->next = nullptr;
+  d->record_count = 0;
+  d->state = BLOCK_IN_USE;
+  d->status = BLOCKSTAT_DONE;
+  d->current = d->data_start;
+  d->data_end = d->data_start;
+  return b;
+}
+
+void run_part_job(void* arg) {
+  RunPart& p = *static_cast<RunPart*>(arg);
+  const RunParts& parts = *p.parts;
+  PartWork w{parts.ctx, p, parts.extent, parts.record_length, parts.slot_last, parts.slot_last + 1, parts.kil};
+  switch (p.kind) {
+    case PART_JOB_BUILD:
+      p.runs = 1;
+      build_over_all(w);
+      return;
+    case PART_JOB_RECORDS: {
+      // The staged records were written on the request's thread: each is
+      // asked for a few records ahead of its turn, so that its lines come
+      // over while the records before it replay.
+      const uint8_t* segment = p.segment;
+      const uint64_t stride = parts.stride;
+      const uint32_t count = p.list_count;
+      const uint32_t* list = p.list;
+      for (uint32_t i = 0; i < count; i++) {
+        if (i + kStageAhead < count) prefetch_staged(segment + uint64_t{list[i + kStageAhead]} * stride, w);
+        if (!take_record(w, segment + uint64_t{list[i]} * stride)) {
+          p.failed = true;
+          return;
+        }
+      }
+      return;
+    }
+    case PART_JOB_DRAIN:
+      drain(w);
+      return;
+  }
+}
+
+int run_part_fault_code(const RunPart& p) { return p.kind == PART_JOB_DRAIN ? kDrainShort : kTreeWithoutWinner; }
