@@ -34,7 +34,7 @@
 #include "engine/api/plugin_binding.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/storage/area_prefault.h"
 #include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/work_io.h"
 #include "engine/keys/kanji_keys.h"

@@ -43,7 +43,7 @@
 #include "engine/core/output/output_movers.h"
 #include "engine/core/presorted/presorted_merge.h"
 #include "engine/core/sort_control.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 

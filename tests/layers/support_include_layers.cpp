@@ -84,7 +84,7 @@ const AllowedRow kAllowed[] = {
     {"engine/context", {"common", "include"}},
     {"engine/keys", {"engine/context", "common", "include", "platform"}},
     {"engine/records", {"engine/keys", "engine/context", "common", "include"}},
-    {"engine/core/helpers", {"engine/context", "include", "platform"}},
+    {"engine/core/helpers", {"engine/context", "common", "include", "platform"}},
     {"engine/core",
      {"engine/core/helpers", "engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
     {"engine/api/stub_", {"include", "platform"}},

@@ -15,7 +15,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/output/output_write.h"
 #include "engine/core/workfiles/runs_internal.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 
 int runs_prepare_output_buffers(SortContext* ctx, const char* where) {
   uint32_t own = 0;

@@ -47,10 +47,10 @@
 #include "engine/core/input/field_split.h"
 #include "engine/core/output/output_record.h"
 #include "engine/core/output/output_write.h"
-#include "engine/core/phase_time.h"
+#include "engine/core/helpers/phase_time.h"
 #include "engine/core/presorted/presorted_merge.h"
-#include "engine/core/output/put_record.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/input/put_record.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
 

@@ -28,7 +28,7 @@
 #include <cstring>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"

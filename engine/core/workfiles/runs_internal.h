@@ -11,7 +11,7 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/context/work_file.h"
-#include "engine/core/phase_time.h"
+#include "engine/core/helpers/phase_time.h"
 #include "platform/sysinfo.h"
 
 // Message 43 "Logical error occurred at Dravonix.(%s-%d)" with result 250

@@ -55,7 +55,7 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 #include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"

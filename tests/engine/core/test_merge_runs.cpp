@@ -22,7 +22,7 @@
 #include "engine/api/request_end.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
 #include "engine/core/merge/merge_index.h"
 #include "engine/core/merge/merge_internal.h"
 #include "engine/core/merge/merge_phase.h"

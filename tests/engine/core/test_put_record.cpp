@@ -9,8 +9,8 @@
 
 #include "engine/context/request_codes.h"
 #include "engine/core/input/field_split.h"
-#include "engine/core/output/put_rebuilt.h"
-#include "engine/core/output/put_record.h"
+#include "engine/core/input/put_rebuilt.h"
+#include "engine/core/input/put_record.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/keys_test_support.h"
 

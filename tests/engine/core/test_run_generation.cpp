@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input/input_phase.h"
+#include "engine/core/input_phase.h"
 #include "engine/core/rungen/run_generation.h"
-#include "engine/core/rungen/sort_setup.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/sort_setup.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 #include "sort_test_support.h"

@@ -19,7 +19,7 @@
 #include "common/pool.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/run_index_sort.h"
 #include "engine/core/workfiles/runs_internal.h"

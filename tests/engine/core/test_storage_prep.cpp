@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/input/input_phase.h"
-#include "engine/core/output/put_rebuilt.h"
-#include "engine/core/output/put_record.h"
-#include "engine/core/rungen/sort_setup.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/input_phase.h"
+#include "engine/core/input/put_rebuilt.h"
+#include "engine/core/input/put_record.h"
+#include "engine/core/sort_setup.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
 #include "sort_test_support.h"

@@ -13,7 +13,7 @@
 #include "engine/api/request_end.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"

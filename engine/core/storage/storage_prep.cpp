@@ -38,8 +38,8 @@
 // < F, so the buffer is min(1,048,736, (F - N) / 1) & ~3 = 1,048,736 bytes,
 // whose 1,048,576 data bytes hold 10,485 records: block_records =
 // block_size = 1,048,500, and the whole input is sorted in memory.
-#include "engine/core/rungen/sort_setup.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/sort_setup.h"
+#include "engine/core/storage/storage_prep.h"
 
 #include <cstddef>
 #include <cstring>

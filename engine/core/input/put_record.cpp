@@ -35,9 +35,9 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/put_common.h"
-#include "engine/core/output/put_rebuilt.h"
-#include "engine/core/output/put_record.h"
+#include "engine/core/input/put_common.h"
+#include "engine/core/input/put_rebuilt.h"
+#include "engine/core/input/put_record.h"
 
 using putrec::load_u32;
 using putrec::refuse_length;

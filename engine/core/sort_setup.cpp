@@ -21,7 +21,7 @@
 // records per work block the run ends when the next-run list reaches
 // next_run_limit = n - (b + 1 - b*b/n), clamped to [1, n-1]: n = 1000 gives
 // 989 with b = 10 and 909 with b = 100.
-#include "engine/core/rungen/sort_setup.h"
+#include "engine/core/sort_setup.h"
 
 #include <cstddef>
 #include <cstring>
@@ -33,10 +33,10 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/input/field_split.h"
-#include "engine/core/input/input_phase.h"
-#include "engine/core/phase_time.h"
-#include "engine/core/output/put_record.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/input_phase.h"
+#include "engine/core/helpers/phase_time.h"
+#include "engine/core/input/put_record.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
 

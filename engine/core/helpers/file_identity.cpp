@@ -15,7 +15,7 @@
 // is_same_file answers -1 after full_path_parent_exists has reported (and
 // recorded a result code). Every caller then fails the request, so a
 // request never succeeds with a result code recorded.
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 
 #include <cstring>
 #include <string>

@@ -26,7 +26,7 @@
 // records copy every non-constant item as a field (the builder has given a
 // to-end item its length); variable and text records refuse other kinds
 // with message 17 (result 62).
-#include "engine/core/output/put_rebuilt.h"
+#include "engine/core/input/put_rebuilt.h"
 
 #include <cstring>
 
@@ -34,8 +34,8 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/put_common.h"
-#include "engine/core/output/put_record.h"
+#include "engine/core/input/put_common.h"
+#include "engine/core/input/put_record.h"
 
 using putrec::load_u32;
 using putrec::refuse_length;

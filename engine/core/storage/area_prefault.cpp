@@ -25,7 +25,7 @@
 // ended; the jobs take 2 MB steps of the area (with the matching part of the
 // entries, 16 bytes per slot), a step only once it ends within 64 MB beyond
 // the count published.
-#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/storage/area_prefault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +34,7 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "platform/memory.h"
 
 namespace {

@@ -17,13 +17,13 @@
 //              means the output has ended.
 // Each answers null when the routine it called failed (that routine has
 // reported why).
-#include "engine/core/block_handover.h"
+#include "engine/core/plugin_io/block_handover.h"
 
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
 
 
 RunBlockDescriptor* kzr7itnm(SortContext* ctx, RunBlockDescriptor* block) {

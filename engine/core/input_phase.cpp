@@ -22,15 +22,15 @@
 // touches a work file. The slot position (slots_used, next_slot) is saved in
 // the context whenever kzr1main returns, so the next block continues where
 // the last one stopped.
-#include "engine/core/input/input_phase.h"
+#include "engine/core/input_phase.h"
 
 #include "engine/context/sort_context.h"
-#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/storage/area_prefault.h"
 #include "engine/core/input/input_select.h"
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/input/long_record.h"
 #include "engine/core/rungen/run_generation.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 
