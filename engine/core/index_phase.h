@@ -15,3 +15,6 @@ int kzr2eodc(SortContext* ctx);
 // End of run generation: the tree drained, the next-run list as a last
 // run, every pending write collected and the raw index closed. 0 / -1.
 int kzr2teod(SortContext* ctx);
+// Releases all sort-work memory (pool kind 4) and forgets every work block,
+// index block and index entry that lay in it.
+void runs_release_sort_work(SortContext* ctx);

@@ -25,12 +25,13 @@
 #include "engine/core/input_phase.h"
 
 #include "engine/context/sort_context.h"
-#include "engine/core/storage/area_prefault.h"
 #include "engine/core/input/input_select.h"
-#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/input/long_record.h"
+#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/run_generation.h"
+#include "engine/core/storage/area_prefault.h"
 #include "engine/core/storage/storage_prep.h"
+#include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 

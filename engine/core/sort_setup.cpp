@@ -1,8 +1,8 @@
 // The sort run set-up: everything a record loop needs, allocated once.
 //
 // Routine:
-//   kzr1sprg - runs once per sort request, inside storage preparation
-//              (kzr7spre, storage_prep.cpp), after the buffers are sized. It
+//   kzr1sprg - runs once per sort request, right after storage preparation
+//              (kzr7spre, storage_prep.cpp) has sized the buffers. It
 //              reports the elapsed time of phase 0, chooses the field
 //              splitters of split text, allocates the field tables, the
 //              held-record and selection key buffers, the record and key
@@ -32,10 +32,10 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/input/field_split.h"
-#include "engine/core/input_phase.h"
 #include "engine/core/helpers/phase_time.h"
+#include "engine/core/input/field_split.h"
 #include "engine/core/input/put_record.h"
+#include "engine/core/input_phase.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"

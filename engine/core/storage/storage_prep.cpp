@@ -6,10 +6,10 @@
 //                       decides whether the whole input fits into the sort
 //                       area (fixed records with a known record count only),
 //                       otherwise sizes the work blocks and the area for the
-//                       work-file records, allocates the buffers, reports the
-//                       sizes (messages 1067) and runs the sort run set-up
-//                       kzr1sprg (sort_setup.cpp). It answers the first input
-//                       buffer.
+//                       work-file records, allocates the buffers and reports
+//                       the sizes (messages 1067). It answers the first input
+//                       buffer; the sort run set-up kzr1sprg (sort_setup.cpp)
+//                       follows it.
 //   set_block_sizes   - turns one buffer size (descriptor included) into the
 //                       data sizes of input and output buffers; 0 when such a
 //                       buffer cannot hold one record.
@@ -38,7 +38,6 @@
 // < F, so the buffer is min(1,048,736, (F - N) / 1) & ~3 = 1,048,736 bytes,
 // whose 1,048,576 data bytes hold 10,485 records: block_records =
 // block_size = 1,048,500, and the whole input is sorted in memory.
-#include "engine/core/sort_setup.h"
 #include "engine/core/storage/storage_prep.h"
 
 #include <cstddef>
@@ -354,8 +353,6 @@ RunBlockDescriptor* kzr7spre(SortContext* ctx) {
   report_buffer_size(ctx, "Input", ctx->block_records);
   report_buffer_size(ctx, "Output", ctx->block_size);
   if (ctx->whole_input_in_memory != 1) report_buffer_size(ctx, "Temp", ctx->work_block_size);
-
-  if (kzr1sprg(ctx) != 0) return nullptr;
 
   RunBlockDescriptor* first = ctx->free_blocks;
   if (first == nullptr) return nullptr;

@@ -2,8 +2,8 @@
 //
 // kzr7spre divides the request's memory before the first input block of a
 // sort is read: input/output buffers, the work block size, the sort area of
-// fixed-size slots; kzr1sprg (sort_setup.h, called inside it) allocates the
-// per-run buffers and fills every per-record routine slot once.
+// fixed-size slots; kzr1sprg (sort_setup.h, called right after it) allocates
+// the per-run buffers and fills every per-record routine slot once.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ struct SortSlot;
 // one SortRecord, rounded up to 8 so that every link word stays aligned.
 uint64_t sort_slot_stride(const SortContext* ctx);
 
-// Sizes and allocates the buffers, then runs kzr1sprg. Returns the first
+// Sizes and allocates the buffers (kzr1sprg follows). Returns the first
 // input buffer (state 'r', not on the free list), or null after a failure
 // (reported where there is something to report).
 RunBlockDescriptor* kzr7spre(SortContext* ctx);

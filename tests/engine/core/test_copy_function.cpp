@@ -15,9 +15,9 @@
 #include "engine/context/line_search.h"
 #include "engine/context/request_codes.h"
 #include "engine/core/copy/copy_function.h"
-#include "engine/core/output/output_write.h"
 #include "engine/core/input/put_rebuilt.h"
 #include "engine/core/input/put_record.h"
+#include "engine/core/output/output_write.h"
 #include "platform/sysinfo.h"
 #include "sort_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/rungen/inmemory_sort.h"
 #include "engine/core/input_phase.h"
+#include "engine/core/rungen/inmemory_sort.h"
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/keys/key_compare.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/plugin_io/block_handover.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/plugin_io/block_handover.h"
 #include "engine/core/sort_control.h"
 #include "platform/msgpump.h"
 #include "sort_test_support.h"

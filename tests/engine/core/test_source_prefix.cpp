@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/input/put_record.h"
+#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/source_prefix.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/keys_test_support.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/input_phase.h"
 #include "engine/core/input/put_rebuilt.h"
 #include "engine/core/input/put_record.h"
+#include "engine/core/input_phase.h"
 #include "engine/core/sort_setup.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
@@ -86,13 +86,21 @@ TEST(NextRunLimit, ExamplesAndClamp) {
   EXPECT_EQ(next_run_limit_for(20, 10), 14u);  // 20 - (11 - 5)
 }
 
+// Storage preparation and the sort run set-up after it, as a sort's run
+// takes them: the first input buffer, or null after a failure.
+RunBlockDescriptor* prepare_sort(SortContext* ctx) {
+  RunBlockDescriptor* first = kzr7spre(ctx);
+  if (first == nullptr || kzr1sprg(ctx) != 0) return nullptr;
+  return first;
+}
+
 TEST(StoragePrep, FixedRecordsThatFitAreSortedInMemory) {
   Request r;
   SortContext* ctx = r.ctx;
   fixed_100(ctx);
   ctx->input_size_total = 1000;
   ctx->work_memory_size = 8 * 1024 * 1024;
-  RunBlockDescriptor* first = kzr7spre(ctx);
+  RunBlockDescriptor* first = prepare_sort(ctx);
   ASSERT_NE(first, nullptr) << r.messages();
   EXPECT_EQ(ctx->whole_input_in_memory, 1);
   EXPECT_EQ(ctx->slot_count, 1000u);
@@ -128,7 +136,7 @@ TEST(StoragePrep, VariableAndTextRecordsGoThroughRunsEvenWhenTheyFit) {
       ctx->output_record_length = 101;
       ctx->line_length_offset = 104;
     }
-    RunBlockDescriptor* first = kzr7spre(ctx);
+    RunBlockDescriptor* first = prepare_sort(ctx);
     ASSERT_NE(first, nullptr) << r.messages();
     EXPECT_EQ(ctx->whole_input_in_memory, 0) << form;
     EXPECT_TRUE(r.reported("Temp buffer size is"));
@@ -159,7 +167,7 @@ TEST(StoragePrep, ARecordAboveOneMebibyteGetsABufferForOneRecord) {
     ctx->sort_record_length = 12 + big + 4;
     ctx->work_memory_size = 256 * 1024 * 1024;
     if (row.form == 'r') ctx->text_field_mode = 244;
-    ASSERT_NE(kzr7spre(ctx), nullptr) << r.messages();
+    ASSERT_NE(prepare_sort(ctx), nullptr) << r.messages();
     EXPECT_EQ(ctx->block_records, row.data) << row.form;
   }
 }

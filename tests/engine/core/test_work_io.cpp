@@ -31,6 +31,7 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/workfiles/run_compress.h"
+#include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
