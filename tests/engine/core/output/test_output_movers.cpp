@@ -19,7 +19,7 @@
 
 #include "engine/context/sort_slot.h"
 #include "engine/core/output/output_movers.h"
-#include "output_test_support.h"
+#include "engine/core/output_test_support.h"
 
 namespace test_output_movers {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/runs_test_support.h"
 #include "engine/core/workfiles/run_compress.h"
-#include "runs_test_support.h"
 
 namespace test_run_compress {
 namespace {

@@ -16,11 +16,11 @@
 #include "engine/core/input_phase.h"
 #include "engine/core/rungen/run_generation.h"
 #include "engine/core/sort_setup.h"
+#include "engine/core/sort_test_support.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
-#include "sort_test_support.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/core/presorted/presorted_internal.h"
 #include "engine/core/presorted/presorted_merge.h"
-#include "sort_test_support.h"
+#include "engine/core/sort_test_support.h"
 
 namespace test_presorted_merge {
 namespace {

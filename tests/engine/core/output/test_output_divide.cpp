@@ -23,7 +23,7 @@
 
 #include "engine/core/output/output_divide.h"
 #include "engine/core/output/output_write.h"
-#include "output_test_support.h"
+#include "engine/core/output_test_support.h"
 #include "platform/fileio.h"
 #include "platform/msgpump.h"
 

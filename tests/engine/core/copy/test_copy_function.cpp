@@ -18,8 +18,8 @@
 #include "engine/core/input/put_rebuilt.h"
 #include "engine/core/input/put_record.h"
 #include "engine/core/output/output_write.h"
+#include "engine/core/sort_test_support.h"
 #include "platform/sysinfo.h"
-#include "sort_test_support.h"
 
 namespace test_copy_function {
 namespace {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/runs_test_support.h"
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/runs_internal.h"
@@ -37,7 +38,6 @@
 #include "engine/core/workfiles/work_files.h"
 #include "engine/core/workfiles/work_io.h"
 #include "platform/fileio.h"
-#include "runs_test_support.h"
 #include "support/work_file_name.h"
 
 namespace test_work_io {

@@ -20,12 +20,12 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
+#include "engine/core/runs_test_support.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/run_index_sort.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
-#include "runs_test_support.h"
 #include "support/work_file_name.h"
 
 namespace test_run_index {

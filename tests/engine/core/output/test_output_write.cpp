@@ -17,7 +17,7 @@
 
 #include "engine/core/output/output_rebuild_writers.h"
 #include "engine/core/output/output_write.h"
-#include "output_test_support.h"
+#include "engine/core/output_test_support.h"
 
 namespace test_output_write {
 namespace {

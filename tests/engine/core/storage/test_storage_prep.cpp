@@ -13,10 +13,10 @@
 #include "engine/core/input/put_record.h"
 #include "engine/core/input_phase.h"
 #include "engine/core/sort_setup.h"
+#include "engine/core/sort_test_support.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
-#include "sort_test_support.h"
 
 namespace test_storage_prep {
 namespace {

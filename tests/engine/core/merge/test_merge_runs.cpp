@@ -26,13 +26,13 @@
 #include "engine/core/merge/merge_index.h"
 #include "engine/core/merge/merge_internal.h"
 #include "engine/core/merge/merge_phase.h"
+#include "engine/core/runs_test_support.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/run_index_sort.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 #include "platform/msgpump.h"
-#include "runs_test_support.h"
 #include "support/work_file_name.h"
 
 namespace test_merge_runs {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/merge/incore_fill.h"
+#include "engine/core/sort_test_support.h"
 #include "engine/core/storage/storage_prep.h"
-#include "sort_test_support.h"
 
 namespace test_incore_fill {
 namespace {

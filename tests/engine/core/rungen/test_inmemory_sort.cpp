@@ -11,10 +11,10 @@
 #include "engine/core/input_phase.h"
 #include "engine/core/rungen/inmemory_sort.h"
 #include "engine/core/rungen/key_prefix.h"
+#include "engine/core/sort_test_support.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
-#include "sort_test_support.h"
 
 namespace test_inmemory_sort {
 namespace {
