@@ -26,6 +26,12 @@
 // records copy every non-constant item as a field (the builder has given a
 // to-end item its length); variable and text records refuse other kinds
 // with message 17 (result 62).
+//
+// Whether a rebuilt record is long enough for an output's own
+// reconstruction is not asked here: each output's writer asks it of the
+// records that reach that output, after the output's own selection
+// (output_rebuild_writers.cpp), so a record that one output drops, or
+// that fits the output it goes to, is not refused for another's items.
 #include "engine/core/input/put_rebuilt.h"
 
 #include <cstring>
@@ -161,13 +167,6 @@ int64_t rebuild_split(SortContext* ctx, const uint8_t* line, uint32_t n, uint8_t
   return r;
 }
 
-// The per-output check that follows input-side reconstruction: an output's
-// own reconstruction reading fixed positions needs a long enough record.
-inline bool output_side_too_short(const SortContext* ctx, uint64_t rebuilt) {
-  return ctx->output_reconstruct_on == 1 && ctx->out_recon_reads_input == 1 &&
-         ctx->out_recon_max_position >= rebuilt;
-}
-
 }  // namespace
 
 int64_t put_rebuilt_fixed(SortContext* ctx, const uint8_t* record, uint8_t* destination) {
@@ -198,7 +197,6 @@ int64_t put_rebuilt_variable(SortContext* ctx, const uint8_t* record, uint8_t* d
   const int64_t r = rebuild_positions(ctx, ctx->reconstruction_table, data, l, out + 4);
   if (r < 0) return -1;
   store_u32(out, static_cast<uint32_t>(r));
-  if (output_side_too_short(ctx, static_cast<uint64_t>(r))) return refuse_short(ctx);
   if (copy_function(ctx)) return step;
   ++ctx->record_sequence;
   ctx->current_record = out + 4;
@@ -220,7 +218,6 @@ int64_t put_rebuilt_text(SortContext* ctx, const uint8_t* record, uint8_t* desti
   if (!copy_function(ctx)) std::memset(line, 0, putrec::line_area(ctx));
   const int64_t r = rebuild_positions(ctx, ctx->reconstruction_table, record, n, line);
   if (r < 0) return -1;
-  if (output_side_too_short(ctx, static_cast<uint64_t>(r))) return refuse_short(ctx);
   if (copy_function(ctx)) {
     std::memcpy(line + r, ctx->attributes.separator, sl);
     ctx->copy_line_length = static_cast<uint32_t>(r) + sl;

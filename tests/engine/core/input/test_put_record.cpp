@@ -328,16 +328,17 @@ TEST_F(PutRebuiltVariable, ShortRecordsUnknownKindsAndOverlongRecordsAreRefused)
   EXPECT_EQ(r3.result(), 111);
 }
 
-TEST_F(PutRebuiltVariable, ARebuiltRecordTooShortForTheOutputSideIsRefused) {
+// Whether the rebuilt record is long enough for an output's own items is
+// for that output's writer to ask, after the output's own selection: the
+// put routine passes the record on.
+TEST_F(PutRebuiltVariable, ARebuiltRecordIsNotJudgedByAnOutputsItems) {
   recon(r, {field(0, 2)});
   r.ctx->output_reconstruct_on = 1;
   r.ctx->out_recon_reads_input = 1;
   r.ctx->out_recon_max_position = 2;
   Bytes out(4, 0);
-  EXPECT_EQ(put_rebuilt_variable(r.ctx, with_length("hello").data(), out.data()), -1);
-  EXPECT_EQ(r.result(), 67);
-  r.ctx->out_recon_max_position = 1;
   EXPECT_EQ(put_rebuilt_variable(r.ctx, with_length("hello").data(), out.data()), 12);
+  EXPECT_EQ(r.result(), 0);
 }
 
 class PutRebuiltText : public ::testing::Test {
