@@ -55,7 +55,7 @@
 #include "engine/api/msg_setup.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // File status checks (kzr5fchk), and the status reports the extended
 // checks share with them. Whether two names denote one file is
-// engine/core/file_identity.h.
+// engine/core/helpers/file_identity.h.
 #pragma once
 
 #include <cstddef>

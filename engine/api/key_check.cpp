@@ -37,7 +37,7 @@
 #include "engine/context/run_index.h"
 #include "engine/context/setup_alloc.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 
 namespace {
 

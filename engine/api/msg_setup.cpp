@@ -34,7 +34,7 @@
 #include "engine/api/stub_level.h"
 #include "engine/context/file_system_table.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 #include "platform/oserror.h"
 
 namespace {

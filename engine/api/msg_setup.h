@@ -2,7 +2,7 @@
 // extended initialiser takes alike.
 #pragma once
 
-#include "engine/core/file_identity.h"
+#include "engine/core/helpers/file_identity.h"
 
 #include <cstdint>
 

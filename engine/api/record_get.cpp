@@ -46,7 +46,7 @@
 #include "engine/context/line_search.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/block_handover.h"
+#include "engine/core/plugin_io/block_handover.h"
 
 namespace {
 

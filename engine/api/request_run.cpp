@@ -9,7 +9,8 @@
 //   run_request             the record entries into DRVOFUNC, state 1
 //                           (ready), the storage figures, then the run:
 //                sort: the output block routine, storage preparation
-//                (kzr7spre), then with input files the input control
+//                (kzr7spre) and the sort run set-up (kzr1sprg), then with
+//                input files the input control
 //                (kzr5ictl, state 3) and with output files the output
 //                control (kzr5octl, state 5); records the caller puts go
 //                through drvoput from state 1, records it takes through
@@ -43,7 +44,8 @@
 #include "engine/core/output/output_movers.h"
 #include "engine/core/presorted/presorted_merge.h"
 #include "engine/core/sort_control.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/sort_setup.h"
+#include "engine/core/storage/storage_prep.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 
@@ -90,8 +92,9 @@ int32_t run_sort(const RunEnd& end) {
   }
   if (!ctx->input_by_caller && !allocate_input_slots(ctx, ctx->input_group_count)) return request_failed(ctx, end.rec);
 
-  ctx->input_block = kzr7spre(ctx);
-  if (ctx->input_block == nullptr) return step_failed(ctx, end.rec);
+  RunBlockDescriptor* first = kzr7spre(ctx);
+  if (first == nullptr || kzr1sprg(ctx) != 0) return step_failed(ctx, end.rec);
+  ctx->input_block = first;
   ctx->input_block->record_count = 0;
   ctx->input_block->current = ctx->input_block->data_start;
 

@@ -14,7 +14,13 @@
 //   engine/activex   the engine edition for the sort control
 //   engine/api       request set-up and the engine's entries
 //   engine/api/stub_ the load stub the front ends link (stub_*.h, stub_*.cpp)
-//   engine/core      sort, merge, copy, output
+//   engine/core      sort, merge, copy, output, in floors of its own: its
+//                    helpers, the memory plan (storage), the plug-in calls
+//                    and buffer hand-overs (plugin_io), then input and
+//                    workfiles, output, rungen and merge, presorted and
+//                    copy, and on top the files of engine/core itself,
+//                    which drive the phases. A subfolder without a row is
+//                    reported, as a new folder anywhere is.
 //   engine/records   record selection and summation
 //   engine/keys      key and selection-operand encoders and restorers
 //   engine/context   the request context and the engine's records
@@ -61,7 +67,9 @@ struct BadArrow {
 
 // The unit of a path relative to the root ("engine/core/x.h" -> "engine/core",
 // "plugins/native/ntfs_load.cpp" -> "plugins/native", "engine/api/stub_load.h"
-// -> "engine/api/stub_"); "" when the path lies in no checked folder.
+// -> "engine/api/stub_", "engine/core/merge/merge_phase.cpp" ->
+// "engine/core/merge"); "" when the path lies in no checked folder, or in a
+// subfolder of engine/core that has no row.
 std::string layer_unit(const std::string& relative_path);
 
 // Whether a file of unit `from` may include a file of unit `to`; a unit may

@@ -4,6 +4,7 @@
 //   kFloors          the checked folders in floors, bottom first; a unit
 //                    ending in "/*" makes every subfolder a unit of its own
 //   kAllowed         the units each unit may include besides itself
+//   kBuiltOfFloors   folders whose subfolders are floors of their own
 //   layer_unit       a path's unit: the longest unit that is a prefix of it
 //   arrow_allowed    looks the pair up in kAllowed
 //   include_arrows   reads a file's #include "..." and <...> lines and
@@ -44,7 +45,18 @@ const std::initializer_list<const char*> kFloors[] = {
     {"engine/context"},
     {"engine/keys"},
     {"engine/records"},
+    // The sort core in floors of its own: the helpers, the memory plan, the
+    // plug-in calls and buffer hand-overs, then the phases (a record put
+    // into the sort, the work files; the output; the run generation and the
+    // merge of runs; the merge of pre-sorted inputs and the copy), and the
+    // core's own files on top, which drive the phases of a sort.
     {"engine/core/helpers"},
+    {"engine/core/storage"},
+    {"engine/core/plugin_io"},
+    {"engine/core/input", "engine/core/workfiles"},
+    {"engine/core/output"},
+    {"engine/core/rungen", "engine/core/merge"},
+    {"engine/core/presorted", "engine/core/copy"},
     {"engine/core"},
     {"engine/api/stub_"},
     {"engine/api"},
@@ -84,13 +96,37 @@ const AllowedRow kAllowed[] = {
     {"engine/context", {"common", "include"}},
     {"engine/keys", {"engine/context", "common", "include", "platform"}},
     {"engine/records", {"engine/keys", "engine/context", "common", "include"}},
-    {"engine/core/helpers", {"engine/context", "include", "platform"}},
+    {"engine/core/helpers", {"engine/context", "common", "include", "platform"}},
+    {"engine/core/storage", {"engine/core/helpers", "engine/context", "common", "platform"}},
+    {"engine/core/plugin_io", {"engine/context", "common", "include", "platform"}},
+    {"engine/core/input",
+     {"engine/core/plugin_io", "engine/core/helpers", "engine/keys", "engine/context", "common", "include"}},
+    {"engine/core/workfiles",
+     {"engine/core/storage", "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/core/output",
+     {"engine/core/workfiles", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include", "platform"}},
+    {"engine/core/rungen",
+     {"engine/core/workfiles", "engine/core/input", "engine/core/storage", "engine/keys", "engine/context", "common",
+      "include", "platform"}},
+    {"engine/core/merge",
+     {"engine/core/output", "engine/core/workfiles", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include"}},
+    {"engine/core/presorted",
+     {"engine/core/output", "engine/core/input", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers",
+      "engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/core/copy",
+     {"engine/core/output", "engine/core/input", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers",
+      "engine/records", "engine/context", "common", "platform"}},
     {"engine/core",
-     {"engine/core/helpers", "engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
+     {"engine/core/merge", "engine/core/rungen", "engine/core/output", "engine/core/workfiles", "engine/core/input",
+      "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers", "engine/records", "engine/context",
+      "common", "include", "platform"}},
     {"engine/api/stub_", {"include", "platform"}},
     {"engine/api",
-     {"engine/api/stub_", "engine/core", "engine/core/helpers", "engine/keys", "engine/context", "common", "include",
-      "platform"}},
+     {"engine/api/stub_", "engine/core", "engine/core/copy", "engine/core/presorted", "engine/core/merge",
+      "engine/core/output", "engine/core/input", "engine/core/workfiles", "engine/core/plugin_io",
+      "engine/core/storage", "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
     {"engine/activex", {"engine/api", "engine/api/stub_", "engine/context", "platform"}},
     {"plugins/*", {"common", "include", "platform"}},
     {"commands/shared", {"engine/api/stub_", "common", "include", "platform"}},
@@ -135,6 +171,12 @@ const AllowedRow kAllowed[] = {
     {"viewer", {"platform"}},
     {"samples", {"include"}},
 };
+
+// Folders built of floors: their own files are the unit of the folder
+// itself, and each subfolder is a unit with a row of its own. A file in a
+// subfolder that has no row yet is reported instead of being counted to the
+// folder's own files, which may include every floor below them.
+constexpr const char* kBuiltOfFloors[] = {"engine/core"};
 
 // The folders find_bad_arrows walks.
 constexpr const char* kCheckedRoots[] = {"platform", "common", "include", "engine", "plugins",
@@ -209,6 +251,9 @@ std::string layer_unit(const std::string& relative_path) {
       }
       if (prefix.size() > best.size()) best = prefix;
     }
+  }
+  for (const char* folder : kBuiltOfFloors) {
+    if (best == folder && relative_path.find('/', best.size() + 1) != std::string::npos) return "";
   }
   return best;
 }

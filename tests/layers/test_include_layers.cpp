@@ -32,6 +32,10 @@ TEST(IncludeLayers, UnitOfAPath) {
       {"engine/context/sort_context.h", "engine/context"},
       {"engine/api/request_run.cpp", "engine/api"},
       {"engine/api/stub_load.h", "engine/api/stub_"},
+      {"engine/core/sort_control.cpp", "engine/core"},  // the core's top
+      {"engine/core/storage/storage_prep.h", "engine/core/storage"},
+      {"engine/core/merge/merge_phase.cpp", "engine/core/merge"},
+      {"engine/core/newfloor/plan.cpp", ""},  // a folder of the core without a row
       {"plugins/native/ntfs_load.cpp", "plugins/native"},
       {"plugins/cobol/sub/part.h", "plugins/cobol"},
       {"commands/shared/exit_policy.h", "commands/shared"},
@@ -54,7 +58,7 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
     bool allowed;
   } cases[] = {
       {"engine/core", "engine/context", true},
-      {"engine/core", "engine/keys", true},
+      {"engine/core/input", "engine/keys", true},
       {"engine/core", "engine/records", true},
       {"engine/core", "engine/api", false},
       {"engine/records", "engine/keys", true},
@@ -103,6 +107,24 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"gui/edits", "gui/services", true},
       {"gui/services", "gui/edits", false},
       {"engine/core", "engine/core", true},
+      // Inside the core: the top over the phases, the phases in floors
+      // over the plug-in calls, the memory plan and the helpers.
+      {"engine/core", "engine/core/merge", true},
+      {"engine/core/merge", "engine/core", false},
+      {"engine/core/merge", "engine/core/output", true},
+      {"engine/core/output", "engine/core/merge", false},
+      {"engine/core/output", "engine/core/workfiles", true},
+      {"engine/core/workfiles", "engine/core/output", false},
+      {"engine/core/rungen", "engine/core/input", true},
+      {"engine/core/input", "engine/core/rungen", false},
+      {"engine/core/input", "engine/core/workfiles", false},  // one row
+      {"engine/core/workfiles", "engine/core/input", false},
+      {"engine/core/rungen", "engine/core/merge", false},
+      {"engine/core/copy", "engine/core/presorted", false},
+      {"engine/core/input", "engine/core/plugin_io", true},
+      {"engine/core/plugin_io", "engine/core/input", false},
+      {"engine/core/storage", "engine/core/helpers", true},
+      {"engine/core/helpers", "engine/core/storage", false},
       {"", "platform", false},  // a folder without a row
       // The viewer, the option tool and the samples need nothing of the suite.
       {"viewer", "platform", true},
@@ -148,6 +170,43 @@ TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
   EXPECT_EQ(bad[2].reason, "plugins/native -> engine/core is not an allowed arrow");
 }
 
+// An include from one floor of the core to a higher one, or along a row,
+// fails with its file and line; so does a folder of the core that has no
+// row, whose files would otherwise count as the core's top.
+TEST(IncludeLayers, TreeScanRefusesAnUpwardArrowBetweenCoreFloors) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  testenv::write_tree_file(root / "engine/core/sort_control.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/sort_control.cpp",
+                           "#include \"engine/core/sort_control.h\"\n#include \"engine/core/merge/merge_phase.h\"\n");
+  testenv::write_tree_file(root / "engine/core/merge/merge_phase.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/merge/merge_phase.cpp",
+                           "#include \"engine/core/merge/merge_phase.h\"\n"
+                           "#include \"engine/core/output/output_movers.h\"\n");  // down: allowed
+  testenv::write_tree_file(root / "engine/core/output/output_movers.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/output/output_write.cpp",
+                           "#include \"engine/core/output/output_movers.h\"\n"
+                           "#include <vector>\n"
+                           "#include \"engine/core/sort_control.h\"\n");  // line 3: up to the top
+  testenv::write_tree_file(root / "engine/core/storage/storage_prep.cpp",
+                           "#include \"engine/core/merge/merge_phase.h\"\n");  // line 1: up
+  testenv::write_tree_file(root / "engine/core/workfiles/work_blocks.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/input/put_record.cpp",
+                           "#include \"../workfiles/work_blocks.h\"\n");  // along the row
+  testenv::write_tree_file(root / "engine/core/newfloor/plan.cpp", "#include \"engine/core/sort_control.h\"\n");
+
+  const auto bad = find_bad_arrows(root);
+  std::vector<std::string> found;
+  for (const auto& b : bad) found.push_back(b.arrow.from + ":" + std::to_string(b.arrow.line) + ": " + b.reason);
+  const std::vector<std::string> expected = {
+      "engine/core/input/put_record.cpp:1: engine/core/input -> engine/core/workfiles is not an allowed arrow",
+      "engine/core/newfloor/plan.cpp:0: the folder of engine/core/newfloor/plan.cpp has no row in the layer table",
+      "engine/core/output/output_write.cpp:3: engine/core/output -> engine/core is not an allowed arrow",
+      "engine/core/storage/storage_prep.cpp:1: engine/core/storage -> engine/core/merge is not an allowed arrow",
+  };
+  EXPECT_EQ(found, expected);
+}
+
 TEST(IncludeLayers, TheTableItselfOnlyPointsDown) {
   using include_layers::table_floor;
   // The floors, bottom first; each name stands strictly above the one before.
@@ -175,6 +234,20 @@ TEST(IncludeLayers, TheFrontEndStandsInFloors) {
   EXPECT_EQ(table_floor("gui/profile"), table_floor("gui/keys"));
   EXPECT_EQ(table_floor("gui/storage"), table_floor("gui/run"));
   EXPECT_EQ(table_floor("gui"), -1);
+}
+
+TEST(IncludeLayers, TheCoreStandsInFloors) {
+  using include_layers::table_floor;
+  const char* const floors[] = {"engine/records",      "engine/core/helpers", "engine/core/storage",
+                                "engine/core/plugin_io", "engine/core/input",   "engine/core/output",
+                                "engine/core/rungen",  "engine/core/presorted", "engine/core",
+                                "engine/api/stub_"};
+  for (size_t i = 1; i < std::size(floors); ++i) {
+    EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
+  }
+  EXPECT_EQ(table_floor("engine/core/input"), table_floor("engine/core/workfiles"));
+  EXPECT_EQ(table_floor("engine/core/rungen"), table_floor("engine/core/merge"));
+  EXPECT_EQ(table_floor("engine/core/presorted"), table_floor("engine/core/copy"));
 }
 
 // A circle inside the front end fails whichever way it runs: one of its
@@ -278,7 +351,7 @@ TEST(IncludeLayers, PermissionsNoIncludeUsesAreReported) {
     return std::find(unused.begin(), unused.end(), pair) != unused.end();
   };
   EXPECT_FALSE(listed("engine/core -> engine/context"));
-  EXPECT_TRUE(listed("engine/core -> engine/keys"));
+  EXPECT_TRUE(listed("engine/core -> engine/records"));
   EXPECT_TRUE(listed("engine/core -> common"));
   EXPECT_FALSE(listed("plugins/* -> common"));
   EXPECT_TRUE(listed("plugins/* -> platform"));
