@@ -47,7 +47,14 @@
 // and ignored.
 //
 // Example: DVX_FAULT_INJECT='write:/out1:4096:ENOSPC;read:/in:100:EIO'
+//
+// Only the builds the tests use have it (the CMake option
+// DVX_FAULT_INJECTION, which defines the macro of that name): in a
+// Release build, which users run, fault_inject_refresh does nothing and
+// the variable means nothing.
 #pragma once
+
+#if defined(DVX_FAULT_INJECTION)
 
 // Name of the variable.
 constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
@@ -57,3 +64,9 @@ constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
 // file door. A table a test installed itself through file_ops_install is
 // left alone. Called by file_open, file_mkstemps and file_open_anonymous.
 void fault_inject_refresh();
+
+#else
+
+inline void fault_inject_refresh() {}
+
+#endif
