@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 
 // The floors, bottom first, each a row of units given as path prefixes
 // relative to the root. A unit may include only units on lower floors, so
-// the units of one row include nothing of each other. The load stub is the
-// part of engine/api whose file names begin with "stub_": the front ends
-// link it, so it must not lean on the rest of the engine.
+// the units of one row include nothing of each other. The load stub
+// (engine/api/stub) is the engine's lowest floor of all: the front ends link
+// it, so it must not lean on the rest of the engine.
 const std::initializer_list<const char*> kFloors[] = {
     {"platform"},
     {"include"},
@@ -58,8 +58,16 @@ const std::initializer_list<const char*> kFloors[] = {
     {"engine/core/rungen", "engine/core/merge"},
     {"engine/core/presorted", "engine/core/copy"},
     {"engine/core"},
-    {"engine/api/stub_"},
-    {"engine/api"},
+    // The engine's entries in floors of their own: the load stub the front
+    // ends link, what the set-up of both interfaces shares, the record
+    // passing, the request's run and end, and the two set-ups on top (the
+    // extended one reuses steps of the classic one).
+    {"engine/api/stub"},
+    {"engine/api/setup"},
+    {"engine/api/passing"},
+    {"engine/api/run"},
+    {"engine/api/classic"},
+    {"engine/api/extended"},
     {"engine/activex"},
     {"plugins/*"},
     {"commands/*"},
@@ -122,14 +130,24 @@ const AllowedRow kAllowed[] = {
      {"engine/core/merge", "engine/core/rungen", "engine/core/output", "engine/core/workfiles", "engine/core/input",
       "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers", "engine/records", "engine/context",
       "common", "include", "platform"}},
-    {"engine/api/stub_", {"include", "platform"}},
-    {"engine/api",
-     {"engine/api/stub_", "engine/core", "engine/core/copy", "engine/core/presorted", "engine/core/merge",
-      "engine/core/output", "engine/core/input", "engine/core/workfiles", "engine/core/plugin_io",
-      "engine/core/storage", "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
-    {"engine/activex", {"engine/api", "engine/api/stub_", "engine/context", "platform"}},
+    {"engine/api/stub", {"include", "platform"}},
+    {"engine/api/setup", {"engine/context", "common", "include", "platform"}},
+    {"engine/api/passing",
+     {"engine/core", "engine/core/presorted", "engine/core/input", "engine/core/plugin_io", "engine/context", "common",
+      "include"}},
+    {"engine/api/run",
+     {"engine/api/setup", "engine/core", "engine/core/copy", "engine/core/presorted", "engine/core/merge",
+      "engine/core/output", "engine/core/workfiles", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include", "platform"}},
+    {"engine/api/classic",
+     {"engine/api/run", "engine/api/setup", "engine/api/stub", "engine/core/output", "engine/core/helpers",
+      "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/api/extended",
+     {"engine/api/classic", "engine/api/run", "engine/api/setup", "engine/api/stub", "engine/core/output",
+      "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/activex", {"engine/api/setup", "engine/api/stub", "engine/context", "platform"}},
     {"plugins/*", {"common", "include", "platform"}},
-    {"commands/shared", {"engine/api/stub_", "common", "include", "platform"}},
+    {"commands/shared", {"engine/api/stub", "common", "include", "platform"}},
     {"commands/*", {"commands/shared", "common", "include", "platform"}},
     {"gui/text", {"platform"}},
     {"gui/view", {}},
@@ -149,7 +167,7 @@ const AllowedRow kAllowed[] = {
     {"gui/select",
      {"gui/preview", "gui/edits", "gui/workarea", "gui/view", "gui/services", "gui/text", "common", "include"}},
     {"gui/run",
-     {"gui/select", "gui/sum", "gui/recon", "gui/edits", "gui/workarea", "gui/services", "gui/text", "engine/api/stub_",
+     {"gui/select", "gui/sum", "gui/recon", "gui/edits", "gui/workarea", "gui/services", "gui/text", "engine/api/stub",
       "include", "platform"}},
     {"gui/storage",
      {"gui/select", "gui/sum", "gui/recon", "gui/profile", "gui/cobolindex", "gui/edits", "gui/ids", "gui/workarea",
@@ -187,11 +205,9 @@ bool is_source(const fs::path& p) {
   return ext == ".h" || ext == ".hpp" || ext == ".c" || ext == ".cpp" || ext == ".cc" || ext == ".inc";
 }
 
-// Whether path starts with the folder prefix (a whole path part, unless the
-// prefix ends with "_", which names files by the start of their name).
+// Whether path starts with the folder prefix (a whole path part).
 bool has_prefix(const std::string& path, const std::string& prefix) {
   if (path.compare(0, prefix.size(), prefix) != 0) return false;
-  if (prefix.back() == '_') return path.size() > prefix.size() && path.find('/', prefix.size()) == std::string::npos;
   return path.size() > prefix.size() && path[prefix.size()] == '/';
 }
 

@@ -30,8 +30,9 @@ TEST(IncludeLayers, UnitOfAPath) {
       {"platform/fileio.h", "platform"},
       {"include/dravonix/drvo.h", "include"},
       {"engine/context/sort_context.h", "engine/context"},
-      {"engine/api/request_run.cpp", "engine/api"},
-      {"engine/api/stub_load.h", "engine/api/stub_"},
+      {"engine/api/run/request_run.cpp", "engine/api/run"},
+      {"engine/api/stub/stub_load.h", "engine/api/stub"},
+      {"engine/api/loose.cpp", ""},  // the engine's entries live in their floors' folders
       {"engine/core/sort_control.cpp", "engine/core"},  // the core's top
       {"engine/core/storage/storage_prep.h", "engine/core/storage"},
       {"engine/core/merge/merge_phase.cpp", "engine/core/merge"},
@@ -60,15 +61,25 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"engine/core", "engine/context", true},
       {"engine/core/input", "engine/keys", true},
       {"engine/core", "engine/records", true},
-      {"engine/core", "engine/api", false},
+      {"engine/core", "engine/api/run", false},
       {"engine/records", "engine/keys", true},
       {"engine/records", "engine/core", false},
       {"engine/keys", "engine/records", false},
       {"engine/context", "engine/keys", false},
       {"engine/context", "common", true},
-      {"engine/api", "engine/core", true},
-      {"engine/api/stub_", "engine/api", false},
-      {"engine/api/stub_", "platform", true},
+      {"engine/api/run", "engine/core", true},
+      {"engine/api/stub", "engine/api/setup", false},
+      {"engine/api/stub", "platform", true},
+      // Inside the engine's entries: the extended set-up over the classic
+      // one, both over the request's run, the run over the shared set-up.
+      {"engine/api/extended", "engine/api/classic", true},
+      {"engine/api/classic", "engine/api/extended", false},
+      {"engine/api/classic", "engine/api/run", true},
+      {"engine/api/run", "engine/api/classic", false},
+      {"engine/api/run", "engine/api/setup", true},
+      {"engine/api/setup", "engine/api/run", false},
+      {"engine/api/passing", "engine/api/run", false},
+      {"engine/api/classic", "engine/api/stub", true},
       {"common", "platform", true},
       {"common", "engine/context", false},
       {"platform", "common", false},
@@ -76,12 +87,12 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"commands/dravo", "commands/shared", true},
       {"commands/dravoex", "commands/dravo", false},
       {"commands/shared", "commands/dravo", false},
-      {"commands/dravo", "engine/api/stub_", false},  // they reach the engine through commands/shared
-      {"commands/dravo", "engine/api", false},
+      {"commands/dravo", "engine/api/stub", false},  // they reach the engine through commands/shared
+      {"commands/dravo", "engine/api/run", false},
       {"plugins/cobol", "common", true},
       {"plugins/native", "plugins/kanji", false},
       {"plugins/native", "engine/context", false},
-      {"gui/run", "engine/api/stub_", true},
+      {"gui/run", "engine/api/stub", true},
       {"gui/run", "engine/core", false},
       {"gui/select", "common", true},            // the constant encoders
       {"gui/select", "commands/shared", false},  // the front end never reaches into the commands
@@ -128,12 +139,12 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"", "platform", false},  // a folder without a row
       // The viewer, the option tool and the samples need nothing of the suite.
       {"viewer", "platform", true},
-      {"viewer", "engine/api/stub_", false},
+      {"viewer", "engine/api/stub", false},
       {"viewer", "common", false},
-      {"tools", "engine/api/stub_", false},
+      {"tools", "engine/api/stub", false},
       {"tools", "include", false},
       {"samples", "include", true},
-      {"samples", "engine/api/stub_", false},
+      {"samples", "engine/api/stub", false},
       {"engine/activex", "engine/core", false},
   };
   for (const auto& c : cases) EXPECT_EQ(arrow_allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
@@ -142,28 +153,28 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
 TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  testenv::write_tree_file(root / "engine/api/setup.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/api/run/setup.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n#include \"common/pool.h\"\n");
   testenv::write_tree_file(root / "common/pool.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include \"engine/context/model.h\"\n"
-             "#include \"engine/api/setup.h\"\n"      // line 2: up from core
-             "// #include \"engine/api/setup.h\"\n"   // a comment, not an include
+             "#include \"engine/api/run/setup.h\"\n"      // line 2: up from core
+             "// #include \"engine/api/run/setup.h\"\n"   // a comment, not an include
              "#include <vector>\n"
              "#include \"generated_by_build.h\"\n"    // found nowhere: not judged
              "  #  include \"near.h\"\n");            // beside the file
   testenv::write_tree_file(root / "include/dravonix/plug.h", "#pragma once\n");
   testenv::write_tree_file(root / "plugins/native/read.cpp", "#include \"dravonix/plug.h\"\n#include \"engine/core/near.h\"\n");
   testenv::write_tree_file(root / "plugins/loose.h", "#pragma once\n");
-  testenv::write_tree_file(root / "bench/anything.cpp", "#include \"engine/api/setup.h\"\n");  // not checked
+  testenv::write_tree_file(root / "bench/anything.cpp", "#include \"engine/api/run/setup.h\"\n");  // not checked
 
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 3u);
   EXPECT_EQ(bad[0].arrow.from, "engine/core/sort.cpp");
   EXPECT_EQ(bad[0].arrow.line, 2);
-  EXPECT_EQ(bad[0].arrow.to, "engine/api/setup.h");
-  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[0].arrow.to, "engine/api/run/setup.h");
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api/run is not an allowed arrow");
   EXPECT_EQ(bad[1].arrow.from, "plugins/loose.h");
   EXPECT_EQ(bad[2].arrow.from, "plugins/native/read.cpp");
   EXPECT_EQ(bad[2].arrow.line, 2);
@@ -210,9 +221,12 @@ TEST(IncludeLayers, TreeScanRefusesAnUpwardArrowBetweenCoreFloors) {
 TEST(IncludeLayers, TheTableItselfOnlyPointsDown) {
   using include_layers::table_floor;
   // The floors, bottom first; each name stands strictly above the one before.
-  const char* const floors[] = {"platform",    "include",        "common",          "engine/context",
-                                "engine/keys", "engine/records", "engine/core",     "engine/api/stub_",
-                                "engine/api",  "engine/activex", "commands/shared", "commands/dravo"};
+  const char* const floors[] = {"platform",          "include",           "common",
+                                "engine/context",    "engine/keys",       "engine/records",
+                                "engine/core",       "engine/api/stub",   "engine/api/setup",
+                                "engine/api/passing", "engine/api/run",   "engine/api/classic",
+                                "engine/api/extended", "engine/activex",  "commands/shared",
+                                "commands/dravo"};
   for (size_t i = 1; i < std::size(floors); ++i) {
     EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
   }
@@ -241,7 +255,7 @@ TEST(IncludeLayers, TheCoreStandsInFloors) {
   const char* const floors[] = {"engine/records",      "engine/core/helpers", "engine/core/storage",
                                 "engine/core/plugin_io", "engine/core/input",   "engine/core/output",
                                 "engine/core/rungen",  "engine/core/presorted", "engine/core",
-                                "engine/api/stub_"};
+                                "engine/api/stub"};
   for (size_t i = 1; i < std::size(floors); ++i) {
     EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
   }
@@ -313,28 +327,28 @@ TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
 TEST(IncludeLayers, AngleIncludesThatNameTheTreeAreJudgedLikeQuotedOnes) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  testenv::write_tree_file(root / "engine/api/request_run.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/api/run/request_run.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
   testenv::write_tree_file(root / "include/dravonix/drvo.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include <engine/context/model.h>\n"   // down: allowed
-             "#include <engine/api/request_run.h>\n"  // line 2: up from core
+             "#include <engine/api/run/request_run.h>\n"  // line 2: up from core
              "#include <dravonix/drvo.h>\n"           // found through include/
              "#include <vector>\n"                    // a system header
              "#include <near.h>\n"                    // <...> never looks beside the file
-             "#  include<engine/api/request_run.h>\n");  // line 6: no blank after include
+             "#  include<engine/api/run/request_run.h>\n");  // line 6: no blank after include
   const auto arrows = include_layers::include_arrows(root, "engine/core/sort.cpp");
   ASSERT_EQ(arrows.size(), 4u);
   EXPECT_EQ(arrows[0].to, "engine/context/model.h");
-  EXPECT_EQ(arrows[1].to, "engine/api/request_run.h");
+  EXPECT_EQ(arrows[1].to, "engine/api/run/request_run.h");
   EXPECT_EQ(arrows[2].to, "include/dravonix/drvo.h");
   EXPECT_EQ(arrows[3].line, 6);
 
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 2u);
   EXPECT_EQ(bad[0].arrow.line, 2);
-  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api/run is not an allowed arrow");
   EXPECT_EQ(bad[1].arrow.line, 6);
 }
 

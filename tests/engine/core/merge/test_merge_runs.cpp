@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/pool.h"
-#include "engine/api/request_end.h"
+#include "engine/api/run/request_end.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"

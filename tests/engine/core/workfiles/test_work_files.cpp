@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/request_end.h"
+#include "engine/api/run/request_end.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/index_phase.h"
