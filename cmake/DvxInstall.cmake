@@ -181,9 +181,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The load stub library is a shared library of a system folder: the
 # package says which of its versions a program built against it needs
 # (shlibs) and has ldconfig run when it is installed or removed (triggers).
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# (shlibs is written here: CPack's own would look at every plug-in too,
+# which are modules without a SONAME.)
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/conffiles "/etc/dravonix/registry.ini\n")
+file(WRITE ${CMAKE_BINARY_DIR}/install/deb/shlibs "libdravonix 1 dravonix (>= ${PROJECT_VERSION})\n")
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles ${CMAKE_BINARY_DIR}/install/deb/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles
+  ${CMAKE_BINARY_DIR}/install/deb/shlibs ${CMAKE_BINARY_DIR}/install/deb/triggers)
 include(CPack)
