@@ -7,14 +7,13 @@
 // installed, the checks that need it are skipped.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "docs/shell_run.h"
 #include "support/testenv.h"
 
 namespace test_manual_pages {
@@ -34,32 +33,9 @@ const Page kPages[] = {
 
 std::string page_path(const char* file) { return (fs::path(DVX_SOURCE_DIR) / "man" / file).string(); }
 
-std::string quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) {
-    if (c == '\'') q += "'\\''"; else q += c;
-  }
-  return q + "'";
-}
-
-struct Ran {
-  int status;
-  std::string out;
-};
-
-// A shell command line; what it wrote on standard output (standard error
-// goes with it when the line says 2>&1).
-Ran run(const std::string& line) {
-  Ran r{-1, ""};
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using docshell::quote;
+using docshell::Ran;
+using docshell::run;
 
 bool have(const char* program) { return run(std::string("command -v ") + program + " >/dev/null 2>&1").status == 0; }
 
