@@ -167,6 +167,7 @@ function(dvx_add_gtest name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_SUFFIX "${A_TEST_SUFFIX}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
   # The labels, the environment and the time limit are given to the listed

@@ -84,10 +84,12 @@ bool make_folder() {
   const std::string folder = buf.data();
   const std::string home = folder + "/home";
   const std::string tmp = folder + "/tmp";
+  const std::string runtime = folder + "/runtime";
   // Open to other users as /tmp is (without its right to add files): the
   // tests that run a command as another user hand it files below TMPDIR.
+  // The session's run-time folder is the user's alone, as Qt wants it.
   if (::chmod(folder.c_str(), 0755) != 0 || ::mkdir(home.c_str(), 0700) != 0 || ::mkdir(tmp.c_str(), 0755) != 0 ||
-      ::chmod(tmp.c_str(), 0755) != 0)
+      ::chmod(tmp.c_str(), 0755) != 0 || ::mkdir(runtime.c_str(), 0700) != 0)
     return false;
   if (folder.size() >= sizeof g_folder) return false;
   std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
@@ -99,6 +101,7 @@ bool make_folder() {
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
   setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
   setenv("DRAVONIX_HKLM", (folder + "/machine-registry.ini").c_str(), 1);
   return true;

@@ -12,9 +12,9 @@
 //     LC_MESSAGES, LANGUAGE, TEMP, TMP, XDG_CONFIG_DIRS, XDG_DATA_DIRS;
 //     LANG is C.UTF-8 (English messages, UTF-8 text);
 //   - a fresh folder (under the caller's TMPDIR, else /tmp) holds HOME
-//     (an empty home/), TMPDIR (tmp/) and the XDG_CONFIG_HOME,
-//     XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME below that home,
-//     none of which exists yet;
+//     (an empty home/), TMPDIR (tmp/), XDG_RUNTIME_DIR (runtime/) and the
+//     XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME
+//     below that home, none of which exists yet;
 //   - DRAVONIX_HKLM names machine-registry.ini in that folder, which does
 //     not exist: the machine store is absent until a test writes one, and
 //     is never the package's /etc/dravonix/registry.ini or another store
