@@ -20,6 +20,8 @@
 struct RunFields {
   // --- Run generation (kzr1main, kzr1rton, kzr2teod) ---
   uint8_t runs_started;            // 1: run generation has begun (0: the input stayed in memory)
+  uint8_t index_overflowed;        // 1: the index sort's entry pool ran short and second-level blocks were
+                                   // written (kzr2idx1)
   uint32_t next_run_count;         // records waiting in the next-run list
   uint32_t next_run_limit;         // the count at which a run ends: n - (b + 1 - b*b/n), clamped to [1, n-1]
   uint32_t records_per_work_block; // work_block_size / sort_record_length
@@ -36,8 +38,10 @@ struct RunFields {
                                    // the first helper job and after exec_end
   struct WorkIo* work_io;          // the transfers queued and not yet taken over (core/workfiles/work_io.h); null
                                    // until the first transfer and after work_io_end
-  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/rungen/area_prefault.h); null
+  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/storage/area_prefault.h); null
                                        // when none runs
+  struct OutcomeBarrier* outcome_barrier;  // the output write-behind's barrier (core/helpers/outcome_barrier.h);
+                                           // null until the write-behind first runs and after barrier_end
   struct RunParts* run_parts;      // a run generation divided into parts (core/rungen/run_parts.h), in sort-work
                                    // memory; null when run generation is not divided or has ended
   struct PartRuns* part_runs;      // where the parts' runs lie (context/part_runs.h), outside the pools; null when
@@ -81,7 +85,6 @@ struct RunFields {
   RunIndexNode* free_index_entries;  // free nodes of the entry pool
   uint64_t index_chain_count;      // nodes in the chain, end entry included
   uint64_t index_pool_size;        // nodes of the entry pool (merge: index_entries_per_block + 6)
-  uint8_t index_overflowed;        // 1: the entry pool ran short and second-level blocks were written
   uint64_t index_overflow_writes;  // second-level index blocks written by kzr2idx1
   uint64_t index_overflow_rewrites;  // second-level index blocks written by kzr2idx2
   IndexBlockPlace* index_places;   // places of raw index blocks free for sorted blocks

@@ -47,9 +47,10 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/merge/merge_output.h"
 #include "engine/core/merge/part_merge_internal.h"
-#include "engine/core/rungen/area_prefault.h"
+#include "engine/core/storage/area_prefault.h"
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/transfer_job.h"
@@ -118,7 +119,7 @@ void post_group(SortContext* ctx, MergeGroup& g) {
   g.job.rest = nullptr;
   g.job.arg = &g;
   g.job.lane = LANE_ANY;
-  g.outcome = exec_outcome_number(ctx);
+  g.outcome = barrier_number(ctx);
   exec_post(ctx, &g.job);
 }
 
@@ -175,7 +176,7 @@ int take_batch(SortContext* ctx, MergeGroup& g) {
   if (b.inconsistent) {
     // As the merge through the run index reports an inconsistent block:
     // after the open outcome, and not when that ended the request.
-    if (exec_fence(ctx) == 0 && !exec_outcome_failed(ctx, g.outcome)) runs_logic_error(ctx, "kzr0rcmp", 164);
+    if (!barrier_failed(ctx, g.outcome)) runs_logic_error(ctx, "kzr0rcmp", 164);
     return -1;
   }
   b.failure.block = &b.failed_block;

@@ -34,7 +34,7 @@
 // group's files, since the status block serves every group on the same
 // library. One window message is pumped after each write call; a cancel
 // seen then ends the writing with -1 and no message. A write that failed
-// because of a cancel (output_files.h: failure_is_cancel) is not reported
+// because of a cancel (plugin_calls.h: failure_is_cancel) is not reported
 // either: the file is abandoned and closed with the request.
 #include "engine/core/output/output_divide.h"
 
@@ -43,8 +43,8 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/output_files.h"
 #include "engine/core/output/output_write.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 #include "platform/msgpump.h"
 
 namespace {
@@ -58,6 +58,7 @@ int open_file(SortContext* ctx, PluginAttributes* attr, FileGroup* group, FileCo
   if (group->entries->kzrfopen(attr, group, file, group->status) >= 0) return 0;
   ctx->header.sub_error_code = group->status->detail_code;
   msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_open_cause(ctx, group, file->path);
   return -1;
 }
 

@@ -48,7 +48,7 @@
 #include "engine/core/helpers/executor.h"
 #include "engine/core/rungen/inmemory_sort_core.h"
 #include "engine/core/rungen/key_prefix.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 
 namespace {
 

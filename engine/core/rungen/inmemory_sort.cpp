@@ -56,7 +56,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/rungen/inmemory_sort_core.h"
 #include "engine/core/rungen/key_prefix.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
 

@@ -73,13 +73,14 @@
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/input/input_select.h"
-#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/input/long_record.h"
-#include "engine/core/output/put_record.h"
-#include "engine/core/rungen/record_extent.h"
+#include "engine/core/input/put_record.h"
+#include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/replacement_tree.h"
 #include "engine/core/rungen/source_prefix.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/record_extent.h"
+#include "engine/core/storage/storage_prep.h"
+#include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 #include "engine/keys/key_compare.h"
@@ -127,6 +128,15 @@ void build_tree(SortContext* ctx, SortSlot* first, uint64_t n, Next next) {
 }
 
 }  // namespace
+
+uint32_t next_run_limit_for(uint64_t n, uint64_t records_per_block) {
+  if (n < 2) return 1;
+  const int64_t b = static_cast<int64_t>(records_per_block);
+  int64_t limit = static_cast<int64_t>(n) - (b + 1 - static_cast<int64_t>(records_per_block * records_per_block / n));
+  if (limit < 1) limit = 1;
+  if (limit > static_cast<int64_t>(n) - 1) limit = static_cast<int64_t>(n) - 1;
+  return static_cast<uint32_t>(limit);
+}
 
 int build_replacement_tree(SortContext* ctx) {
   const uint64_t stride = sort_slot_stride(ctx);

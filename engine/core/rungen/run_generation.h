@@ -24,3 +24,8 @@ int64_t drain_replacement_tree(SortContext* ctx, uint64_t m);
 // next-run list whose head the caller has put into sort_area, and writes the
 // winner into the run block. 0.
 int rebuild_tree_from_next_run(SortContext* ctx);
+
+// Run length control of run generation for n slots and b records per work
+// block: n - (b + 1 - b*b/n), in integer arithmetic, clamped to [1, n-1] (the
+// unclamped value leaves that range when b is large against n).
+uint32_t next_run_limit_for(uint64_t n, uint64_t records_per_block);

@@ -19,7 +19,7 @@
 #include "engine/context/part_runs.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
-#include "engine/core/rungen/record_extent.h"
+#include "engine/core/storage/record_extent.h"
 
 constexpr uint32_t kMostParts = kRunPartsMost;  // parts of the sort area (a fixed number: see run_parts.cpp)
 constexpr uint32_t kPartBlocks = 6;     // run blocks per part: one being filled, the rest for writes on their way

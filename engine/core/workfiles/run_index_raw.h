@@ -8,6 +8,14 @@
 
 struct SortContext;
 
+// At the first full sort area: the pool, the first work files (one per
+// caller's name or work folder, else one) and the first raw index block
+// (SortContext.index_block); work_phase becomes 1. 0 / -1.
+int prepare_work(SortContext* ctx);
+// A work block for run generation, empty and in use ('i'): a finished run
+// block met on the way is entered into the raw index, one whose write met a
+// full disk is written elsewhere first. null when none can be had.
+RunBlockDescriptor* kzr0gbf1(SortContext* ctx);
 // Enters a written data block of a run into the raw index. 0 / -1.
 int append_index_entry(SortContext* ctx, RunBlockDescriptor* block);
 // Collects every pending write of run generation and closes the raw index
@@ -20,3 +28,14 @@ int start_index_read(SortContext* ctx);
 int kzr0p2ar(SortContext* ctx, RunBlockDescriptor** block);
 // Collects the writes of the index sort. 0 / -1.
 int kzr0tep2(SortContext* ctx);
+
+// A data block of a run that a part of a divided run generation finished
+// and compressed (byte count set): counted, placed at the end of the next
+// work file in turn and its write queued, as write_run_block does. 0 / -1.
+int queue_run_block(SortContext* ctx, RunBlockDescriptor* block);
+
+// Takes back a block queued by queue_run_block once its write is done (a
+// full disk sends it to another work file first) and enters it into the
+// raw run index. 0, or -1 when the write failed or the index could not
+// take it.
+int collect_run_block(SortContext* ctx, RunBlockDescriptor* block);

@@ -20,17 +20,15 @@
 //                      memory: all headers first, then the data areas) and chain
 //                      it into the free list; clear the completion list.
 //   kzr0gbuf           a work block, empty and in use ('i'): from the free list,
-//                      else the first block of the completion list.
-//   kzr0gbf1           the same for run generation: a finished run block found on
-//                      the way is entered into the run index first, and one whose
-//                      write met a full disk is written again elsewhere.
+//                      else the first block of the completion list. Run
+//                      generation's own, kzr0gbf1, which enters a finished run
+//                      block it meets into the raw index, is run_index_raw.cpp;
+//                      both take the block with take_work_block and empty it
+//                      with make_work_block_empty.
 //   release_work_block put a block back on the free list; append_free_work_block
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
 //                      at the end of the next work file in turn and write it.
-//   queue_run_block / collect_run_block  the same for a block a part of a divided
-//                      run generation compressed, and taking it back once written
-//                      (into the run index).
 //   runs_compress_for_write  the byte count of a data block about to be written:
 //                      its compression planned and its cells moved in place.
 //   assign_block_position  place and write a block and wait for the write,
@@ -55,13 +53,11 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/helpers/outcome_barrier.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/run_compress.h"
-#include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/runs_internal.h"
-#include "engine/core/rungen/storage_prep.h"
 #include "engine/core/workfiles/work_files.h"
-#include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/work_io.h"
 
 namespace {
@@ -69,17 +65,6 @@ namespace {
 constexpr uint64_t kAlign = 8;
 
 uint64_t round_up8(uint64_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
-
-// Makes a block empty and in use, ready for the next user.
-void make_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
-  block->next = nullptr;
-  block->record_count = 0;
-  block->state = BLOCK_IN_USE;
-  block->status = BLOCKSTAT_DONE;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
-  block->byte_count = ctx->work_block_size;
-}
 
 // Moves the first completed block to the head of the free list (kzr0gbuf and
 // kzr0gbf1 when the free list is empty). false when nothing is completed.
@@ -105,9 +90,10 @@ constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit beh
 // for it, the room is taken and the block written and queued: 0 or -1.
 // kFileTooSmall when it does not fit.
 int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
-  // A place taken shows in the file's size: after the open outcome, and not
-  // at all when the request ended there (helpers/executor.h).
-  if (exec_fence(ctx) != 0) return -1;
+  // A place taken shows in the file's size: after the write-behind's
+  // barrier, and not at all when its write ended the request
+  // (helpers/outcome_barrier.h).
+  if (barrier_close(ctx) != 0) return -1;
   block->work_file = file;
   block->position = file->allocated;
   block->state = BLOCK_WRITE;
@@ -169,12 +155,27 @@ int kzr7tmpp(SortContext* ctx) {
   return runs_allocate_work_pool(ctx, "kzr7tmpp");
 }
 
-RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
+void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
+  block->next = nullptr;
+  block->record_count = 0;
+  block->state = BLOCK_IN_USE;
+  block->status = BLOCKSTAT_DONE;
+  block->current = block->data_start;
+  block->data_end = block->data_start;
+  block->byte_count = ctx->work_block_size;
+}
+
+RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who) {
   if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
-    runs_logic_error(ctx, "kzr0gbuf", 23);
+    runs_logic_error(ctx, who, 23);
     return nullptr;
   }
-  RunBlockDescriptor* block = pop_free(ctx);
+  return pop_free(ctx);
+}
+
+RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
+  RunBlockDescriptor* block = take_work_block(ctx, "kzr0gbuf");
+  if (block == nullptr) return nullptr;
   bool reusable = block->state == BLOCK_FREE ||
                   ((block->state == BLOCK_READ || block->state == BLOCK_WRITE) && block->status == BLOCKSTAT_DONE);
   if (!reusable) {
@@ -182,28 +183,7 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
     if (block->status != BLOCKSTAT_FAILED) runs_logic_error(ctx, "kzr0gbuf", 23);
     return nullptr;
   }
-  make_block_empty(ctx, block);
-  return block;
-}
-
-RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
-  if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
-    runs_logic_error(ctx, "kzr0gbf1", 23);
-    return nullptr;
-  }
-  RunBlockDescriptor* block = pop_free(ctx);
-  for (;;) {
-    if (block->state != BLOCK_WRITE) break;
-    if (block->status == BLOCKSTAT_DONE) {
-      if (append_index_entry(ctx, block) != 0) return nullptr;
-      break;
-    }
-    if (block->status != BLOCKSTAT_DISK_FULL) return nullptr;
-    // the write met a full disk: write it again in another work file
-    if (spill_to_next_work_file(ctx, block) != 0) return nullptr;
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-  }
-  make_block_empty(ctx, block);
+  make_work_block_empty(ctx, block);
   return block;
 }
 
@@ -228,21 +208,6 @@ int write_run_block(SortContext* ctx, RunBlockDescriptor* block) {
   ++ctx->run_blocks_written;
   block->byte_count = static_cast<uint32_t>(runs_compress_for_write(ctx, block));
   return runs_place_and_queue(ctx, block);
-}
-
-int queue_run_block(SortContext* ctx, RunBlockDescriptor* block) {
-  ++ctx->run_blocks_written;
-  return runs_place_and_queue(ctx, block);
-}
-
-int collect_run_block(SortContext* ctx, RunBlockDescriptor* block) {
-  for (;;) {
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-    if (block->status == BLOCKSTAT_DONE) return append_index_entry(ctx, block);
-    if (block->status != BLOCKSTAT_DISK_FULL) return -1;
-    // the write met a full disk: write it again in another work file
-    if (spill_to_next_work_file(ctx, block) != 0) return -1;
-  }
 }
 
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block) {

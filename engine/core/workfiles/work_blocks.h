@@ -25,12 +25,15 @@ enum TakeCompletedMode : int {
 // 0 / -1.
 int kzr7tmpp(SortContext* ctx);
 // A work block, empty and in use ('i'), its byte count the work block
-// size; null when none can be had.
+// size; null when none can be had. (Run generation's kzr0gbf1 is
+// run_index_raw.h.)
 RunBlockDescriptor* kzr0gbuf(SortContext* ctx);
-// The same for run generation: a finished run block met on the way is
-// entered into the raw index, one whose write met a full disk is written
-// elsewhere first. null when none can be had.
-RunBlockDescriptor* kzr0gbf1(SortContext* ctx);
+// The next block to hand out, as it is: off the free list, else the first
+// block of the completion list (its outcome taken over); null after message
+// 43 (`who`, 23) when neither has one.
+RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who);
+// Makes a block empty and in use ('i'), its byte count the work block size.
+void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block);
 // Puts a block back at the end of the free list (state 'f').
 void release_work_block(SortContext* ctx, RunBlockDescriptor* block);
 // Puts a block at the end of the free list as it is: its state and status
@@ -45,17 +48,6 @@ int write_run_block(SortContext* ctx, RunBlockDescriptor* block);
 // (compress_block), or the whole block with compress_off. Reads the context
 // only, so a part of a divided run generation calls it on its helper.
 uint64_t runs_compress_for_write(SortContext* ctx, RunBlockDescriptor* block);
-
-// A data block of a run that a part of a divided run generation finished
-// and compressed (byte count set): counted, placed at the end of the next
-// work file in turn and its write queued, as write_run_block does. 0 / -1.
-int queue_run_block(SortContext* ctx, RunBlockDescriptor* block);
-
-// Takes back a block queued by queue_run_block once its write is done (a
-// full disk sends it to another work file first) and enters it into the
-// raw run index. 0, or -1 when the write failed or the index could not
-// take it.
-int collect_run_block(SortContext* ctx, RunBlockDescriptor* block);
 // Places a block whose byte count is set, writes it and waits for the
 // write, continuing in other work files on a full disk: 0, the block out of
 // the completion list; -1.
