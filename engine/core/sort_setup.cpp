@@ -215,8 +215,7 @@ int kzr1sprg(SortContext* ctx) {
   ctx->put_record = put;
   choose_record_operations(ctx);
   ctx->input_block_proc = kzr1main;
-  // With helpers, runs are made by parts of the sort area side by side.
-  ctx->runs_start_proc = run_parts_wanted(ctx) ? run_parts_start : nullptr;
+  ctx->runs_start_proc = nullptr;
 
   if (ctx->whole_input_in_memory == 1) return 0;
 
@@ -232,5 +231,7 @@ int kzr1sprg(SortContext* ctx) {
     msg_put(ctx, RC_NO_WORK_AREA, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);
     return -1;
   }
+  // With helpers, runs are made by parts of the sort area side by side.
+  if (run_parts_wanted(ctx)) ctx->runs_start_proc = run_parts_start;
   return 0;
 }

@@ -57,7 +57,18 @@
 
 namespace {
 
+constexpr uint32_t kRecordsAhead = 6;  // a group's records asked for this far ahead of their turn
+
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
+
+// Asks for a record's key, its first hundred or so line bytes and its last
+// word (a text record's length).
+[[gnu::always_inline]] inline void prefetch_record(const uint8_t* record, uint64_t length) {
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + 64);
+  if (length > 128) __builtin_prefetch(record + 128);
+  __builtin_prefetch(record + length - 4);
+}
 
 // Bytes one buffer of the merge through the run index takes (header, data
 // area, record nodes): what the budget is counted in.
@@ -299,9 +310,16 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
       }
       if (moved == 1) return block;  // the block is full: this record comes first next time
       MergeGroup& g = m.groups[w];
-      if (++g.position == g.batches[g.consumed % 2].count && next_batch(ctx, g) != 0) {
-        block->status = BLOCKSTAT_FAILED;
-        return block;
+      const MergeBatch& batch = g.batches[g.consumed % 2];
+      if (++g.position == batch.count) {
+        if (next_batch(ctx, g) != 0) {
+          block->status = BLOCKSTAT_FAILED;
+          return block;
+        }
+      } else if (g.position + kRecordsAhead < batch.count) {
+        // The group's records were expanded on another processor: ask for
+        // the one a few places on, so that it is here when its turn comes.
+        prefetch_record(batch.records[g.position + kRecordsAhead], m.record_length);
       }
       loser_replay(m.tree, m.leaves, w, record_of, m.kil);
     }

@@ -11,9 +11,8 @@
 //                              takes a new record (below);
 //                      drain   at the end of input, as kzr2teod: the tree's
 //                              records of the current run, then the waiting
-//                              records as the last run, at most a budget of
-//                              records per job.
-//   part_take_block  the next free run block of a part.
+//                              records as the last run.
+//   part_empty_block a free run block of a part made empty and in use.
 //
 // A new record takes the slot of the record written last (node 0's), which
 // is still in the run block for the comparison: equal to it, the record
@@ -24,8 +23,10 @@
 // processor (rs_tree): of two equal records the later arrival at a node
 // goes on. A full block is compressed here, while it is in this processor's
 // cache, and handed over in `done`; the request's thread places, writes,
-// counts and indexes it. The request's thread gives a job no more records
-// than the part's free blocks can take, so a job never waits for a block.
+// counts and indexes it. A job never waits for a block: where the part's
+// free blocks could not take its next record (a record may fill its block
+// and end its run: two fresh blocks), it stops there, and the request's
+// thread posts it again for the rest once it has collected some writes.
 //
 // Example: a part of 5 slots holds 5 3 9 1 7 after its build (1 written);
 // staged records 4, 2, 8 come: 4 replays and 3 goes out, 2 is lower than 3
@@ -83,14 +84,32 @@ inline void write_winner(PartWork& w) {
 }
 
 // The run block is finished: compressed for its write, handed over, and a
-// fresh one taken.
+// fresh one taken from the reserve.
 void finish_block(PartWork& w) {
   RunPart& p = w.p;
   RunBlockDescriptor* b = current_block(p);
   b->byte_count = static_cast<uint32_t>(runs_compress_for_write(w.ctx, b));
   p.block->run = p.runs - 1;
-  p.done[p.done_count++] = p.block;
-  p.block = part_take_block(p);
+  {
+    ThreadLockHeld held(p.lock);
+    p.done[(p.done_first + p.done_count++) % kPartBlocks] = p.block;
+  }
+  p.block = part_empty_block(p.reserve[--p.reserve_count]);
+}
+
+// Tops the reserve up to kBlocksPerRecord blocks from the part's free list;
+// false when there are not enough free blocks.
+bool fill_reserve(RunPart& p) {
+  if (p.reserve_count >= kBlocksPerRecord) return true;
+  ThreadLockHeld held(p.lock);
+  while (p.reserve_count < kBlocksPerRecord && p.free_blocks != nullptr) {
+    PartBlock* b = p.free_blocks;
+    p.free_blocks = b->next_free;
+    b->next_free = nullptr;
+    p.free_count--;
+    p.reserve[p.reserve_count++] = b;
+  }
+  return p.reserve_count >= kBlocksPerRecord;
 }
 
 // Steps the run block to the next record place; a full block is finished.
@@ -114,14 +133,14 @@ void build_over_all(PartWork& w) {
   write_winner(w);
 }
 
-// One staged record, as kzr1rton takes a new record. false on a fault.
-inline bool take_record(PartWork& w, const uint8_t* staged) {
+// One staged record with its prefix, as kzr1rton takes a new record. false
+// on a fault.
+inline bool take_record(PartWork& w, const uint8_t* staged, uint64_t prefix) {
   RunPart& p = w.p;
   SortKeyEntry* tree = p.tree;
   SortSlot* slot = tree[0].slot;
   prefetch_path(tree, slot->link.leaf);
   copy_record_data(slot->record, staged, w.extent);
-  const uint64_t prefix = key_run_prefix(w.ctx, slot->record);
   int order;
   if (prefix != tree[0].prefix) {
     order = prefix < tree[0].prefix ? -1 : 1;
@@ -162,12 +181,14 @@ inline bool take_record(PartWork& w, const uint8_t* staged) {
   return true;
 }
 
-// Writes the next winners of the tree, at most `budget`; answers how many
-// (fewer only when the tree ran short: p.failed is set then).
+// Writes the next winners of the tree, at most `want`, while the part has
+// blocks for them; answers how many (fewer when its blocks ran short, or
+// when the tree ran short: p.failed is set then).
 uint64_t drain_winners(PartWork& w, uint64_t want) {
   RunPart& p = w.p;
   SortKeyEntry* tree = p.tree;
   for (uint64_t done = 0; done < want; done++) {
+    if (!fill_reserve(p)) return done;
     SortSlot* winner = tree[0].slot;
     const uint64_t k = winner != nullptr ? first_filled(tree, winner->link.leaf) : 0;
     if (k == 0) {
@@ -183,16 +204,14 @@ uint64_t drain_winners(PartWork& w, uint64_t want) {
   return want;
 }
 
-// The end of input, as kzr2teod does it, within the job's budget.
+// The end of input, as kzr2teod does it, for as long as the part's blocks
+// last (the request's thread posts the job again once it has freed some).
 void drain(PartWork& w) {
   RunPart& p = w.p;
-  uint64_t budget = p.drain_budget;
   while (p.drain_state != DRAIN_DONE && !p.failed) {
-    const uint64_t want = p.drain_left < budget ? p.drain_left : budget;
-    const uint64_t written = drain_winners(w, want);
-    p.drain_left -= written;
-    budget -= written;
-    if (p.failed || p.drain_left > 0) return;  // a fault, or the budget is used up
+    p.drain_left -= drain_winners(w, p.drain_left);
+    if (p.failed || p.drain_left > 0) return;  // a fault, or no block for the next winner
+    if (!fill_reserve(p)) return;
     if (current_block(p)->record_count != 0) finish_block(w);
     if (p.drain_state == DRAIN_NEXT_RUN) {
       p.drain_state = DRAIN_DONE;
@@ -212,16 +231,12 @@ void drain(PartWork& w) {
     p.next_run_count = 0;
     write_winner(w);
     p.drain_left = waiting - 1;
-    if (budget > 0) budget--;
   }
 }
 
 }  // namespace
 
-PartBlock* part_take_block(RunPart& p) {
-  PartBlock* b = p.free_blocks;
-  p.free_blocks = b->next_free;
-  p.free_count--;
+PartBlock* part_empty_block(PartBlock* b) {
   b->next_free = nullptr;
   RunBlockDescriptor* d = &b->block;
   d->next = nullptr;
@@ -233,36 +248,87 @@ PartBlock* part_take_block(RunPart& p) {
   return b;
 }
 
+namespace {
+
+// Ends the job: under the part's lock, so that a list mailed meanwhile
+// either was seen or finds the part unscheduled and is posted.
+void end_job(RunPart& p, bool starved) {
+  p.starved = starved;
+  p.scheduled = false;
+}
+
+// The lists of the part's mailbox, in order, until none is left (the job
+// ends there, under the lock that the mailing takes) or the part's blocks
+// run short or a fault is met.
+void take_mail(PartWork& w) {
+  RunPart& p = w.p;
+  RunParts& parts = *p.parts;
+  const uint64_t stride = parts.stride;
+  for (;;) {
+    PartList* list;
+    {
+      ThreadLockHeld held(p.lock);
+      if (p.mail_count == 0) {
+        end_job(p, false);
+        return;
+      }
+      list = &p.mail[p.mail_first];
+    }
+    // The staged records were written on the request's thread: each is
+    // asked for a few records ahead of its turn, so that its lines come
+    // over while the records before it replay.
+    const uint8_t* segment = list->segment;
+    const uint64_t* prefixes = list->prefixes;
+    const uint32_t* indexes = list->indexes;
+    const uint32_t count = list->count;
+    uint32_t i = list->done;
+    for (; i < count; i++) {
+      // A record may need two fresh blocks: without them the job stops
+      // here, and is posted again for the rest once writes have freed some.
+      if (!fill_reserve(p)) {
+        list->done = i;
+        ThreadLockHeld held(p.lock);
+        end_job(p, true);
+        return;
+      }
+      if (i + kStageAhead < count) prefetch_staged(segment + uint64_t{indexes[i + kStageAhead]} * stride, w);
+      if (!take_record(w, segment + uint64_t{indexes[i]} * stride, prefixes[indexes[i]])) {
+        p.failed = true;
+        list->done = i;
+        ThreadLockHeld held(p.lock);
+        end_job(p, false);
+        return;
+      }
+    }
+    list->done = count;
+    const uint32_t number = list->segment_number;
+    {
+      ThreadLockHeld held(p.lock);
+      p.mail_first = (p.mail_first + 1) % kSegments;
+      p.mail_count--;
+    }
+    parts.segments[number].pending.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+}  // namespace
+
 void run_part_job(void* arg) {
   RunPart& p = *static_cast<RunPart*>(arg);
   const RunParts& parts = *p.parts;
   PartWork w{parts.ctx, p, parts.extent, parts.record_length, parts.slot_last, parts.slot_last + 1, parts.kil};
-  switch (p.kind) {
-    case PART_JOB_BUILD:
-      p.runs = 1;
-      build_over_all(w);
-      return;
-    case PART_JOB_RECORDS: {
-      // The staged records were written on the request's thread: each is
-      // asked for a few records ahead of its turn, so that its lines come
-      // over while the records before it replay.
-      const uint8_t* segment = p.segment;
-      const uint64_t stride = parts.stride;
-      const uint32_t count = p.list_count;
-      const uint32_t* list = p.list;
-      for (uint32_t i = 0; i < count; i++) {
-        if (i + kStageAhead < count) prefetch_staged(segment + uint64_t{list[i + kStageAhead]} * stride, w);
-        if (!take_record(w, segment + uint64_t{list[i]} * stride)) {
-          p.failed = true;
-          return;
-        }
-      }
-      return;
-    }
-    case PART_JOB_DRAIN:
-      drain(w);
-      return;
+  if (p.kind == PART_JOB_DRAIN) {
+    drain(w);
+    ThreadLockHeld held(p.lock);
+    end_job(p, !p.failed && p.drain_state != DRAIN_DONE);
+    return;
   }
+  if (p.kind == PART_JOB_BUILD) {
+    p.kind = PART_JOB_RECORDS;
+    p.runs = 1;
+    build_over_all(w);
+  }
+  take_mail(w);
 }
 
 int run_part_fault_code(const RunPart& p) { return p.kind == PART_JOB_DRAIN ? kDrainShort : kTreeWithoutWinner; }

@@ -78,10 +78,12 @@
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/run_generation.h"
 #include "engine/core/rungen/run_parts_internal.h"
+#include "engine/core/rungen/source_prefix.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
+#include "engine/core/workfiles/work_io.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -91,7 +93,8 @@ constexpr int32_t kStatusFailed = -1;
 constexpr uint64_t kMinBlockRecords = 8;  // fewer records to a part's block: fewer parts (compression needs room)
 constexpr uint64_t kSamplesPerPart = 64;  // records sampled per planned part when the area is first full
 constexpr uint64_t kSequenceBytes = 8;
-constexpr uint64_t kLeastPartSlots = 512;  // a smaller part's jobs would cost more to hand over than to do
+constexpr uint64_t kLeastPartSlots = 512;
+constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing ahead of their turn  // a smaller part's jobs would cost more to hand over than to do
 
 // The part blocks' records per block, for a plan of `parts` parts.
 uint64_t part_block_records(const SortContext* ctx, uint32_t parts) { return ctx->records_per_work_block / parts; }
@@ -130,13 +133,13 @@ PartsGeometry parts_geometry(const SortContext* ctx, uint32_t parts) {
   PartsGeometry g{};
   const uint64_t s = ctx->sort_record_length;
   g.block_records = part_block_records(ctx, parts);
-  g.part_share = (kPartBlocks - 3) * g.block_records;
+  g.part_share = (kPartBlocks - 2) * g.block_records;
   g.stride = (s + 7) & ~uint64_t{7};
   g.capacity = std::max<uint64_t>(kSegmentBytes / g.stride, 2 * g.part_share);
   const uint64_t block_bytes = (g.block_records * s + 7) & ~uint64_t{7};
   g.bytes = sizeof(RunParts) + uint64_t{parts} * ctx->key_image_length +
             uint64_t{parts} * kPartBlocks * (sizeof(PartBlock) + block_bytes) +
-            kSegments * g.capacity * (g.stride + 1 + sizeof(uint32_t)) +
+            kSegments * g.capacity * (g.stride + 1 + sizeof(uint32_t) + sizeof(uint64_t)) +
             uint64_t{ctx->work_block_count} * (sizeof(RunBlockDescriptor) + block_bytes);
   return g;
 }
@@ -153,8 +156,32 @@ inline int compare_split(const RunParts& P, const uint8_t* a, const uint8_t* b) 
   return compare_key_images(a + P.split_offset, b + P.split_offset, P.split_length);
 }
 
-// The part of a record: the number of splitters at or below its key.
+inline uint32_t route_by_images(const RunParts& P, const uint8_t* record);
+
+// The part of a record: the number of splitters at or below its key. Where
+// the run's prefix window lies above the sequence keys, the record's prefix
+// is compared with the splitters' first, without a branch on the outcome
+// (it goes either way at random); only a prefix equal to a splitter's
+// needs the images.
+inline uint32_t route_with(const RunParts& P, const uint8_t* record, uint64_t p) {
+  if (P.prefix_route) {
+    const uint32_t n = P.count - 1;
+    uint32_t part = 0;
+    for (uint32_t j = 0; j < n; j++) part += p > P.split_prefix[j] ? 1 : 0;
+    while (part < n && P.split_prefix[part] == p &&
+           compare_split(P, record, P.splitters + uint64_t{part} * P.kil) >= 0)
+      part++;
+    return part;
+  }
+  return route_by_images(P, record);
+}
+
 inline uint32_t route(const RunParts& P, const uint8_t* record) {
+  return route_with(P, record, P.prefix_route ? key_run_prefix(P.ctx, record) : 0);
+}
+
+// The same by the images alone.
+inline uint32_t route_by_images(const RunParts& P, const uint8_t* record) {
   uint32_t lo = 0;
   uint32_t hi = P.count - 1;
   while (lo < hi) {
@@ -166,6 +193,16 @@ inline uint32_t route(const RunParts& P, const uint8_t* record) {
     }
   }
   return lo;
+}
+
+// Asks for the cache lines of a staging place, to be written: the key and
+// the line's first hundred or so bytes, and the last word (a text
+// record's length).
+[[gnu::always_inline]] inline void prefetch_place(uint8_t* place, uint64_t length) {
+  __builtin_prefetch(place, 1);
+  __builtin_prefetch(place + 64, 1);
+  if (length > 128) __builtin_prefetch(place + 128, 1);
+  __builtin_prefetch(place + length - 4, 1);
 }
 
 SortSlot* slot_at(SortContext* ctx, uint64_t i) {
@@ -198,6 +235,7 @@ uint32_t choose_splitters(SortContext* ctx, RunParts& P, uint32_t planned) {
 void route_area(SortContext* ctx, RunParts& P, uint64_t least, uint64_t counts[kMostParts]) {
   const uint64_t n = ctx->slot_count;
   for (;;) {
+    for (uint32_t j = 0; j + 1 < P.count; j++) P.split_prefix[j] = key_run_prefix(ctx, P.splitters + uint64_t{j} * P.kil);
     std::fill(counts, counts + kMostParts, 0);
     for (uint64_t i = 0; i < n; i++) {
       SortSlot* s = slot_at(ctx, i);
@@ -337,105 +375,191 @@ int allocate_parts(SortContext* ctx, RunParts& P) {
   for (StageSegment& seg : P.segments) {
     seg.records = take<uint8_t>(ctx, P.capacity * P.stride);
     seg.route = take<uint8_t>(ctx, P.capacity);
+    seg.prefixes = take<uint64_t>(ctx, P.capacity * sizeof(uint64_t));
     seg.lists = take<uint32_t>(ctx, P.capacity * sizeof(uint32_t));
-    if (seg.records == nullptr || seg.route == nullptr || seg.lists == nullptr) return -1;
+    if (seg.records == nullptr || seg.route == nullptr || seg.prefixes == nullptr || seg.lists == nullptr) return -1;
   }
   return 0;
 }
 
 // --- A part's job, from the request's thread ---------------------------
 
-bool in_flight(SortContext* ctx, const RunPart& p) { return !exec_job_finished(ctx, &p.job); }
-
-// Waits for the part's job (doing it here when no helper has begun it). 0,
-// or -1 after a cancel (quietly) or a fault of the job (reported).
-int wait_part(SortContext* ctx, RunPart& p) {
-  if (exec_wait(ctx, &p.job) != 0) return -1;
-  if (!p.failed) return 0;
+// Reports a part's fault (after its job ended). -1.
+int report_part_fault(SortContext* ctx, const RunPart& p) {
   msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, p.kind == PART_JOB_DRAIN ? "kzr2teod" : "kzr1rton",
           run_part_fault_code(p));
   return -1;
 }
 
-void post_part(SortContext* ctx, RunPart& p, uint8_t kind) {
+// Posts the part's job. REQUIRES: `scheduled` set under the lock by the
+// caller. The job of the last post may still be on its way out (it
+// cleared `scheduled` before it returned): it is waited for first. 0, or
+// -1 after a cancel.
+int post_part(SortContext* ctx, RunPart& p, uint8_t kind) {
+  if (exec_wait(ctx, &p.job) != 0) return -1;
   p.kind = kind;
   p.job.work = run_part_job;
   p.job.rest = nullptr;
   p.job.arg = &p;
   p.job.lane = LANE_ANY;
   exec_post(ctx, &p.job);
+  return 0;
 }
 
-// The blocks the part's last job finished go to the work files.
-int queue_finished(SortContext* ctx, RunPart& p) {
-  for (uint32_t i = 0; i < p.done_count; i++) {
-    PartBlock* b = p.done[i];
-    if (queue_run_block(ctx, &b->block) != 0) return -1;
-    p.writing[(p.writing_first + p.writing_count) % kPartBlocks] = b;
+// Collects the part's oldest write into a free block. `wait`: even when the
+// write is still under way. 1 when a block was freed, 0 when none could be
+// (no write, or the oldest not done yet), -1 on failure.
+int collect_oldest(SortContext* ctx, RunPart& p, bool wait) {
+  if (p.writing_count == 0) return 0;
+  PartBlock* b = p.writing[p.writing_first];
+  if (!wait && !work_io_ready(ctx, &b->block)) return 0;
+  p.writing_first = (p.writing_first + 1) % kPartBlocks;
+  p.writing_count--;
+  if (collect_run_block(ctx, &b->block) != 0) return -1;
+  enter_block(ctx, p.number, b->run, &b->block);
+  ThreadLockHeld held(p.lock);
+  b->next_free = p.free_blocks;
+  p.free_blocks = b;
+  p.free_count++;
+  return 1;
+}
+
+// What the request's thread does for a part between its jobs and beside
+// them: the blocks the part finished go to the work files, the writes that
+// are done (all of them with `wait`, as far as needed) come back as free
+// blocks, and a part that stopped for want of blocks is posted again once
+// it has some. 0 / -1.
+int service_part(SortContext* ctx, RunPart& p, bool wait) {
+  PartBlock* finished[kPartBlocks];
+  uint32_t count = 0;
+  {
+    ThreadLockHeld held(p.lock);
+    while (p.done_count > 0) {
+      finished[count++] = p.done[p.done_first];
+      p.done_first = (p.done_first + 1) % kPartBlocks;
+      p.done_count--;
+    }
+  }
+  for (uint32_t i = 0; i < count; i++) {
+    if (queue_run_block(ctx, &finished[i]->block) != 0) return -1;
+    p.writing[(p.writing_first + p.writing_count) % kPartBlocks] = finished[i];
     p.writing_count++;
   }
-  p.done_count = 0;
-  return 0;
-}
-
-// Collects the part's oldest writes until `need` of its blocks are free.
-int free_blocks_for(SortContext* ctx, RunPart& p, uint32_t need) {
-  while (p.free_count < need && p.writing_count > 0) {
-    PartBlock* b = p.writing[p.writing_first];
-    p.writing_first = (p.writing_first + 1) % kPartBlocks;
-    p.writing_count--;
-    if (collect_run_block(ctx, &b->block) != 0) return -1;
-    enter_block(ctx, p.number, b->run, &b->block);
-    b->next_free = p.free_blocks;
-    p.free_blocks = b;
-    p.free_count++;
+  // Free blocks for the part's next records: the writes done come back;
+  // a part that stopped waits for its oldest ones.
+  bool starved;
+  {
+    ThreadLockHeld held(p.lock);
+    starved = p.starved;
   }
-  return 0;
+  for (;;) {
+    uint32_t free_now;
+    {
+      ThreadLockHeld held(p.lock);
+      free_now = p.free_count;
+    }
+    if (free_now >= kPartBlocks / 2) break;
+    const int got = collect_oldest(ctx, p, wait || (starved && free_now < kBlocksPerRecord));
+    if (got < 0) return -1;
+    if (got == 0) break;
+  }
+  bool repost = false;
+  {
+    ThreadLockHeld held(p.lock);
+    if (p.starved && p.free_count >= kBlocksPerRecord) {
+      p.starved = false;
+      p.scheduled = true;
+      repost = true;
+    }
+  }
+  return repost ? post_part(ctx, p, p.kind) : 0;
 }
 
-// Blocks a records job of `records` may finish: every full block, the one
-// being filled, and two run ends.
-uint32_t blocks_for(const RunParts& P, uint64_t records) {
-  return static_cast<uint32_t>((P.block_records - 1 + records) / P.block_records + 2);
+// Mails a list to the part, posting its job when none is scheduled. 0/-1.
+int mail_part(SortContext* ctx, RunPart& p, const PartList& list) {
+  bool post = false;
+  {
+    ThreadLockHeld held(p.lock);
+    p.mail[(p.mail_first + p.mail_count) % kSegments] = list;
+    p.mail_count++;
+    if (!p.scheduled && !p.starved) {
+      p.scheduled = true;
+      post = true;
+    }
+  }
+  return post ? post_part(ctx, p, PART_JOB_RECORDS) : 0;
 }
 
-// Makes the part ready for a new job: its last one back, its finished
-// blocks queued, `need` blocks free. 0 / -1.
-int ready_part(SortContext* ctx, RunPart& p, uint32_t need) {
-  if (wait_part(ctx, p) != 0) return -1;
-  if (queue_finished(ctx, p) != 0) return -1;
-  return free_blocks_for(ctx, p, need);
+// Whether the part's job has ended and it is stopped: not scheduled, not
+// waiting for blocks. A stopped part with mail left met a fault.
+bool part_stopped(RunPart& p, bool* faulted) {
+  ThreadLockHeld held(p.lock);
+  *faulted = !p.scheduled && !p.starved && p.mail_count > 0;
+  return !p.scheduled && !p.starved;
 }
 
-// Hands the segment being filled to the parts and makes the other one the
-// one being filled. 0 / -1.
+// Waits until `done(part)` holds for every part, serving them meanwhile:
+// when nothing comes back by itself, it waits for (or does) the job of the
+// first part not done yet. 0 / -1.
+template <typename Done>
+int serve_until(SortContext* ctx, RunParts& P, Done done) {
+  for (;;) {
+    bool all = true;
+    RunPart* wait_for = nullptr;
+    for (uint32_t k = 0; k < P.count; k++) {
+      RunPart& p = P.part[k];
+      if (service_part(ctx, p, false) != 0) return -1;
+      if (done(p)) continue;
+      all = false;
+      bool faulted = false;
+      if (part_stopped(p, &faulted)) {
+        if (exec_wait(ctx, &p.job) != 0) return -1;
+        if (p.failed || faulted) return report_part_fault(ctx, p);
+        continue;
+      }
+      if (wait_for == nullptr) wait_for = &p;
+    }
+    if (all) return 0;
+    if (wait_for != nullptr) {
+      if (exec_wait(ctx, &wait_for->job) != 0) return -1;
+      if (wait_for->failed) return report_part_fault(ctx, *wait_for);
+      if (service_part(ctx, *wait_for, true) != 0) return -1;
+    }
+  }
+}
+
+// Hands the segment being filled to the parts and makes the next one the
+// one being filled, once every list in it has been taken. 0 / -1.
 int hand_over(SortContext* ctx, RunParts& P) {
   const uint32_t number = P.filling;
   StageSegment& seg = P.segments[number];
   uint32_t start[kMostParts];
   uint32_t at = 0;
+  uint32_t lists = 0;
   for (uint32_t k = 0; k < P.count; k++) {
     start[k] = at;
     at += seg.per_part[k];
+    if (seg.per_part[k] > 0) lists++;
   }
   uint32_t fill[kMostParts];
   std::copy(start, start + P.count, fill);
   for (uint32_t i = 0; i < seg.count; i++) seg.lists[fill[seg.route[i]]++] = i;
+  seg.pending.store(lists, std::memory_order_relaxed);
   for (uint32_t k = 0; k < P.count; k++) {
     if (seg.per_part[k] == 0) continue;
-    RunPart& p = P.part[k];
-    if (ready_part(ctx, p, blocks_for(P, seg.per_part[k])) != 0) return -1;
-    p.segment = seg.records;
-    p.list = seg.lists + start[k];
-    p.list_count = seg.per_part[k];
-    p.segment_number = number;
-    post_part(ctx, p, PART_JOB_RECORDS);
+    const PartList list{seg.records, seg.prefixes, seg.lists + start[k], seg.per_part[k], 0, number};
+    if (mail_part(ctx, P.part[k], list) != 0) return -1;
   }
   P.filling = (number + 1) % kSegments;
   StageSegment& next = P.segments[P.filling];
-  for (uint32_t k = 0; k < P.count; k++) {
-    RunPart& p = P.part[k];
-    if (p.segment_number == P.filling && wait_part(ctx, p) != 0) return -1;
+  if (next.pending.load(std::memory_order_acquire) != 0) {
+    // The parts lag: the next segment is filled once every list in it is taken.
+    if (serve_until(ctx, P, [&next](RunPart&) { return next.pending.load(std::memory_order_acquire) == 0; }) != 0)
+      return -1;
+  } else {
+    for (uint32_t k = 0; k < P.count; k++) {
+      if (service_part(ctx, P.part[k], false) != 0) return -1;
+    }
   }
   next.count = 0;
   std::fill(next.per_part, next.per_part + kMostParts, 0);
@@ -499,6 +623,7 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
   // middle class. Every part uses the same window.
   key_prefix_window(ctx, key_top_highest_varying(ctx));
   key_prefix_set_above(ctx, ctx->sort_area->record);
+  P.prefix_route = P.kil >= 8 && ctx->prefix_mask == ~0ull && ctx->prefix_offset >= static_cast<int32_t>(P.split_offset);
 
   uint64_t counts[kMostParts];
   try {
@@ -533,10 +658,18 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
     p.first_slot = slot_at(ctx, base[k]);
     p.tree = ctx->slot_keys + base[k];
     p.next_run_limit = next_run_limit_for(p.slots, P.block_records);
-    p.segment_number = kSegments;
-    p.block = part_take_block(p);
+    PartBlock* first = p.free_blocks;
+    p.free_blocks = first->next_free;
+    p.free_count--;
+    p.block = part_empty_block(first);
   }
-  for (uint32_t k = 0; k < P.count; k++) post_part(ctx, P.part[k], PART_JOB_BUILD);
+  for (uint32_t k = 0; k < P.count; k++) {
+    P.part[k].scheduled = true;  // no job of the part is posted yet: nothing else touches it
+    if (post_part(ctx, P.part[k], PART_JOB_BUILD) != 0) {
+      block->status = kStatusFailed;
+      return block;
+    }
+  }
 
   ctx->runs_started = 1;
   ctx->input_block_proc = run_parts_block;
@@ -549,6 +682,7 @@ RunBlockDescriptor* run_parts_block(SortContext* ctx, RunBlockDescriptor* block)
   const uint8_t* cur = block->current;
   const uint8_t* const end = block->data_end;
   const PutRecordFn put = put_record_for_reused_slots(ctx, ctx->put_record);
+  const SourcePrefix source = source_prefix_plan(ctx, put);
   const bool select = ctx->select_on == 1;
   int32_t status = kStatusDone;
   uint64_t taken = 0;  // records put (counted into the file's record counter without selection)
@@ -565,6 +699,9 @@ RunBlockDescriptor* run_parts_block(SortContext* ctx, RunBlockDescriptor* block)
       if (kept > 0) break;
     }
     uint8_t* place = seg->records + uint64_t{seg->count} * P.stride;
+    // The places were last read by the parts, on other processors: each is
+    // claimed for writing a few records ahead of its turn.
+    if (seg->count + kPlacesAhead < P.capacity) prefetch_place(place + kPlacesAhead * P.stride, P.record_length);
     const int64_t step = put(ctx, cur, place);
     if (step < 0) {
       report_long_record(ctx, block->input_file, select ? 0 : taken + 1);
@@ -572,7 +709,14 @@ RunBlockDescriptor* run_parts_block(SortContext* ctx, RunBlockDescriptor* block)
       break;
     }
     ++taken;
-    const uint32_t k = route(P, place);
+    // The prefix from the input bytes where the key is a plain copy
+    // (source_prefix.h): from the image just written it would wait for the
+    // encoder's stores. The part takes it from here too.
+    const uint64_t prefix = source.on != 0 && static_cast<uint64_t>(step) >= source.need_step
+                                ? source_prefix(source, cur)
+                                : key_run_prefix(ctx, place);
+    const uint32_t k = route_with(P, place, prefix);
+    seg->prefixes[seg->count] = prefix;
     seg->route[seg->count++] = static_cast<uint8_t>(k);
     block->record_count--;
     cur += step;
@@ -594,32 +738,33 @@ RunBlockDescriptor* run_parts_block(SortContext* ctx, RunBlockDescriptor* block)
 int run_parts_finish(SortContext* ctx) {
   RunParts& P = *ctx->run_parts;
   if (P.segments[P.filling].count > 0 && hand_over(ctx, P) != 0) return -1;
-  // Every part writes the rest of its records, a budget of blocks at a time.
+  auto idle = [](RunPart& p) {
+    ThreadLockHeld held(p.lock);
+    return p.mail_count == 0 && !p.scheduled && !p.starved;
+  };
+  if (serve_until(ctx, P, idle) != 0) return -1;
+  // Every part writes the rest of its records, side by side.
   for (uint32_t k = 0; k < P.count; k++) {
     RunPart& p = P.part[k];
-    if (wait_part(ctx, p) != 0) return -1;
+    if (exec_wait(ctx, &p.job) != 0) return -1;
     p.drain_state = DRAIN_TREE;
     p.drain_left = p.slots > p.next_run_count + 1 ? p.slots - 1 - p.next_run_count : 0;
-  }
-  for (;;) {
-    bool pending = false;
-    for (uint32_t k = 0; k < P.count; k++) {
-      RunPart& p = P.part[k];
-      if (p.drain_state == DRAIN_DONE) continue;
-      if (ready_part(ctx, p, kPartBlocks - 1) != 0) return -1;
-      p.drain_budget = (p.free_count - 3) * P.block_records;
-      post_part(ctx, p, PART_JOB_DRAIN);
-      pending = true;
+    {
+      ThreadLockHeld held(p.lock);
+      p.scheduled = true;
     }
-    if (!pending) break;
-    for (uint32_t k = 0; k < P.count; k++) {
-      if (wait_part(ctx, P.part[k]) != 0) return -1;
-    }
+    if (post_part(ctx, p, PART_JOB_DRAIN) != 0) return -1;
   }
+  if (serve_until(ctx, P, [&idle](RunPart& p) { return idle(p) && p.drain_state == DRAIN_DONE; }) != 0) return -1;
   uint64_t runs = 0;
   for (uint32_t k = 0; k < P.count; k++) {
     RunPart& p = P.part[k];
-    if (queue_finished(ctx, p) != 0 || free_blocks_for(ctx, p, kPartBlocks) != 0) return -1;
+    if (service_part(ctx, p, true) != 0) return -1;
+    for (;;) {
+      const int got = collect_oldest(ctx, p, true);
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
     runs += p.runs;
   }
   ctx->run_count = runs;
@@ -631,9 +776,10 @@ void run_parts_end(SortContext* ctx) {
   if (P == nullptr) return;
   for (uint32_t k = 0; k < P->count; k++) {
     RunPart& p = P->part[k];
-    if (in_flight(ctx, p) && !exec_withdraw(ctx, &p.job)) exec_wait(ctx, &p.job);
+    if (!exec_job_finished(ctx, &p.job) && !exec_withdraw(ctx, &p.job)) exec_wait(ctx, &p.job);
   }
   ctx->run_parts = nullptr;
+  P->~RunParts();  // the memory is the sort-work pool's
 }
 
 void run_parts_free_lists(SortContext* ctx) { free_run_lists(ctx); }

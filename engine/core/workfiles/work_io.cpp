@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr uint64_t kSlots = 16;  // transfers in flight at most (the engine keeps a handful)
+constexpr uint64_t kSlots = 64;  // transfers in flight at most (the parts of a divided run generation keep dozens)
 
 }  // namespace
 
@@ -192,6 +192,17 @@ void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
     }
   }
   settle_until(ctx, io, last);
+}
+
+bool work_io_ready(SortContext* ctx, RunBlockDescriptor* block) {
+  WorkIo* io = ctx->work_io;
+  if (io == nullptr) return true;
+  for (uint64_t i = io->settled; i < io->queued; ++i) {
+    TransferJob& job = io->jobs[i % kSlots];
+    if (!job.posted || !exec_job_finished(ctx, &job.job)) return false;
+    if (job.block == block) return true;
+  }
+  return true;
 }
 
 bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t bytes) {

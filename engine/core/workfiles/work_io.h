@@ -46,6 +46,11 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
 // blocks' status, counters and flags, with the messages of a failure.
 void work_io_settle(SortContext* ctx, RunBlockDescriptor* block);
 
+// True when the transfer queued for `block`, and every one queued before
+// it, is over (its outcome not taken over yet), so that settling up to it
+// would not wait; also when none is queued for it.
+bool work_io_ready(SortContext* ctx, RunBlockDescriptor* block);
+
 // True (once) when the last read of `block` was a data block that the
 // helper expanded from `bytes` bytes already.
 bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t bytes);
