@@ -94,7 +94,9 @@ constexpr uint64_t kMinBlockRecords = 8;  // fewer records to a part's block: fe
 constexpr uint64_t kSamplesPerPart = 64;  // records sampled per planned part when the area is first full
 constexpr uint64_t kSequenceBytes = 8;
 constexpr uint64_t kLeastPartSlots = 512;
-constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing ahead of their turn  // a smaller part's jobs would cost more to hand over than to do
+constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing ahead of their turn
+constexpr uint64_t kLeastSegmentBytes = 64ull << 10;  // a staging segment's bytes at least
+constexpr uint64_t kLeastSegmentRecords = 64;         // and its records  // a smaller part's jobs would cost more to hand over than to do
 
 // The part blocks' records per block, for a plan of `parts` parts.
 uint64_t part_block_records(const SortContext* ctx, uint32_t parts) { return ctx->records_per_work_block / parts; }
@@ -133,9 +135,12 @@ PartsGeometry parts_geometry(const SortContext* ctx, uint32_t parts) {
   PartsGeometry g{};
   const uint64_t s = ctx->sort_record_length;
   g.block_records = part_block_records(ctx, parts);
-  g.part_share = (kPartBlocks - 2) * g.block_records;
   g.stride = (s + 7) & ~uint64_t{7};
-  g.capacity = std::max<uint64_t>(kSegmentBytes / g.stride, 2 * g.part_share);
+  // The segments together take at most an eighth of what the area takes.
+  const uint64_t area = uint64_t{ctx->slot_count} * (sort_slot_stride(ctx) + sizeof(SortKeyEntry));
+  const uint64_t segment = std::clamp<uint64_t>(area / (8 * kSegments), kLeastSegmentBytes, kSegmentBytes);
+  g.capacity = std::max<uint64_t>(segment / g.stride, kLeastSegmentRecords);
+  g.part_share = std::min<uint64_t>(g.capacity, (kPartBlocks - 2) * g.block_records);
   const uint64_t block_bytes = (g.block_records * s + 7) & ~uint64_t{7};
   g.bytes = sizeof(RunParts) + uint64_t{parts} * ctx->key_image_length +
             uint64_t{parts} * kPartBlocks * (sizeof(PartBlock) + block_bytes) +

@@ -1,0 +1,317 @@
+// The sort on every processor against the sort on one: dravo and dravoex
+// over random inputs, each run under taskset on one processor and on two,
+// four and all processors of the test's own set, the outputs and messages
+// compared.
+//
+// What may differ is only what the sort never promised: without input
+// order (-f, -option fifo, a first/last choice), the order of records with
+// equal keys within their group, and which of a group -u keeps or a
+// summation keeps beside its sums. So a case compares, with the one
+// processor's run:
+//   - bytes:   the output bytes (distinct keys, input order, first/last);
+//   - groups:  the sequence of keys, and the records as a multiset (equal-key
+//              groups as sets: with the same key sequence and the same
+//              records, every group holds the same records);
+//   - keys:    the sequence of keys, every record one of the input's (-u);
+//   - sums:    the sequence of keys with their sums;
+// and always the exit code and every message of levels 1 to 4 (engine
+// level 4: counts, no engine statistics). Runs on two, four and all
+// processors give the same bytes (the parts are fixed by the sort area,
+// not by the budget), and so does a second run on all of them.
+//
+// Sizes: the case's sort area is read first (level 6's "Number of records
+// in virtual storage"), then inputs of one record less (sorted in memory),
+// one more (the area is divided at the record that finds it full) and three
+// times as many (runs in every part, merged part after part) are sorted;
+// with more than one processor the largest input makes more runs than on
+// one (the area was divided).
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "support/mf_codec.h"
+
+namespace test_dravo_processors {
+namespace {
+
+using e2e::RunResult;
+using e2e::Workspace;
+
+// Taskset lists of the first one, two, four and all processors of this
+// process (fewer where the process has fewer).
+std::vector<std::string> processor_sets() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; c++) {
+      if (CPU_ISSET(c, &mask)) cpus.push_back(c);
+    }
+  }
+  if (cpus.empty()) cpus.push_back(0);
+  std::vector<std::string> sets;
+  for (size_t n : {size_t{1}, size_t{2}, size_t{4}, cpus.size()}) {
+    if (n > cpus.size()) continue;
+    std::string list;
+    for (size_t i = 0; i < n; i++) list += (i ? "," : "") + std::to_string(cpus[i]);
+    if (std::find(sets.begin(), sets.end(), list) == sets.end()) sets.push_back(list);
+  }
+  return sets;
+}
+
+enum Compare { kBytes, kGroups, kKeys, kSums };
+
+// How the records of a case look.
+enum Form { kText, kFixed, kVariable };
+
+struct Case {
+  const char* name;
+  const char* program;            // "dravo" or "dravoex"
+  Form form;
+  int distinct;                   // distinct key values; 0: every key distinct
+  std::vector<std::string> args;  // the command's words before the output and input
+  Compare compare;
+};
+
+// A record of the data: key digits, a small number (summed without
+// overflow), a filler of random length.
+//   text:     "KKKKKKKK NNNNN filler\n" (the key 8 digits, the number 0..9 in 5)
+//   fixed:    32 bytes: a 4-byte big-endian key, 6 zoned digits, filler, "\n"
+//   variable: "KKKKKKKK" and a filler of 1 to 40 bytes
+std::vector<std::string> make_records(Form form, int n, int distinct, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; i++) {
+    const unsigned key = distinct == 0 ? testlines::scrambled_number(i, seed) : rng() % distinct;
+    const unsigned number = rng() % 10;
+    std::string filler;
+    const size_t length = 1 + rng() % 40;
+    for (size_t j = 0; j < length; j++) filler += static_cast<char>('a' + rng() % 26);
+    char text[64];
+    if (form == kText) {
+      std::snprintf(text, sizeof text, "%08u %05u ", key, number);
+      out.push_back(text + filler + "\n");
+    } else if (form == kFixed) {
+      std::string r(32, '.');
+      r[0] = static_cast<char>(key >> 24);
+      r[1] = static_cast<char>(key >> 16);
+      r[2] = static_cast<char>(key >> 8);
+      r[3] = static_cast<char>(key);
+      std::snprintf(text, sizeof text, "%06u", number);
+      r.replace(4, 6, text);
+      r.replace(10, std::min<size_t>(filler.size(), 21), filler.substr(0, 21));
+      r[31] = '\n';
+      out.push_back(r);
+    } else {
+      std::snprintf(text, sizeof text, "%08u", key);
+      out.push_back(text + filler);
+    }
+  }
+  return out;
+}
+
+constexpr uint32_t kVariableMost = 60;  // -z of the variable records
+
+std::string file_of(Form form, const std::vector<std::string>& records) {
+  if (form == kVariable) return mfcodec::sequential_variable_file(records, kVariableMost);
+  std::string bytes;
+  for (const std::string& r : records) bytes += r;
+  return bytes;
+}
+
+std::vector<std::string> records_of(Form form, const std::string& bytes) {
+  std::vector<std::string> out;
+  if (form == kVariable) {
+    bool ok = false;
+    out = mfcodec::parse_sequential_variable(bytes, &ok);
+    EXPECT_TRUE(ok) << "a record-sequential file";
+    return out;
+  }
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = form == kFixed ? at + 32 : bytes.find('\n', at) + 1;
+    out.push_back(bytes.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+// The key bytes of a record, and its summed field.
+std::string key_of(Form form, const std::string& r) { return r.substr(0, form == kFixed ? 4 : 8); }
+std::string sum_of(Form form, const std::string& r) { return r.substr(form == kFixed ? 4 : 9, form == kFixed ? 6 : 5); }
+
+// The words of a case's command line, without the output and the input.
+std::vector<std::string> words_of(const Case& c) {
+  std::vector<std::string> w;
+  if (std::string(c.program) == "dravoex") {
+    w = {"-sort"};
+    w.insert(w.end(), c.args.begin(), c.args.end());
+    return w;
+  }
+  w = {"-s"};
+  if (c.form == kText) w.insert(w.end(), {"-T", "fix", "-L", "lf", "-z", "64"});
+  if (c.form == kFixed) w.insert(w.end(), {"-Z", "f", "-z", "32"});
+  if (c.form == kVariable) w.insert(w.end(), {"-Z", "v", "-z", std::to_string(kVariableMost), "-F", "mfcseq,mfcseq"});
+  w.insert(w.end(), c.args.begin(), c.args.end());
+  return w;
+}
+
+struct Outcome {
+  int exit_code = 0;
+  std::string output;
+  std::string messages;  // standard output and error, what differs from run to run taken out
+};
+
+// One run of the case on the processors `cpus`, at message level `level`
+// (as dravo's -l counts: 3 is the engine's level 4, 5 its level 6), over
+// the file "in" into "out".
+Outcome run_on(const Workspace& ws, const Case& c, const std::string& cpus, int level) {
+  std::vector<std::string> words = words_of(c);
+  std::string line = "DRAVO_MSGLEVEL=" + std::to_string(level) + " taskset -c " + cpus + " " +
+                     e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/" + c.program);
+  for (const std::string& w : words) line += " " + e2e::quote(w);
+  if (std::string(c.program) == "dravoex") {
+    line += " -input reclen=64 file=in -output file=out";
+  } else if (c.form == kFixed) {
+    // From standard input the sort area does not grow to a file's record
+    // count: it stays what the memory gives, as for the other forms.
+    line += " -o out < in";
+  } else {
+    line += " -o out in";
+  }
+  std::remove(ws.path("out").c_str());
+  const RunResult r = ws.shell(line);
+  Outcome o;
+  o.exit_code = r.exit_code;
+  o.output = ws.read("out");
+  const std::regex changing("TIME|available size|Working storage size");
+  for (const std::string& l : testlines::lines_of(r.out + r.err)) {
+    if (!std::regex_search(l, changing)) o.messages += l;
+  }
+  return o;
+}
+
+// The sort area of the case: its records in memory at most.
+int area_of(const Workspace& ws, const Case& c) {
+  ws.write("in", file_of(c.form, make_records(c.form, 1000, c.distinct, 5)));
+  const Outcome o = run_on(ws, c, "0", 5);
+  std::smatch m;
+  const std::regex slots("Number of records in virtual storage is ([0-9]+)\\.");
+  if (!std::regex_search(o.messages, m, slots)) {
+    ADD_FAILURE() << "no sort area in " << o.messages;
+    return 0;
+  }
+  return std::stoi(m[1].str());
+}
+
+// The runs a sort made (level 6's "Number of created strings").
+int runs_made(const Outcome& o) {
+  std::smatch m;
+  const std::regex runs("Number of created strings is ([0-9]+)\\.");
+  return std::regex_search(o.messages, m, runs) ? std::stoi(m[1].str()) : -1;
+}
+
+// Compares one output with the one processor's.
+void expect_like(const Case& c, const Outcome& one, const Outcome& many, const std::vector<std::string>& input) {
+  EXPECT_EQ(many.exit_code, one.exit_code);
+  EXPECT_EQ(many.messages, one.messages);
+  if (c.compare == kBytes) {
+    EXPECT_TRUE(many.output == one.output) << "the output bytes";
+    return;
+  }
+  const std::vector<std::string> a = records_of(c.form, one.output);
+  const std::vector<std::string> b = records_of(c.form, many.output);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); i++) {
+    ASSERT_EQ(key_of(c.form, a[i]), key_of(c.form, b[i])) << "the key sequence, at record " << i;
+    if (c.compare == kSums) {
+      ASSERT_EQ(sum_of(c.form, a[i]), sum_of(c.form, b[i])) << "the sum, at record " << i;
+    }
+  }
+  if (c.compare == kGroups) {
+    std::vector<std::string> sa = a, sb = b;
+    std::sort(sa.begin(), sa.end());
+    std::sort(sb.begin(), sb.end());
+    EXPECT_TRUE(sa == sb) << "the records of the equal-key groups";
+  }
+  if (c.compare == kKeys) {
+    std::vector<std::string> all = input;
+    std::sort(all.begin(), all.end());
+    for (const std::string& r : b) ASSERT_TRUE(std::binary_search(all.begin(), all.end(), r)) << "a record not input";
+  }
+}
+
+constexpr int kLevels = 3;  // dravo's -l 3: every message of the engine's levels 1 to 4
+
+class DravoProcessors : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DravoProcessors, GiveWhatOneProcessorGives) {
+  const Case& c = GetParam();
+  const std::vector<std::string> sets = processor_sets();
+  Workspace ws;
+  const int area = area_of(ws, c);
+  ASSERT_GT(area, 0);
+  for (const int n : {area - 1, area + 1, 3 * area}) {
+    SCOPED_TRACE(std::to_string(n) + " records, the sort area " + std::to_string(area));
+    const std::vector<std::string> input = make_records(c.form, n, c.distinct, static_cast<unsigned>(n));
+    ws.write("in", file_of(c.form, input));
+    const Outcome one = run_on(ws, c, sets[0], kLevels);
+    ASSERT_EQ(one.exit_code, 0) << one.messages;
+    Outcome first_many;
+    for (size_t i = 1; i < sets.size(); i++) {
+      SCOPED_TRACE("processors " + sets[i]);
+      const Outcome many = run_on(ws, c, sets[i], kLevels);
+      expect_like(c, one, many, input);
+      if (i == 1) {
+        first_many = many;
+      } else {
+        EXPECT_TRUE(many.output == first_many.output) << "the same bytes as on processors " << sets[1];
+      }
+    }
+    if (n == area - 1 && sets.size() > 1) {
+      SCOPED_TRACE("processors " + sets.back() + ", again");
+      EXPECT_TRUE(run_on(ws, c, sets.back(), kLevels).output == first_many.output) << "the same bytes again";
+    }
+    if (n == 3 * area && sets.size() > 1) {
+      // The area was divided: its parts made runs of their own.
+      EXPECT_GT(runs_made(run_on(ws, c, sets.back(), 5)), runs_made(run_on(ws, c, sets[0], 5)));
+    }
+  }
+}
+
+const Case kCases[] = {
+    {"TextDistinctKeys", "dravo", kText, 0, {"-0.8asc"}, kBytes},
+    {"TextDescendingKeyWithSelection", "dravo", kText, 0, {"-0.8ascr", "-p", "9.5asc.ne.'00003'"}, kBytes},
+    // The records are rebuilt before they are sorted: the key is the first
+    // 8 bytes of "NNNNN=KKKKKKKK", so keys repeat.
+    {"TextReconstructedEqualKeys", "dravo", kText, 0, {"-0.8asc", "-e", "9.5,'='.1asc,0.8"}, kGroups},
+    {"TextEqualKeys", "dravo", kText, 300, {"-0.8asc"}, kGroups},
+    {"TextEqualKeysInInputOrder", "dravo", kText, 300, {"-0.8asc", "-f"}, kBytes},
+    {"TextEqualKeysSuppressed", "dravo", kText, 300, {"-0.8asc", "-u"}, kKeys},
+    {"TextEqualKeysSummed", "dravo", kText, 3000, {"-0.8asc", "-g", "9.5asc"}, kSums},
+    {"TextFirstOfEachKey", "dravoex", kText, 300,
+     {"key=0.8asc", "-record", "recform=txtfix", "-summary", "suppress", "first"}, kBytes},
+    {"TextLastOfEachKey", "dravoex", kText, 300,
+     {"key=0.8asc", "-record", "recform=txtfix", "-summary", "suppress", "last"}, kBytes},
+    {"TextInputOrderOption", "dravoex", kText, 300, {"key=0.8asc", "-record", "recform=txtfix", "-option", "fifo"},
+     kBytes},
+    {"FixedBinaryEqualKeys", "dravo", kFixed, 200, {"-0.4fbi"}, kGroups},
+    {"FixedTwoKeys", "dravo", kFixed, 0, {"-4.6zdlr,0.4fbi"}, kBytes},
+    {"FixedEqualKeysSummed", "dravo", kFixed, 2000, {"-0.4fbi", "-g", "4.6zdl"}, kSums},
+    {"VariableDistinctKeys", "dravo", kVariable, 0, {"-0.8asc"}, kBytes},
+    {"VariableEqualKeys", "dravo", kVariable, 300, {"-0.8asc"}, kGroups},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DravoProcessors, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace test_dravo_processors
