@@ -8,8 +8,10 @@
 // What a helper may never change: with helpers (eight processors) and
 // without (one processor, the test seam's thread budget) a request gives the same
 // output bytes and prints the same messages at the highest message level,
-// statistics included, every comparison made more than once (helpers meet
-// differently each time); a read or write that fails on a helper, with any
+// statistics included but those of the engine's own work, which a sort
+// divided among the helpers reports as it did it (its runs, merge buffers,
+// work-file reads, writes and sizes), every comparison made more than once
+// (helpers meet differently each time); a read or write that fails on a helper, with any
 // error, is reported as it is without one, and never as a full disk; a
 // cancel at any window message ends the request at once and quietly; under
 // a file-size limit a request with helpers ends as one without; with one
@@ -95,17 +97,30 @@ struct Kind {
   uint32_t memory_kb;  // 0: the default (the sort stays in memory); small: work files and a merge
   bool two_inputs;
   int lines;           // records of the input
+  bool descending;     // the input in descending order (else scrambled)
+  bool in_memory;      // the memory given holds every record: no work files
 };
 
 const Kind kKinds[] = {
-    {"text through work files", false, 128, false, 6000},
-    {"text in memory", false, 0, false, 6000},
-    {"fixed records through work files", true, 128, false, 6000},
-    {"text of two files through work files", false, 160, true, 6000},
+    {"text through work files", false, 128, false, 6000, false, false},
+    {"text in memory", false, 0, false, 6000, false, true},
+    {"fixed records through work files", true, 128, false, 6000, false, false},
+    {"text of two files through work files", false, 160, true, 6000, false, false},
     // Merge buffers of more than a page-making step (helpers fault them in
-    // together), and hundreds of blocks read and written side by side.
-    {"text through work files, large merge", false, 3072, false, 90000},
+    // together), and hundreds of blocks read and written side by side. With
+    // more than one processor the area is divided into parts that make
+    // their runs side by side, merged part after part in groups.
+    {"text through work files, large merge", false, 3072, false, 90000, false, false},
+    // Descending input: every record after the first full area goes to the
+    // lowest part, whose many runs the merge through the run index takes.
+    {"descending text through work files in parts, merged by the index", false, 3072, false, 40000, true, false},
+    // Enough records in memory for the in-memory sort to be divided (fixed
+    // records of a known count, with the memory to hold them all).
+    {"fixed records in memory, sorted in groups", true, 65536, false, 100000, false, true},
 };
+
+// The kinds whose sort is divided among the helpers.
+const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6]};
 
 // Fixed 100-byte records (the last byte a line feed) with scrambled keys.
 std::string fixed_records(int n, unsigned seed) {
@@ -118,8 +133,18 @@ std::string fixed_records(int n, unsigned seed) {
   return out;
 }
 
+std::string descending_lines(int n, unsigned seed) {
+  std::vector<std::string> lines = lines_of(scrambled_lines(n, seed));
+  std::sort(lines.rbegin(), lines.rend());
+  std::string out;
+  for (const std::string& l : lines) out += l;
+  return out;
+}
+
 void write_inputs(const Environment& env, const Kind& kind) {
-  const std::string text = kind.fixed ? fixed_records(kind.lines, 3) : scrambled_lines(kind.lines, 3);
+  const std::string text = kind.fixed ? fixed_records(kind.lines, 3)
+                           : kind.descending ? descending_lines(kind.lines, 3)
+                                             : scrambled_lines(kind.lines, 3);
   if (!kind.two_inputs) {
     testenv::write_file(env.file("in"), text);
     return;
@@ -197,12 +222,24 @@ Outcome run(const Kind& kind, uint32_t cores, const std::string& faults = "", in
 // many times.
 constexpr int kRepeats = 3;
 
+// The messages without the statistics of the engine's own work.
+std::string without_own_work(const std::string& printed) {
+  const std::regex own_work(
+      "Number of created strings|Number of buffer is|Number of (writing into|reading from) temporary file|"
+      "Size of temporary file");
+  std::string out;
+  for (const std::string& line : lines_of(printed)) {
+    if (!std::regex_search(line, own_work)) out += line;
+  }
+  return out;
+}
+
 void expect_same(const Outcome& helped, const Outcome& alone) {
   EXPECT_EQ(helped.init, alone.init) << helped.printed;
   EXPECT_EQ(helped.result_code, alone.result_code);
   EXPECT_EQ(helped.term, alone.term);
   EXPECT_EQ(helped.output, alone.output);
-  EXPECT_EQ(helped.printed, alone.printed);
+  EXPECT_EQ(without_own_work(helped.printed), without_own_work(alone.printed));
 }
 
 TEST(Helpers, GiveTheSameBytesAndMessagesAsNone) {
@@ -237,10 +274,12 @@ TEST(Helpers, ReportAFailedReadOrWriteAsTheRequestsThreadWould) {
     for (const Rule& rule : rules) {
       SCOPED_TRACE(std::string(kind.name) + ", " + rule.text);
       const Outcome alone = run(kind, 1, rule.text);
-      if (kind.memory_kb != 0 || !rule.needs_work_files) {
+      if (!kind.in_memory || !rule.needs_work_files) {
         EXPECT_EQ(alone.init, -1) << alone.printed;
       }
-      for (int i = 0; i < kRepeats; ++i) expect_same(run(kind, 8, rule.text), alone);
+      // (the large kinds once: under ThreadSanitizer each takes seconds)
+      const int repeats = kind.lines > 50000 ? 1 : kRepeats;
+      for (int i = 0; i < repeats; ++i) expect_same(run(kind, 8, rule.text), alone);
     }
   }
 }
@@ -318,6 +357,55 @@ TEST(Helpers, ACancelAtAnyWindowMessageEndsTheRequestQuietly) {
     EXPECT_EQ(cut.pumps, k) << "the request went on after the cancel";
     EXPECT_EQ(cut.result_code, 0u);
     EXPECT_EQ(cut.term, 1);
+  }
+}
+
+// The runs a request made (its "Number of created strings").
+int runs_of(const Outcome& o) {
+  std::smatch m;
+  const std::regex runs("Number of created strings is ([0-9]+)\\.");
+  return std::regex_search(o.printed, m, runs) ? std::stoi(m[1].str()) : -1;
+}
+
+// The divided kinds are divided indeed: their runs are made by parts (more
+// of them than on one processor), or their in-memory sort is large enough
+// to be sorted in groups.
+TEST(Helpers, TheDividedKindsAreDivided) {
+  EXPECT_GT(runs_of(run(kKinds[4], 8)), runs_of(run(kKinds[4], 1)));
+  EXPECT_GT(runs_of(run(kKinds[5], 8)), runs_of(run(kKinds[5], 1)));
+  const Outcome in_memory = run(kKinds[6], 8);
+  EXPECT_NE(in_memory.printed.find("In-core sort is selected."), std::string::npos) << in_memory.printed;
+  EXPECT_GE(kKinds[6].lines, 1 << 16) << "fewer records than a divided in-memory sort takes";
+}
+
+// A cancel at any window message of a sort divided among the helpers (in
+// the input while the parts make runs, at their end, in the merge of
+// parts or through the run index, in the in-memory sort's groups and its
+// output) ends the request at once and quietly, every helper job back and
+// no work file left.
+TEST(Helpers, ACancelAtAnyWindowMessageEndsADividedSortQuietly) {
+  for (const Kind* kind : kDividedKinds) {
+    SCOPED_TRACE(kind->name);
+    const Outcome whole = run(*kind, 8);
+    ASSERT_EQ(whole.init, 0) << whole.printed;
+    ASSERT_GT(whole.pumps, 10);
+    std::set<int> points;
+    for (int k = 1; k <= whole.pumps; k += std::max(1, whole.pumps / 8)) points.insert(k);
+    points.insert(whole.pumps);
+    for (int k : points) {
+      SCOPED_TRACE("cancel at window message " + std::to_string(k) + " of " + std::to_string(whole.pumps));
+      const Outcome cut = run(*kind, 8, "", k);
+      if (cut.pumps < k) {
+        // Fewer window messages this time (the waits for helpers pump as
+        // long as they last): the request ended before the cancel came.
+        EXPECT_EQ(cut.init, 0) << cut.printed;
+        continue;
+      }
+      EXPECT_EQ(cut.init, 1) << cut.printed;
+      EXPECT_EQ(cut.pumps, k) << "the request went on after the cancel";
+      EXPECT_EQ(cut.result_code, 0u);
+      EXPECT_EQ(cut.term, 1);
+    }
   }
 }
 
