@@ -46,5 +46,7 @@ struct PartRunList {
 
 struct PartRuns {
   uint32_t part_count;                // parts, in key order
+  uint32_t block_share;               // part blocks to one processor's work block
+  uint64_t area_bytes;                // what the sort area took (the merge of parts may take as much)
   PartRunList parts[kRunPartsMost];   // their runs
 };

@@ -357,11 +357,12 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
 done
 
 # ---- a batch start beside the first program ----
-# A run that lasts: some 16 MB to sort in a sort memory of 64 KB (many
-# work files; the engine pumps the program's events all along). It is
-# cancelled as soon as it has been looked at.
-awk 'BEGIN { x = 12345; for (i = 0; i < 400000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
-       printf "%08d record %06d of the long run.\r\n", x % 100000000, i } }' >"$tmp/files/long.txt"
+# A run that lasts: some 64 MB to sort in a sort memory of 64 KB (many
+# work files; the engine pumps the program's events all along; with every
+# processor it takes some seconds). It is cancelled as soon as it has been
+# looked at.
+awk 'BEGIN { x = 12345; for (i = 0; i < 1600000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
+       printf "%08d record %07d of the long run.\r\n", x % 100000000, i } }' >"$tmp/files/long.txt"
 printf '[Dravomat]\r\nSaveAtEnd=No\r\nProc=Sort\r\nMemorySize=64\r\n[Sort]\r\nInputFiles=%s\r\nOutputFile=%s\r\nKeys=0.8asc\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=80\r\n' \
   "$tmp/files/long.txt" "$tmp/files/long-out.txt" >"$tmp/files/batch.ini"
 first=$app

@@ -38,6 +38,10 @@ namespace {
 // when more are queued, and so on. And the request's thread polls a little
 // for the job it waits for before it sleeps.
 constexpr uint64_t kWaitPollNs = 20ull * 1000;
+// And a helper that finished a job polls this long for the next one before
+// it sleeps: while one polls, a post wakes nobody.
+constexpr uint64_t kHelperPollNs = 50ull * 1000;
+constexpr uint32_t kMostPolling = 2;  // helpers polling at once (each post would draw every one to the lock)
 
 // Polls `changed` for at most `ns` nanoseconds; true when it turned true.
 template <typename Changed>
@@ -61,6 +65,8 @@ struct Executor {
   uint32_t wanted = 0;                    // helpers the budget allows (started as jobs need them)
   uint32_t idle = 0;                      // helpers asleep on work_ready
   uint32_t waking = 0;                    // helpers woken that have not yet taken a job
+  uint32_t polling = 0;                   // helpers polling for a job (they look at the queue before they sleep)
+  std::atomic<uint64_t> offered{0};       // posts and freed lanes so far (the polling helpers read it without the lock)
   std::atomic<uint64_t> finished{0};      // jobs done so far (the polling request's thread reads it without the lock)
   bool stop = false;                      // helpers end once the queue is empty
   const HelperJob* awaited = nullptr;     // the job the request's thread sleeps for on job_done
@@ -100,7 +106,10 @@ struct Executor {
     lock.unlock();
     job->work(job->arg);
     lock.lock();
-    if (job->lane != LANE_ANY) lane_busy[job->lane] = false;
+    if (job->lane != LANE_ANY) {
+      lane_busy[job->lane] = false;
+      offered.fetch_add(1, std::memory_order_release);
+    }
     if (job->rest != nullptr) {
       wake_for(job, false);  // the lane's next job may start meanwhile
       lock.unlock();
@@ -118,7 +127,7 @@ struct Executor {
   // that the calling thread (`free`: it takes one itself) leaves over.
   void wake_for(const HelperJob* job, bool free) {
     if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) job_done.wake_one();
-    if (idle == 0 || waking > 0) return;  // a helper on its way takes the next job and wakes on
+    if (idle == 0 || waking > 0 || polling > 0) return;  // a helper on its way takes the next job and wakes on
     const HelperJob* next = first_runnable();
     if (next != nullptr && (!free || first_runnable(next) != nullptr)) {
       ++waking;
@@ -140,20 +149,32 @@ struct Executor {
 
   void helper_main() {
     ThreadLockHeld held(lock);
+    bool may_poll = false;  // after a job: poll once for the next before sleeping
     for (;;) {
       HelperJob* job = first_runnable();
       if (job != nullptr) {
         unlink(job);
         // More queued: the next sleeping helper is woken by this one (not
         // by the thread that posted them).
-        if (idle > 0 && waking == 0 && first_runnable() != nullptr) {
+        if (idle > 0 && waking == 0 && polling == 0 && first_runnable() != nullptr) {
           ++waking;
           work_ready.wake_one();
         }
         run(job);
+        may_poll = true;
         continue;
       }
       if (stop) return;
+      if (may_poll && polling < kMostPolling) {
+        may_poll = false;
+        ++polling;
+        const uint64_t seen = offered.load(std::memory_order_relaxed);
+        lock.unlock();
+        poll_for(kHelperPollNs, [&] { return offered.load(std::memory_order_acquire) != seen; });
+        lock.lock();
+        --polling;
+        continue;  // (looks at the queue again under the lock before sleeping)
+      }
       ++idle;
       work_ready.wait(lock);
       --idle;
@@ -259,10 +280,11 @@ void exec_post(SortContext* ctx, HelperJob* job) {
     ex->tail = job;
     // One helper woken for a burst of posts (the woken one wakes on); one
     // more started when none sleeps and every one is busy.
+    ex->offered.fetch_add(1, std::memory_order_release);
     const bool may_start = ex->runnable(job);
-    wake = ex->idle > 0 && ex->waking == 0 && may_start;
+    wake = ex->idle > 0 && ex->waking == 0 && ex->polling == 0 && may_start;
     if (wake) ++ex->waking;
-    more = ex->idle == 0 && ex->waking == 0 && may_start && ex->thread_count < ex->wanted;
+    more = ex->idle == 0 && ex->waking == 0 && ex->polling == 0 && may_start && ex->thread_count < ex->wanted;
   }
   if (wake) ex->work_ready.wake_one();  // outside the lock: the helper need not wait for it
   if (more) start_helper(ex);            // every helper is busy: one more takes the job

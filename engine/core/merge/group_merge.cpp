@@ -85,6 +85,8 @@ int load_next(MergeGroup& g, RunCursor& c, MergeBatch& out) {
   b->last_batch = UINT64_MAX;
   c.current = b;
   c.record = b->data;
+  c.top = key_top(c.record, m.kil);
+  __builtin_prefetch(c.record + m.record_length);
   c.block_end = b->data + uint64_t{place.records} * m.record_length;
   c.waiting = false;
   return kLoaded;
@@ -103,18 +105,25 @@ void group_merge_job(void* arg) {
   out.inconsistent = false;
   const uint32_t kil = m.kil;
   const uint64_t length = m.record_length;
-  auto record_of = [&g](uint32_t i) -> const uint8_t* { return i < g.run_count ? g.runs[i].record : nullptr; };
+  // Places past the runs (the tree's leaves are a power of two) are empty.
+  auto before = [&g, kil](uint32_t a, uint32_t b) {
+    const RunCursor* ca = a < g.run_count ? &g.runs[a] : nullptr;
+    const RunCursor* cb = b < g.run_count ? &g.runs[b] : nullptr;
+    return place_before(ca != nullptr ? ca->record : nullptr, ca != nullptr ? ca->top : kOutTop, a,
+                        cb != nullptr ? cb->record : nullptr, cb != nullptr ? cb->top : kOutTop, b, kil);
+  };
 
   if (!m.stop.load(std::memory_order_relaxed)) {
     if (!g.tree_built) {
       for (uint32_t i = 0; i < g.run_count; i++) {
         RunCursor& c = g.runs[i];
+        c.top = kOutTop;  // (an empty run)
         if (c.next_block != c.end_block && load_next(g, c, out) != kLoaded) {
           g.produced++;
           return;  // a failure (every buffer is free at the start)
         }
       }
-      loser_build(g.tree, g.leaves, record_of, kil);
+      loser_build(g.tree, g.leaves, before);
       g.tree_built = true;
     }
     // A run that waited for a buffer reads its block first.
@@ -126,7 +135,7 @@ void group_merge_job(void* arg) {
         g.produced++;
         return;  // still no free buffer (an empty batch), or a failure
       }
-      loser_replay(g.tree, g.leaves, i, record_of, kil);
+      loser_replay(g.tree, g.leaves, i, before);
     }
     while (out.count < kBatchRecords) {
       const uint32_t w = g.tree[0];
@@ -142,17 +151,26 @@ void group_merge_job(void* arg) {
         c.current->last_batch = g.produced;
         if (c.next_block == c.end_block) {
           c.record = nullptr;  // the run is out
+          c.top = kOutTop;
         } else {
           const int r = load_next(g, c, out);
           if (r == kNoBuffer) {
             c.record = nullptr;
+            c.top = kOutTop;
             c.waiting = true;
             break;
           }
           if (r == kFailed) break;
         }
+      } else {
+        c.top = key_top(c.record, kil);
+        // The run's record after this one is asked for now: by the time
+        // this run wins again its key word is here. (The buffers of all the
+        // group's runs are far larger than the caches, and a record read
+        // only when its key is needed cost a third of the merge.)
+        if (c.record + length < c.block_end) __builtin_prefetch(c.record + length + (kil >= 8 ? kil - 8 : 0));
       }
-      loser_replay(g.tree, g.leaves, w, record_of, kil);
+      loser_replay(g.tree, g.leaves, w, before);
     }
   }
   g.produced++;

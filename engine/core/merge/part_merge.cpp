@@ -22,8 +22,9 @@
 // every processor budget.
 //
 // Memory: each run has buffers_per_run buffers of one block (2 to
-// kMostRunBuffers), as many as fit in what the merge through the run index
-// would take for all runs (one buffer a run, or what memory allows); when
+// kMostRunBuffers), as many as fit in what one processor's merge through
+// the run index would take (one work block a run, or what memory allows)
+// or in what the sort area took, whichever is more; when
 // even two a run would not fit for the part with the most runs (the input
 // came in descending order, say, and one part took nearly everything),
 // part_merge_prepare answers 1 and that merge takes the runs instead.
@@ -57,7 +58,8 @@
 
 namespace {
 
-constexpr uint32_t kRecordsAhead = 6;  // a group's records asked for this far ahead of their turn
+constexpr uint32_t kRecordsAhead = 6;     // a group's records asked for this far ahead of their turn
+constexpr uint32_t kAddressesAhead = 64;  // and its batch's record addresses this far
 
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
@@ -77,8 +79,11 @@ uint64_t index_merge_buffer_bytes(const SortContext* ctx) {
          uint64_t{ctx->records_per_work_block} * sizeof(RecordNode);
 }
 
-// Buffers per run that fit in what the merge through the run index would
-// take; 0 when fewer than kLeastRunBuffers.
+// Buffers per run for the part with the most runs, in what one
+// processor's merge through the run index would take (each part makes
+// about as many runs as one processor would, in blocks of 1/block_share of
+// its size) or what the sort area took, whichever is more, as far as the
+// memory left allows; 0 when fewer than kLeastRunBuffers.
 uint32_t buffers_per_run(SortContext* ctx, const PartRuns& runs) {
   uint64_t total = 0;
   uint64_t most = 0;
@@ -90,8 +95,9 @@ uint32_t buffers_per_run(SortContext* ctx, const PartRuns& runs) {
   const int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
   const int64_t usable = pool_usable(ctx);
   const uint64_t room = static_cast<uint64_t>(std::max<int64_t>(0, std::min(left, usable)));
-  const uint64_t fits = room / (index_merge_buffer_bytes(ctx) + sizeof(RunBlockDescriptor*));
-  const uint64_t budget = std::min(total + 1, fits);
+  const uint64_t buffer = index_merge_buffer_bytes(ctx) + sizeof(RunBlockDescriptor*);
+  const uint64_t one_processor = (total / runs.part_count + 1) * runs.block_share;
+  const uint64_t budget = std::min(std::max(one_processor, runs.area_bytes / buffer), room / buffer);
   const uint64_t per_run = std::min<uint64_t>(kMostRunBuffers, budget / most);
   return per_run >= kLeastRunBuffers ? static_cast<uint32_t>(per_run) : 0;
 }
@@ -138,8 +144,10 @@ void post_group(SortContext* ctx, MergeGroup& g) {
 void start_part(SortContext* ctx, PartMerge& m) {
   const PartRunList& list = m.runs->parts[m.part];
   const uint32_t runs = static_cast<uint32_t>(list.run_count);
-  const uint32_t helpers = std::max<uint32_t>(1, std::min<uint32_t>(exec_helpers(ctx), kMostGroups));
-  const uint32_t groups = std::max<uint32_t>(1, std::min(helpers, runs));
+  // A group for each thread (the request's thread runs a group's job when
+  // it finds it not begun), kMostGroups at most.
+  const uint32_t threads = std::min<uint32_t>(exec_helpers(ctx) + 1, kMostGroups);
+  const uint32_t groups = std::max<uint32_t>(1, std::min(threads, runs));
   for (uint32_t r = 0; r < runs; r++) {
     RunCursor& c = m.cursors[r];
     c = RunCursor{};
@@ -222,6 +230,17 @@ uint8_t* group_record(const PartMerge& m, uint32_t j) {
   return g.batches[g.consumed % 2].records[g.position];
 }
 
+// Group j's record now in the tree, and its top key word.
+void set_current(PartMerge& m, uint32_t j) {
+  uint8_t* record = group_record(m, j);
+  m.current[j] = record;
+  m.tops[j] = record != nullptr ? key_top(record, m.kil) : kOutTop;
+}
+
+inline bool group_before(const PartMerge& m, uint32_t a, uint32_t b) {
+  return place_before(m.current[a], m.tops[a], a, m.current[b], m.tops[b], b, m.kil);
+}
+
 // The first batch of every group of the part, and the tree over them. 0/-1.
 int build_part_tree(SortContext* ctx, PartMerge& m) {
   for (uint32_t j = 0; j < m.group_count; j++) {
@@ -231,7 +250,8 @@ int build_part_tree(SortContext* ctx, PartMerge& m) {
     if (!first.ended) post_group(ctx, g);  // the second batch, while the first is taken
     if (first.count == 0 && next_batch(ctx, g) != 0) return -1;
   }
-  loser_build(m.tree, m.leaves, [&m](uint32_t j) { return group_record(m, j); }, m.kil);
+  for (uint32_t j = 0; j < m.leaves; j++) set_current(m, j);
+  loser_build(m.tree, m.leaves, [&m](uint32_t a, uint32_t b) { return group_before(m, a, b); });
   m.tree_built = true;
   return 0;
 }
@@ -293,7 +313,7 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
 
   PartMerge& m = *ctx->part_merge;
   const PartRuns& runs = *m.runs;
-  auto record_of = [&m](uint32_t j) { return group_record(m, j); };
+  auto before = [&m](uint32_t a, uint32_t b) { return group_before(m, a, b); };
   while (m.part < runs.part_count) {
     if (!m.tree_built && build_part_tree(ctx, m) != 0) {
       block->status = BLOCKSTAT_FAILED;
@@ -301,7 +321,7 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
     }
     for (;;) {
       const uint32_t w = m.tree[0];
-      uint8_t* record = group_record(m, w);
+      uint8_t* record = m.current[w];
       if (record == nullptr) break;  // the part is out
       const int moved = mover(ctx, block, record);
       if (moved < 0) {
@@ -317,11 +337,16 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
           return block;
         }
       } else if (g.position + kRecordsAhead < batch.count) {
-        // The group's records were expanded on another processor: ask for
-        // the one a few places on, so that it is here when its turn comes.
+        // The group's records were expanded, and its batch written, on
+        // another processor: ask for the record a few places on, and for
+        // the batch's addresses further on, so that both are here when
+        // their turn comes.
+        if ((g.position & 7) == 0 && g.position + kAddressesAhead < batch.count)
+          __builtin_prefetch(&batch.records[g.position + kAddressesAhead]);
         prefetch_record(batch.records[g.position + kRecordsAhead], m.record_length);
       }
-      loser_replay(m.tree, m.leaves, w, record_of, m.kil);
+      set_current(m, w);
+      loser_replay(m.tree, m.leaves, w, before);
     }
     // The next part with runs.
     do {

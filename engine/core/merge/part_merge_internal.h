@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/context/part_runs.h"
 #include "engine/context/sort_context.h"
@@ -40,6 +41,7 @@ struct RunCursor {
   uint32_t buffer_count;
   RunBuffer* current;               // the buffer whose records go out now
   uint8_t* record;                  // the next record, or null: the run is out (or waits for a buffer)
+  uint64_t top;                     // its top key word (kOutTop with no record)
   const uint8_t* block_end;         // past the current block's last record
   bool waiting;                     // the next block waits for a free buffer
 };
@@ -91,6 +93,8 @@ struct PartMerge {
   MergeGroup groups[kMostGroups];
   uint32_t leaves;          // the request's thread's loser tree over the groups
   uint32_t tree[kMostGroups];
+  uint8_t* current[kMostGroups];  // each group's record now in the tree (null: out), for the tree's matches
+  uint64_t tops[kMostGroups];     // and its top key word
   bool tree_built;
   bool resume;              // the last call ended on a full block: the winner goes out first
   // memory for the groups of one part, sized for the part with the most
@@ -109,15 +113,37 @@ void group_merge_job(void* arg);
 // --- Loser trees (a group's over its runs, the request's thread's over
 // the groups) ---------------------------------------------------------------
 //
-// `leaves` places, a power of two; place i's record comes from
-// record_of(i), null when the place is out (or empty). Node 0 holds the
-// winner, node j >= 1 the loser of the match at j; place i's leaf is node
-// leaves + i, the parent of node j is j / 2. A record goes before another
-// when its key is lower, or when the keys are equal and its place comes
-// first: so the merge is stable over the places, and the output the same
-// however the runs are grouped.
+// `leaves` places, a power of two; before(i, j) tells whether place i's
+// record goes before place j's. Node 0 holds the winner, node j >= 1 the
+// loser of the match at j; place i's leaf is node leaves + i, the parent of
+// node j is j / 2. A record goes before another when its key is lower, or
+// when the keys are equal and its place comes first: so the merge is
+// stable over the places, and the output the same however the runs are
+// grouped. A place that is out (or empty) goes after every record.
+//
+// Each place also carries its record's top key word (key_top), the word
+// compare_key_images looks at first: the matches compare those words, which
+// sit beside the tree, and read the records themselves only when the words
+// are equal. Out of the record memory, that halves a match's time.
 
-inline bool place_before(const uint8_t* ra, uint32_t a, const uint8_t* rb, uint32_t b, uint32_t kil) {
+constexpr uint64_t kOutTop = UINT64_MAX;  // the top word of a place that is out
+
+// The first word compare_key_images compares, as an unsigned number.
+inline uint64_t key_top(const uint8_t* record, uint32_t kil) {
+  if (kil >= 8) {
+    uint64_t w;
+    std::memcpy(&w, record + kil - 8, 8);
+    return w;
+  }
+  uint32_t w = 0;
+  if (kil >= 4) std::memcpy(&w, record, 4);
+  return w;
+}
+
+// Whether place a (record ra, top word ta; null: out) goes before place b.
+inline bool place_before(const uint8_t* ra, uint64_t ta, uint32_t a, const uint8_t* rb, uint64_t tb, uint32_t b,
+                         uint32_t kil) {
+  if (ta != tb) return ta < tb;
   if (ra == nullptr) return false;
   if (rb == nullptr) return true;
   const int c = compare_key_images(ra, rb, kil);
@@ -125,12 +151,12 @@ inline bool place_before(const uint8_t* ra, uint32_t a, const uint8_t* rb, uint3
 }
 
 // The winner of the subtree at `node`; the losers stored on the way.
-template <typename RecordOf>
-uint32_t loser_build_at(uint32_t* tree, uint32_t leaves, uint32_t node, RecordOf record_of, uint32_t kil) {
+template <typename Before>
+uint32_t loser_build_at(uint32_t* tree, uint32_t leaves, uint32_t node, Before before) {
   if (node >= leaves) return node - leaves;
-  const uint32_t a = loser_build_at(tree, leaves, 2 * node, record_of, kil);
-  const uint32_t b = loser_build_at(tree, leaves, 2 * node + 1, record_of, kil);
-  if (place_before(record_of(a), a, record_of(b), b, kil)) {
+  const uint32_t a = loser_build_at(tree, leaves, 2 * node, before);
+  const uint32_t b = loser_build_at(tree, leaves, 2 * node + 1, before);
+  if (before(a, b)) {
     tree[node] = b;
     return a;
   }
@@ -138,23 +164,20 @@ uint32_t loser_build_at(uint32_t* tree, uint32_t leaves, uint32_t node, RecordOf
   return b;
 }
 
-template <typename RecordOf>
-void loser_build(uint32_t* tree, uint32_t leaves, RecordOf record_of, uint32_t kil) {
-  tree[0] = leaves == 1 ? 0 : loser_build_at(tree, leaves, 1, record_of, kil);
+template <typename Before>
+void loser_build(uint32_t* tree, uint32_t leaves, Before before) {
+  tree[0] = leaves == 1 ? 0 : loser_build_at(tree, leaves, 1, before);
 }
 
 // Place w's record changed (the next one, or out): it replays its path.
-template <typename RecordOf>
-void loser_replay(uint32_t* tree, uint32_t leaves, uint32_t w, RecordOf record_of, uint32_t kil) {
+template <typename Before>
+void loser_replay(uint32_t* tree, uint32_t leaves, uint32_t w, Before before) {
   uint32_t candidate = w;
-  const uint8_t* record = record_of(w);
   for (uint32_t node = (leaves + w) / 2; node >= 1; node /= 2) {
     const uint32_t stored = tree[node];
-    const uint8_t* other = record_of(stored);
-    if (place_before(other, stored, record, candidate, kil)) {
+    if (before(stored, candidate)) {
       tree[node] = candidate;
       candidate = stored;
-      record = other;
     }
   }
   tree[0] = candidate;

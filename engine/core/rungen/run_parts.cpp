@@ -47,15 +47,17 @@
 //
 // Example: 8 parts, keys "000000wxyz". The area's sample puts the
 // splitters near "0000007...", "000000F...", ..., so each part takes about
-// an eighth of every segment. A segment of 2,427 records (512 KB of
-// 216-byte records) gives each part about 300: eight jobs, one per part,
-// each replaying its 300 records through a tree of an eighth of the area
-// while the request's thread fills the other segment.
+// an eighth of every segment. A segment of 5,270 records (1.1 MB of
+// 216-byte records, with an area of 18 MB) gives each part about 660:
+// eight jobs, one per part, each replaying its 660 records through a tree
+// of an eighth of the area while the request's thread fills the next
+// segment.
 //
-// Blocks. A part's run blocks are 1 / (planned parts) of the work block
-// (records_per_work_block and work_block_size change to that size at the
-// switch, so the index, the merge and the expansion all see the part
-// blocks), kPartBlocks of them per part: one being filled, the others
+// Blocks. A part's run blocks are 1 / kBlockShare of the work block, or
+// 1 / (planned parts) where the slots or the memory are short
+// (plan_geometry; records_per_work_block and work_block_size change to that
+// size at the switch, so the index, the merge and the expansion all see the
+// part blocks), kPartBlocks of them per part: one being filled, the others
 // queued for writing or free. The work files, their placement, full disks
 // and the run index are the one-processor code's, on the request's thread.
 #include "engine/core/rungen/run_parts.h"
@@ -98,8 +100,10 @@ constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing
 constexpr uint64_t kLeastSegmentBytes = 64ull << 10;  // a staging segment's bytes at least
 constexpr uint64_t kLeastSegmentRecords = 64;         // and its records  // a smaller part's jobs would cost more to hand over than to do
 
-// The part blocks' records per block, for a plan of `parts` parts.
-uint64_t part_block_records(const SortContext* ctx, uint32_t parts) { return ctx->records_per_work_block / parts; }
+// What the sort area takes: its slots and their key entries.
+uint64_t area_bytes(const SortContext* ctx) {
+  return uint64_t{ctx->slot_count} * (sort_slot_stride(ctx) + sizeof(SortKeyEntry));
+}
 
 // Slots a part needs at least: its runs end when the next-run list reaches
 // next_run_limit, which must leave room for several blocks between run
@@ -107,11 +111,12 @@ uint64_t part_block_records(const SortContext* ctx, uint32_t parts) { return ctx
 uint64_t min_slots(uint64_t block_records) { return 4 * block_records + 2; }
 
 // Planned parts for this area and block size: kMostParts, fewer when the
-// blocks or the area would be too small; 0 or 1: no division.
+// blocks or the area would be too small; 0 or 1: no division. (Planned
+// with the smaller blocks of plan_geometry, which every division may take.)
 uint32_t planned_parts(const SortContext* ctx) {
   const uint64_t n = ctx->slot_count;
   for (uint32_t k = kMostParts; k >= 2; k--) {
-    const uint64_t b = part_block_records(ctx, k);
+    const uint64_t b = ctx->records_per_work_block / k;
     if (b < kMinBlockRecords) continue;
     if (n / k < std::max(min_slots(b), kLeastPartSlots)) continue;
     const uint64_t block_bytes = b * ctx->sort_record_length;
@@ -121,9 +126,10 @@ uint32_t planned_parts(const SortContext* ctx) {
   return 0;
 }
 
-// What a division into `parts` parts takes: the part blocks, the staging
-// segments and the record of the parts (sort-work memory, beside the area).
+// What a division into parts takes: the part blocks, the staging segments
+// and the record of the parts (sort-work memory, beside the area).
 struct PartsGeometry {
+  uint32_t share;          // part blocks to one work block
   uint64_t block_records;  // records of a part's run block
   uint64_t part_share;     // records of one part a segment may hold
   uint64_t stride;         // bytes between staged records
@@ -131,14 +137,16 @@ struct PartsGeometry {
   uint64_t bytes;          // memory in all
 };
 
-PartsGeometry parts_geometry(const SortContext* ctx, uint32_t parts) {
+// The geometry of `parts` parts with `share` part blocks to a work block
+// and segments that together take 1 / `area_share` of what the area takes.
+PartsGeometry parts_geometry(const SortContext* ctx, uint32_t parts, uint32_t share, uint64_t area_share) {
   PartsGeometry g{};
   const uint64_t s = ctx->sort_record_length;
-  g.block_records = part_block_records(ctx, parts);
+  g.share = share;
+  g.block_records = ctx->records_per_work_block / share;
   g.stride = (s + 7) & ~uint64_t{7};
-  // The segments together take at most an eighth of what the area takes.
-  const uint64_t area = uint64_t{ctx->slot_count} * (sort_slot_stride(ctx) + sizeof(SortKeyEntry));
-  const uint64_t segment = std::clamp<uint64_t>(area / (8 * kSegments), kLeastSegmentBytes, kSegmentBytes);
+  const uint64_t segment =
+      std::clamp<uint64_t>(area_bytes(ctx) / (area_share * kSegments), kLeastSegmentBytes, kSegmentBytes);
   g.capacity = std::max<uint64_t>(segment / g.stride, kLeastSegmentRecords);
   g.part_share = std::min<uint64_t>(g.capacity, (kPartBlocks - 2) * g.block_records);
   const uint64_t block_bytes = (g.block_records * s + 7) & ~uint64_t{7};
@@ -147,6 +155,32 @@ PartsGeometry parts_geometry(const SortContext* ctx, uint32_t parts) {
             kSegments * g.capacity * (g.stride + 1 + sizeof(uint32_t) + sizeof(uint64_t)) +
             uint64_t{ctx->work_block_count} * (sizeof(RunBlockDescriptor) + block_bytes);
   return g;
+}
+
+// Sort-work memory left beside the area.
+uint64_t parts_room(SortContext* ctx) {
+  const int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
+  const int64_t usable = pool_usable(ctx);
+  return static_cast<uint64_t>(std::max<int64_t>(0, std::min(left, usable)));
+}
+
+// The division's geometry. Each block a part finishes is one write, one
+// collection and one entry of the run lists on the request's thread, and
+// each segment one job per part: both are better large (with a work
+// block's worth of blocks in all and an eighth of the area for the
+// segments, the request's thread spent a third of its time on them). So a
+// part's blocks are 1 / kBlockShare of a work block and the segments take a
+// quarter of the area where the parts' slots and the memory allow; else
+// the parts' blocks together are one work block and the segments take an
+// eighth.
+PartsGeometry plan_geometry(SortContext* ctx, uint32_t parts) {
+  const uint32_t share = std::min(parts, kBlockShare);
+  const uint64_t b = ctx->records_per_work_block / share;
+  if (ctx->slot_count / parts >= std::max(min_slots(b), kLeastPartSlots)) {
+    const PartsGeometry large = parts_geometry(ctx, parts, share, 4);
+    if (large.bytes <= parts_room(ctx)) return large;
+  }
+  return parts_geometry(ctx, parts, parts, 8);
 }
 
 // Image bytes the splitters leave out at the low end: the sequence keys.
@@ -579,16 +613,14 @@ bool run_parts_wanted(SortContext* ctx) {
   if (planned < 2) return false;
   // The parts' memory must be there beside the area (the one-processor
   // run generation's work blocks are not made then).
-  const int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
-  const int64_t usable = pool_usable(ctx);
-  const uint64_t room = static_cast<uint64_t>(std::max<int64_t>(0, std::min(left, usable)));
-  if (parts_geometry(ctx, planned).bytes > room) return false;
+  if (plan_geometry(ctx, planned).bytes > parts_room(ctx)) return false;
   return exec_helpers(ctx) > 0;
 }
 
 RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block) {
   area_prefault_end(ctx);  // every slot is filled
   const uint32_t planned = planned_parts(ctx);
+  const PartsGeometry geometry = plan_geometry(ctx, planned);  // (before the parts' memory is taken)
   auto* parts = take<RunParts>(ctx, sizeof(RunParts));
   if (parts == nullptr) {
     block->status = kStatusFailed;
@@ -601,7 +633,6 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
   P.split_length = P.kil - P.split_offset;
   P.extent = record_extent(ctx);
   P.record_length = ctx->sort_record_length;
-  const PartsGeometry geometry = parts_geometry(ctx, planned);
   P.block_records = geometry.block_records;
   P.slot_last = sort_slot_stride(ctx) - 1;
   P.part_share = geometry.part_share;
@@ -642,7 +673,11 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
     return block;
   }
   ctx->part_runs = new (std::nothrow) PartRuns();  // none: the merge goes by the run index alone
-  if (ctx->part_runs != nullptr) ctx->part_runs->part_count = P.count;
+  if (ctx->part_runs != nullptr) {
+    ctx->part_runs->part_count = P.count;
+    ctx->part_runs->block_share = geometry.share;
+    ctx->part_runs->area_bytes = area_bytes(ctx);
+  }
 
   // Each part's slots end to end, and its slice of the tree array.
   uint64_t base[kMostParts];

@@ -29,7 +29,8 @@ constexpr uint32_t kMostParts = kRunPartsMost;  // parts of the sort area (a fix
 constexpr uint32_t kPartBlocks = 8;     // run blocks per part: one being filled, the rest for writes on their way
 constexpr uint32_t kBlocksPerRecord = 2;  // fresh blocks one record may need: its block full, then a run's end
 constexpr uint32_t kSegments = 4;       // staging segments: one being filled while the parts take the others
-constexpr uint64_t kSegmentBytes = 384ull << 10;  // bytes of one staging segment
+constexpr uint64_t kSegmentBytes = 8ull << 20;  // bytes of one staging segment at most
+constexpr uint32_t kBlockShare = 4;     // part blocks to a work block, where the parts' slots allow
 
 // One run block of a part and what the part knows of it.
 struct PartBlock {
