@@ -4,6 +4,7 @@
 //                        a name in a missing folder where the folder must
 //                        exist.
 //   keep_caption_whole   widens a message box to its caption.
+//   breakable_paths      lets a message's paths wrap at their separators.
 #include "gui/qt/qt_services.h"
 
 #include <algorithm>
@@ -118,6 +119,34 @@ void keep_caption_whole(QMessageBox& box) {
   }
 }
 
+// A long path in a message breaks across lines after a folder separator,
+// never inside a folder's or file's name: in each path of the text (a run
+// of characters between blanks or quotes that holds a "/"), a zero-width
+// space (a break opportunity that shows nothing) follows each "/" with
+// more of the path after it, and a word joiner (which forbids a break)
+// each hyphen.
+QString breakable_paths(const QString& text) {
+  auto delimiter = [](QChar c) { return c.isSpace() || c == u'\'' || c == u'"'; };
+  QString out;
+  out.reserve(text.size() + text.size() / 4);
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype end = i;
+    while (end < text.size() && !delimiter(text[end])) ++end;
+    const QStringView run = QStringView(text).mid(i, end - i);
+    const bool path = run.contains(u'/');
+    for (qsizetype k = 0; k < run.size(); ++k) {
+      out += run[k];
+      if (!path || k + 1 == run.size()) continue;
+      if (run[k] == u'/') out += QChar(0x200B);
+      if (run[k] == u'-') out += QChar(0x2060);
+    }
+    if (end < text.size()) out += text[end];
+    i = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 QWidget* QtMessageBoxPort::owner() const {
@@ -134,7 +163,7 @@ MsgButton QtMessageBoxPort::show_box(const std::string& caption, const std::stri
     owner->raise();
     owner->activateWindow();
   }
-  QMessageBox box(to_qt(style.icon), qs(caption), qs(text), QMessageBox::NoButton, owner);
+  QMessageBox box(to_qt(style.icon), qs(caption), breakable_paths(qs(text)), QMessageBox::NoButton, owner);
   box.setObjectName("ShowMessage");
   own_window(&box, owner);
   box.setWindowModality(Qt::ApplicationModal);

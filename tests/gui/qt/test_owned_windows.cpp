@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -278,6 +280,53 @@ TEST(OwnedWindows, MessageBoxesBelongToTheActingWindow) {
     w->hide();
     ActingWindow acting(w);
     EXPECT_EQ(acting_window(), world.window.get());
+  }
+}
+
+// A long path in a message (the help page it cannot show) wraps at its
+// folder separators, never inside a folder's name, in both languages; the
+// box says nothing else than the message.
+TEST(OwnedWindows, ALongPathInAMessageWrapsAtItsSeparators) {
+  std::string path;
+  for (int i = 0; i < 12; ++i) path += "/folder-number-" + std::to_string(i);
+  path += "/1000.html";
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(language);
+    ParamWorld world;
+    ASSERT_TRUE(world.start());
+    testenv::ScopedEnv lang("LC_ALL", language);
+    QtMessageBoxPort port(world.window.get());
+    StringTableMessages messages(port);
+    bool seen = false;
+    when_up("ShowMessage", [&](QWidget* box) {
+      seen = true;
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      QString shown = label->text();
+      const MessageParams params{MessageParam::of(path)};
+      EXPECT_EQ(QString(shown).remove(QChar(0x200B)).remove(QChar(0x2060)).toStdString(),
+                compose_message(kMsgHelpNotShown, &params, gui_language()));
+      // Laid out at the label's width, a line that ends inside the path
+      // ends just after one of its separators.
+      const qsizetype path_begin = shown.indexOf(u'/');
+      const qsizetype path_end = shown.indexOf("1000.html") + 9;
+      QTextLayout layout(shown, label->font());
+      layout.beginLayout();
+      int breaks = 0;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        const qsizetype end = line.textStart() + line.textLength();
+        if (end <= path_begin || end >= path_end) continue;
+        ++breaks;
+        EXPECT_EQ(shown.mid(end - 2, 2), QString("/") + QChar(0x200B)) << shown.left(end).toStdString();
+      }
+      layout.endLayout();
+      EXPECT_GT(breaks, 0);
+      render_window(box, QString("message_box_long_path") + (language[0] == 'j' ? "_ja" : ""));
+      static_cast<QMessageBox*>(box)->accept();
+    });
+    messages.show(kMsgHelpNotShown, {MessageParam::of(path)});
+    EXPECT_TRUE(seen);
   }
 }
 
