@@ -149,7 +149,9 @@ void Form1Window::show_model() {
   output_text_->setText(QString::fromStdString(model_.output_name));
   error_value_->setText(QString::fromStdString(model_.error_value));
   detail_value_->setText(QString::fromStdString(model_.detail_value));
-  for (QLabel* l : {error_label_, error_value_, detail_label_, detail_value_}) colour(l, model_.result_colours);
+  if (model_.result_colours) {
+    for (QLabel* l : {error_label_, error_value_, detail_label_, detail_value_}) colour(l, *model_.result_colours);
+  }
   view_output_->setEnabled(model_.output_view_enabled);
   auto fill = [](QListWidget* list, const std::vector<std::string>& lines) {
     list->clear();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -441,6 +443,28 @@ TEST(OwnedWindows, MessageBoxAndFileDialogRender) {
       if (++ticks < 30) return;
       poll.stop();
       QApplication::processEvents();
+      // Fixed at a size inside the screen that leaves every column whole:
+      // the name's room for a long name, the others as wide as what they
+      // show.
+      EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+      EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+      if (auto* tree = dialog->findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = tree->header();
+        EXPECT_GE(header->sectionSize(0), tree->fontMetrics().horizontalAdvance("customer-records-2024.txt"));
+        const QModelIndex root = tree->rootIndex();
+        const QAbstractItemModel* model = tree->model();
+        EXPECT_GT(model->rowCount(root), 0);
+        for (int i = 1; i < header->count(); ++i) {
+          EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+          for (int row = 0; row < model->rowCount(root); ++row) {
+            const QString shown = model->data(model->index(row, i, root)).toString();
+            EXPECT_GT(header->sectionSize(i), tree->fontMetrics().horizontalAdvance(shown)) << shown.toStdString();
+          }
+        }
+        EXPECT_LE(header->length(), tree->viewport()->width());
+      } else {
+        ADD_FAILURE() << "no file list";
+      }
       dialog->grab().save(std::getenv("DVX_RENDER_DIR")
                               ? QString::fromUtf8(std::getenv("DVX_RENDER_DIR")) + "/file_dialog" + suffix + ".png"
                               : QString("/dev/null"));
