@@ -68,20 +68,24 @@ QAbstractButton* toolbar_button(MainWindow& main, int command) {
   return nullptr;
 }
 
-// A window placed inside the screen's available area, centred over its
-// owner on each axis where the screen leaves room for that.
-void expect_centred_inside(QWidget* w, QWidget* owner) {
+// A dialog of the parameter window: inside the screen's available area,
+// centred across its owner where the screen leaves room for that, and
+// clear of the main window's title, menu bar and tool bar (its frame down
+// to where the parameter window stands) where there is room below them.
+void expect_placed_in_sight(QWidget* w, QWidget* owner, QWidget* main) {
   const QRect available = w->screen()->availableGeometry();
   const QRect frame = w->frameGeometry();
   EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                          << frame.height();
   const QRect o = owner->frameGeometry();
-  const QPoint centred(o.center().x() - frame.width() / 2, o.center().y() - frame.height() / 2);
-  if (centred.x() >= available.left() && centred.x() + frame.width() <= available.right() + 1) {
-    EXPECT_LE(std::abs(frame.center().x() - o.center().x()), 1);
+  const int centred_x = o.x() + o.width() / 2 - frame.width() / 2;
+  if (centred_x >= available.left() && centred_x + frame.width() <= available.right() + 1) {
+    EXPECT_LE(std::abs(frame.x() - centred_x), 1);
   }
-  if (centred.y() >= available.top() && centred.y() + frame.height() <= available.bottom() + 1) {
-    EXPECT_LE(std::abs(frame.center().y() - o.center().y()), 1);
+  const QRect m = main->frameGeometry();
+  const QRect band(m.x(), m.y(), m.width(), o.y() - m.y());
+  if (o.y() + frame.height() <= available.bottom() + 1) {
+    EXPECT_FALSE(frame.intersects(band)) << frame.y() << " over a band down to " << o.y();
   }
 }
 
@@ -92,6 +96,7 @@ TEST(OwnedWindows, ParameterWindowIsOwnedByTheMainWindowWithAFixedSize) {
   EXPECT_EQ(w->windowType(), Qt::Dialog);
   EXPECT_EQ(owner_of(w), world.window->windowHandle());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->windowTitle(), "Sort");
   // Only the status bar changes its height.
@@ -122,7 +127,7 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
       seen = true;
       EXPECT_EQ(owner_of(d), w->windowHandle());
       EXPECT_EQ(d->windowModality(), Qt::NonModal);
-      expect_centred_inside(d, w);
+      expect_placed_in_sight(d, w, world.window.get());
       QTest::mouseClick(child<QPushButton>(w, kIdParamCancel), Qt::LeftButton);
       QTest::keyClick(child<QComboBox>(w, kIdInputFiles), Qt::Key_Escape);
       QTest::qWait(20);

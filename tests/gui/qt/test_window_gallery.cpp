@@ -6,7 +6,9 @@
 // dialog and the result box. Each is rendered to PNG (DVX_RENDER_DIR:
 // <window>_<H|M>[_ja].png) and its keyboard mnemonics are checked: Alt and
 // a letter must reach one control or menu of a window, and one item of a
-// menu; a group box's title stands in its frame's top border.
+// menu; a group box's title stands in its frame's top border; a window is
+// fixed in size, without a maximize box, and only the main and parameter
+// windows have a minimize box.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -78,6 +80,14 @@ struct Gallery {
     }
     for (const std::string& c : mnemonics::clashes(w, name)) problems.push_back(c + suffix);
     for (const std::string& t : titles_above_their_frames(w, name)) problems.push_back(t + suffix);
+    // Fixed in size with no maximize box, so that a window manager offers
+    // neither; a minimize box on the main and parameter windows alone.
+    const bool minimizes = name == "DMMainClass" || name.rfind("DMPARAMDLG", 0) == 0;
+    if (w->minimumSize() != w->maximumSize()) problems.push_back(name + suffix + " can be resized");
+    if (w->windowFlags() & Qt::WindowMaximizeButtonHint) problems.push_back(name + suffix + " has a maximize box");
+    if (static_cast<bool>(w->windowFlags() & Qt::WindowMinimizeButtonHint) != minimizes) {
+      problems.push_back(name + suffix + (minimizes ? " has no minimize box" : " has a minimize box"));
+    }
   }
 };
 
@@ -195,7 +205,7 @@ void walk(Gallery& g, int screen_width, const char* language) {
   for (const auto& m : world.messages.shown) ADD_FAILURE() << m.text;
 }
 
-TEST(WindowGallery, EveryWindowRendersNoTwoControlsShareAMnemonicAndTitlesStandInTheirFrames) {
+TEST(WindowGallery, EveryWindowRendersWholeAndFixedWithDistinctMnemonics) {
   const std::set<std::string> every = {"DMMainClass", "DMENV", "DMREC", "DMDEFKEY", "DMVERSION",
                                        "DMPARAMDLG_sort", "DMPARAMDLG_merge", "DMPARAMDLG_copy", "DMKEYFLD",
                                        "DMHIFLD", "DMSELDLG", "DMSELFDLG", "DMSELSDLG", "DMSUMDLG", "DMRECONDLG",

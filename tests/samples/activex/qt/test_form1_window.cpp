@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "gui/qt/render.h"
@@ -81,6 +82,22 @@ TEST(Form1Window, SortShowsTheCodesAndEnablesTheOutputView) {
   EXPECT_TRUE(child<QLabel>(form, "la_Error")->styleSheet().contains("#0000ff"));
   EXPECT_TRUE(child<QPushButton>(form, "Command4")->isEnabled());
   render_window(&form, "dmocx1_form1_success");
+}
+
+// The form cannot be minimized away (it has no task-bar button to come back
+// from): a minimize is undone.
+TEST(Form1Window, AMinimizeIsUndone) {
+  AnsweringControl control(0);
+  Form1Window form(control);
+  form.show();
+  QCoreApplication::processEvents();
+  form.setWindowState(form.windowState() | Qt::WindowMinimized);
+  ASSERT_TRUE(form.isMinimized());
+  for (int i = 0; i < 10 && form.isMinimized(); ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isMinimized());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 
 TEST(Form1Window, AFailureIsShownOnRed) {
