@@ -6,8 +6,10 @@
 #   - the demonstration job (share/doc/dravonix/examples/demo.sh),
 #   - dravo -P of a stored definition,
 #   - the C example built with pkg-config and with find_package(Dravonix),
-# comparing their output with GNU sort's; then builds the packages
-# (cpack: .tar.gz and .deb) and lists what the .deb holds.
+# comparing their output with GNU sort's, and reads its documents and
+# manual pages there (check_documents, check_manual_pages); then builds the
+# packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
+# lintian judge the .deb where it is installed (check_deb_documents).
 #   bash .ci/install_check.sh BUILD_DIR
 # test.sh runs it on its first stage's build; it builds nothing of the
 # suite itself.
@@ -23,6 +25,61 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 fail() {
   echo "install check: $*" >&2
   exit 1
+}
+
+# The documents of the moved tree: README.md with docs/ beside it, the
+# package's copyright and changelog, and the demonstration job, which
+# names the sample it sorts as it lies in the tree and says, without its
+# argument, that it needs the prefix.
+check_documents() {
+  local doc="$tree/share/doc/dravonix" f
+  for f in README.md docs/dravo.md docs/library.md copyright changelog.gz; do
+    [ -f "$doc/$f" ] || fail "missing $doc/$f"
+  done
+  gzip -t "$doc/changelog.gz" || fail "$doc/changelog.gz is no gzip file"
+  head -n1 demo.txt | grep -qF "$doc/examples/data/customers.txt" ||
+    fail "the demo's heading does not name the sample it sorts: $(head -n1 demo.txt)"
+  local usage status=0
+  usage=$(bash "$doc/examples/demo.sh" 2>&1) || status=$?
+  [ "$status" -eq 2 ] && grep -q "PREFIX" <<<"$usage" || fail "demo.sh without its prefix: $status $usage"
+}
+
+# The manual pages of the moved tree: man finds each through the tree's
+# share/man, renders it, and groff reads it without a warning.
+check_manual_pages() {
+  local page name section rendered warnings
+  for page in dravo.1 dravoex.1 dravowin.1 dravoopt.1 paginor.1 libdravonix.3; do
+    name=${page%.*}
+    section=${page##*.}
+    [ -f "$tree/share/man/man$section/$page.gz" ] || fail "missing $tree/share/man/man$section/$page.gz"
+    rendered=$(MANPATH="$tree/share/man" MANPAGER=cat MANWIDTH=80 man "$section" "$name" 2>&1) ||
+      fail "man $section $name does not render from the moved tree"
+    grep -q "^NAME" <<<"$rendered" || fail "man $section $name shows no NAME"
+    if command -v groff >/dev/null; then
+      warnings=$(gzip -dc "$tree/share/man/man$section/$page.gz" | groff -man -ww -z 2>&1)
+      [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+    fi
+  done
+}
+
+# The .deb's documents and manual pages, and lintian's judgement of it
+# where lintian is installed: no error (warnings are listed).
+check_deb_documents() {
+  local f report
+  for f in ./usr/share/doc/dravonix/copyright ./usr/share/doc/dravonix/changelog.gz \
+    ./usr/share/doc/dravonix/docs/library.md ./usr/share/man/man1/dravo.1.gz ./usr/share/man/man1/dravoex.1.gz \
+    ./usr/share/man/man1/dravowin.1.gz ./usr/share/man/man1/dravoopt.1.gz ./usr/share/man/man1/paginor.1.gz \
+    ./usr/share/man/man3/libdravonix.3.gz; do
+    grep -q " $f\( \|$\)" <<<"$listing" || fail "the .deb lacks $f"
+  done
+  if command -v lintian >/dev/null; then
+    report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+    if grep -q "^E: " <<<"$report"; then fail "lintian reports errors in $(basename "$deb"):
+$report"; fi
+    grep "^W: " <<<"$report" || true
+  else
+    echo "install check: lintian is not installed: the .deb was not judged by it"
+  fi
 }
 
 # The build tree comes back whatever happens; the work folder goes.
@@ -59,6 +116,8 @@ LC_ALL=C sort -t'|' -k1.16,1.23 -k1.25,1.33r customers.txt >expected.txt
 # 1. The demonstration job.
 bash "$examples/demo.sh" "$tree" >demo.txt || fail "the demo failed in the moved tree"
 tail -n +2 demo.txt | cmp - expected.txt || fail "the demo's output differs from GNU sort's"
+check_documents
+check_manual_pages
 
 # 2. A stored definition, as the windowed front end saves it.
 cat >by-city.ini <<'EOF'
@@ -127,6 +186,7 @@ for f in ./usr/bin/dravo ./usr/bin/dravoex ./usr/bin/dravowin ./usr/bin/dravoopt
 done
 # (Each answer is read whole before it is searched: grep -q would stop
 # reading early and, under pipefail, the writer's SIGPIPE fail the check.)
+check_deb_documents
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "the .deb does not depend on Qt: $depends"
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
