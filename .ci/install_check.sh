@@ -9,11 +9,14 @@
 # comparing their output with GNU sort's, and reads its documents and
 # manual pages there (check_documents, check_manual_pages); then builds the
 # packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
-# lintian judge the .deb where it is installed (check_deb_documents).
+# lintian judge the .deb where it is installed (check_deb_documents);
+# last, that a Release build has no fault injection
+# (check_release_without_faults).
 #   bash .ci/install_check.sh BUILD_DIR
-# test.sh runs it on its first stage's build; it builds nothing of the
-# suite itself.
+# test.sh runs it on its first stage's build; of the suite it builds only
+# the three deliverables of that last check, in BUILD_DIR-release-check.
 set -euo pipefail
+source_tree=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/dravonix-install.XXXXXX")
 away="$build.out-of-reach"
@@ -25,6 +28,22 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 fail() {
   echo "install check: $*" >&2
   exit 1
+}
+
+# A Release build, which users run and the packages are made from, has no
+# fault injection (the CMake option DVX_FAULT_INJECTION is off there): a
+# program, the engine and a plug-in of such a build from the same sources
+# hold neither its code nor the name of its variable.
+check_release_without_faults() {
+  local release="$build-release-check" f symbols
+  cmake -S "$source_tree" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  grep -qx 'DVX_FAULT_INJECTION:BOOL=OFF' "$release/CMakeCache.txt" || fail "a Release build has fault injection"
+  cmake --build "$release" --target dravo dvxsort dvxntfs >/dev/null
+  for f in "$release/bin/dravo" "$release/lib/dvxsort.so" "$release/lib/dvxntfs.so"; do
+    symbols=$(nm -C "$f" 2>/dev/null || true)
+    if grep -q 'fault_inject\|fault_ops' <<<"$symbols"; then fail "$f holds fault injection code"; fi
+    if grep -qaF DVX_FAULT_INJECT "$f"; then fail "$f names DVX_FAULT_INJECT"; fi
+  done
 }
 
 # The documents of the moved tree: README.md with docs/ beside it, the
@@ -197,4 +216,8 @@ grep -qxF "DLL_Name=sz:/usr/$libdir/dravonix/dvxsort.so" <<<"$store" ||
   fail "the .deb's store does not name /usr/$libdir/dravonix/dvxsort.so"
 store=$(tar -xzOf "$work"/packages/dravonix-*.tar.gz --wildcards '*/etc/dravonix/registry.ini')
 grep -qxF "DLL_Name=sz:../../$libdir/dravonix/dvxsort.so" <<<"$store" || fail "the tarball's store is not relative"
-echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files"
+
+# 5. No fault injection where users run the programs.
+check_release_without_faults
+echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files;" \
+  "a Release build has no fault injection"
