@@ -9,9 +9,11 @@
 # comparing their output with GNU sort's, and reads its documents and
 # manual pages there (check_documents, check_manual_pages); then builds the
 # packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
-# lintian judge the .deb where it is installed (check_deb_documents);
-# last, that a Release build has no fault injection
-# (check_release_without_faults).
+# lintian judge the .deb where it is installed (check_deb_documents); then
+# runs the build's tests once more with the .deb laid over the machine's
+# folders and a caller's own stores and options set (step 5); last, makes
+# sure that a Release build has no fault injection
+# (check_release_without_faults, step 6).
 #   bash .ci/install_check.sh BUILD_DIR
 # test.sh runs it on its first stage's build; of the suite it builds only
 # the three deliverables of that last check, in BUILD_DIR-release-check.
@@ -217,7 +219,43 @@ grep -qxF "DLL_Name=sz:/usr/$libdir/dravonix/dvxsort.so" <<<"$store" ||
 store=$(tar -xzOf "$work"/packages/dravonix-*.tar.gz --wildcards '*/etc/dravonix/registry.ini')
 grep -qxF "DLL_Name=sz:../../$libdir/dravonix/dvxsort.so" <<<"$store" || fail "the tarball's store is not relative"
 
-# 5. No fault injection where users run the programs.
+# 5. The first stage's tests once more, as they run on a machine where the
+# .deb is installed, for a user with stores and options of his own: the
+# package's /etc and /usr laid over the machine's (in a mount namespace of
+# this run alone, so the machine and its other users see nothing), a user
+# store in the home, and DRAVO_*, DVDBG_*, DRAVONIX_* and locale variables
+# that would change what the programs print and read. Every test makes its
+# own environment (tests/support/private_environment.h), so all must pass.
+# Without the right to mount (not root) the package cannot be laid over,
+# and the tests run with the caller's variables only.
+installed="$work/installed"
+dpkg-deb -x "$deb" "$installed"
+mkdir -p "$work/caller/home/.config/dravonix"
+printf '[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:/nonexistent/dvxsort.so\nDRAVO_ZEROCOND=dword:7\n[Software\\Talvera\\Dravomat]\nHISTORY_DIR=sz:/nonexistent\n' \
+  >"$work/caller/home/.config/dravonix/registry.ini"
+lay_over='mount -t overlay overlay -o "lowerdir=$0/etc:/etc" /etc && mount -t overlay overlay -o "lowerdir=$0/usr:/usr" /usr'
+with_package=(unshare -m --propagation private sh -c "$lay_over && exec \"\$@\"" "$installed")
+if "${with_package[@]}" test -f /etc/dravonix/registry.ini 2>/dev/null; then
+  where="with the .deb laid over /etc and /usr"
+else
+  echo "install check: no mount namespace here (it needs root): the tests run without the package laid over" >&2
+  with_package=()
+  where="without the package (no mount namespace)"
+fi
+status=0
+env HOME="$work/caller/home" XDG_CONFIG_HOME="$work/caller/home/.config" XDG_DATA_HOME="$work/caller/home" \
+  DRAVONIX_HKLM="$work/caller/home/.config/dravonix/registry.ini" DRAVONIX_HKCU="$work/caller/home/.config/dravonix/registry.ini" \
+  DRAVO_MSGLEVEL=6 DVDBG_MSGOUT=FILE DRAVO_MSGFILE="$work/caller/msg.txt" DRAVO_MEMSIZE=1 DVDBG_TMPDIR=/nonexistent \
+  DRAVO_UCS2TYPE=BIG_ENDIAN DRAVO_CHKLEVEL=2 DRAVO_COMPRESS=OFF DRAVO_TOPYY=bad TEMP=/nonexistent TMP=/nonexistent \
+  LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
+  ${with_package[@]+"${with_package[@]}"} ctest --test-dir "$build" -j"$(nproc)" --timeout 300 --output-on-failure \
+  >"$work/tests.txt" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  grep -A 30 "tests passed" "$work/tests.txt" >&2 || tail -n 40 "$work/tests.txt" >&2
+  fail "the tests failed $where and a caller's stores and variables set"
+fi
+
+# 6. No fault injection where users run the programs.
 check_release_without_faults
 echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files;" \
-  "a Release build has no fault injection"
+  "the tests passed $where; a Release build has no fault injection"

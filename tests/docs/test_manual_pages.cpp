@@ -88,6 +88,8 @@ TEST(ManualPages, ExplainEveryWordOfTheUsageTexts) {
     const char* page;
     const char* ask;  // the arguments that print the usage text
   };
+  // The commands find the build tree's store beside their own folder.
+  testenv::ScopedEnv store("DRAVONIX_HKLM", nullptr);
   for (const Command& c : {Command{"dravo", "dravo.1", "-h"}, Command{"dravoex", "dravoex.1", ""}}) {
     SCOPED_TRACE(c.page);
     const std::string usage =
