@@ -202,7 +202,7 @@ for f in ./usr/bin/dravo ./usr/bin/dravoex ./usr/bin/dravowin ./usr/bin/dravoopt
   "./usr/$libdir/dravonix/dvxsort.so" "./usr/$libdir/dravonix/dvxntfs.so" "./usr/$libdir/libdravonix.so.1" \
   "./usr/$libdir/pkgconfig/dravonix.pc" "./usr/$libdir/cmake/Dravonix/DravonixConfig.cmake" \
   ./usr/include/dravonix/drvo.h ./usr/include/dravonix/dvxfield.h \
-  ./usr/share/dravonix/docs/folian.ini ./usr/share/doc/dravonix/README.md ./etc/dravonix/registry.ini; do
+  ./usr/share/dravonix/docs/folian.ini ./usr/share/dravonix/help/1000.html ./usr/share/doc/dravonix/README.md ./etc/dravonix/registry.ini; do
   grep -q " $f\( \|$\)" <<<"$listing" || fail "the .deb lacks $f"
 done
 # (Each answer is read whole before it is searched: grep -q would stop
