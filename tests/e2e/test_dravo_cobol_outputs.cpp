@@ -37,6 +37,7 @@
 
 #include "e2e/e2e_process.h"
 #include "support/acl_bytes.h"
+#include "support/file_identity.h"
 
 // A namespace of its own: the test files are compiled together.
 namespace test_dravo_cobol_outputs {
@@ -107,19 +108,8 @@ std::string read_back(const SafetySpace& ws, const CobolKind& kind, const std::s
   return back;
 }
 
-struct Identity {
-  ino_t inode;
-  uid_t owner;
-  gid_t group;
-  mode_t mode;
-  nlink_t links;
-};
-
-Identity identity(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return Identity{st.st_ino, st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink};
-}
+using fileid::Identity;
+using fileid::identity;
 
 TEST(DravoCobolOutputs, LongNamesAreMadeAndReplacedLeavingOnlyTheName) {
   for (const CobolKind& kind : kKinds) {

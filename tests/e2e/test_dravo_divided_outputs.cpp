@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "e2e/e2e_process.h"
+#include "support/trace_lines.h"
 
 // A namespace of its own: the test files are compiled together.
 namespace test_dravo_divided_outputs {
@@ -138,16 +139,6 @@ std::string traced_list(const std::string& log) {
   return "trace:a/A:" + log + ";trace:b/B:" + log + ";trace:c/C:" + log;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 TEST(DravoDividedOutputs, TheNamingPassIsRenamesOnly) {
   SafetySpace ws;
   ws.shell("mkdir a b c");
@@ -160,7 +151,7 @@ TEST(DravoDividedOutputs, TheNamingPassIsRenamesOnly) {
   words.push_back("in.txt");
   const RunResult r = ws.run("dravo", words);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::vector<std::string> calls = lines_of(ws.read("calls.log"));
+  const std::vector<std::string> calls = tracetest::lines_of(ws.read("calls.log"));
   int first_rename = -1;
   int last_sync_or_close = -1;
   std::vector<std::string> syncs;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/e2e_process.h"
+#include "support/trace_lines.h"
 
 namespace test_dravo_durability {
 namespace {
@@ -37,23 +38,7 @@ const Kind kKinds[] = {
     {"COBOL indexed", "cobidx", {"-X", "0.8asce"}},
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
-// Where the first line beginning with `prefix` stands (-1: none).
-int at(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-  }
-  return -1;
-}
+using tracetest::first_at;
 
 TEST(DravoDurability, ReplacedFilesAreSyncedBeforeTheirNameAndNothingElseIs) {
   for (const Kind& kind : kKinds) {
@@ -78,27 +63,24 @@ TEST(DravoDurability, ReplacedFilesAreSyncedBeforeTheirNameAndNothingElseIs) {
       words.push_back("in.dat");
       const RunResult r = ws.run("dravo", words);
       ASSERT_EQ(r.exit_code, 0) << r.err;
-      const std::vector<std::string> calls = lines_of(ws.read("calls.log"));
-      std::vector<std::string> syncs;
-      for (const std::string& c : calls) {
-        if (c.rfind("sync ", 0) == 0) syncs.push_back(c.substr(5));
-      }
-      EXPECT_GE(at(calls, "write " + ws.path("work/")), 0) << "the sort made work files";
+      const std::vector<std::string> calls = tracetest::lines_of(ws.read("calls.log"));
+      const std::vector<std::string> syncs = tracetest::after(calls, "sync");
+      EXPECT_GE(first_at(calls, "write " + ws.path("work/")), 0) << "the sort made work files";
       if (w == "a new name") {
         EXPECT_TRUE(syncs.empty()) << syncs.front();
-        EXPECT_GE(at(calls, "link " + target + " " + target), 0) << ws.read("calls.log");
+        EXPECT_GE(first_at(calls, "link " + target + " " + target), 0) << ws.read("calls.log");
       } else if (w == "replacing a file") {
         EXPECT_EQ(syncs, std::vector<std::string>{target});
-        const int rename = at(calls, "rename out/.dvxtmp.");
+        const int rename = first_at(calls, "rename out/.dvxtmp.");
         ASSERT_GE(rename, 0) << ws.read("calls.log");
-        EXPECT_LT(at(calls, "sync " + target), rename);
+        EXPECT_LT(first_at(calls, "sync " + target), rename);
         EXPECT_NE(calls[static_cast<size_t>(rename)].find(" " + target), std::string::npos);
       } else {
         EXPECT_EQ(syncs, std::vector<std::string>{target}) << "the target, never the staged result's file";
-        const int cut = at(calls, "truncate " + target + " ");
+        const int cut = first_at(calls, "truncate " + target + " ");
         ASSERT_GE(cut, 0) << ws.read("calls.log");
-        EXPECT_LT(at(calls, "write " + target), cut) << "copied, then cut";
-        EXPECT_GT(at(calls, "sync " + target), cut);
+        EXPECT_LT(first_at(calls, "write " + target), cut) << "copied, then cut";
+        EXPECT_GT(first_at(calls, "sync " + target), cut);
         EXPECT_TRUE(ws.read("out/second") == ws.read(target));
       }
       EXPECT_TRUE(ws.files_in("work").empty());

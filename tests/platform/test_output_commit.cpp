@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,7 +37,9 @@
 #include "platform/output_file.h"
 #include "platform/output_test_support.h"
 #include "platform/signals.h"
+#include "support/as_user.h"
 #include "support/testenv.h"
+#include "support/trace_lines.h"
 
 namespace test_output_commit {
 namespace {
@@ -47,6 +48,8 @@ using output_test::anonymous_files_in;
 using output_test::open_and_write;
 using output_test::open_output;
 using testenv::names_in;
+using tracetest::first_at;
+using usertest::as_nobody;
 
 // The trace of the calls on the files below `folder` while `body` runs.
 template <typename Body>
@@ -60,31 +63,7 @@ std::vector<std::string> traced(const testenv::TempDir& dir, const std::string& 
   // The next open puts the plain system calls back.
   const int fd = file_open("/dev/null", O_RDONLY);
   if (fd >= 0) file_close(fd);
-  std::vector<std::string> lines;
-  const std::string text = testenv::read_file(log);
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
-// The lines of `lines` that begin with `word`.
-std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& word) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) {
-    if (l.compare(0, word.size() + 1, word + " ") == 0) out.push_back(l);
-  }
-  return out;
-}
-
-// Where in `lines` the first line beginning with `prefix` stands (-1: none).
-int at(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-  }
-  return -1;
+  return tracetest::lines_of(testenv::read_file(log));
 }
 
 // One output written and committed through the trace: a new name, a file
@@ -124,25 +103,25 @@ TEST(OutputCommit, TheSyncComesBeforeTheNameOnlyWhereAFileIsReplaced) {
       ASSERT_EQ(output_commit(&file), 0) << std::strerror(errno);
     });
     EXPECT_EQ(testenv::read_file(target), "new");
-    const std::vector<std::string> syncs = starting(calls, "sync");
-    EXPECT_EQ(syncs, way.synced ? std::vector<std::string>{"sync " + target} : std::vector<std::string>{})
+    const std::vector<std::string> syncs = tracetest::after(calls, "sync");
+    EXPECT_EQ(syncs, way.synced ? std::vector<std::string>{target} : std::vector<std::string>{})
         << "never the work folder's file";
     if (way.staged) {
       // Copied over the target, cut, synced, closed.
-      const int cut = at(calls, "truncate " + target + " 3");
+      const int cut = first_at(calls, "truncate " + target + " 3");
       ASSERT_GE(cut, 0);
-      EXPECT_LT(at(calls, "write " + target), cut);
-      EXPECT_EQ(at(calls, "sync " + target), cut + 1);
-      EXPECT_LT(at(calls, "sync " + target), at(calls, "close " + target));
+      EXPECT_LT(first_at(calls, "write " + target), cut);
+      EXPECT_EQ(first_at(calls, "sync " + target), cut + 1);
+      EXPECT_LT(first_at(calls, "sync " + target), first_at(calls, "close " + target));
     } else if (way.synced) {
       // Synced, then linked under a temporary name renamed over it.
-      const int linked = at(calls, "link " + target + " " + dir.file("t/.dvxtmp."));
+      const int linked = first_at(calls, "link " + target + " " + dir.file("t/.dvxtmp."));
       ASSERT_GE(linked, 0);
-      EXPECT_LT(at(calls, "sync " + target), linked);
-      EXPECT_EQ(at(calls, "rename " + dir.file("t/.dvxtmp.")), linked + 1);
+      EXPECT_LT(first_at(calls, "sync " + target), linked);
+      EXPECT_EQ(first_at(calls, "rename " + dir.file("t/.dvxtmp.")), linked + 1);
     } else {
-      EXPECT_GE(at(calls, "link " + target + " " + target), 0) << "linked to its name directly";
-      EXPECT_LT(at(calls, "rename"), 0);
+      EXPECT_GE(first_at(calls, "link " + target + " " + target), 0) << "linked to its name directly";
+      EXPECT_LT(first_at(calls, "rename"), 0);
     }
   }
 }
@@ -246,16 +225,15 @@ TEST(OutputCommit, ACommitInStepsChangesNoNameBeforeItsLastStep) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(testenv::read_file(targets[i]), "new " + std::to_string(i));
   // In the published pass: every sync and close before the first rename,
   // and the two files that replace one synced (b was new).
-  const int first_rename = at(calls, "rename");
+  const int first_rename = first_at(calls, "rename");
   ASSERT_GE(first_rename, 0);
   int last_sync_or_close = -1;
   for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
     if (calls[i].rfind("sync ", 0) == 0 || calls[i].rfind("close ", 0) == 0) last_sync_or_close = i;
   }
   EXPECT_LT(last_sync_or_close, first_rename);
-  EXPECT_EQ(starting(calls, "rename").size(), 3u);
-  EXPECT_EQ(starting(calls, "sync"), (std::vector<std::string>{"sync " + targets[0], "sync " + targets[2],
-                                                               "sync " + targets[0], "sync " + targets[2]}));
+  EXPECT_EQ(tracetest::after(calls, "rename").size(), 3u);
+  EXPECT_EQ(tracetest::after(calls, "sync"), (std::vector<std::string>{targets[0], targets[2], targets[0], targets[2]}));
 }
 
 TEST(OutputCommit, PositionedOutputsRefuseWhatCannotSeek) {
@@ -295,20 +273,6 @@ TEST(OutputCommit, PositionedOutputsRefuseWhatCannotSeek) {
   EXPECT_EQ(file_lseek(file.fd, 0, SEEK_CUR), 0);
   ASSERT_EQ(output_commit(&file), 0);
   EXPECT_EQ(testenv::read_file(dir.file("rel")), "headbody");
-}
-
-// Runs body in a child process as the user nobody: its exit status.
-template <typename Body>
-int as_nobody(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-      ::_exit(126);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(OutputCommit, WholeOutputsAreNeverStaged) {

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +30,8 @@
 #include "platform/fileio.h"
 #include "platform/registry.h"
 #include "support/acl_bytes.h"
+#include "support/as_user.h"
+#include "support/file_identity.h"
 #include "support/testenv.h"
 
 namespace test_registry_save {
@@ -41,8 +42,8 @@ using testenv::read_file;
 using testenv::ScopedEnv;
 using testenv::TempDir;
 using testenv::write_file;
-
-constexpr uid_t kNobody = 65534;
+using usertest::as_nobody;
+using usertest::kNobody;
 constexpr char kKey[] = "SOFTWARE\\Talvera\\Dravomat";
 constexpr char kOld[] = "[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V05.0L10\n";
 constexpr char kNew[] = "[SOFTWARE\\Talvera\\Dravomat]\nVer=sz:V06\n";
@@ -52,18 +53,8 @@ int save_version(const std::string& store) {
   return reg_write_string(REG_MACHINE, kKey, "Ver", "V06");
 }
 
-struct Identity {
-  uid_t owner;
-  gid_t group;
-  mode_t mode;
-  nlink_t links;
-};
-
-Identity identity(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return Identity{st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink};
-}
+using fileid::Identity;
+using fileid::identity;
 
 TEST(RegistrySave, AReplacedStoreKeepsItsOwnerModeAndAccessControlList) {
   TempDir dir;
@@ -117,21 +108,6 @@ TEST(RegistrySave, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
       EXPECT_EQ(read_file(victim), kOld);
     }
   }
-}
-
-// Runs body in a child process as the user nobody: its exit status.
-template <typename Body>
-int as_nobody(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0)
-      ::_exit(126);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(RegistrySave, AStoreIsAlwaysReplacedWhole) {
