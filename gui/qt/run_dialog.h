@@ -8,7 +8,9 @@
 // above it) and stands over its middle, inside the screen, at the same
 // place every run. Its size is fixed and it has no Close; Esc cancels. It
 // is the shell's ExecutionPort while it exists: closing the main window
-// cancels the run, minimizing it hides the dialog.
+// cancels the run, minimizing it minimizes the dialog too (never shown
+// when the run is Iconic). When the run is over the dialog hands the focus
+// on to the window the user goes on in before it leaves the screen.
 #pragma once
 
 #include <QDialog>
