@@ -17,7 +17,7 @@
 #   include/dravonix/           the public headers
 #   share/dravonix/docs/        the pages paginor shows (it looks there when
 #                               its own folder has no folian.ini)
-#   share/doc/dravonix/         README.md, and in examples/ the C sample,
+#   share/doc/dravonix/         README.md and docs/, and in examples/ the C sample,
 #                               the demonstration job and its data
 #   etc/dravonix/registry.ini   the machine store (cmake/InstallStore.cmake:
 #                               /etc/dravonix/registry.ini for the prefix
@@ -100,6 +100,7 @@ install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc DESTINATION ${CMAKE_INSTAL
 
 # Documents, the viewer's pages and the examples.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DVX_INSTALL_DOC_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${DVX_INSTALL_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
 install(FILES ${CMAKE_SOURCE_DIR}/samples/c/sort_records.c ${CMAKE_SOURCE_DIR}/samples/c/CMakeLists.txt
   DESTINATION ${DVX_INSTALL_DOC_DIR}/examples)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/samples/demo.sh DESTINATION ${DVX_INSTALL_DOC_DIR}/examples)

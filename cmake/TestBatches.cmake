@@ -11,7 +11,7 @@
 #
 # A batch cannot change what a name means in any of its files because every
 # test file keeps its file-scope code in a namespace named after the file
-# (tests/engine/core/test_merge_runs.cpp: namespace test_merge_runs
+# (tests/engine/core/merge/test_merge_runs.cpp: namespace test_merge_runs
 # { namespace { ... } }), has no using-directive outside it, and #undefs at
 # its end the macros it defines. The test test_file_namespaces
 # (tests/batches) checks every test file for that.

@@ -1,6 +1,6 @@
 # Included by a tests/ folder: its test_*.cpp files, with its support_*.cpp,
-# make one GoogleTest program named after the folder (tests/engine/core
-# gives engine_core_tests), linked with the libraries in DVX_TEST_LIBS and
+# make one GoogleTest program named after the folder (tests/engine/core/merge
+# gives engine_core_merge_tests), linked with the libraries in DVX_TEST_LIBS and
 # labelled with DVX_TEST_LABELS (default "unit"). CTest still runs every
 # test case in a process of its own; one program per folder rather than
 # per file spares the build two hundred links.

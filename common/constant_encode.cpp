@@ -223,12 +223,16 @@ ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
     ConstantStatus s = check_length(rules, src.length, bytes, rules.length_max);
     if (s != CONST_OK) return s;
     if (keep > src.length) keep = src.length;   // truncating rules only
-  } else if (bytes > kConstantMaxBytes) {
+  } else if (bytes > kConstantMaxBytes && !rules.hex_unbounded) {
     return CONST_TOO_LONG;
   }
+  uint8_t* into = out->bytes;
+  if (keep > kConstantMaxBytes) {
+    out->longer.resize(keep);
+    into = out->longer.data();
+  }
   for (uint32_t i = 0; i < keep; ++i) {
-    out->bytes[i] = static_cast<uint8_t>(hex_nibble(src.bytes[2 * i]) << 4 |
-                                         hex_nibble(src.bytes[2 * i + 1]));
+    into[i] = static_cast<uint8_t>(hex_nibble(src.bytes[2 * i]) << 4 | hex_nibble(src.bytes[2 * i + 1]));
   }
   out->size = keep;
 

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
@@ -87,14 +88,21 @@ struct ConstantSource {
   DecimalText decimal;      // decimal: the number
 };
 
-// Most bytes any built constant holds.
+// Most bytes a built constant holds in ConstantBytes.bytes; only a
+// hexadecimal constant under rules with hex_unbounded is longer.
 constexpr uint32_t kConstantMaxBytes = 256;
 
 // A built constant.
 struct ConstantBytes {
-  uint32_t size;                        // bytes in `bytes`
-  uint8_t bytes[kConstantMaxBytes];     // the constant
+  uint32_t size;                        // bytes in the constant
+  uint8_t bytes[kConstantMaxBytes];     // the constant, when size is at most kConstantMaxBytes
+  std::vector<uint8_t> longer;          // the constant, when it is longer (hex_unbounded)
 };
+
+// The first byte of a built constant, wherever it is held.
+inline const uint8_t* constant_data(const ConstantBytes& c) {
+  return c.size > kConstantMaxBytes ? c.longer.data() : c.bytes;
+}
 
 // Why a constant was refused (0: it was built).
 enum ConstantStatus {
@@ -149,6 +157,9 @@ struct ConstantRules {
                                 // digits' bytes right-aligned, 00 in front (more digits than the
                                 // length holds, or more than eight for fbi and ufb: too long); for
                                 // zdl the digits as a positive zoned number, a non-decimal digit as 0
+  uint8_t hex_unbounded;        // 1 (without a written length): a hexadecimal constant may be longer
+                                // than kConstantMaxBytes (held in ConstantBytes.longer); the record
+                                // set-up that compares it sets the limit
 };
 
 extern const ConstantRules kRulesDravoReconstruction;   // dravo -e

@@ -16,7 +16,9 @@
 //   kRulesDravoSelection         dravo -p: sizes from the value, up to 256
 //                                bytes, 4-byte binaries
 //   kRulesExCondition            dravoex include=/omit=/case=: as -p plus the
-//                                two-digit year types
+//                                two-digit year types, and hexadecimal of any
+//                                length (the engine bounds it by the record
+//                                form: text records 256 bytes)
 //   kRulesProcdefSelection       Select of a procedure-definition file: asc
 //                                text up to 256 characters and hex, nine
 //                                decimal types, ufb up to 4294967295, a
@@ -109,7 +111,8 @@ const ConstantRules kRulesDravoReconstruction = {
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
     kInt32MinMagnitude, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesExReconstruction = {
     "dravoex reconst=", kReconCharacterTypes, kReconHexTypes, kReconDecimalTypes,
@@ -119,7 +122,8 @@ const ConstantRules kRulesExReconstruction = {
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 18, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
     kInt32MinMagnitude, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesProcdefReconstruction = {
     "procedure file Reconstruct", kProcdefReconCharacterTypes, kReconNumericHexTypes, kProcdefReconDecimalTypes,
@@ -129,7 +133,8 @@ const ConstantRules kRulesProcdefReconstruction = {
     /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
     kInt32Max, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesGuiReconstruction = {
     "dravowin reconstruction", kAscOnly, kReconNumericHexTypes, kProcdefReconDecimalTypes,
@@ -139,7 +144,8 @@ const ConstantRules kRulesGuiReconstruction = {
     /*character_max*/ 0xFFFF, /*utf16_max*/ 0, /*hex_digits_max*/ 0, /*zoned_max*/ 18,
     /*separate_max*/ 0, /*packed_max*/ 16, /*binary_bytes*/ 8, /*length_max*/ 256,
     kInt32Max, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 10, /*bit_digits_max*/ 0, /*hex_numeric_images*/ 1,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesDravoSelection = {
     "dravo -p", kSelectCharacterTypes, kSelectHexTypes, kSelectDecimalTypes,
@@ -149,7 +155,8 @@ const ConstantRules kRulesDravoSelection = {
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
     kInt32MinMagnitude, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesExCondition = {
     "dravoex include=", kExCharacterTypes, kExHexTypes, kExDecimalTypes,
@@ -159,7 +166,8 @@ const ConstantRules kRulesExCondition = {
     /*character_max*/ 256, /*utf16_max*/ 256, /*hex_digits_max*/ 0, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
     kInt32MinMagnitude, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 0, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0,
+    /*hex_unbounded*/ 1};
 
 const ConstantRules kRulesProcdefSelection = {
     "procedure file Select", kAscOnly, kAscOnly, kProcdefSelectDecimalTypes,
@@ -169,7 +177,8 @@ const ConstantRules kRulesProcdefSelection = {
     /*character_max*/ 256, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
     kInt32MinMagnitude, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0};
+    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 0, /*bit_digits_max*/ 0, 0,
+    /*hex_unbounded*/ 0};
 
 const ConstantRules kRulesGuiSelection = {
     "dravowin selection", kAscOnly, kAscOnly, kProcdefSelectDecimalTypes,
@@ -179,4 +188,5 @@ const ConstantRules kRulesGuiSelection = {
     /*character_max*/ 256, /*utf16_max*/ 0, /*hex_digits_max*/ 512, /*zoned_max*/ 256,
     /*separate_max*/ 256, /*packed_max*/ 256, /*binary_bytes*/ 4, /*length_max*/ 0,
     kInt32Max, kInt32Max, kUint32Max,
-    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 10, /*bit_digits_max*/ 3, 0};
+    /*bit_ones_complement*/ 1, /*binary_digits_max*/ 10, /*bit_digits_max*/ 3, 0,
+    /*hex_unbounded*/ 0};

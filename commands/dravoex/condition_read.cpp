@@ -164,7 +164,7 @@ ReadStatus read_constant(Reader& r, const char** p, ExSelectionCondition* c) {
   if (constant_build(kRulesExCondition, source, r.env, &built) != CONST_OK) return READ_BAD_CONDITION;
   auto* copy = static_cast<uint8_t*>(new_block(r.ctx, built.size));
   if (copy == nullptr) return READ_NO_MEMORY;
-  std::memcpy(copy, built.bytes, built.size);
+  std::memcpy(copy, constant_data(built), built.size);
   c->operand2.constant = copy;
   c->operand2_length = built.size;
   c->operand2_kind = SELKIND_CONSTANT;

@@ -14,7 +14,7 @@
 #include <csignal>
 #include <string>
 
-#include "engine/api/stub_load.h"
+#include "engine/api/stub/stub_load.h"
 #include "platform/dynlib.h"
 #include "platform/signal_pipe.h"
 #include "platform/signals.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/activex/ocx_plugin_names.h"
-#include "engine/api/plugin_fallback.h"
+#include "engine/api/setup/plugin_fallback.h"
 #include "engine/context/sort_context.h"
 #include "platform/dynlib.h"
 

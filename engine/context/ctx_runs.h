@@ -36,7 +36,7 @@ struct RunFields {
                                    // the first helper job and after exec_end
   struct WorkIo* work_io;          // the transfers queued and not yet taken over (core/workfiles/work_io.h); null
                                    // until the first transfer and after work_io_end
-  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/rungen/area_prefault.h); null
+  struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/storage/area_prefault.h); null
                                        // when none runs
 
   // --- Work-file locations (parameter checks, environment catalogue) ---

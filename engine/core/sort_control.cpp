@@ -13,6 +13,12 @@
 //              hands each buffer to the sort's input phase (kzr7itnm). After
 //              the last file it runs the end of input (kzr7ieod), whose first
 //              output buffer becomes SortContext.output_block.
+//   kzr7ieod - end of input (also of records the caller put): the last input
+//              buffer goes back on the free list, the sort's end of input
+//              runs (kzr2eodc: in-memory sort, or the end of run generation
+//              and the run index), every free buffer is turned into an
+//              output buffer of block_size data bytes, and the first of them
+//              is answered.
 //   kzr5octl - runs once in state 3. It opens the current file of every
 //              output group (or takes standard output), takes the sorted
 //              output buffer by buffer (kzr7iblk) and hands each to every
@@ -37,19 +43,20 @@
 // is read whole.
 #include "engine/core/sort_control.h"
 
-
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/line_search.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/block_handover.h"
 #include "engine/core/helpers/helper_use.h"
+#include "engine/core/index_phase.h"
 #include "engine/core/input/input_ahead.h"
 #include "engine/core/input/input_skip.h"
+#include "engine/core/input/text_field_check.h"
 #include "engine/core/output/output_behind.h"
 #include "engine/core/output/output_files.h"
-#include "engine/core/input/text_field_check.h"
+#include "engine/core/plugin_io/block_handover.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 #include "platform/msgpump.h"
 
 namespace {
@@ -139,6 +146,32 @@ int read_one_file(SortContext* ctx, FileGroup* group, FileControlBlock* file, ui
 }
 
 }  // namespace
+
+RunBlockDescriptor* kzr7ieod(SortContext* ctx, RunBlockDescriptor* block) {
+  if (block != nullptr) {
+    block->state = BLOCK_FREE;
+    block->next = nullptr;
+    RunBlockDescriptor** tail = &ctx->free_blocks;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = block;
+  }
+  if (kzr2eodc(ctx) == -1) return nullptr;
+  for (RunBlockDescriptor* b = ctx->free_blocks; b != nullptr; b = b->next) {
+    b->buffer_end = b->data_start + ctx->block_size;
+    b->state = BLOCK_FREE;
+    b->io_state = BLOCK_FREE;
+  }
+  RunBlockDescriptor* first = ctx->free_blocks;
+  if (first == nullptr) {
+    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr7ieod", 1);
+    return nullptr;
+  }
+  ctx->free_blocks = first->next;
+  first->next = nullptr;
+  first->current = first->data_start;
+  first->data_end = first->data_start;
+  return first;
+}
 
 int kzr5ictl(SortContext* ctx) {
   RunBlockDescriptor* buffer = nullptr;

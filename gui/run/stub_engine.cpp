@@ -4,7 +4,7 @@
 // first, so the stub's load reaches the copy whose pump hook was set).
 #include <string>
 
-#include "engine/api/stub_load.h"
+#include "engine/api/stub/stub_load.h"
 #include "gui/run/engine.h"
 #include "gui/run/run_records.h"
 #include "platform/dynlib.h"

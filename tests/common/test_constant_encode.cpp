@@ -46,7 +46,7 @@ std::string build(const ConstantRules& rules, const Case& c) {
   ConstantBytes out;
   ConstantStatus status = constant_build(rules, src, env, &out);
   if (status != CONST_OK) return "refused " + std::to_string(status);
-  return hex_bytes(out.bytes, out.size);
+  return hex_bytes(constant_data(out), out.size);
 }
 
 void run_table(const ConstantRules& rules, const std::vector<Case>& cases) {
@@ -227,7 +227,11 @@ TEST(ConstantRules, ExtendedCondition) {
       {"text of 256 bytes", C, FT_ASC, std::string(256, 'z'), 0, 237, rep("7a", 256)},
       {"text of 257 bytes", C, FT_ASC, std::string(257, 'z'), 0, 237, refused(CONST_TOO_LONG)},
       {"hex without its own digit limit", X, FT_ASC, std::string(512, '0'), 0, 237, std::string(512, '0')},
-      {"hex result above 256 bytes", X, FT_ASC, std::string(514, '0'), 0, 237, refused(CONST_TOO_LONG)},
+      {"hex of 257 bytes", X, FT_ASC, rep("61", 257), 0, 237, rep("61", 257)},
+      {"hex of 4096 bytes", X, FT_ASC, rep("0f", 4096), 0, 237, rep("0f", 4096)},
+      {"long hex uc2, whole units", X, FT_UC2, rep("4100", 300), 0, 237, rep("4100", 300)},
+      {"long hex uc2, half a unit", X, FT_UC2, rep("41", 301), 0, 237, refused(CONST_ODD)},
+      {"long text stays refused", C, FT_ASC, std::string(300, 'a'), 0, 237, refused(CONST_TOO_LONG)},
       {"yyc text", C, FT_YYC, "25", 0, 237, "3235"},
       {"yyc text under 240", C, FT_YYC, "25", 0, 240, "32003500"},
       {"yyc text under 242", C, FT_YYC, "25", 0, 242, "00320035"},

@@ -12,7 +12,7 @@
 // and both names see the records. A file written in place whose volume
 // cannot hold the whole result fails the run at its close and keeps its
 // bytes. On a file system that reserves nothing (ramfs) such a file is
-// written streamed, as the README says. Where the machine does not let the
+// written streamed, as docs/outputs.md says. Where the machine does not let the
 // test mount a file system, the tests are skipped: the native plug-in's
 // own tests cover the same division with a fault-injecting file door.
 #include <gtest/gtest.h>

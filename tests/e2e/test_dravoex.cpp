@@ -111,6 +111,47 @@ TEST(Dravoex, MergeOfSortedInputsAndCopyWithInputReconstruction) {
   EXPECT_EQ(ws.read("eb"), "\xC1\xC2" "05" "\xC1\xC2" "07");
 }
 
+// Each output asks its own reconstruction of the records that reach it,
+// after its own selection: o1's items reach past every line, but its
+// include= lets none through, so o2 is written and o1 stays empty. With an
+// input reconstruction in front, the rebuilt lines are asked the same way
+// at each output. A record that does reach an output it does not fit still
+// fails the run, and nothing is written.
+TEST(Dravoex, EachOutputChecksItsOwnReconstruction) {
+  Workspace ws;
+  ws.write("in0", "ab\ncd\n");
+  RunResult r = ws.run("dravoex", {"-copy", "-record", "recform=txtfix", "-input", "reclen=20", "file=in0",
+                                   "-output", "file=o1", "include=0.1asc.eq.'x'", "reconst=5.2", "-output",
+                                   "file=o2", "reconst=0.1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ws.read("o1"), "");
+  EXPECT_EQ(ws.read("o2"), "a\nc\n");
+
+  ws.write("in2", "ab\ncdefghi\n");
+  r = ws.run("dravoex", {"-sort", "key=0.1asc", "-record", "recform=txtfix", "-input", "reclen=20", "file=in2",
+                         "reconst=0", "-output", "file=s1", "include=0.1asc.eq.'c'", "reconst=5.2", "-output",
+                         "file=s2", "reconst=1.1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ws.read("s1"), "hi\n");
+  EXPECT_EQ(ws.read("s2"), "b\nd\n");
+
+  const std::vector<std::string> function_words[] = {{"-copy"}, {"-sort", "key=0.1asc"}};
+  for (const std::vector<std::string>& function : function_words) {
+    SCOPED_TRACE(function[0]);
+    std::vector<std::string> words = function;
+    for (const char* w : {"-record", "recform=txtfix", "-input", "reclen=20", "file=in0", "-output", "file=f1",
+                          "include=0.1asc.eq.'a'", "reconst=5.2", "-output", "file=f2", "reconst=0.1"}) {
+      words.push_back(w);
+    }
+    r = ws.run("dravoex", words);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Reconstruction field did not exist on the input record.\r\n");
+    EXPECT_FALSE(ws.exists("f1"));
+    EXPECT_FALSE(ws.exists("f2"));
+  }
+}
+
 TEST(Dravoex, LargeSortBothWaysMatchesTheExpectedOrder) {
   Workspace ws;
   const std::string data = e2e::make_records(60000, 40, 5);

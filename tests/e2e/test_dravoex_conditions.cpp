@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,6 +160,58 @@ TEST(DravoexConditions, RecordNumbersCountPerInputFileAndPerOutput) {
   rest.erase(rest.begin() + 6);
   rest.erase(rest.begin() + 1);
   EXPECT_EQ(ws.read("rest"), join(rest));
+}
+
+// A hexadecimal constant has no length limit of its own; a character
+// operand is compared with it on their common leading part, so the
+// one-byte field equals a constant of 257 (or 4096) bytes that starts with
+// its byte. Text records bound every constant at 256 bytes, and a quoted
+// constant is bounded at 256 everywhere: beyond, the message of a faulty
+// condition and nothing written.
+TEST(DravoexConditions, LongHexadecimalConstants) {
+  Workspace ws;
+  ws.write("in0", "ax1.bx2.ay3.by4.cx5.");
+  ws.write("lines", "ax1\nbx2\nay3\n");
+  auto hex = [](const char* unit, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const struct {
+    std::vector<std::string> words;
+    std::string out;   // "" with an exit code of 1 and nothing written
+  } cases[] = {
+      {{"-copy", "-input", "reclen=4", "file=in0", "include=0.1asc.eq.x" + hex("61", 257), "-output", "file=out"},
+       "ax1.ay3."},
+      {{"-copy", "-input", "reclen=4", "file=in0", "-output", "file=out", "omit=0.2asc.eq.x6178" + hex("00", 4094)},
+       "bx2.ay3.by4.cx5."},
+      {{"-sort", "key=2.1asc", "-input", "reclen=4", "file=in0", "include=1.1asc.eq.x" + hex("79", 300), "-output",
+        "file=out"},
+       "ay3.by4."},
+      {{"-copy", "-record", "recform=txtfix", "-input", "reclen=4", "file=lines", "include=0.1asc.eq.x" + hex("61", 256),
+        "-output", "file=out"},
+       "ax1\nay3\n"},
+      {{"-copy", "-record", "recform=txtfix", "-input", "reclen=4", "file=lines", "include=0.1asc.eq.x" + hex("61", 257),
+        "-output", "file=out"},
+       ""},
+      {{"-copy", "-input", "reclen=4", "file=in0", "include=0.1asc.eq.'" + std::string(257, 'a') + "'", "-output",
+        "file=out"},
+       ""},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(row++));
+    std::remove(ws.path("out").c_str());
+    RunResult r = ws.run("dravoex", c.words);
+    if (c.out.empty()) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, "The mistake is found in the selection-field(0) specification.\r\n");
+      EXPECT_FALSE(ws.exists("out"));
+    } else {
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(ws.read("out"), c.out);
+    }
+  }
 }
 
 TEST(DravoexConditions, FaultyExpressionsRunNothing) {

@@ -12,9 +12,19 @@
 //   commands/<name>  the commands, on commands/shared
 //   plugins/<name>   the file plug-ins
 //   engine/activex   the engine edition for the sort control
-//   engine/api       request set-up and the engine's entries
-//   engine/api/stub_ the load stub the front ends link (stub_*.h, stub_*.cpp)
-//   engine/core      sort, merge, copy, output
+//   engine/api/...   the engine's entries, in floors of their own: the
+//                    extended set-up over the classic one, over the
+//                    request's run and end, over the record passing, over
+//                    what both set-ups share (setup), over the load stub
+//                    the front ends link (stub). A file straight in
+//                    engine/api lies in no floor and is reported.
+//   engine/core      sort, merge, copy, output, in floors of its own: its
+//                    helpers, the memory plan (storage), the plug-in calls
+//                    and buffer hand-overs (plugin_io), then input and
+//                    workfiles, output, rungen and merge, presorted and
+//                    copy, and on top the files of engine/core itself,
+//                    which drive the phases. A subfolder without a row is
+//                    reported, as a new folder anywhere is.
 //   engine/records   record selection and summation
 //   engine/keys      key and selection-operand encoders and restorers
 //   engine/context   the request context and the engine's records
@@ -56,12 +66,14 @@ struct Arrow {
 // A finding: the arrow and why it is refused.
 struct BadArrow {
   Arrow arrow;
-  std::string reason;  // "engine/core -> engine/api is not an allowed arrow", or a folder missing from the table
+  std::string reason;  // "engine/core -> engine/api/run is not an allowed arrow", or a folder missing from the table
 };
 
 // The unit of a path relative to the root ("engine/core/x.h" -> "engine/core",
-// "plugins/native/ntfs_load.cpp" -> "plugins/native", "engine/api/stub_load.h"
-// -> "engine/api/stub_"); "" when the path lies in no checked folder.
+// "plugins/native/ntfs_load.cpp" -> "plugins/native", "engine/api/stub/stub_load.h"
+// -> "engine/api/stub", "engine/core/merge/merge_phase.cpp" ->
+// "engine/core/merge"); "" when the path lies in no checked folder, or in a
+// subfolder of engine/core that has no row.
 std::string layer_unit(const std::string& relative_path);
 
 // Whether a file of unit `from` may include a file of unit `to`; a unit may

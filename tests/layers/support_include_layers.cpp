@@ -4,6 +4,7 @@
 //   kFloors          the checked folders in floors, bottom first; a unit
 //                    ending in "/*" makes every subfolder a unit of its own
 //   kAllowed         the units each unit may include besides itself
+//   kBuiltOfFloors   folders whose subfolders are floors of their own
 //   layer_unit       a path's unit: the longest unit that is a prefix of it
 //   arrow_allowed    looks the pair up in kAllowed
 //   include_arrows   reads a file's #include "..." and <...> lines and
@@ -34,9 +35,9 @@ namespace fs = std::filesystem;
 
 // The floors, bottom first, each a row of units given as path prefixes
 // relative to the root. A unit may include only units on lower floors, so
-// the units of one row include nothing of each other. The load stub is the
-// part of engine/api whose file names begin with "stub_": the front ends
-// link it, so it must not lean on the rest of the engine.
+// the units of one row include nothing of each other. The load stub
+// (engine/api/stub) is the engine's lowest floor of all: the front ends link
+// it, so it must not lean on the rest of the engine.
 const std::initializer_list<const char*> kFloors[] = {
     {"platform"},
     {"include"},
@@ -44,10 +45,29 @@ const std::initializer_list<const char*> kFloors[] = {
     {"engine/context"},
     {"engine/keys"},
     {"engine/records"},
+    // The sort core in floors of its own: the helpers, the memory plan, the
+    // plug-in calls and buffer hand-overs, then the phases (a record put
+    // into the sort, the work files; the output; the run generation and the
+    // merge of runs; the merge of pre-sorted inputs and the copy), and the
+    // core's own files on top, which drive the phases of a sort.
     {"engine/core/helpers"},
+    {"engine/core/storage"},
+    {"engine/core/plugin_io"},
+    {"engine/core/input", "engine/core/workfiles"},
+    {"engine/core/output"},
+    {"engine/core/rungen", "engine/core/merge"},
+    {"engine/core/presorted", "engine/core/copy"},
     {"engine/core"},
-    {"engine/api/stub_"},
-    {"engine/api"},
+    // The engine's entries in floors of their own: the load stub the front
+    // ends link, what the set-up of both interfaces shares, the record
+    // passing, the request's run and end, and the two set-ups on top (the
+    // extended one reuses steps of the classic one).
+    {"engine/api/stub"},
+    {"engine/api/setup"},
+    {"engine/api/passing"},
+    {"engine/api/run"},
+    {"engine/api/classic"},
+    {"engine/api/extended"},
     {"engine/activex"},
     {"plugins/*"},
     {"commands/*"},
@@ -84,16 +104,50 @@ const AllowedRow kAllowed[] = {
     {"engine/context", {"common", "include"}},
     {"engine/keys", {"engine/context", "common", "include", "platform"}},
     {"engine/records", {"engine/keys", "engine/context", "common", "include"}},
-    {"engine/core/helpers", {"engine/context", "include", "platform"}},
+    {"engine/core/helpers", {"engine/context", "common", "include", "platform"}},
+    {"engine/core/storage", {"engine/core/helpers", "engine/context", "common", "platform"}},
+    {"engine/core/plugin_io", {"engine/context", "common", "include", "platform"}},
+    {"engine/core/input",
+     {"engine/core/plugin_io", "engine/core/helpers", "engine/keys", "engine/context", "common", "include"}},
+    {"engine/core/workfiles",
+     {"engine/core/storage", "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/core/output",
+     {"engine/core/workfiles", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include", "platform"}},
+    {"engine/core/rungen",
+     {"engine/core/workfiles", "engine/core/input", "engine/core/storage", "engine/keys", "engine/context", "common",
+      "include", "platform"}},
+    {"engine/core/merge",
+     {"engine/core/output", "engine/core/workfiles", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include"}},
+    {"engine/core/presorted",
+     {"engine/core/output", "engine/core/input", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers",
+      "engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/core/copy",
+     {"engine/core/output", "engine/core/input", "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers",
+      "engine/records", "engine/context", "common", "platform"}},
     {"engine/core",
-     {"engine/core/helpers", "engine/records", "engine/keys", "engine/context", "common", "include", "platform"}},
-    {"engine/api/stub_", {"include", "platform"}},
-    {"engine/api",
-     {"engine/api/stub_", "engine/core", "engine/core/helpers", "engine/keys", "engine/context", "common", "include",
-      "platform"}},
-    {"engine/activex", {"engine/api", "engine/api/stub_", "engine/context", "platform"}},
+     {"engine/core/merge", "engine/core/rungen", "engine/core/output", "engine/core/workfiles", "engine/core/input",
+      "engine/core/plugin_io", "engine/core/storage", "engine/core/helpers", "engine/records", "engine/context",
+      "common", "include", "platform"}},
+    {"engine/api/stub", {"include", "platform"}},
+    {"engine/api/setup", {"engine/context", "common", "include", "platform"}},
+    {"engine/api/passing",
+     {"engine/core", "engine/core/presorted", "engine/core/input", "engine/core/plugin_io", "engine/context", "common",
+      "include"}},
+    {"engine/api/run",
+     {"engine/api/setup", "engine/core", "engine/core/copy", "engine/core/presorted", "engine/core/merge",
+      "engine/core/output", "engine/core/workfiles", "engine/core/storage", "engine/core/helpers", "engine/keys",
+      "engine/context", "common", "include", "platform"}},
+    {"engine/api/classic",
+     {"engine/api/run", "engine/api/setup", "engine/api/stub", "engine/core/output", "engine/core/helpers",
+      "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/api/extended",
+     {"engine/api/classic", "engine/api/run", "engine/api/setup", "engine/api/stub", "engine/core/output",
+      "engine/core/helpers", "engine/keys", "engine/context", "common", "include", "platform"}},
+    {"engine/activex", {"engine/api/setup", "engine/api/stub", "engine/context", "platform"}},
     {"plugins/*", {"common", "include", "platform"}},
-    {"commands/shared", {"engine/api/stub_", "common", "include", "platform"}},
+    {"commands/shared", {"engine/api/stub", "common", "include", "platform"}},
     {"commands/*", {"commands/shared", "common", "include", "platform"}},
     {"gui/text", {"platform"}},
     {"gui/view", {}},
@@ -113,7 +167,7 @@ const AllowedRow kAllowed[] = {
     {"gui/select",
      {"gui/preview", "gui/edits", "gui/workarea", "gui/view", "gui/services", "gui/text", "common", "include"}},
     {"gui/run",
-     {"gui/select", "gui/sum", "gui/recon", "gui/edits", "gui/workarea", "gui/services", "gui/text", "engine/api/stub_",
+     {"gui/select", "gui/sum", "gui/recon", "gui/edits", "gui/workarea", "gui/services", "gui/text", "engine/api/stub",
       "include", "platform"}},
     {"gui/storage",
      {"gui/select", "gui/sum", "gui/recon", "gui/profile", "gui/cobolindex", "gui/edits", "gui/ids", "gui/workarea",
@@ -136,6 +190,12 @@ const AllowedRow kAllowed[] = {
     {"samples", {"include"}},
 };
 
+// Folders built of floors: their own files are the unit of the folder
+// itself, and each subfolder is a unit with a row of its own. A file in a
+// subfolder that has no row yet is reported instead of being counted to the
+// folder's own files, which may include every floor below them.
+constexpr const char* kBuiltOfFloors[] = {"engine/core"};
+
 // The folders find_bad_arrows walks.
 constexpr const char* kCheckedRoots[] = {"platform", "common", "include", "engine", "plugins",
                                           "commands", "gui",    "tools",   "viewer", "samples"};
@@ -145,11 +205,9 @@ bool is_source(const fs::path& p) {
   return ext == ".h" || ext == ".hpp" || ext == ".c" || ext == ".cpp" || ext == ".cc" || ext == ".inc";
 }
 
-// Whether path starts with the folder prefix (a whole path part, unless the
-// prefix ends with "_", which names files by the start of their name).
+// Whether path starts with the folder prefix (a whole path part).
 bool has_prefix(const std::string& path, const std::string& prefix) {
   if (path.compare(0, prefix.size(), prefix) != 0) return false;
-  if (prefix.back() == '_') return path.size() > prefix.size() && path.find('/', prefix.size()) == std::string::npos;
   return path.size() > prefix.size() && path[prefix.size()] == '/';
 }
 
@@ -209,6 +267,9 @@ std::string layer_unit(const std::string& relative_path) {
       }
       if (prefix.size() > best.size()) best = prefix;
     }
+  }
+  for (const char* folder : kBuiltOfFloors) {
+    if (best == folder && relative_path.find('/', best.size() + 1) != std::string::npos) return "";
   }
   return best;
 }

@@ -30,8 +30,13 @@ TEST(IncludeLayers, UnitOfAPath) {
       {"platform/fileio.h", "platform"},
       {"include/dravonix/drvo.h", "include"},
       {"engine/context/sort_context.h", "engine/context"},
-      {"engine/api/request_run.cpp", "engine/api"},
-      {"engine/api/stub_load.h", "engine/api/stub_"},
+      {"engine/api/run/request_run.cpp", "engine/api/run"},
+      {"engine/api/stub/stub_load.h", "engine/api/stub"},
+      {"engine/api/loose.cpp", ""},  // the engine's entries live in their floors' folders
+      {"engine/core/sort_control.cpp", "engine/core"},  // the core's top
+      {"engine/core/storage/storage_prep.h", "engine/core/storage"},
+      {"engine/core/merge/merge_phase.cpp", "engine/core/merge"},
+      {"engine/core/newfloor/plan.cpp", ""},  // a folder of the core without a row
       {"plugins/native/ntfs_load.cpp", "plugins/native"},
       {"plugins/cobol/sub/part.h", "plugins/cobol"},
       {"commands/shared/exit_policy.h", "commands/shared"},
@@ -54,17 +59,27 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
     bool allowed;
   } cases[] = {
       {"engine/core", "engine/context", true},
-      {"engine/core", "engine/keys", true},
+      {"engine/core/input", "engine/keys", true},
       {"engine/core", "engine/records", true},
-      {"engine/core", "engine/api", false},
+      {"engine/core", "engine/api/run", false},
       {"engine/records", "engine/keys", true},
       {"engine/records", "engine/core", false},
       {"engine/keys", "engine/records", false},
       {"engine/context", "engine/keys", false},
       {"engine/context", "common", true},
-      {"engine/api", "engine/core", true},
-      {"engine/api/stub_", "engine/api", false},
-      {"engine/api/stub_", "platform", true},
+      {"engine/api/run", "engine/core", true},
+      {"engine/api/stub", "engine/api/setup", false},
+      {"engine/api/stub", "platform", true},
+      // Inside the engine's entries: the extended set-up over the classic
+      // one, both over the request's run, the run over the shared set-up.
+      {"engine/api/extended", "engine/api/classic", true},
+      {"engine/api/classic", "engine/api/extended", false},
+      {"engine/api/classic", "engine/api/run", true},
+      {"engine/api/run", "engine/api/classic", false},
+      {"engine/api/run", "engine/api/setup", true},
+      {"engine/api/setup", "engine/api/run", false},
+      {"engine/api/passing", "engine/api/run", false},
+      {"engine/api/classic", "engine/api/stub", true},
       {"common", "platform", true},
       {"common", "engine/context", false},
       {"platform", "common", false},
@@ -72,12 +87,12 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"commands/dravo", "commands/shared", true},
       {"commands/dravoex", "commands/dravo", false},
       {"commands/shared", "commands/dravo", false},
-      {"commands/dravo", "engine/api/stub_", false},  // they reach the engine through commands/shared
-      {"commands/dravo", "engine/api", false},
+      {"commands/dravo", "engine/api/stub", false},  // they reach the engine through commands/shared
+      {"commands/dravo", "engine/api/run", false},
       {"plugins/cobol", "common", true},
       {"plugins/native", "plugins/kanji", false},
       {"plugins/native", "engine/context", false},
-      {"gui/run", "engine/api/stub_", true},
+      {"gui/run", "engine/api/stub", true},
       {"gui/run", "engine/core", false},
       {"gui/select", "common", true},            // the constant encoders
       {"gui/select", "commands/shared", false},  // the front end never reaches into the commands
@@ -103,15 +118,33 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
       {"gui/edits", "gui/services", true},
       {"gui/services", "gui/edits", false},
       {"engine/core", "engine/core", true},
+      // Inside the core: the top over the phases, the phases in floors
+      // over the plug-in calls, the memory plan and the helpers.
+      {"engine/core", "engine/core/merge", true},
+      {"engine/core/merge", "engine/core", false},
+      {"engine/core/merge", "engine/core/output", true},
+      {"engine/core/output", "engine/core/merge", false},
+      {"engine/core/output", "engine/core/workfiles", true},
+      {"engine/core/workfiles", "engine/core/output", false},
+      {"engine/core/rungen", "engine/core/input", true},
+      {"engine/core/input", "engine/core/rungen", false},
+      {"engine/core/input", "engine/core/workfiles", false},  // one row
+      {"engine/core/workfiles", "engine/core/input", false},
+      {"engine/core/rungen", "engine/core/merge", false},
+      {"engine/core/copy", "engine/core/presorted", false},
+      {"engine/core/input", "engine/core/plugin_io", true},
+      {"engine/core/plugin_io", "engine/core/input", false},
+      {"engine/core/storage", "engine/core/helpers", true},
+      {"engine/core/helpers", "engine/core/storage", false},
       {"", "platform", false},  // a folder without a row
       // The viewer, the option tool and the samples need nothing of the suite.
       {"viewer", "platform", true},
-      {"viewer", "engine/api/stub_", false},
+      {"viewer", "engine/api/stub", false},
       {"viewer", "common", false},
-      {"tools", "engine/api/stub_", false},
+      {"tools", "engine/api/stub", false},
       {"tools", "include", false},
       {"samples", "include", true},
-      {"samples", "engine/api/stub_", false},
+      {"samples", "engine/api/stub", false},
       {"engine/activex", "engine/core", false},
   };
   for (const auto& c : cases) EXPECT_EQ(arrow_allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
@@ -120,40 +153,80 @@ TEST(IncludeLayers, OnlyDownwardArrowsAreAllowed) {
 TEST(IncludeLayers, TreeScanReportsTheUpwardArrowAndTheUnlistedFolder) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  testenv::write_tree_file(root / "engine/api/setup.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/api/run/setup.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n#include \"common/pool.h\"\n");
   testenv::write_tree_file(root / "common/pool.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include \"engine/context/model.h\"\n"
-             "#include \"engine/api/setup.h\"\n"      // line 2: up from core
-             "// #include \"engine/api/setup.h\"\n"   // a comment, not an include
+             "#include \"engine/api/run/setup.h\"\n"      // line 2: up from core
+             "// #include \"engine/api/run/setup.h\"\n"   // a comment, not an include
              "#include <vector>\n"
              "#include \"generated_by_build.h\"\n"    // found nowhere: not judged
              "  #  include \"near.h\"\n");            // beside the file
   testenv::write_tree_file(root / "include/dravonix/plug.h", "#pragma once\n");
   testenv::write_tree_file(root / "plugins/native/read.cpp", "#include \"dravonix/plug.h\"\n#include \"engine/core/near.h\"\n");
   testenv::write_tree_file(root / "plugins/loose.h", "#pragma once\n");
-  testenv::write_tree_file(root / "bench/anything.cpp", "#include \"engine/api/setup.h\"\n");  // not checked
+  testenv::write_tree_file(root / "bench/anything.cpp", "#include \"engine/api/run/setup.h\"\n");  // not checked
 
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 3u);
   EXPECT_EQ(bad[0].arrow.from, "engine/core/sort.cpp");
   EXPECT_EQ(bad[0].arrow.line, 2);
-  EXPECT_EQ(bad[0].arrow.to, "engine/api/setup.h");
-  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[0].arrow.to, "engine/api/run/setup.h");
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api/run is not an allowed arrow");
   EXPECT_EQ(bad[1].arrow.from, "plugins/loose.h");
   EXPECT_EQ(bad[2].arrow.from, "plugins/native/read.cpp");
   EXPECT_EQ(bad[2].arrow.line, 2);
   EXPECT_EQ(bad[2].reason, "plugins/native -> engine/core is not an allowed arrow");
 }
 
+// An include from one floor of the core to a higher one, or along a row,
+// fails with its file and line; so does a folder of the core that has no
+// row, whose files would otherwise count as the core's top.
+TEST(IncludeLayers, TreeScanRefusesAnUpwardArrowBetweenCoreFloors) {
+  testenv::TempDir dir;
+  const std::filesystem::path root = dir.path();
+  testenv::write_tree_file(root / "engine/core/sort_control.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/sort_control.cpp",
+                           "#include \"engine/core/sort_control.h\"\n#include \"engine/core/merge/merge_phase.h\"\n");
+  testenv::write_tree_file(root / "engine/core/merge/merge_phase.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/merge/merge_phase.cpp",
+                           "#include \"engine/core/merge/merge_phase.h\"\n"
+                           "#include \"engine/core/output/output_movers.h\"\n");  // down: allowed
+  testenv::write_tree_file(root / "engine/core/output/output_movers.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/output/output_write.cpp",
+                           "#include \"engine/core/output/output_movers.h\"\n"
+                           "#include <vector>\n"
+                           "#include \"engine/core/sort_control.h\"\n");  // line 3: up to the top
+  testenv::write_tree_file(root / "engine/core/storage/storage_prep.cpp",
+                           "#include \"engine/core/merge/merge_phase.h\"\n");  // line 1: up
+  testenv::write_tree_file(root / "engine/core/workfiles/work_blocks.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/core/input/put_record.cpp",
+                           "#include \"../workfiles/work_blocks.h\"\n");  // along the row
+  testenv::write_tree_file(root / "engine/core/newfloor/plan.cpp", "#include \"engine/core/sort_control.h\"\n");
+
+  const auto bad = find_bad_arrows(root);
+  std::vector<std::string> found;
+  for (const auto& b : bad) found.push_back(b.arrow.from + ":" + std::to_string(b.arrow.line) + ": " + b.reason);
+  const std::vector<std::string> expected = {
+      "engine/core/input/put_record.cpp:1: engine/core/input -> engine/core/workfiles is not an allowed arrow",
+      "engine/core/newfloor/plan.cpp:0: the folder of engine/core/newfloor/plan.cpp has no row in the layer table",
+      "engine/core/output/output_write.cpp:3: engine/core/output -> engine/core is not an allowed arrow",
+      "engine/core/storage/storage_prep.cpp:1: engine/core/storage -> engine/core/merge is not an allowed arrow",
+  };
+  EXPECT_EQ(found, expected);
+}
+
 TEST(IncludeLayers, TheTableItselfOnlyPointsDown) {
   using include_layers::table_floor;
   // The floors, bottom first; each name stands strictly above the one before.
-  const char* const floors[] = {"platform",    "include",        "common",          "engine/context",
-                                "engine/keys", "engine/records", "engine/core",     "engine/api/stub_",
-                                "engine/api",  "engine/activex", "commands/shared", "commands/dravo"};
+  const char* const floors[] = {"platform",          "include",           "common",
+                                "engine/context",    "engine/keys",       "engine/records",
+                                "engine/core",       "engine/api/stub",   "engine/api/setup",
+                                "engine/api/passing", "engine/api/run",   "engine/api/classic",
+                                "engine/api/extended", "engine/activex",  "commands/shared",
+                                "commands/dravo"};
   for (size_t i = 1; i < std::size(floors); ++i) {
     EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
   }
@@ -175,6 +248,20 @@ TEST(IncludeLayers, TheFrontEndStandsInFloors) {
   EXPECT_EQ(table_floor("gui/profile"), table_floor("gui/keys"));
   EXPECT_EQ(table_floor("gui/storage"), table_floor("gui/run"));
   EXPECT_EQ(table_floor("gui"), -1);
+}
+
+TEST(IncludeLayers, TheCoreStandsInFloors) {
+  using include_layers::table_floor;
+  const char* const floors[] = {"engine/records",      "engine/core/helpers", "engine/core/storage",
+                                "engine/core/plugin_io", "engine/core/input",   "engine/core/output",
+                                "engine/core/rungen",  "engine/core/presorted", "engine/core",
+                                "engine/api/stub"};
+  for (size_t i = 1; i < std::size(floors); ++i) {
+    EXPECT_LT(table_floor(floors[i - 1]), table_floor(floors[i])) << floors[i - 1] << " below " << floors[i];
+  }
+  EXPECT_EQ(table_floor("engine/core/input"), table_floor("engine/core/workfiles"));
+  EXPECT_EQ(table_floor("engine/core/rungen"), table_floor("engine/core/merge"));
+  EXPECT_EQ(table_floor("engine/core/presorted"), table_floor("engine/core/copy"));
 }
 
 // A circle inside the front end fails whichever way it runs: one of its
@@ -240,28 +327,28 @@ TEST(IncludeLayers, ResolvesRelativeIncludesAgainstTheIncludingFile) {
 TEST(IncludeLayers, AngleIncludesThatNameTheTreeAreJudgedLikeQuotedOnes) {
   testenv::TempDir dir;
   const std::filesystem::path root = dir.path();
-  testenv::write_tree_file(root / "engine/api/request_run.h", "#pragma once\n");
+  testenv::write_tree_file(root / "engine/api/run/request_run.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/context/model.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/near.h", "#pragma once\n");
   testenv::write_tree_file(root / "include/dravonix/drvo.h", "#pragma once\n");
   testenv::write_tree_file(root / "engine/core/sort.cpp",
              "#include <engine/context/model.h>\n"   // down: allowed
-             "#include <engine/api/request_run.h>\n"  // line 2: up from core
+             "#include <engine/api/run/request_run.h>\n"  // line 2: up from core
              "#include <dravonix/drvo.h>\n"           // found through include/
              "#include <vector>\n"                    // a system header
              "#include <near.h>\n"                    // <...> never looks beside the file
-             "#  include<engine/api/request_run.h>\n");  // line 6: no blank after include
+             "#  include<engine/api/run/request_run.h>\n");  // line 6: no blank after include
   const auto arrows = include_layers::include_arrows(root, "engine/core/sort.cpp");
   ASSERT_EQ(arrows.size(), 4u);
   EXPECT_EQ(arrows[0].to, "engine/context/model.h");
-  EXPECT_EQ(arrows[1].to, "engine/api/request_run.h");
+  EXPECT_EQ(arrows[1].to, "engine/api/run/request_run.h");
   EXPECT_EQ(arrows[2].to, "include/dravonix/drvo.h");
   EXPECT_EQ(arrows[3].line, 6);
 
   const auto bad = find_bad_arrows(root);
   ASSERT_EQ(bad.size(), 2u);
   EXPECT_EQ(bad[0].arrow.line, 2);
-  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api is not an allowed arrow");
+  EXPECT_EQ(bad[0].reason, "engine/core -> engine/api/run is not an allowed arrow");
   EXPECT_EQ(bad[1].arrow.line, 6);
 }
 
@@ -278,7 +365,7 @@ TEST(IncludeLayers, PermissionsNoIncludeUsesAreReported) {
     return std::find(unused.begin(), unused.end(), pair) != unused.end();
   };
   EXPECT_FALSE(listed("engine/core -> engine/context"));
-  EXPECT_TRUE(listed("engine/core -> engine/keys"));
+  EXPECT_TRUE(listed("engine/core -> engine/records"));
   EXPECT_TRUE(listed("engine/core -> common"));
   EXPECT_FALSE(listed("plugins/* -> common"));
   EXPECT_TRUE(listed("plugins/* -> platform"));

@@ -69,8 +69,9 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/copy/copy_function.h"
 #include "engine/core/input/input_skip.h"
-#include "engine/core/output/output_files.h"
 #include "engine/core/input/text_field_check.h"
+#include "engine/core/output/output_files.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 #include "platform/msgpump.h"
 
 namespace {

@@ -44,12 +44,12 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/copy/copy_function.h"
+#include "engine/core/helpers/phase_time.h"
 #include "engine/core/input/field_split.h"
+#include "engine/core/input/put_rebuilt.h"
+#include "engine/core/input/put_record.h"
 #include "engine/core/output/output_write.h"
-#include "engine/core/phase_time.h"
-#include "engine/core/output/put_rebuilt.h"
-#include "engine/core/output/put_record.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/records/select.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/output_files.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 
 void report_long_record(SortContext* ctx, const FileControlBlock* file, uint64_t uncounted) {
   // The caller's own records (drvoput) have no file to name.

@@ -32,7 +32,7 @@
 #include "engine/core/merge/merge_index.h"
 #include "engine/core/merge/merge_internal.h"
 #include "engine/core/merge/merge_phase.h"
-#include "engine/core/rungen/record_extent.h"
+#include "engine/core/storage/record_extent.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_files.h"
 #include "engine/keys/key_compare.h"

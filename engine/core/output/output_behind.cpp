@@ -42,13 +42,13 @@
 #include <cstdlib>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/block_handover.h"
 #include "engine/core/helpers/executor.h"
 #include "engine/core/helpers/helper_use.h"
 #include "engine/core/output/output_divide.h"
 #include "engine/core/output/output_files.h"
 #include "engine/core/output/output_write.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/plugin_io/block_handover.h"
+#include "engine/core/storage/storage_prep.h"
 
 namespace {
 

@@ -9,13 +9,15 @@
 //       block itself (the first free I/O buffer) through kzr3multiout. More
 //       groups with buffers of their own than the sizing reserved
 //       (extra_output_count) is an inconsistency (message 43, 115).
+#include "engine/core/output/output_buffers.h"
+
 #include <cstdint>
 
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/output/output_write.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/runs_internal.h"
-#include "engine/core/rungen/storage_prep.h"
 
 int runs_prepare_output_buffers(SortContext* ctx, const char* where) {
   uint32_t own = 0;

@@ -34,7 +34,7 @@
 // group's files, since the status block serves every group on the same
 // library. One window message is pumped after each write call; a cancel
 // seen then ends the writing with -1 and no message. A write that failed
-// because of a cancel (output_files.h: failure_is_cancel) is not reported
+// because of a cancel (plugin_calls.h: failure_is_cancel) is not reported
 // either: the file is abandoned and closed with the request.
 #include "engine/core/output/output_divide.h"
 
@@ -43,8 +43,8 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/output_files.h"
 #include "engine/core/output/output_write.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 #include "platform/msgpump.h"
 
 namespace {

@@ -169,6 +169,29 @@ int64_t build_split(SortContext* ctx, const FileGroup* group, const Source& src,
   return at - out;
 }
 
+// The highest byte offset the group's own items read at fixed positions
+// (a field's last byte, a to-the-end item's first), plus 1; 0 when no item
+// reads one. A record must be longer than that offset. Each output judges
+// by its own table, after its own selection: a record that one output's
+// selection drops, or that only another output's items could not read,
+// does not fail this one.
+uint64_t fixed_reach(const ReconstructionTable* table) {
+  uint64_t reach = 0;
+  for (uint32_t k = 0; k < table->count; ++k) {
+    const ReconstructionEntry& item = table->entries[k];
+    uint64_t last;
+    if (item.kind == RECON_FIELD) {
+      last = uint64_t{item.source.position} + item.length - 1;
+    } else if (item.kind == RECON_TO_END) {
+      last = item.source.position;
+    } else {
+      continue;
+    }
+    if (last + 1 > reach) reach = last + 1;
+  }
+  return reach;
+}
+
 // The rebuilding writers: records of form F (Split: text with numbered
 // fields), with the group's selection when Select.
 template <Form F, bool Split, bool Select>
@@ -180,12 +203,12 @@ int32_t rebuild_records(SortContext* ctx, PluginAttributes* attr, FileGroup* gro
   if (selecting && ctx->select_output == nullptr) return report_unsupported(ctx);
   if (Split && ctx->split_line == nullptr) return report_unsupported(ctx);
   const LineShape shape = line_shape(attr, group);
-  // The largest record the group writes, and whether the engine's records
-  // must be longer than the highest position the items read.
+  // The largest record the group writes, and how long the engine's records
+  // must be for the items to read (0: no item reads a fixed position).
   uint64_t largest = group->info.record_length;
   if constexpr (F == Form::kVariable) largest += 4;
   if constexpr (F == Form::kText) largest += shape.delimiter_length;
-  const bool check_length = ctx->out_recon_reads_input == 1;
+  const uint64_t reach = Split ? 0 : fixed_reach(group->reconstruction_table);
 
   uint8_t* cursor = block->data_start;
   const uint8_t* const end = block->data_end;
@@ -209,7 +232,7 @@ int32_t rebuild_records(SortContext* ctx, PluginAttributes* attr, FileGroup* gro
       std::memcpy(&length, cursor, sizeof length);
       src = Source{cursor + 4, length};
       step = static_cast<uint64_t>(length) + 4;
-      if (check_length && ctx->out_recon_max_position >= length) return report_too_short(ctx);
+      if (reach > length) return report_too_short(ctx);
     } else {
       const int64_t line = find_line(cursor, end, shape);
       if (line < 0) return report_logic(ctx, writer, kLineNoSeparator);
@@ -218,7 +241,7 @@ int32_t rebuild_records(SortContext* ctx, PluginAttributes* attr, FileGroup* gro
       if constexpr (Split) {
         if (ctx->split_line(ctx, cursor, group->spans, group->span_count) < 0) return report_too_short(ctx);
       } else {
-        if (check_length && ctx->out_recon_max_position >= src.length) return report_too_short(ctx);
+        if (reach > src.length) return report_too_short(ctx);
       }
     }
     if (static_cast<uint64_t>(end - cursor) < step) return report_logic(ctx, writer, kLineRecordPastData);

@@ -35,12 +35,13 @@
 #include "engine/context/line_search.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/helpers/phase_time.h"
 #include "engine/core/input/input_skip.h"
+#include "engine/core/input/text_field_check.h"
 #include "engine/core/output/output_files.h"
-#include "engine/core/phase_time.h"
+#include "engine/core/plugin_io/plugin_calls.h"
 #include "engine/core/presorted/presorted_internal.h"
 #include "engine/core/presorted/presorted_merge.h"
-#include "engine/core/input/text_field_check.h"
 #include "platform/msgpump.h"
 
 namespace {

@@ -55,7 +55,7 @@
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/rungen/key_prefix.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/storage_prep.h"
 #include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
 

@@ -7,7 +7,7 @@
 
 #include "dravonix/dvxfield.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/output/put_record.h"
+#include "engine/core/input/put_record.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_text.h"
 

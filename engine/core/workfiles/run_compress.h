@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/rungen/record_extent.h"
+#include "engine/core/storage/record_extent.h"
 
 struct SortContext;
 

@@ -11,6 +11,13 @@
 //
 // Routines:
 //   append_index_entry  enter a finished (written) data block.
+//   kzr0gbf1            a work block for run generation, empty and in use
+//                       ('i'): a finished run block found on the way is
+//                       entered into the index first, and one whose write
+//                       met a full disk is written again elsewhere.
+//   prepare_work        at the first full sort area: the pool of work blocks,
+//                       the first work files and the first index block, whose
+//                       first entry is the link to "no earlier block".
 //   kzr0tep1            end of run generation: collect every pending write
 //                       (entering finished blocks, writing again those that
 //                       met a full disk) and close the raw index: its top
@@ -28,7 +35,6 @@
 #include <cstring>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
@@ -95,6 +101,42 @@ int append_index_entry(SortContext* ctx, RunBlockDescriptor* block) {
   index->record_count = 1;
   index->current = index->data_start + ctx->index_entry_size;
   index->state = BLOCK_IN_USE;
+  return 0;
+}
+
+RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
+  RunBlockDescriptor* block = take_work_block(ctx, "kzr0gbf1");
+  if (block == nullptr) return nullptr;
+  for (;;) {
+    if (block->state != BLOCK_WRITE) break;
+    if (block->status == BLOCKSTAT_DONE) {
+      if (append_index_entry(ctx, block) != 0) return nullptr;
+      break;
+    }
+    if (block->status != BLOCKSTAT_DISK_FULL) return nullptr;
+    // the write met a full disk: write it again in another work file
+    if (spill_to_next_work_file(ctx, block) != 0) return nullptr;
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
+  }
+  make_work_block_empty(ctx, block);
+  return block;
+}
+
+int prepare_work(SortContext* ctx) {
+  if (prepare_location_flags(ctx) != 0) return -1;
+  if (kzr7tmpp(ctx) != 0) return -1;
+  if (make_first_work_files(ctx) != 0) return -1;
+
+  RunBlockDescriptor* index = kzr0gbf1(ctx);
+  if (index == nullptr) return -1;
+  RunIndexEntry* link = runs_entry_at(ctx, index->data_start, 0);
+  std::memset(link, 0, ctx->index_entry_size);
+  link->kind = INDEX_LINK;
+  link->where = INDEX_ON_DISK;
+  index->current = index->data_start + ctx->index_entry_size;
+  index->record_count = 1;
+  ctx->index_block = index;
+  ctx->work_phase = 1;
   return 0;
 }
 

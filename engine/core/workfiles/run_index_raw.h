@@ -8,6 +8,14 @@
 
 struct SortContext;
 
+// At the first full sort area: the pool, the first work files (one per
+// caller's name or work folder, else one) and the first raw index block
+// (SortContext.index_block); work_phase becomes 1. 0 / -1.
+int prepare_work(SortContext* ctx);
+// A work block for run generation, empty and in use ('i'): a finished run
+// block met on the way is entered into the raw index, one whose write met a
+// full disk is written elsewhere first. null when none can be had.
+RunBlockDescriptor* kzr0gbf1(SortContext* ctx);
 // Enters a written data block of a run into the raw index. 0 / -1.
 int append_index_entry(SortContext* ctx, RunBlockDescriptor* block);
 // Collects every pending write of run generation and closes the raw index

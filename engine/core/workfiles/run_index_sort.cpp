@@ -46,7 +46,6 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
 #include "engine/core/workfiles/run_index_raw.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"

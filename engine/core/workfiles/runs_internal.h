@@ -11,8 +11,6 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/context/work_file.h"
-#include "engine/core/phase_time.h"
-#include "platform/sysinfo.h"
 
 // Message 43 "Logical error occurred at Dravonix.(%s-%d)" with result 250
 // at level 2; answers -1 so that callers can `return runs_logic_error(...)`.
@@ -95,12 +93,6 @@ int runs_allocate_work_pool(SortContext* ctx, const char* where);
 // -1 after message 23 (too little memory) or 43 ("kzr2eodc" 111).
 int runs_prepare_index_pool(SortContext* ctx);
 
-// Output buffers of the output phase (end of input in memory, and the
-// merge): a group with tables or a delimiter of its own gets a buffer of
-// its own; the others share the first free I/O buffer and kzr3multiout.
-// 0, or -1 after message 43 with `where` and 115.
-int runs_prepare_output_buffers(SortContext* ctx, const char* where);
-
 // Places a block whose byte count is set at the end of the next usable
 // work file (or, when it does not fit, of a further or a new one) and
 // queues its write: 0, or -1 when the write failed or no file could be had.
@@ -110,7 +102,3 @@ int runs_queue_in_file(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntr
 
 // Appends a block to the end of the completion list.
 void runs_completion_append(SortContext* ctx, RunBlockDescriptor* block);
-
-// Releases all sort-work memory (pool kind 4) and forgets every work block,
-// index block and index entry that lay in it.
-void runs_release_sort_work(SortContext* ctx);

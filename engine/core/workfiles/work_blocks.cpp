@@ -20,10 +20,11 @@
 //                      memory: all headers first, then the data areas) and chain
 //                      it into the free list; clear the completion list.
 //   kzr0gbuf           a work block, empty and in use ('i'): from the free list,
-//                      else the first block of the completion list.
-//   kzr0gbf1           the same for run generation: a finished run block found on
-//                      the way is entered into the run index first, and one whose
-//                      write met a full disk is written again elsewhere.
+//                      else the first block of the completion list. Run
+//                      generation's own, kzr0gbf1, which enters a finished run
+//                      block it meets into the raw index, is run_index_raw.cpp;
+//                      both take the block with take_work_block and empty it
+//                      with make_work_block_empty.
 //   release_work_block put a block back on the free list; append_free_work_block
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
@@ -52,13 +53,11 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/workfiles/index_phase.h"
-#include "engine/core/workfiles/run_compress.h"
-#include "engine/core/workfiles/run_index_raw.h"
-#include "engine/core/workfiles/runs_internal.h"
-#include "engine/core/rungen/storage_prep.h"
-#include "engine/core/workfiles/work_files.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/storage/storage_prep.h"
+#include "engine/core/workfiles/run_compress.h"
+#include "engine/core/workfiles/runs_internal.h"
+#include "engine/core/workfiles/work_files.h"
 #include "engine/core/workfiles/work_io.h"
 
 namespace {
@@ -66,17 +65,6 @@ namespace {
 constexpr uint64_t kAlign = 8;
 
 uint64_t round_up8(uint64_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
-
-// Makes a block empty and in use, ready for the next user.
-void make_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
-  block->next = nullptr;
-  block->record_count = 0;
-  block->state = BLOCK_IN_USE;
-  block->status = BLOCKSTAT_DONE;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
-  block->byte_count = ctx->work_block_size;
-}
 
 // Moves the first completed block to the head of the free list (kzr0gbuf and
 // kzr0gbf1 when the free list is empty). false when nothing is completed.
@@ -166,12 +154,27 @@ int kzr7tmpp(SortContext* ctx) {
   return runs_allocate_work_pool(ctx, "kzr7tmpp");
 }
 
-RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
+void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
+  block->next = nullptr;
+  block->record_count = 0;
+  block->state = BLOCK_IN_USE;
+  block->status = BLOCKSTAT_DONE;
+  block->current = block->data_start;
+  block->data_end = block->data_start;
+  block->byte_count = ctx->work_block_size;
+}
+
+RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who) {
   if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
-    runs_logic_error(ctx, "kzr0gbuf", 23);
+    runs_logic_error(ctx, who, 23);
     return nullptr;
   }
-  RunBlockDescriptor* block = pop_free(ctx);
+  return pop_free(ctx);
+}
+
+RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
+  RunBlockDescriptor* block = take_work_block(ctx, "kzr0gbuf");
+  if (block == nullptr) return nullptr;
   bool reusable = block->state == BLOCK_FREE ||
                   ((block->state == BLOCK_READ || block->state == BLOCK_WRITE) && block->status == BLOCKSTAT_DONE);
   if (!reusable) {
@@ -179,28 +182,7 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx) {
     if (block->status != BLOCKSTAT_FAILED) runs_logic_error(ctx, "kzr0gbuf", 23);
     return nullptr;
   }
-  make_block_empty(ctx, block);
-  return block;
-}
-
-RunBlockDescriptor* kzr0gbf1(SortContext* ctx) {
-  if (ctx->free_work_blocks == nullptr && !free_list_from_completed(ctx)) {
-    runs_logic_error(ctx, "kzr0gbf1", 23);
-    return nullptr;
-  }
-  RunBlockDescriptor* block = pop_free(ctx);
-  for (;;) {
-    if (block->state != BLOCK_WRITE) break;
-    if (block->status == BLOCKSTAT_DONE) {
-      if (append_index_entry(ctx, block) != 0) return nullptr;
-      break;
-    }
-    if (block->status != BLOCKSTAT_DISK_FULL) return nullptr;
-    // the write met a full disk: write it again in another work file
-    if (spill_to_next_work_file(ctx, block) != 0) return nullptr;
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, block);
-  }
-  make_block_empty(ctx, block);
+  make_work_block_empty(ctx, block);
   return block;
 }
 

@@ -25,12 +25,15 @@ enum TakeCompletedMode : int {
 // 0 / -1.
 int kzr7tmpp(SortContext* ctx);
 // A work block, empty and in use ('i'), its byte count the work block
-// size; null when none can be had.
+// size; null when none can be had. (Run generation's kzr0gbf1 is
+// run_index_raw.h.)
 RunBlockDescriptor* kzr0gbuf(SortContext* ctx);
-// The same for run generation: a finished run block met on the way is
-// entered into the raw index, one whose write met a full disk is written
-// elsewhere first. null when none can be had.
-RunBlockDescriptor* kzr0gbf1(SortContext* ctx);
+// The next block to hand out, as it is: off the free list, else the first
+// block of the completion list (its outcome taken over); null after message
+// 43 (`who`, 23) when neither has one.
+RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who);
+// Makes a block empty and in use ('i'), its byte count the work block size.
+void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block);
 // Puts a block back at the end of the free list (state 'f').
 void release_work_block(SortContext* ctx, RunBlockDescriptor* block);
 // Puts a block at the end of the free list as it is: its state and status

@@ -28,10 +28,10 @@
 // newest first; blocks go to the usable files in turn (kzr0gfl1).
 //
 // Routines:
-//   prepare_work        at the first full sort area: the pool of work blocks,
-//                       the first work files (one per name or folder, or one)
-//                       and the first raw index block, whose first entry is
-//                       the link to "no earlier block".
+//   prepare_location_flags  the full-location flags, when the set-up made none.
+//   make_first_work_files  at the first full sort area (prepare_work,
+//                       run_index_raw.cpp): the first work files, one per name
+//                       or folder, or one.
 //   make_work_file      make one more work file at the next location.
 //   work_file_size_limit  the largest size a file may reach: Linux file systems
 //                       set no lower limit than the largest file offset; a
@@ -55,10 +55,9 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/file_identity.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/file_identity.h"
 #include "engine/core/workfiles/runs_internal.h"
-#include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 #include "engine/core/workfiles/work_io.h"
 #include "platform/fileio.h"
@@ -376,15 +375,17 @@ WorkFileEntry* kzr0gfl1(SortContext* ctx) {
   return nullptr;
 }
 
-int prepare_work(SortContext* ctx) {
-  if (ctx->work_location_full == nullptr) {
-    // the set-up makes the flags; a request without them gets them here
-    uint64_t bytes = sizeof(uint32_t) * location_flag_count(ctx);
-    ctx->work_location_full = static_cast<uint32_t*>(pool_alloc(ctx, POOL_REQUEST, bytes));
-    if (ctx->work_location_full == nullptr) return -1;
-    std::memset(ctx->work_location_full, 0, bytes);
-  }
-  if (kzr7tmpp(ctx) != 0) return -1;
+int prepare_location_flags(SortContext* ctx) {
+  if (ctx->work_location_full != nullptr) return 0;
+  // the set-up makes the flags; a request without them gets them here
+  uint64_t bytes = sizeof(uint32_t) * location_flag_count(ctx);
+  ctx->work_location_full = static_cast<uint32_t*>(pool_alloc(ctx, POOL_REQUEST, bytes));
+  if (ctx->work_location_full == nullptr) return -1;
+  std::memset(ctx->work_location_full, 0, bytes);
+  return 0;
+}
+
+int make_first_work_files(SortContext* ctx) {
   uint32_t wanted = ctx->work_file_count > 0 ? ctx->work_file_count
                     : ctx->work_directory_count > 0 ? ctx->work_directory_count
                                                    : 1;
@@ -401,17 +402,6 @@ int prepare_work(SortContext* ctx) {
   }
   ctx->work_files_in_use = 1;
   ctx->work_files_ready = 1;
-
-  RunBlockDescriptor* index = kzr0gbf1(ctx);
-  if (index == nullptr) return -1;
-  RunIndexEntry* link = runs_entry_at(ctx, index->data_start, 0);
-  std::memset(link, 0, ctx->index_entry_size);
-  link->kind = INDEX_LINK;
-  link->where = INDEX_ON_DISK;
-  index->current = index->data_start + ctx->index_entry_size;
-  index->record_count = 1;
-  ctx->index_block = index;
-  ctx->work_phase = 1;
   return 0;
 }
 

@@ -23,10 +23,14 @@ enum MakeWorkFileResult : int {
   MAKE_WORK_FILE_ENOUGH = 2,   // no further work file now, but enough exist (initial creation only)
 };
 
-// At the first full sort area: the pool, the first work files (one per
-// caller's name or work folder, else one) and the first raw index block
-// (SortContext.index_block); work_phase becomes 1. 0 / -1.
-int prepare_work(SortContext* ctx);
+// The flags of the work-file locations a full disk was met in
+// (SortContext.work_location_full), all clear, when the set-up made none.
+// 0 / -1.
+int prepare_location_flags(SortContext* ctx);
+// The first work files (one per caller's name or work folder, else one);
+// work_files_in_use and work_files_ready become 1. 0 / -1. The start of the
+// work as a whole is prepare_work (run_index_raw.h).
+int make_first_work_files(SortContext* ctx);
 // One more work file at the next location: MakeWorkFileResult.
 int make_work_file(SortContext* ctx);
 // The largest size the entry's file may reach, bytes.

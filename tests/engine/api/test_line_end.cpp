@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/api/line_end.h"
+#include "engine/api/setup/line_end.h"
 
 namespace test_line_end {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/plugin_binding.h"
+#include "engine/api/setup/plugin_binding.h"
 #include "fake_plugin.h"
 #include "setup_harness.h"
 

@@ -17,7 +17,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/file_check.h"
+#include "engine/api/classic/file_check.h"
 #include "setup_harness.h"
 
 namespace test_setup_checks {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/pool.h"
-#include "engine/api/group_setup.h"
+#include "engine/api/setup/group_setup.h"
 #include "engine/context/sort_context.h"
 
 namespace test_setup_groups {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/init_classic.h"
+#include "engine/api/classic/init_classic.h"
 #include "setup_harness.h"
 
 namespace test_setup_kanji {

@@ -13,8 +13,8 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/env_options.h"
-#include "engine/api/init_classic.h"
+#include "engine/api/classic/env_options.h"
+#include "engine/api/classic/init_classic.h"
 #include "engine/context/file_system_table.h"
 #include "setup_harness.h"
 

@@ -11,8 +11,8 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/record_ops_classic.h"
-#include "engine/api/record_ops_extended.h"
+#include "engine/api/classic/record_ops_classic.h"
+#include "engine/api/extended/record_ops_extended.h"
 #include "setup_harness.h"
 
 namespace test_setup_record_ops {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/pool.h"
-#include "engine/api/init_classic.h"
+#include "engine/api/classic/init_classic.h"
 #include "setup_harness.h"
 
 namespace test_setup_request {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dravonix/drvo.h"
-#include "engine/api/stub_level.h"
-#include "engine/api/stub_load.h"
+#include "engine/api/stub/stub_level.h"
+#include "engine/api/stub/stub_load.h"
 #include "fake_engine.h"
 #include "support/testenv.h"
 

@@ -10,7 +10,7 @@
 
 #include "common/msg.h"
 #include "common/pool.h"
-#include "engine/api/memory_sizing.h"
+#include "engine/api/extended/memory_sizing.h"
 #include "engine/api/setup_harness.h"
 #include "engine/context/sort_context.h"
 

@@ -13,8 +13,8 @@
 #include "common/msg.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/rungen/area_prefault.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/storage/area_prefault.h"
 #include "engine/core/workfiles/work_io.h"
 #include "support/testenv.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/block_handover.h"
-#include "engine/core/workfiles/index_phase.h"
+#include "engine/core/index_phase.h"
+#include "engine/core/plugin_io/block_handover.h"
 #include "engine/core/sort_control.h"
+#include "engine/core/sort_test_support.h"
 #include "platform/msgpump.h"
-#include "sort_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/output/put_record.h"
+#include "engine/core/input/put_record.h"
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/key_compare.h"
 #include "engine/keys/keys_test_support.h"

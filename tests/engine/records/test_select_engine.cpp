@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/init_classic.h"
+#include "engine/api/classic/init_classic.h"
 #include "engine/api/setup_harness.h"
 
 namespace test_select_engine {

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "engine/context/sort_context.h"
-#include "engine/core/rungen/area_prefault.h"
 #include "engine/core/helpers/executor.h"
-#include "engine/core/rungen/storage_prep.h"
+#include "engine/core/storage/area_prefault.h"
+#include "engine/core/storage/storage_prep.h"
 #include "fault_support.h"
 #include "platform/memory.h"
 #include "platform/msgpump.h"

@@ -1,5 +1,0 @@
-// The ordinary edition's load stub: without a DLL_Name in the machine store
-// there is no engine to load.
-#include "engine/api/stub_edition.h"
-
-const char* stub_default_engine_name() { return nullptr; }
