@@ -38,6 +38,8 @@
 //                      text begins with (three characters, compared exactly
 //                      and case sensitively: "UC2" is no type)
 //   field_type_index   its position in the list, -1 when none
+//   field_used_as, field_has, field_unicode, field_code_set_in
+//                      small questions to a row (nullptr: no type)
 //   field_code_set_bit the bit of a code set in the FieldCodeSets masks
 //   field_width_ok     whether a key or operand length fits the width rule
 //   field_value_ok     whether a summation field or literal length fits
@@ -380,6 +382,12 @@ constexpr bool field_used_as(const FieldType* type, uint16_t uses) {
 
 // The row's flag is set (false for no row).
 constexpr bool field_has(const FieldType* type, uint16_t flag) { return type != nullptr && (type->flags & flag) != 0; }
+
+// The type holds Unicode text (uc2, its big-endian twin, ut8).
+constexpr bool field_unicode(const FieldType* type) {
+  return type != nullptr &&
+         (type->form == FORM_UTF16_LE || type->form == FORM_UTF16_BE || type->form == FORM_UTF8);
+}
 
 // The code set is in the mask.
 constexpr bool field_code_set_in(uint8_t mask, uint8_t code_set) { return (mask & field_code_set_bit(code_set)) != 0; }

@@ -133,13 +133,12 @@ Choice kanji_choice(const KeyDescriptor& d, bool text) {
 // condition (the test of this table checks it). Conditions left out hold
 // for any value.
 
-enum Records : uint8_t { ANY_RECORDS, TEXT_RECORDS, OTHER_RECORDS };
 constexpr uint8_t kAnyForm = 0xFF;
 
 struct KeyCase {
   uint8_t type = 0;                        // FieldTypeCode
   // When it applies:
-  Records records = ANY_RECORDS;           // text records, the others, or both
+  bool text_only = false;                  // only on text records (else on every record form)
   uint8_t code_sets = 0xFF;                // mask of field_code_set_bit
   uint8_t form = kAnyForm;                 // the character form it needs
   bool whole_line = false;                 // only when the whole line is the key
@@ -154,37 +153,65 @@ struct KeyCase {
   RestoreFn text_restore = nullptr;        // restorer of text records
   RestoreFn line_restore = nullptr;        // restorer of text records when the whole line is the key
 
-  constexpr KeyCase in_text() const { return with([](KeyCase& c) { c.records = TEXT_RECORDS; }); }
-  constexpr KeyCase in_others() const { return with([](KeyCase& c) { c.records = OTHER_RECORDS; }); }
-  constexpr KeyCase under(uint8_t mask) const { return with([mask](KeyCase& c) { c.code_sets = mask; }); }
-  constexpr KeyCase in_form(uint8_t f) const { return with([f](KeyCase& c) { c.form = f; }); }
-  constexpr KeyCase for_whole_line() const { return with([](KeyCase& c) { c.whole_line = true; }); }
-  constexpr KeyCase kanji_key() const { return with([](KeyCase& c) { c.kanji = true; }); }
-  constexpr KeyCase plain() const { return with([](KeyCase& c) { c.plain_key = true; }); }
-  constexpr KeyCase encode(EncodeFixedFn f) const { return with([f](KeyCase& c) { c.fixed = {AXIS_NONE, {f}}; }); }
-  constexpr KeyCase encode(EncodeTextFn f) const { return with([f](KeyCase& c) { c.text = {AXIS_NONE, {f}}; }); }
+  constexpr KeyCase in_text() const {
+    KeyCase c = *this;
+    c.text_only = true;
+    return c;
+  }
+  constexpr KeyCase under(uint8_t mask) const {
+    KeyCase c = *this;
+    c.code_sets = mask;
+    return c;
+  }
+  constexpr KeyCase in_form(uint8_t f) const {
+    KeyCase c = *this;
+    c.form = f;
+    return c;
+  }
+  constexpr KeyCase for_whole_line() const {
+    KeyCase c = *this;
+    c.whole_line = true;
+    return c;
+  }
+  constexpr KeyCase kanji_key() const {
+    KeyCase c = *this;
+    c.kanji = true;
+    return c;
+  }
+  constexpr KeyCase plain() const {
+    KeyCase c = *this;
+    c.plain_key = true;
+    return c;
+  }
+  constexpr KeyCase encode(EncodeFixedFn f) const { return by(AXIS_NONE, f, nullptr); }
+  constexpr KeyCase encode(EncodeTextFn f) const { return by(AXIS_NONE, f, nullptr); }
   constexpr KeyCase by(RoutineAxis axis, EncodeFixedFn a, EncodeFixedFn b, EncodeFixedFn c3 = nullptr,
                        EncodeFixedFn d = nullptr) const {
-    return with([=](KeyCase& c) { c.fixed = {axis, {a, b, c3, d}}; });
+    KeyCase c = *this;
+    c.fixed = {axis, {a, b, c3, d}};
+    return c;
   }
   constexpr KeyCase by(RoutineAxis axis, EncodeTextFn a, EncodeTextFn b, EncodeTextFn c3 = nullptr,
                        EncodeTextFn d = nullptr) const {
-    return with([=](KeyCase& c) { c.text = {axis, {a, b, c3, d}}; });
+    KeyCase c = *this;
+    c.text = {axis, {a, b, c3, d}};
+    return c;
   }
   constexpr KeyCase restorer(RestoreFn f, uint8_t least = 0) const {
-    return with([=](KeyCase& c) {
-      c.restore = f;
-      c.restore_least = least;
-    });
+    KeyCase c = *this;
+    c.restore = f;
+    c.restore_least = least;
+    return c;
   }
   constexpr KeyCase self() const { return restorer(fixed.slot[0]); }
-  constexpr KeyCase in_text_restorer(RestoreFn f) const { return with([f](KeyCase& c) { c.text_restore = f; }); }
-  constexpr KeyCase line_restorer(RestoreFn f) const { return with([f](KeyCase& c) { c.line_restore = f; }); }
-
-  template <typename Change>
-  constexpr KeyCase with(Change change) const {
+  constexpr KeyCase in_text_restorer(RestoreFn f) const {
     KeyCase c = *this;
-    change(c);
+    c.text_restore = f;
+    return c;
+  }
+  constexpr KeyCase line_restorer(RestoreFn f) const {
+    KeyCase c = *this;
+    c.line_restore = f;
     return c;
   }
 };
@@ -279,8 +306,7 @@ struct KeyRequest {
 };
 
 bool applies(const KeyCase& c, const KeyRequest& r, const KeyDescriptor& d) {
-  if (c.records == TEXT_RECORDS && !r.text) return false;
-  if (c.records == OTHER_RECORDS && r.text) return false;
+  if (c.text_only && !r.text) return false;
   if (!field_code_set_in(c.code_sets, r.cs)) return false;
   if (c.form != kAnyForm && d.form != c.form) return false;
   if (c.whole_line && !r.whole_line) return false;
