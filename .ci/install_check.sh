@@ -6,8 +6,12 @@
 #   - the demonstration job (share/doc/dravonix/examples/demo.sh),
 #   - dravo -P of a stored definition,
 #   - the C example built with pkg-config and with find_package(Dravonix),
-# comparing their output with GNU sort's; then builds the packages
-# (cpack: .tar.gz and .deb) and lists what the .deb holds.
+# comparing their output with GNU sort's, and reads its documents and
+# manual pages there (check_documents, check_manual_pages); then builds the
+# packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
+# lintian judge the .deb where it is installed (check_deb_documents); then
+# runs the build's tests once more with the .deb laid over the machine's
+# folders and a caller's own stores and options set (step 5).
 #   bash .ci/install_check.sh BUILD_DIR
 # test.sh runs it on its first stage's build; it builds nothing of the
 # suite itself.
@@ -23,6 +27,61 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 fail() {
   echo "install check: $*" >&2
   exit 1
+}
+
+# The documents of the moved tree: README.md with docs/ beside it, the
+# package's copyright and changelog, and the demonstration job, which
+# names the sample it sorts as it lies in the tree and says, without its
+# argument, that it needs the prefix.
+check_documents() {
+  local doc="$tree/share/doc/dravonix" f
+  for f in README.md docs/dravo.md docs/library.md copyright changelog.gz; do
+    [ -f "$doc/$f" ] || fail "missing $doc/$f"
+  done
+  gzip -t "$doc/changelog.gz" || fail "$doc/changelog.gz is no gzip file"
+  head -n1 demo.txt | grep -qF "$doc/examples/data/customers.txt" ||
+    fail "the demo's heading does not name the sample it sorts: $(head -n1 demo.txt)"
+  local usage status=0
+  usage=$(bash "$doc/examples/demo.sh" 2>&1) || status=$?
+  [ "$status" -eq 2 ] && grep -q "PREFIX" <<<"$usage" || fail "demo.sh without its prefix: $status $usage"
+}
+
+# The manual pages of the moved tree: man finds each through the tree's
+# share/man, renders it, and groff reads it without a warning.
+check_manual_pages() {
+  local page name section rendered warnings
+  for page in dravo.1 dravoex.1 dravowin.1 dravoopt.1 paginor.1 libdravonix.3; do
+    name=${page%.*}
+    section=${page##*.}
+    [ -f "$tree/share/man/man$section/$page.gz" ] || fail "missing $tree/share/man/man$section/$page.gz"
+    rendered=$(MANPATH="$tree/share/man" MANPAGER=cat MANWIDTH=80 man "$section" "$name" 2>&1) ||
+      fail "man $section $name does not render from the moved tree"
+    grep -q "^NAME" <<<"$rendered" || fail "man $section $name shows no NAME"
+    if command -v groff >/dev/null; then
+      warnings=$(gzip -dc "$tree/share/man/man$section/$page.gz" | groff -man -ww -z 2>&1)
+      [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+    fi
+  done
+}
+
+# The .deb's documents and manual pages, and lintian's judgement of it
+# where lintian is installed: no error (warnings are listed).
+check_deb_documents() {
+  local f report
+  for f in ./usr/share/doc/dravonix/copyright ./usr/share/doc/dravonix/changelog.gz \
+    ./usr/share/doc/dravonix/docs/library.md ./usr/share/man/man1/dravo.1.gz ./usr/share/man/man1/dravoex.1.gz \
+    ./usr/share/man/man1/dravowin.1.gz ./usr/share/man/man1/dravoopt.1.gz ./usr/share/man/man1/paginor.1.gz \
+    ./usr/share/man/man3/libdravonix.3.gz; do
+    grep -q " $f\( \|$\)" <<<"$listing" || fail "the .deb lacks $f"
+  done
+  if command -v lintian >/dev/null; then
+    report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+    if grep -q "^E: " <<<"$report"; then fail "lintian reports errors in $(basename "$deb"):
+$report"; fi
+    grep "^W: " <<<"$report" || true
+  else
+    echo "install check: lintian is not installed: the .deb was not judged by it"
+  fi
 }
 
 # The build tree comes back whatever happens; the work folder goes.
@@ -59,6 +118,8 @@ LC_ALL=C sort -t'|' -k1.16,1.23 -k1.25,1.33r customers.txt >expected.txt
 # 1. The demonstration job.
 bash "$examples/demo.sh" "$tree" >demo.txt || fail "the demo failed in the moved tree"
 tail -n +2 demo.txt | cmp - expected.txt || fail "the demo's output differs from GNU sort's"
+check_documents
+check_manual_pages
 
 # 2. A stored definition, as the windowed front end saves it.
 cat >by-city.ini <<'EOF'
@@ -127,6 +188,7 @@ for f in ./usr/bin/dravo ./usr/bin/dravoex ./usr/bin/dravowin ./usr/bin/dravoopt
 done
 # (Each answer is read whole before it is searched: grep -q would stop
 # reading early and, under pipefail, the writer's SIGPIPE fail the check.)
+check_deb_documents
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "the .deb does not depend on Qt: $depends"
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
@@ -137,4 +199,42 @@ grep -qxF "DLL_Name=sz:/usr/$libdir/dravonix/dvxsort.so" <<<"$store" ||
   fail "the .deb's store does not name /usr/$libdir/dravonix/dvxsort.so"
 store=$(tar -xzOf "$work"/packages/dravonix-*.tar.gz --wildcards '*/etc/dravonix/registry.ini')
 grep -qxF "DLL_Name=sz:../../$libdir/dravonix/dvxsort.so" <<<"$store" || fail "the tarball's store is not relative"
-echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files"
+
+# 5. The first stage's tests once more, as they run on a machine where the
+# .deb is installed, for a user with stores and options of his own: the
+# package's /etc and /usr laid over the machine's (in a mount namespace of
+# this run alone, so the machine and its other users see nothing), a user
+# store in the home, and DRAVO_*, DVDBG_*, DRAVONIX_* and locale variables
+# that would change what the programs print and read. Every test makes its
+# own environment (tests/support/private_environment.h), so all must pass.
+# Without the right to mount (not root) the package cannot be laid over,
+# and the tests run with the caller's variables only.
+installed="$work/installed"
+dpkg-deb -x "$deb" "$installed"
+mkdir -p "$work/caller/home/.config/dravonix"
+printf '[SOFTWARE\\Talvera\\Dravomat]\nDLL_Name=sz:/nonexistent/dvxsort.so\nDRAVO_ZEROCOND=dword:7\n[Software\\Talvera\\Dravomat]\nHISTORY_DIR=sz:/nonexistent\n' \
+  >"$work/caller/home/.config/dravonix/registry.ini"
+lay_over='mount -t overlay overlay -o "lowerdir=$0/etc:/etc" /etc && mount -t overlay overlay -o "lowerdir=$0/usr:/usr" /usr'
+with_package=(unshare -m --propagation private sh -c "$lay_over && exec \"\$@\"" "$installed")
+if "${with_package[@]}" test -f /etc/dravonix/registry.ini 2>/dev/null; then
+  where="with the .deb laid over /etc and /usr"
+else
+  echo "install check: no mount namespace here (it needs root): the tests run without the package laid over" >&2
+  with_package=()
+  where="without the package (no mount namespace)"
+fi
+status=0
+env HOME="$work/caller/home" XDG_CONFIG_HOME="$work/caller/home/.config" XDG_DATA_HOME="$work/caller/home" \
+  DRAVONIX_HKLM="$work/caller/home/.config/dravonix/registry.ini" DRAVONIX_HKCU="$work/caller/home/.config/dravonix/registry.ini" \
+  DRAVO_MSGLEVEL=6 DVDBG_MSGOUT=FILE DRAVO_MSGFILE="$work/caller/msg.txt" DRAVO_MEMSIZE=1 DVDBG_TMPDIR=/nonexistent \
+  DRAVO_UCS2TYPE=BIG_ENDIAN DRAVO_CHKLEVEL=2 DRAVO_COMPRESS=OFF DRAVO_TOPYY=bad TEMP=/nonexistent TMP=/nonexistent \
+  LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
+  ${with_package[@]+"${with_package[@]}"} ctest --test-dir "$build" -j"$(nproc)" --timeout 300 --output-on-failure \
+  >"$work/tests.txt" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  grep -A 30 "tests passed" "$work/tests.txt" >&2 || tail -n 40 "$work/tests.txt" >&2
+  fail "the tests failed $where and a caller's stores and variables set"
+fi
+
+echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files;" \
+  "the tests passed $where"

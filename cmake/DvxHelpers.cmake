@@ -98,6 +98,23 @@ function(dvx_test_headers target)
   target_precompile_headers(${target} REUSE_FROM ${_owner})
 endfunction()
 
+# dvx_private_environment(target)
+# The test program `target` enters the tests' private environment before
+# main (tests/support/private_environment.h): the caller's DRAVO_*,
+# DVDBG_* and DRAVONIX_* variables and locale are scrubbed, and a fresh
+# folder holds its home, its temporary folder and its machine store, so no
+# test reads the stores, history or settings of the machine or of the user
+# who runs it. The code is compiled once, position-independent, for every
+# kind of test program.
+function(dvx_private_environment target)
+  if(NOT TARGET dvx_private_environment)
+    add_library(dvx_private_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/private_environment.cpp)
+    target_include_directories(dvx_private_environment PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    set_target_properties(dvx_private_environment PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:dvx_private_environment>)
+endfunction()
+
 # dvx_add_test_objects(name SOURCES ... LIBS ...)
 # Test files compiled once, as a test program's files are, for more than
 # one test program (the same tests built against other code): a program
@@ -116,7 +133,8 @@ endfunction()
 # dvx_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...]
 #               [TIMEOUT seconds] [TEST_SUFFIX suffix] [OWN_MAIN] [QT])
 # A GoogleTest program registered with CTest case by case; each case runs
-# in a process of its own. Its tests are listed when ctest runs (not at
+# in a process of its own, in a private environment of its own
+# (dvx_private_environment). Its tests are listed when ctest runs (not at
 # build time), so a build that skips the program skips listing it too.
 # TIMEOUT: the time limit of each test (CTest's default otherwise).
 # OWN_MAIN: a source brings main() (the widget tests make their
@@ -130,6 +148,7 @@ function(dvx_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  dvx_private_environment(${name})
   dvx_test_code(${name})
   if(A_QT)
     dvx_test_headers(${name} QT)
@@ -148,6 +167,7 @@ function(dvx_add_gtest name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_SUFFIX "${A_TEST_SUFFIX}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
   # The labels, the environment and the time limit are given to the listed

@@ -15,9 +15,13 @@
 #   <libdir>/pkgconfig/dravonix.pc, <libdir>/cmake/Dravonix/
 #                               pkg-config and find_package(Dravonix)
 #   include/dravonix/           the public headers
+#   share/man/man1, man3/       the manual pages dravo(1), dravoex(1),
+#                               dravowin(1), dravoopt(1), paginor(1) and
+#                               libdravonix(3), compressed
 #   share/dravonix/docs/        the pages paginor shows (it looks there when
 #                               its own folder has no folian.ini)
-#   share/doc/dravonix/         README.md and docs/, and in examples/ the C sample,
+#   share/doc/dravonix/         README.md and docs/, copyright, changelog.gz,
+#                               and in examples/ the C sample,
 #                               the demonstration job and its data
 #   etc/dravonix/registry.ini   the machine store (cmake/InstallStore.cmake:
 #                               /etc/dravonix/registry.ini for the prefix
@@ -98,8 +102,33 @@ set(DVX_PC_PREFIX "\${pcfiledir}/${DVX_PC_UP}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${CMAKE_BINARY_DIR}/install/dravonix.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Documents, the viewer's pages and the examples.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DVX_INSTALL_DOC_DIR})
+# dvx_install_gzipped(SOURCE DESTINATION NAME)
+# Installs SOURCE compressed as Debian wants its documents and manual
+# pages (gzip -9n: the best compression, no name or time stamp in the
+# header, so the same source gives the same bytes), under NAME.gz; where
+# no gzip is found, as it stands under NAME.
+find_program(DVX_GZIP gzip)
+function(dvx_install_gzipped source destination name)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  if(DVX_GZIP)
+    set(_out ${CMAKE_BINARY_DIR}/install/gz/${destination}/${name}.gz)
+    get_filename_component(_folder ${_out} DIRECTORY)
+    file(MAKE_DIRECTORY ${_folder})
+    execute_process(COMMAND ${DVX_GZIP} -9n -c ${source} OUTPUT_FILE ${_out} RESULT_VARIABLE _failed)
+    if(_failed)
+      message(FATAL_ERROR "gzip of ${source} failed")
+    endif()
+    install(FILES ${_out} DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+# Documents, the viewer's pages and the examples. copyright and the
+# changelog are the package's own documents, where Debian looks for them.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/package/copyright
+  DESTINATION ${DVX_INSTALL_DOC_DIR})
+dvx_install_gzipped(${CMAKE_SOURCE_DIR}/cmake/package/changelog ${DVX_INSTALL_DOC_DIR} changelog)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${DVX_INSTALL_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
 install(FILES ${CMAKE_SOURCE_DIR}/samples/c/sort_records.c ${CMAKE_SOURCE_DIR}/samples/c/CMakeLists.txt
   DESTINATION ${DVX_INSTALL_DOC_DIR}/examples)
@@ -108,6 +137,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/samples/data/customers.txt DESTINATION ${DVX_I
 if(TARGET paginor)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/docs/ DESTINATION ${DVX_INSTALL_PAGES_DIR})
 endif()
+
+# The manual pages: the commands and the windowed programs in section 1,
+# the C interface in section 3.
+foreach(_page dravo.1 dravoex.1 dravowin.1 dravoopt.1 paginor.1 libdravonix.3)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" _section ${_page})
+  dvx_install_gzipped(${CMAKE_SOURCE_DIR}/man/${_page} ${CMAKE_INSTALL_MANDIR}/man${_section} ${_page})
+endforeach()
 
 # The machine store, written when the tree is installed: only then is its
 # place known (DESTDIR, --prefix, CPack's packages).
@@ -123,14 +159,33 @@ install(CODE "
 # dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_PACKAGE_NAME dravonix)
 set(CPACK_PACKAGE_VENDOR "Dravonix")
-set(CPACK_PACKAGE_CONTACT "Dravonix maintainers <dravonix@localhost>")
+set(CPACK_PACKAGE_CONTACT "Dravonix maintainers <maintainers@dravonix.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Record sort, merge and copy suite: commands, engine, file plug-ins")
+# The long description, in lines Debian's tools show as they are.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Dravonix sorts, merges and copies the records of files far larger than"
+  "memory: text lines, fixed-length binary records, COBOL, Btrieve and Micro"
+  "Focus files, by keys of every common type (characters, EBCDIC, binary,"
+  "floating point, packed and zoned decimal, kanji, UTF-8, two-digit years),"
+  "with record selection, summation, duplicate suppression and reconstruction."
+  "The package holds the commands dravo and dravoex, the sort engine with its"
+  "file access plug-ins, the load stub library libdravonix.so.1 for C programs"
+  "(with pkg-config and CMake files), the windowed programs dravowin, dravoopt"
+  "and paginor, and the manual pages.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR "TGZ;DEB")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The load stub library is a shared library of a system folder: the
+# package says which of its versions a program built against it needs
+# (shlibs) and has ldconfig run when it is installed or removed (triggers).
+# (shlibs is written here: CPack's own would look at every plug-in too,
+# which are modules without a SONAME.)
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/conffiles "/etc/dravonix/registry.ini\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles)
+file(WRITE ${CMAKE_BINARY_DIR}/install/deb/shlibs "libdravonix 1 dravonix (>= ${PROJECT_VERSION})\n")
+file(WRITE ${CMAKE_BINARY_DIR}/install/deb/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles
+  ${CMAKE_BINARY_DIR}/install/deb/shlibs ${CMAKE_BINARY_DIR}/install/deb/triggers)
 include(CPack)

@@ -6,14 +6,20 @@
 // Example: the list A, B, C with A and B on a small disk. A fills up: the
 // engine closes A (kept open and unnamed: A waits) and opens B; B fills
 // up and waits too; the run ends in C, and C's close (group_end, or C
-// being the list's last) names A, then B, then C. Had the run failed in
-// C, its discarding close would have dropped A and B with it, and every
-// old file of the list would have stayed.
+// being the list's last) names them all in one pass: A, B and C are
+// sealed (each one that replaces a file synced), then each takes a
+// temporary name beside its target and is closed, and only then are the
+// three renamed over their targets, A, then B, then C. Had the run failed
+// in C, its discarding close would have dropped A and B with it, and
+// every old file of the list would have stayed; had a seal failed (a
+// write the file system reports only now, a sync), every file of the list
+// would have stayed as well.
 #include "common/plugin_output.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/msg.h"
 #include "common/msgnum.h"
@@ -117,7 +123,7 @@ int plugin_output_open(FileControlBlock* file, PluginStatusBlock* status, const 
   std::memset(rec, 0, sizeof *rec);
   rec->context = context;
   const uint8_t division = file->group != nullptr ? file->group->info.output_division : status->output_division;
-  OutputPlan plan{kept_folders, static_cast<uint8_t>(division != 0 && file->next != nullptr ? 1 : 0)};
+  OutputPlan plan{kept_folders, static_cast<uint8_t>(division != 0 && file->next != nullptr ? 1 : 0), 0, 0};
   if (output_open(&rec->out, path, &plan, keep_in_pool, context) != 0) return -1;
   set_record(file, rec);
   return rec->out.fd;
@@ -162,19 +168,35 @@ int plugin_output_close(FileControlBlock* file, bool keep) {
     rec->waiting = 1;
     return 0;
   }
-  // The group's end: the files that wait, in list order, then this one.
-  // After a failure the rest are dropped: their targets stay as they were.
-  int err = 0;
+  // The group's end: the files that wait, in list order, then this one,
+  // take their names in one pass of renames only; what can fail or take
+  // long (a flush the file system reports now, a sync, a close) is done
+  // for all of them first.
+  std::vector<PluginOutput*> pass;
   for (FileControlBlock* f = first_of_group(file); f != nullptr && f != file; f = f->next) {
     PluginOutput* earlier = record_of(f);
-    if (earlier == nullptr || !earlier->waiting) continue;
-    if (err != 0) output_discard(&earlier->out);
-    else if (commit(earlier) != 0) err = errno;
+    if (earlier != nullptr && earlier->waiting) pass.push_back(earlier);
     set_record(f, nullptr);
   }
-  if (err != 0) output_discard(&rec->out);
-  else if (commit(rec) != 0) err = errno;
+  pass.push_back(rec);
   set_record(file, nullptr);
+  if (pass.size() == 1) return commit(rec);  // a file of its own takes a new name directly
+  int err = 0;
+  for (PluginOutput* p : pass) {
+    if (err == 0 && output_seal(&p->out) != 0) err = errno;
+  }
+  for (PluginOutput* p : pass) {
+    if (err == 0 && output_stand_by(&p->out) != 0) err = errno;
+  }
+  // A failure so far leaves every target as it was.
+  for (PluginOutput* p : pass) {
+    if (err != 0) {
+      output_discard(&p->out);
+      continue;
+    }
+    if (output_publish(&p->out) != 0) err = errno;
+    else report_attributes(p);
+  }
   errno = err;
   return err == 0 ? 0 : -1;
 }

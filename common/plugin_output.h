@@ -10,8 +10,13 @@
 // the last close of a run that succeeded; the list's last file ends it
 // too): so a run that fails or is killed after the first file was full
 // leaves every old file of the list as it was. The listed files the end
-// of a run empties are replaced in the same pass. A kill while the files
-// are being named can leave the first ones new and the others old.
+// of a run empties are replaced in the same pass. The pass does what may
+// fail or take long first, for every file (the sync of those that replace
+// a file, the close), and each file then stands by under a temporary name
+// beside its target; then they are renamed over their targets, one after
+// the other, and nothing else happens between two renames. A kill between
+// two renames can leave the first ones new and the others old (and the
+// temporary names of the others beside them).
 //
 // The record of an open output lives in the request's pool; its address
 // is kept in the first bytes of the file's plugin_reserved, where nothing

@@ -27,28 +27,38 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/file_ops.h"
 
 namespace {
 
-enum RuleKind { RULE_WRITE, RULE_READ, RULE_READ_AT, RULE_OPEN, RULE_VANISH };
+enum RuleKind { RULE_WRITE, RULE_READ, RULE_READ_AT, RULE_OPEN, RULE_VANISH, RULE_SYNC, RULE_TRACE };
 
 constexpr size_t kMaxRules = 32;       // rules of one text
 constexpr size_t kMaxPart = 1024;      // bytes of a rule's path part, its NUL included
 constexpr size_t kMaxText = 8192;      // bytes of the variable's text, its NUL included
 constexpr int kMaxWatched = 4096;      // descriptors from here on are not watched
+constexpr size_t kMaxTraced = 64;      // descriptors a trace rule follows at once
 
 // One rule of the variable.
 struct Rule {
   RuleKind kind;          // what it acts on
   char part[kMaxPart];    // substring of the path (VANISH: the folder), NUL-terminated
   size_t part_length;     // its bytes
-  uint64_t limit;         // bytes (WRITE, READ, VANISH) or opens (OPEN) that pass; READ_AT: the bad byte
-  int error;              // errno of the failing calls (not VANISH)
-  uint64_t used;          // bytes carried or opens made so far
+  uint64_t limit;         // bytes (WRITE, READ, VANISH), opens (OPEN) or syncs (SYNC) that pass; READ_AT: the bad byte
+  int error;              // errno of the failing calls (not VANISH, TRACE)
+  uint64_t used;          // bytes carried, opens or syncs made so far
   bool done;              // VANISH: the folder has been removed
+  char file[kMaxPart];    // TRACE: the file the lines go to, NUL-terminated
+};
+
+// A descriptor a trace rule follows: the path it was opened or made with.
+struct Traced {
+  int fd;                 // -1: a free slot
+  bool written;           // its first write was traced
+  char path[kMaxPart];    // NUL-terminated
 };
 
 // The whole state of this copy's fault table. Fixed arrays, no heap: a
@@ -61,6 +71,7 @@ struct FaultState {
   Rule rules[kMaxRules];            // the rules, in the variable's order
   size_t rule_count;                // rules in use
   uint32_t watched[kMaxWatched];    // per open descriptor: mask of the rules its path matched
+  Traced traced[kMaxTraced];        // descriptors whose path matched a trace rule
 };
 
 FaultState g_state;
@@ -112,11 +123,23 @@ void parse(FaultState& s, const std::string& text) {
       else if (f[0] == "readat") r.kind = RULE_READ_AT;
       else if (f[0] == "open") r.kind = RULE_OPEN;
       else if (f[0] == "vanish") r.kind = RULE_VANISH;
+      else if (f[0] == "sync") r.kind = RULE_SYNC;
+      else if (f[0] == "trace") r.kind = RULE_TRACE;
       else ok = false;
     }
     if (ok) {
       std::memcpy(r.part, f[1].c_str(), f[1].size() + 1);
       r.part_length = f[1].size();
+    }
+    if (ok && r.kind == RULE_TRACE) {
+      const std::string file = item.substr(f[0].size() + f[1].size() + 2);
+      ok = !file.empty() && file.size() < kMaxPart;
+      if (ok) std::memcpy(r.file, file.c_str(), file.size() + 1);
+      if (ok && s.rule_count < kMaxRules) {
+        s.rules[s.rule_count++] = r;
+        continue;
+      }
+    } else if (ok) {
       char* end = nullptr;
       r.limit = std::strtoull(f[2].c_str(), &end, 10);
       ok = !f[2].empty() && *end == '\0';
@@ -150,7 +173,50 @@ uint32_t rules_for(const FaultState& s, const char* path) {
 
 uint32_t watched_mask(const FaultState& s, int fd) { return fd >= 0 && fd < kMaxWatched ? s.watched[fd] : 0; }
 
+// The rules of kind `kind` among `mask`.
+uint32_t of_kind(const FaultState& s, uint32_t mask, RuleKind kind) {
+  uint32_t out = 0;
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    if ((mask & (1u << i)) != 0 && s.rules[i].kind == kind) out |= 1u << i;
+  }
+  return out;
+}
+
+Traced* traced_slot(FaultState& s, int fd) {
+  for (Traced& t : s.traced) {
+    if (t.fd == fd && fd >= 0) return &t;
+  }
+  return nullptr;
+}
+
+// Appends one line, "what a[ b]", to the file of every trace rule of mask.
+void trace(const FaultState& s, uint32_t mask, const char* what, const char* a, const char* b = nullptr) {
+  const uint32_t rules = of_kind(s, mask, RULE_TRACE);
+  if (rules == 0) return;
+  std::string line = std::string(what) + " " + a;
+  if (b != nullptr) line += std::string(" ") + b;
+  line += "\n";
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    if ((rules & (1u << i)) == 0) continue;
+    const int out = ::open(s.rules[i].file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (out < 0) continue;
+    (void)!::write(out, line.data(), line.size());
+    ::close(out);
+  }
+}
+
+// A call on a traced descriptor: its line (nothing for a descriptor no
+// trace rule follows).
+void trace_fd(FaultState& s, int fd, const char* what, const char* detail = nullptr) {
+  const Traced* t = traced_slot(s, fd);
+  if (t != nullptr) trace(s, watched_mask(s, fd), what, t->path, detail);
+}
+
 void unwatch(FaultState& s, int fd) {
+  if (Traced* t = traced_slot(s, fd)) {
+    trace(s, watched_mask(s, fd), "close", t->path);
+    t->fd = -1;
+  }
   if (fd >= 0 && fd < kMaxWatched) s.watched[fd] = 0;
 }
 
@@ -167,7 +233,17 @@ int open_refused(FaultState& s, const char* path) {
 }
 
 void watch(FaultState& s, int fd, const char* path) {
-  if (fd >= 0 && fd < kMaxWatched) s.watched[fd] = rules_for(s, path);
+  if (fd < 0 || fd >= kMaxWatched) return;
+  s.watched[fd] = rules_for(s, path);
+  if (of_kind(s, s.watched[fd], RULE_TRACE) == 0) return;
+  Traced* slot = traced_slot(s, fd);
+  for (Traced& t : s.traced) {
+    if (slot == nullptr && t.fd < 0) slot = &t;
+  }
+  if (slot == nullptr || std::strlen(path) >= kMaxPart) return;
+  slot->fd = fd;
+  slot->written = false;
+  std::memcpy(slot->path, path, std::strlen(path) + 1);
 }
 
 // How many of n bytes a transfer of the kind may move on fd: n, fewer, or
@@ -268,6 +344,13 @@ ssize_t transfer(int fd, RuleKind kind, size_t n, Call call) {
   }
   const ssize_t moved = call(may);
   if (moved > 0) count(s, fd, kind, static_cast<size_t>(moved));
+  if (kind == RULE_WRITE) {
+    Traced* t = traced_slot(s, fd);
+    if (t != nullptr && !t->written) {
+      t->written = true;
+      trace(s, watched_mask(s, fd), "write", t->path);
+    }
+  }
   return moved;
 }
 
@@ -314,6 +397,7 @@ int fault_ftruncate(int fd, off_t length) {
   const bool known = file_ops_system()->fstat(fd, &st) == 0;
   const int rc = file_ops_system()->ftruncate(fd, length);
   const uint32_t mask = watched_mask(s, fd);
+  if (rc == 0) trace_fd(s, fd, "truncate", std::to_string(length).c_str());
   if (rc == 0 && known && st.st_size > length && mask != 0) {
     const uint64_t freed = static_cast<uint64_t>(st.st_size - length);
     for (size_t i = 0; i < s.rule_count; ++i) {
@@ -350,6 +434,40 @@ int fault_fstatvfs(int fd, struct statvfs* st) {
   return 0;
 }
 
+int fault_fdatasync(int fd) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const uint32_t syncs = of_kind(s, watched_mask(s, fd), RULE_SYNC);
+  for (size_t i = 0; i < s.rule_count; ++i) {
+    Rule& r = s.rules[i];
+    if ((syncs & (1u << i)) == 0) continue;
+    if (r.used >= r.limit) {
+      errno = r.error;
+      return -1;
+    }
+    ++r.used;
+  }
+  const int rc = file_ops_system()->fdatasync(fd);
+  if (rc == 0) trace_fd(s, fd, "sync");
+  return rc;
+}
+
+int fault_link_fd(int fd, const char* path) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const int rc = file_ops_system()->link_fd(fd, path);
+  if (rc == 0) trace_fd(s, fd, "link", path);
+  return rc;
+}
+
+int fault_rename(const char* from, const char* to) {
+  FaultState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const int rc = file_ops_system()->rename(from, to);
+  if (rc == 0) trace(s, rules_for(s, from) | rules_for(s, to), "rename", from, to);
+  return rc;
+}
+
 FileOps make_fault_ops() {
   FileOps ops = *file_ops_system();
   ops.open = fault_open;
@@ -362,6 +480,9 @@ FileOps make_fault_ops() {
   ops.fstatvfs = fault_fstatvfs;
   ops.mkstemps = fault_mkstemps;
   ops.open_anonymous = fault_open_anonymous;
+  ops.fdatasync = fault_fdatasync;
+  ops.link_fd = fault_link_fd;
+  ops.rename = fault_rename;
   return ops;
 }
 
@@ -393,6 +514,7 @@ void fault_inject_refresh() {
     parse(s, now);
   }
   std::memset(s.watched, 0, sizeof s.watched);
+  for (Traced& t : s.traced) t.fd = -1;
   const FileOps* current = file_ops();
   if (current != file_ops_system() && current != fault_ops()) return;  // a test's own table
   file_ops_install(s.rule_count == 0 ? nullptr : fault_ops());

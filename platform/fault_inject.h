@@ -39,6 +39,17 @@
 //                      user's "rm -r" would do: files already open stay
 //                      usable through their descriptors, no new file can be
 //                      made there and removals find nothing.
+//   sync:PART:N:ERR    the first N syncs (fdatasync) of matching files
+//                      succeed; the later ones fail with ERR.
+//   trace:PART:FILE    appends a line to FILE (the rest of the rule, which
+//                      may hold ':') for each of these calls on matching
+//                      files, in the order they are made, by every copy of
+//                      the door of every process: "write PATH" (the first
+//                      write of a descriptor), "truncate PATH LENGTH",
+//                      "sync PATH", "close PATH", "link PATH NAME" (a file
+//                      without a name takes NAME) and "rename FROM TO"
+//                      (either matching). PATH is the path the descriptor
+//                      was opened or made with, as for the other rules.
 //
 // ERR is a name (ENOSPC, EDQUOT, EIO, EFBIG, ENOENT, EACCES, EMFILE,
 // EROFS, EINTR, EINVAL, EAGAIN) or a number. An item that starts with '#'
@@ -47,7 +58,18 @@
 // and ignored.
 //
 // Example: DVX_FAULT_INJECT='write:/out1:4096:ENOSPC;read:/in:100:EIO'
+// Example: DVX_FAULT_INJECT='trace:/tmp/x/:/tmp/calls.txt' writes, for a
+// run that replaces /tmp/x/out, "sync /tmp/x/out", "link /tmp/x/out
+// /tmp/x/.dvxtmp.abcdef", "rename /tmp/x/.dvxtmp.abcdef /tmp/x/out",
+// "close /tmp/x/out".
+//
+// Only the builds the tests use have it (the CMake option
+// DVX_FAULT_INJECTION, which defines the macro of that name): in a
+// Release build, which users run, fault_inject_refresh does nothing and
+// the variable means nothing.
 #pragma once
+
+#if defined(DVX_FAULT_INJECTION)
 
 // Name of the variable.
 constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
@@ -57,3 +79,9 @@ constexpr const char kFaultInjectVariable[] = "DVX_FAULT_INJECT";
 // file door. A table a test installed itself through file_ops_install is
 // left alone. Called by file_open, file_mkstemps and file_open_anonymous.
 void fault_inject_refresh();
+
+#else
+
+inline void fault_inject_refresh() {}
+
+#endif

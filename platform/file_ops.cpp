@@ -46,11 +46,14 @@ int sys_link_fd(int fd, const char* path) {
   return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
 }
 
+int sys_fdatasync(int fd) { return ::fdatasync(fd); }
+int sys_rename(const char* from, const char* to) { return ::rename(from, to); }
+
 const FileOps kSystemOps = {
     sys_open,   sys_close,  sys_read,      sys_write, sys_pread,
     sys_pwrite, sys_lseek,  sys_ftruncate, sys_fstat, sys_stat,
     sys_unlink, sys_fstatvfs, sys_statvfs, sys_mkstemps, sys_open_anonymous,
-    sys_link_fd,
+    sys_link_fd, sys_fdatasync, sys_rename,
 };
 
 // The table in use. Installed by tests before the code under test runs; the

@@ -38,6 +38,9 @@ struct FileOps {
   // Gives a file opened by open_anonymous the name `path` (linkat); EEXIST
   // when the name is taken.
   int (*link_fd)(int fd, const char* path);
+  // The file's bytes (and what reading them back needs) on the device.
+  int (*fdatasync)(int fd);
+  int (*rename)(const char* from, const char* to);
 };
 
 // The table in use (never nullptr).

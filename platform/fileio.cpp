@@ -5,9 +5,7 @@
 //
 // The *_full helpers loop over short transfers and EINTR, which the system
 // calls may return at any time; the free-space helpers answer from
-// statvfs (blocks available to an unprivileged user). file_replace_contents
-// is the one way a configuration file (registry store, profile file) is
-// rewritten: new file beside it, flushed, renamed over the old one.
+// statvfs (blocks available to an unprivileged user).
 //
 // Reads and writes of a descriptor that can block (a pipe, FIFO, socket
 // or terminal) wait in poll, with the signal pipe, before the call
@@ -133,6 +131,14 @@ int file_ftruncate(int fd, off_t length) { return file_ops()->ftruncate(fd, leng
 int file_fstat(int fd, struct stat* st) { return file_ops()->fstat(fd, st); }
 int file_stat(const char* path, struct stat* st) { return file_ops()->stat(path, st); }
 int file_unlink(const char* path) { return file_ops()->unlink(path); }
+int file_sync_data(int fd) {
+  int rc;
+  do {
+    rc = file_ops()->fdatasync(fd);
+  } while (rc != 0 && errno == EINTR && !file_interrupted_call());
+  return rc;
+}
+int file_rename(const char* from, const char* to) { return file_ops()->rename(from, to); }
 int file_fstatvfs(int fd, struct statvfs* st) { return file_ops()->fstatvfs(fd, st); }
 int file_statvfs(const char* path, struct statvfs* st) { return file_ops()->statvfs(path, st); }
 int file_make_folder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
@@ -270,44 +276,6 @@ int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st_out)
 
 int file_read_contents(const char* path, std::string* out) {
   return file_read_regular(path, FILE_CONFIG_MAX_BYTES, FILE_WHOLE, out);
-}
-
-int file_replace_contents(const char* path, const void* data, size_t n) {
-  if (!path || !*path) {
-    errno = ENOENT;
-    return -1;
-  }
-  // Replace what a symbolic link points to, not the link itself.
-  std::string target = path;
-  struct stat lst;
-  if (::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = ::realpath(path, nullptr);
-    if (real) {
-      target = real;
-      std::free(real);
-    }
-  }
-  mode_t mode = file_default_mode();
-  struct stat old;
-  if (file_stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-
-  std::string templ = target + ".XXXXXX";
-  std::vector<char> name(templ.begin(), templ.end());
-  name.push_back('\0');
-  int fd = file_mkstemps(name.data(), 0);
-  if (fd < 0) return -1;
-  int err = 0;
-  if (file_write_full(fd, data, n, nullptr) < 0) err = errno;
-  if (!err && ::fchmod(fd, mode) != 0) err = errno;
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (file_close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(name.data(), target.c_str()) != 0) err = errno;
-  if (err) {
-    file_unlink(name.data());
-    errno = err;
-    return -1;
-  }
-  return 0;
 }
 
 bool file_prefetch(int fd, uint64_t offset, uint64_t n) {

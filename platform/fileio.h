@@ -37,7 +37,8 @@ int file_open(const char* path, int flags, mode_t mode = 0666);
 // mkstemps through the table: makes and opens (read-write, mode 0600,
 // close-on-exec) a new file from templ (its XXXXXX replaced in place). The
 // one way the suite makes a file of a unique name (work files, the
-// temporaries of file_replace_contents and of outputs).
+// temporaries of outputs where a file system has no files without a
+// name).
 int file_mkstemps(char* templ, int suffix_length);
 // A new file without a name (O_TMPFILE) in `folder`, through the table:
 // read-write, close-on-exec, `mode` less the umask. It takes a name only
@@ -62,6 +63,11 @@ int file_ftruncate(int fd, off_t length);
 int file_fstat(int fd, struct stat* st);
 int file_stat(const char* path, struct stat* st);
 int file_unlink(const char* path);
+// fdatasync(2): the file's bytes on the device before the call returns;
+// retried when interrupted (until a signal is noted: ECANCELED).
+int file_sync_data(int fd);
+// rename(2).
+int file_rename(const char* from, const char* to);
 // mkdir(2) (not a call of the table: no test needs a folder that fails).
 int file_make_folder(const char* path, mode_t mode);
 int file_fstatvfs(int fd, struct statvfs* st);
@@ -122,16 +128,6 @@ int file_open_regular(const char* path, uint64_t max_bytes, struct stat* st = nu
 // FILE_CONFIG_MAX_BYTES bytes (file_read_regular of regular_file.h with
 // FILE_WHOLE). Returns 0, or -1 with errno (out is then empty).
 int file_read_contents(const char* path, std::string* out);
-
-// Replaces the whole content of the file at path (creating it when
-// missing) so that a reader sees either the old or the new content, never a
-// mixture: the bytes go to a new file beside it (made through the table's
-// mkstemps and written through the table), which is flushed to disk and
-// then renamed over path. The old file's permission bits are kept; a new
-// file gets 0666 less the umask. A path that is a symbolic link replaces
-// the file the link points to. Returns 0, or -1 with errno; on failure the
-// old file is untouched and no temporary file is left.
-int file_replace_contents(const char* path, const void* data, size_t n);
 
 // The permission bits a new file gets: 0666 less the process's
 // file-creation mask (read without changing it).

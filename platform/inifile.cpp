@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/fileio.h"
 #include "platform/line_file.h"
 

@@ -33,6 +33,7 @@
 #include "platform/file_wait.h"
 #include "platform/fileio.h"
 #include "platform/link_follow.h"
+#include "platform/signals.h"
 #include "platform/unique_name.h"
 #include "platform/workfile.h"
 
@@ -114,25 +115,38 @@ void drop_new_file(OutputFile* out) {
 }
 
 // Gives the new file the target's owner and group, as far as the process
-// may, then its mode. false when the file would change the target's owner.
-bool take_over_owner_and_mode(int fd, const struct stat& target) {
-  if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid()) &&
-      ::fchown(fd, target.st_uid, target.st_gid) != 0 && target.st_uid != ::geteuid())
-    return false;
-  return ::fchmod(fd, target.st_mode & 07777) == 0;
+// may. false when the file would change the target's owner.
+bool take_over_owner(int fd, const struct stat& target) {
+  return (target.st_uid == ::geteuid() && target.st_gid == ::getegid()) ||
+         ::fchown(fd, target.st_uid, target.st_gid) == 0 || target.st_uid == ::geteuid();
 }
+
+// Kinds of file that have no positions to write at.
+bool cannot_seek(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 // The target itself (`path`), opened without being cut, to be written as
 // the run goes: the one place where an output that is no regular file (a
-// FIFO, a device, an open descriptor of the process) is opened. 0 or -1.
+// FIFO, a device, an open descriptor of the process) is opened. A
+// positioned output is refused (ESPIPE) where the target cannot seek: a
+// FIFO or socket before it is opened (no FIFO is waited on for nothing),
+// a terminal or other device once opened. 0 or -1.
 int open_streamed(OutputFile* out, const char* path) {
+  struct stat st;
+  if (out->positioned && file_stat(path, &st) == 0 && cannot_seek(st.st_mode)) {
+    errno = ESPIPE;
+    return -1;
+  }
   // A FIFO: opened for writing once a reader has it (file_wait.h).
   const int fd = file_open_writer(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
+  if (out->positioned && file_lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    file_close(fd);
+    errno = ESPIPE;
+    return -1;
+  }
   out->fd = fd;
   out->way = OUTPUT_IN_PLACE;
   out->replaces = 0;
-  struct stat st;
   out->cut_pending = file_fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
   return 0;
 }
@@ -207,9 +221,10 @@ void release_reservation(OutputFile* out) {
   out->reserved = 0;
 }
 
-// A staged output's commit: its result copied over the target, the target
-// cut to the result's length. The errno of the first failure, or 0.
-int commit_staged(OutputFile* out) {
+// A staged output, sealed: its result's length known and the room for it
+// reserved on the target's file system. The errno of the first failure,
+// or 0 (the target untouched either way).
+int seal_staged(OutputFile* out) {
   int err = 0;
   uint64_t length = 0;
   if (stage_open(out)) {
@@ -225,10 +240,24 @@ int commit_staged(OutputFile* out) {
     release_reservation(out);
     return err;
   }
-  if (length != 0 && file_copy_range(out->fd, 0, out->target_fd, 0, length) != 0) return errno;
-  if (file_ftruncate(out->target_fd, static_cast<off_t>(length)) != 0) return errno;
+  out->staged_length = length;
+  return 0;
+}
+
+// A sealed staged output's result copied over the target, the target cut
+// to the result's length and synced. No signal that asks the program to
+// stop cuts the copy and the cut short: they wait until both are done. The
+// errno of the first failure, or 0.
+int copy_over_target(OutputFile* out) {
+  const uint64_t length = out->staged_length;
+  signal_hold_begin();
+  int err = 0;
+  if (length != 0 && file_copy_range(out->fd, 0, out->target_fd, 0, length) != 0) err = errno;
+  if (err == 0 && file_ftruncate(out->target_fd, static_cast<off_t>(length)) != 0) err = errno;
+  signal_hold_end();
+  if (err != 0) return err;
   out->reserved = 0;
-  return flush_error(out->target_fd);
+  return file_sync_data(out->target_fd) == 0 ? 0 : errno;
 }
 
 // The target's extended attributes onto the new file, read through a
@@ -244,39 +273,62 @@ void copy_attributes(OutputFile* out) {
   ::close(from);
 }
 
-// Links the new file under a fresh temporary name and renames that over
-// the target. 0, or -1 with errno (nothing left beside the target).
-int link_and_rename(OutputFile* out) {
+// Links the new file under a fresh temporary name beside the target. 0,
+// or -1 with errno.
+int link_temporarily(OutputFile* out) {
   for (int tries = 0;; ++tries) {
     new_temp_name(out);
-    if (file_link_anonymous(out->fd, temp_path(out).c_str()) == 0) break;
+    if (file_link_anonymous(out->fd, temp_path(out).c_str()) == 0) return 0;
     if (errno != EEXIST || tries + 1 == kTempTries) return -1;
   }
+}
+
+// Renames the temporary name over the target. 0, or -1 with errno (the
+// temporary name removed).
+int rename_over_target(OutputFile* out) {
   const std::string temp = temp_path(out);
-  if (::rename(temp.c_str(), out->target) == 0) return 0;
+  if (file_rename(temp.c_str(), out->target) == 0) return 0;
   const int err = errno;
   file_unlink(temp.c_str());
   errno = err;
   return -1;
 }
 
+// The sync rule: a new file that will replace one that exists now is on
+// the device before it takes the name. 0 or -1 with errno.
+int sync_before_replacing(OutputFile* out) {
+  if (out->synced) return 0;
+  struct stat st;
+  if (!out->replaces && file_stat(out->target, &st) != 0) return 0;  // a new name: nothing old to lose
+  if (file_sync_data(out->fd) != 0) return -1;
+  out->synced = 1;
+  return 0;
+}
+
+// A new file, sealed: the file system's report of failed writes, the
+// target's mode and attributes, then the sync where it replaces a file.
+// The errno of the first failure, or 0.
+int seal_new_file(OutputFile* out) {
+  const int err = flush_error(out->fd);
+  if (err != 0) return err;
+  if (out->replaces) {
+    (void)::fchmod(out->fd, out->mode);
+    copy_attributes(out);
+  }
+  return sync_before_replacing(out) == 0 ? 0 : errno;
+}
+
 // The new file takes the target's name. 0 or -1 with errno.
 int put_in_place(OutputFile* out) {
-  if (out->way == OUTPUT_NAMED_TEMP) {
-    const std::string temp = temp_path(out);
-    if (::rename(temp.c_str(), out->target) == 0) return 0;
-    const int err = errno;
-    file_unlink(temp.c_str());
-    errno = err;
-    return -1;
-  }
+  if (out->way == OUTPUT_NAMED_TEMP) return rename_over_target(out);
   if (!out->replaces) {
     if (file_link_anonymous(out->fd, out->target) == 0) return 0;
     // The name was taken while the run went on: the new file replaces
-    // what stands there now.
-    if (errno != EEXIST) return -1;
+    // what stands there now, and so is synced first.
+    if (errno != EEXIST || sync_before_replacing(out) != 0) return -1;
   }
-  return link_and_rename(out);
+  if (link_temporarily(out) != 0) return -1;
+  return rename_over_target(out);
 }
 
 // Closes what a staged output holds open.
@@ -294,6 +346,8 @@ int output_open(OutputFile* out, const char* path, const OutputPlan* plan, Outpu
   if (plan != nullptr) {
     out->stage_folders = plan->stage_folders;
     out->divides = plan->divides;
+    out->positioned = plan->positioned;
+    out->whole = plan->whole;
   }
   std::string where;
   const int followed = path_follow_protected(path, &where);
@@ -338,17 +392,32 @@ int output_open(OutputFile* out, const char* path, const OutputPlan* plan, Outpu
     out->fd = fd;
     return 0;
   }
+  // A whole file stands only for a regular one (a store is one): a device
+  // or a FIFO is neither written into nor replaced.
+  if (out->whole && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
   // Not a regular file, or one the process may not write: opened as it
   // is, which gives the error a plain open would.
   if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, out->target, W_OK, AT_EACCESS) != 0)
     return open_streamed(out, out->target);
-  if (st.st_nlink > 1 || out->name_offset + OUTPUT_TEMP_NAME_LENGTH >= PATH_MAX) return open_staged(out);
+  if (out->name_offset + OUTPUT_TEMP_NAME_LENGTH >= PATH_MAX && out->whole) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  if ((st.st_nlink > 1 && !out->whole) || out->name_offset + OUTPUT_TEMP_NAME_LENGTH >= PATH_MAX)
+    return open_staged(out);
   const int fd = make_new_file(out, true);
-  if (fd < 0) return open_staged(out);  // the folder takes no new file
+  if (fd < 0) return out->whole ? -1 : open_staged(out);  // the folder takes no new file
   out->fd = fd;
-  if (!take_over_owner_and_mode(fd, st)) {
+  if (!take_over_owner(fd, st) && !out->whole) {
     drop_new_file(out);
     return open_staged(out);
+  }
+  if (::fchmod(fd, st.st_mode & 07777) != 0) {
+    drop_new_file(out);
+    return -1;
   }
   out->replaces = 1;
   out->mode = st.st_mode & 07777;
@@ -419,6 +488,26 @@ int output_write(OutputFile* out, const void* data, size_t n, size_t* written) {
   return -1;
 }
 
+int output_write_at(OutputFile* out, uint64_t offset, const void* data, size_t n) {
+  if (output_before_write(out) != 0) return -1;
+  if (out->reserving && stage_open(out) && reserve_to(out, offset + n) != 0) {
+    out->stage_failed = 0;
+    return -1;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < n;) {
+    const ssize_t put = file_pwrite(out->fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      if (out->way == OUTPUT_STAGED && errno != ESPIPE) out->stage_failed = 1;
+      return -1;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
 int64_t output_free_bytes(const OutputFile* out) {
   return file_free_bytes_fd(out->way == OUTPUT_STAGED ? out->target_fd : out->fd);
 }
@@ -428,25 +517,16 @@ int output_commit(OutputFile* out) {
     errno = EBADF;
     return -1;
   }
-  int err = 0;
-  if (out->way == OUTPUT_STAGED) {
-    err = commit_staged(out);
-    close_staged(out);
-    errno = err;
-    return err == 0 ? 0 : -1;
+  if (out->way == OUTPUT_STAGED || out->way == OUTPUT_IN_PLACE) {
+    if (output_seal(out) != 0) {
+      const int err = errno;
+      output_discard(out);
+      errno = err;
+      return -1;
+    }
+    return output_publish(out);
   }
-  if (out->way == OUTPUT_IN_PLACE) {
-    if (output_before_write(out) != 0) err = errno;
-    if (file_close(out->fd) != 0 && err == 0) err = errno;
-    out->fd = -1;
-    errno = err;
-    return err == 0 ? 0 : -1;
-  }
-  err = flush_error(out->fd);
-  if (err == 0 && out->replaces) {
-    (void)::fchmod(out->fd, out->mode);
-    copy_attributes(out);
-  }
+  int err = seal_new_file(out);
   if (err == 0 && put_in_place(out) != 0) err = errno;
   if (err != 0) {
     if (out->way == OUTPUT_NAMED_TEMP) file_unlink(temp_path(out).c_str());
@@ -457,6 +537,72 @@ int output_commit(OutputFile* out) {
   }
   if (file_close(out->fd) != 0) err = errno;
   out->fd = -1;
+  errno = err;
+  return err == 0 ? 0 : -1;
+}
+
+int output_seal(OutputFile* out) {
+  if (out->step != OUTPUT_WRITING || out->fd < 0) {
+    errno = out->step != OUTPUT_WRITING ? EINVAL : EBADF;
+    return -1;
+  }
+  int err = 0;
+  if (out->way == OUTPUT_STAGED) {
+    err = seal_staged(out);
+  } else if (out->way == OUTPUT_IN_PLACE) {
+    // Nothing to name: the file is what it will be once cut (if the run
+    // wrote nothing) and closed.
+    if (output_before_write(out) != 0) err = errno;
+    if (file_close(out->fd) != 0 && err == 0) err = errno;
+    out->fd = -1;
+  } else {
+    err = seal_new_file(out);
+  }
+  if (err != 0) {
+    errno = err;
+    return -1;
+  }
+  out->step = OUTPUT_SEALED;
+  return 0;
+}
+
+int output_stand_by(OutputFile* out) {
+  if (out->step != OUTPUT_SEALED) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (out->way == OUTPUT_ANONYMOUS || out->way == OUTPUT_NAMED_TEMP) {
+    if (out->way == OUTPUT_ANONYMOUS && link_temporarily(out) != 0) return -1;
+    out->way = OUTPUT_NAMED_TEMP;
+    const int closed = file_close(out->fd);
+    out->fd = -1;
+    // A close that reports a failed write: the file is not what was written.
+    if (closed != 0) return -1;
+  }
+  out->step = OUTPUT_STANDING_BY;
+  return 0;
+}
+
+int output_publish(OutputFile* out) {
+  if (out->step == OUTPUT_SEALED && output_stand_by(out) != 0) {
+    const int err = errno;
+    output_discard(out);
+    errno = err;
+    return -1;
+  }
+  if (out->step != OUTPUT_STANDING_BY) {
+    errno = EINVAL;
+    return -1;
+  }
+  int err = 0;
+  if (out->way == OUTPUT_STAGED) {
+    err = copy_over_target(out);
+    close_staged(out);
+  } else if (out->way == OUTPUT_NAMED_TEMP && rename_over_target(out) != 0) {
+    err = errno;
+  }
+  out->step = OUTPUT_WRITING;
+  out->way = 0;
   errno = err;
   return err == 0 ? 0 : -1;
 }
@@ -472,5 +618,7 @@ void output_discard(OutputFile* out) {
   if (out->fd >= 0) file_close(out->fd);
   if (out->way == OUTPUT_NAMED_TEMP) file_unlink(temp_path(out).c_str());
   out->fd = -1;
+  out->way = 0;
+  out->step = OUTPUT_WRITING;
   errno = err;
 }

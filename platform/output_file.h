@@ -20,6 +20,15 @@
 // be carried over is left in OutputFile.attributes for the caller to
 // report).
 //
+// Durability, one rule for every output: a result that replaces an
+// existing file by rename is on the device (fdatasync) before it takes the
+// name, so that after a power loss the name leads to the old file or to
+// the whole new one; a staged result (below) is synced on its target once
+// it is copied over it and the target is cut to its length, before the
+// commit returns. A new name is not synced: there is nothing old to lose,
+// and the run's time stays the run's. Files written streamed are not
+// synced either.
+//
 // A regular file that no new file can stand in for is staged
 // (OUTPUT_STAGED): a file with more than one hard link (a rename would part
 // the links), a file whose folder takes no new file from this process (the
@@ -30,15 +39,21 @@
 // a file without a name (else one whose name is removed at once) in the
 // first usable folder of the plan's list; at the commit the whole result
 // is copied over the target from its first byte and the target is cut to
-// that length. Only a failure or a kill during that copy can leave the
-// target partly written. The room the copy needs is reserved on the
-// target's file system first (fallocate, keeping the size), so a target
-// whose disk cannot hold the result fails the commit untouched. A staged
-// output of a divided output list (OutputPlan.divides) reserves its bytes
-// on the target's file system as it grows, so that file system's disk
-// full is this output's own, as a new file in its folder would meet it;
-// where that file system reserves nothing, the target is written streamed
-// instead (below), as it always was.
+// that length. While it is copied and cut, the signals that ask the
+// program to stop only wait (signals.h: signal_hold_begin), so no second
+// Ctrl+C tears the file; only SIGKILL, a power loss or a failure during
+// that copy can leave the target partly written. The room the copy needs
+// is reserved on the target's file system first (fallocate, keeping the
+// size), so a target whose disk cannot hold the result fails the commit
+// untouched. A staged output of a divided output list
+// (OutputPlan.divides) reserves its bytes on the target's file system as
+// it grows, so that file system's disk full is this output's own, as a new
+// file in its folder would meet it; where that file system reserves
+// nothing, the target is written streamed instead (below), as it always
+// was. A plan that asks for whole files (OutputPlan.whole: a store of
+// settings) never stages: a file with a second link is replaced by a new
+// one (the other name keeps the old contents), a folder that takes no new
+// file fails the open, another user's file becomes the process's own.
 //
 // Written streamed, the target itself opened without being cut
 // (OUTPUT_IN_PLACE):
@@ -46,7 +61,10 @@
 //   - a link to an open descriptor of the process (/dev/stdout, /dev/fd/N);
 //   - a staged output of a divided list whose file system reserves nothing.
 // Such a regular file keeps its bytes until the first bytes of the run are
-// about to be written (output_before_write cuts it then).
+// about to be written (output_before_write cuts it then). An output
+// written at positions (OutputPlan.positioned) cannot be written to a
+// target that cannot seek (a FIFO, a pipe, a socket, a terminal): it is
+// refused at the open with ESPIPE, before a FIFO is waited on.
 //
 // Symbolic links are followed only as the kernel's protected_symlinks rule
 // allows (link_follow.h): the link stays, the file it leads to is written.
@@ -57,9 +75,19 @@
 //                        streamed, makes a staged output's file
 //   output_write         writes at the output's position (the reservation
 //                        of a staged piece of a divided output)
+//   output_write_at      writes at a given offset (headers written last);
+//                        a target that cannot seek refuses it
 //   output_free_bytes    the free space the output's bytes end up in
 //   output_commit        the complete output takes its target's name (or
 //                        is copied over it)
+//   output_seal          a commit in three steps, for outputs that take
+//   output_stand_by      their names together (a divided output): each is
+//   output_publish       sealed (complete and on the device where it
+//                        replaces a file, nothing named yet), then each
+//                        stands by under its temporary name beside its
+//                        target with its descriptor closed, then each
+//                        takes its name, which is only a rename (a staged
+//                        output is copied over its target then)
 //   output_discard       an output that is not to be used goes; the target
 //                        stays as it was
 #pragma once
@@ -77,6 +105,13 @@ enum : uint8_t {
   OUTPUT_STAGED = 4,      // a regular file written in place: the result waits in a work folder until the commit
 };
 
+// How far a commit in steps has come (OutputFile.step).
+enum : uint8_t {
+  OUTPUT_WRITING = 0,     // open: written, not yet sealed
+  OUTPUT_SEALED = 1,      // output_seal done: complete, nothing named
+  OUTPUT_STANDING_BY = 2, // output_stand_by done: under its temporary name, its descriptor closed
+};
+
 // Length of the temporary name, without its NUL: ".dvxtmp." and six letters.
 constexpr uint32_t OUTPUT_TEMP_NAME_LENGTH = 14;
 
@@ -90,11 +125,13 @@ using OutputKeepText = char* (*)(void* owner, const char* text, size_t length);
 struct OutputPlan {
   const char* stage_folders;  // folders a staged result may go to, separated by ';', the first usable one taken; nullptr or "": $TMPDIR, else /tmp. Must outlive the output.
   uint8_t divides;            // 1: a further file of the output's list takes over when this one's disk is full
+  uint8_t positioned;         // 1: written at offsets too (output_write_at): a target that cannot seek is refused
+  uint8_t whole;              // 1: always a new file replacing the target by rename, never staged (a store)
 };
 
 // One open output. Plain bytes: a plug-in keeps it in its request's pool.
 struct OutputFile {
-  int fd;                    // the descriptor the output is written through; -1 once committed or discarded
+  int fd;                    // the descriptor the output is written through; -1 once committed, discarded or standing by
   int target_fd;             // OUTPUT_STAGED: the target, open read-write and not cut; else -1
   uint8_t way;               // OUTPUT_ANONYMOUS, _NAMED_TEMP, _IN_PLACE or _STAGED
   uint8_t replaces;          // 1: a new file stands in for an existing one (mode, owner, attributes carried over)
@@ -102,10 +139,15 @@ struct OutputFile {
   uint8_t divides;           // the plan's divides
   uint8_t reserving;         // staged piece of a divided output: its bytes are reserved on the target's file system
   uint8_t stage_failed;      // staged: the last failure was the staged file's own (its folder), never the target's disk
-  uint8_t _pad14[2];         // alignment
+  uint8_t step;              // OUTPUT_WRITING, _SEALED or _STANDING_BY
+  uint8_t synced;            // sealed: the new file is on the device (it replaces a file)
   uint32_t mode;             // replaces: the target's permission bits
   uint32_t name_offset;      // bytes of target before its last component (0: no folder part)
   uint64_t reserved;         // reserving: bytes of the target from offset 0 that are reserved
+  uint64_t staged_length;    // staged and sealed: bytes of the result to copy over the target
+  uint8_t positioned;        // the plan's positioned
+  uint8_t whole;             // the plan's whole
+  uint8_t _pad42[6];         // alignment
   char temp_name[OUTPUT_TEMP_NAME_LENGTH + 2];  // OUTPUT_NAMED_TEMP (and at the commit): the temporary's name
   const char* target;        // the path the complete output is given (links followed), kept by `keep`
   const char* stage_folders; // the plan's folder list (nullptr: the default)
@@ -118,7 +160,10 @@ struct OutputFile {
 // target is kept through `keep` (with `owner`). 0, or -1 with errno: the
 // error a plain open of the name would give (the folder missing, no
 // permission, a folder, a name too long), EACCES for a link the
-// protected_symlinks rule refuses, or ENOMEM when `keep` had no room.
+// protected_symlinks rule refuses, ESPIPE for a positioned output whose
+// target cannot seek, or ENOMEM when `keep` had no room. A whole plan
+// fails with the error of the new file's making where the folder takes
+// none.
 int output_open(OutputFile* out, const char* path, const OutputPlan* plan, OutputKeepText keep, void* owner);
 
 // To be called before any byte is written (cheap after the first time): a
@@ -137,6 +182,15 @@ int output_before_write(OutputFile* out);
 // nullptr); a staged output's own write failure sets stage_failed.
 int output_write(OutputFile* out, const void* data, size_t n, size_t* written);
 
+// Writes the n bytes at `offset` of the output (output_before_write
+// first, as output_write does), leaving the output's position alone,
+// retrying interrupted and short writes: for a header written once the
+// rest is known. A descriptor that cannot seek is refused with ESPIPE:
+// such a write is never turned into one in order. A staged piece of a
+// divided output reserves the bytes first (ENOSPC, nothing written, when
+// its target's file system cannot take them all). 0, or -1 with errno.
+int output_write_at(OutputFile* out, uint64_t offset, const void* data, size_t n);
+
 // Free bytes for an unprivileged user on the file system the output's
 // bytes end up on: the target's for a staged output, else the one of the
 // file written. -1 with errno.
@@ -146,13 +200,30 @@ int64_t output_free_bytes(const OutputFile* out);
 // closed. A file written streamed that was never written is cut now (the
 // run wrote nothing); a staged result is copied over the target, which is
 // then cut to its length. 0, or -1 with errno: the close's error (the
-// file system reported a write that failed) or the link's or rename's or
-// the reservation's (ENOSPC) — the target is then as it was and nothing is
-// left beside it — or the copy's, which may leave a staged target partly
-// written.
+// file system reported a write that failed), the sync's, or the link's or
+// rename's or the reservation's (ENOSPC) — the target is then as it was
+// and nothing is left beside it — or the copy's, which may leave a staged
+// target partly written.
 int output_commit(OutputFile* out);
 
-// Closes an output that is not to be used: a new file goes, the target
-// stays as it was (a file written streamed keeps what it has; room a
-// staged output reserved on the target is given back). errno is kept.
+// The steps of a commit, for outputs that take their names together.
+// output_seal: everything that may fail before any name changes: the
+// file system's report of failed writes, the sync of a file that will
+// replace another (one whose target exists now), the mode and attributes;
+// a staged output's room on its target; a file written streamed is cut if
+// never written and closed. output_stand_by: a sealed new file takes its
+// temporary name beside its target and its descriptor is closed (nothing
+// for the other ways). output_publish: the output takes its target's
+// name, by a rename (a staged one: copied over its target, cut and
+// synced, and closed). Each 0, or -1 with errno; after a failure of seal
+// or stand_by, output_discard leaves the target as it was and removes the
+// temporary name.
+int output_seal(OutputFile* out);
+int output_stand_by(OutputFile* out);
+int output_publish(OutputFile* out);
+
+// Closes an output that is not to be used: a new file goes (under its
+// temporary name too, once it stands by), the target stays as it was (a
+// file written streamed keeps what it has; room a staged output reserved
+// on the target is given back). errno is kept.
 void output_discard(OutputFile* out);

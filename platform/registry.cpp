@@ -40,6 +40,7 @@
 #include <pwd.h>
 
 #include "platform/dynlib.h"
+#include "platform/file_replace.h"
 #include "platform/fileio.h"
 #include "platform/line_file.h"
 #include "platform/paths.h"

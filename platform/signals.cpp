@@ -1,8 +1,11 @@
 // Signal dispositions (signals.h): the former disposition of each caught
 // signal is kept here, by signal number, so that a caller needs no signal
-// record of its own.
+// record of its own; and the hold, whose handler only writes the signal's
+// number into a fixed array (a lock-free atomic counts the places taken),
+// the one thing a handler may safely do.
 #include "platform/signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -14,6 +17,25 @@ struct Former {
 };
 
 Former g_former[NSIG];
+
+constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kHeldCount = sizeof kHeld / sizeof kHeld[0];
+constexpr int kRecorded = 16;  // signals recorded during one hold; later ones add nothing
+
+struct Hold {
+  bool active;                               // between begin and end
+  struct sigaction former[kHeldCount];       // the dispositions before the hold, as kHeld
+  std::atomic<int> count;                    // signals that came (may pass kRecorded)
+  volatile sig_atomic_t recorded[kRecorded]; // their numbers, in the order they came
+};
+
+Hold g_hold;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free atomic");
+
+void on_held(int signal_number) {
+  const int at = g_hold.count.fetch_add(1);
+  if (at < kRecorded) g_hold.recorded[at] = signal_number;
+}
 
 }  // namespace
 
@@ -55,4 +77,23 @@ void signal_raise_default(int signal_number) {
   sigaddset(&set, signal_number);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
+}
+
+void signal_hold_begin() {
+  if (g_hold.active) return;
+  g_hold.count.store(0);
+  struct sigaction hold {};
+  hold.sa_handler = on_held;
+  sigemptyset(&hold.sa_mask);
+  hold.sa_flags = SA_RESTART;
+  for (int i = 0; i < kHeldCount; ++i) sigaction(kHeld[i], &hold, &g_hold.former[i]);
+  g_hold.active = true;
+}
+
+void signal_hold_end() {
+  if (!g_hold.active) return;
+  for (int i = 0; i < kHeldCount; ++i) sigaction(kHeld[i], &g_hold.former[i], nullptr);
+  g_hold.active = false;
+  const int came = g_hold.count.exchange(0);
+  for (int i = 0; i < came && i < kRecorded; ++i) raise(g_hold.recorded[i]);
 }

@@ -3,6 +3,8 @@
 // the picture where the shell places them, and forwards every event.
 #include "gui/qt/main_window.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -77,6 +80,16 @@ MainWindow::~MainWindow() { shell_ = nullptr; }
 
 void MainWindow::attach(MainShell* shell) {
   shell_ = shell;
+  // The user's minimize of a window this one owns reaches it (eventFilter).
+  qApp->installEventFilter(this);
+  // The dialogs beside which this window stays usable leave its title,
+  // menu bar and tool bar in sight: from the top of its frame down to
+  // where the parameter window stands.
+  keep_in_sight(this, [this] {
+    const QRect frame = frameGeometry();
+    const int below = shell_ ? shell_->param_window_origin().y : frame.y();
+    return QRect(frame.x(), frame.y(), frame.width(), std::max(0, below - frame.y()));
+  });
   shell_->panes().notify = [this](StatusBarKind bar, int pane) {
     if (bar == kMainStatusBar) {
       if (status_) status_->repaint_pane(pane);
@@ -254,13 +267,39 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   shell_->on_close();
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A window this one owns minimized by the user (its title bar's button,
+  // the window manager's menu): this window minimizes as by its own
+  // minimize, taking its owned windows along, or, where an open dialog
+  // takes the minimize instead, the minimized window comes back and the
+  // dialog is brought to the top once more over it. (A window manager
+  // that minimizes a window's whole transient tree, as openbox does, has
+  // minimized this window already; it brings the tree back when this
+  // window is mapped again.)
+  if (event->type() == QEvent::WindowStateChange && shell_ && !destroyed_ && !isMinimized()) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w != this && w->isWindow() && w->isMinimized() && owned_by(w, this)) {
+      QPointer<QWidget> owned = w;
+      setWindowState(windowState() | Qt::WindowMinimized);
+      if (!isMinimized() && owned) {
+        show_with_owner(owned);
+        ActingWindow acting(this);
+        shell_->on_minimize_request();
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (!shell_) return;
   ActingWindow acting(this);
   if (event->type() == QEvent::WindowStateChange) {
     // A minimize by the user goes to an open dialog instead when there is
-    // one (best effort: the window system has minimized already).
+    // one, and is ignored while the browse dialog is up: the window system
+    // has minimized already, so the window is mapped again (and a window
+    // manager that took the owned windows along brings them back with it).
     if (isMinimized() && !shell_minimizing_ && !shell_->on_minimize_request()) {
       setWindowState(windowState() & ~Qt::WindowMinimized);
       return;

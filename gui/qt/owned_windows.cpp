@@ -20,7 +20,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include "gui/shell/placement.h"
 
 namespace {
 
@@ -155,13 +159,25 @@ void own_window(QWidget* window, QWidget* owner) {
   if (window->testAttribute(Qt::WA_WState_Created)) keeper->apply();
 }
 
-QPoint keep_inside(const QRect& frame, const QRect& available) {
-  int x = std::min(frame.x(), available.x() + available.width() - frame.width());
-  int y = std::min(frame.y(), available.y() + available.height() - frame.height());
-  return QPoint(std::max(x, available.x()), std::max(y, available.y()));
+namespace {
+
+ScreenRect screen_rect(const QRect& r) { return ScreenRect{r.x(), r.y(), r.width(), r.height()}; }
+
+// The part of the main window that owned dialogs leave in sight.
+struct SightRule {
+  QPointer<QWidget> window;
+  std::function<QRect()> part;
+};
+
+SightRule& sight_rule() {
+  static SightRule rule;
+  return rule;
 }
 
-void place_over(QWidget* window, QWidget* owner) {
+// Puts `window` where `where` says, given its frame's size, its owner's
+// frame and the available area of the owner's screen.
+void place(QWidget* window, QWidget* owner,
+           const std::function<ScreenPoint(ScreenSize, const ScreenRect&, const ScreenRect&)>& where) {
   if (!window) return;
   if (window->layout()) window->layout()->activate();
   if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
@@ -171,10 +187,35 @@ void place_over(QWidget* window, QWidget* owner) {
   // The window's own frame once it has one, else one like its owner's.
   QMargins m = frame_margins(window);
   if (m.isNull() && top) m = frame_margins(top);
-  const QSize frame(window->width() + m.left() + m.right(), window->height() + m.top() + m.bottom());
-  const QPoint centre = top ? frame_of(top).center() : available.center();
-  const QRect wanted(QPoint(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2), frame);
-  move_frame(window, keep_inside(wanted, available));
+  const ScreenSize frame{window->width() + m.left() + m.right(), window->height() + m.top() + m.bottom()};
+  const ScreenRect owner_frame = screen_rect(top ? frame_of(top) : available);
+  const ScreenPoint at = where(frame, owner_frame, screen_rect(available));
+  move_frame(window, QPoint(at.x, at.y));
+}
+
+}  // namespace
+
+void place_over(QWidget* window, QWidget* owner) {
+  place(window, owner, [](ScreenSize size, const ScreenRect& over, const ScreenRect& area) {
+    return centred_over(size, over, area);
+  });
+}
+
+void place_in_sight(QWidget* window, QWidget* owner) {
+  const SightRule& rule = sight_rule();
+  QWidget* top = owner ? owner->window() : nullptr;
+  ScreenRect keep_clear;
+  if (rule.window && rule.part && rule.window->isVisible() && !rule.window->isMinimized() &&
+      owned_by(top, rule.window)) {
+    keep_clear = screen_rect(rule.part());
+  }
+  place(window, owner, [keep_clear](ScreenSize size, const ScreenRect& over, const ScreenRect& area) {
+    return place_in_sight_of(size, over, keep_clear, area);
+  });
+}
+
+void keep_in_sight(QWidget* window, std::function<QRect()> part) {
+  sight_rule() = SightRule{window, std::move(part)};
 }
 
 void move_frame(QWidget* window, const QPoint& point) {
@@ -190,7 +231,10 @@ int run_modal(QDialog& dialog, QWidget* owner) {
   QWidget* top = owner ? owner->window() : nullptr;
   dialog.setWindowModality(Qt::NonModal);
   own_window(&dialog, top);
-  place_over(&dialog, top);
+  // Its size is what its layout holds, and only that: the size hints then
+  // tell the window manager that it neither resizes nor maximizes.
+  if (dialog.layout()) dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
+  place_in_sight(&dialog, top);
   OwnerBlock block(top, &dialog);
   ActingWindow acting(&dialog);
   QEventLoop loop;
@@ -210,6 +254,38 @@ int run_modal(QDialog& dialog, QWidget* owner) {
     top->activateWindow();
   }
   return dialog.result();
+}
+
+bool owned_by(const QWidget* window, const QWidget* owner) {
+  if (!window || !owner) return false;
+  // (A chain of owners is short; the bound only guards against a loop.)
+  int steps = 0;
+  for (const QWidget* w = window->window(); w && steps < 64; ++steps) {
+    const QWidget* up = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!up && w->windowHandle() && w->windowHandle()->transientParent()) {
+      const QWindow* parent = w->windowHandle()->transientParent();
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == parent) up = top;
+      }
+    }
+    if (up == owner) return true;
+    w = up;
+  }
+  return false;
+}
+
+void hide_with_owner(QWidget* window) {
+  if (!window || !window->isVisible() || window->isMinimized()) return;
+  window->setWindowState(window->windowState() | Qt::WindowMinimized);
+}
+
+void show_with_owner(QWidget* window) {
+  if (!window) return;
+  if (!window->isVisible()) {
+    window->show();
+  } else if (window->isMinimized()) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  }
 }
 
 ActingWindow::ActingWindow(QWidget* window) { acting_stack().emplace_back(window); }

@@ -287,7 +287,9 @@ void ParamWindow::bring_to_top() {
 void ParamWindow::focus_main() {
   if (deps_.main_widget) {
     deps_.main_widget->raise();
-    deps_.main_widget->activateWindow();
+    // Asked of the window system: with a window it owns focused (the run
+    // dialog), Qt counts the main window as active already.
+    if (QWindow* native = deps_.main_widget->windowHandle()) native->requestActivate();
   }
 }
 
@@ -317,6 +319,17 @@ bool ParamWindow::create_run_dialog() {
   RunOwner owner;
   owner.enable_param = [this] { presenter_->enable_ok_cancel(true); };
   owner.focus_param_input = [this] { view_.focus(kIdInputFiles); };
+  owner.focus_param_ok = [this] {
+    ok_->setFocus(Qt::OtherFocusReason);
+    // While the main window is minimized this window comes back with it.
+    if (deps_.main.is_minimized()) return;
+    show_with_owner(this);
+    raise();
+    // Asked of the window system whatever Qt holds: the run dialog that
+    // has just gone may still be Qt's focus window, and a window that owns
+    // the focus window counts as active already.
+    if (QWindow* native = windowHandle()) native->requestActivate();
+  };
   owner.end_definition = [this] {
     post_command(kIdEndDefinition);
     close_window(true);

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "gui/param/param_presenter.h"
+#include "gui/qt/owned_windows.h"
 #include "gui/qt/run_dialog.h"
 #include "gui/qt/widget_view.h"
 #include "gui/run/engine.h"
@@ -58,7 +59,7 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   void post_command(int id) override;
   void send_command(int id) override;
   void close_window(bool posted) override;
-  void set_visible(bool shown) override { setVisible(shown); }
+  void set_visible(bool shown) override { shown ? show_with_owner(this) : hide_with_owner(this); }
   void restore() override;
   void set_status_bar(bool shown) override;
   void bring_to_top() override;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/qt/owned_windows.h"
 #include "gui/qt/widget_view.h"
@@ -20,6 +21,10 @@ namespace {
 QString run_text(int id) { return QString::fromUtf8(label_text(kRunLabels, kRunLabelCount, id, gui_language())); }
 
 const QColor kBarBlue(0, 0, 255);
+
+// How long a dialog that has gone stays on the screen at most, waiting for
+// the window the user goes on in to take the focus.
+constexpr int kLeaveMs = 1000;
 
 }  // namespace
 
@@ -101,7 +106,16 @@ void RunDialog::place() {
   if (parentWidget()) place_over(this, parentWidget());
 }
 
+void RunDialog::set_visible(bool shown) {
+  // With Iconic the dialog is never shown, also not when the main window
+  // is restored.
+  if (hidden_for_good_) return;
+  shown ? show_with_owner(this) : hide_with_owner(this);
+}
+
 void RunDialog::send_cancel() {
+  // Gone, the run has no context left to stop.
+  if (gone_) return;
   ActingWindow acting(this);
   presenter_->on_cancel();
 }
@@ -131,8 +145,29 @@ void RunDialog::post_close() {
 void RunDialog::destroy() {
   if (gone_) return;
   gone_ = true;
-  hide();
   if (on_gone_) on_gone_();
+  // The window the user goes on in has been asked to become active. While
+  // this dialog has the focus it stays on the screen until that window
+  // has it: a window manager that hands the focus of a window leaving
+  // the screen to the window focused before it (openbox) would otherwise
+  // give it to whichever window the user clicked during the run, over
+  // that request. (At most kLeaveMs: a request the window manager refuses
+  // does not keep the dialog.)
+  QWindow* native = windowHandle();
+  if (!isVisible() || !native || QGuiApplication::focusWindow() != native) {
+    leave();
+    return;
+  }
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, native](QWindow* now) {
+    if (now != native) leave();
+  });
+  QTimer::singleShot(kLeaveMs, this, [this] { leave(); });
+}
+
+void RunDialog::leave() {
+  if (left_) return;
+  left_ = true;
+  hide();
   deleteLater();
 }
 

@@ -60,17 +60,21 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
 
   // ExecutionPort
   void send_cancel() override;
-  void set_visible(bool shown) override { setVisible(shown && !hidden_for_good_); }
+  void set_visible(bool shown) override;
 
  protected:
   void reject() override { send_cancel(); }
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Off the screen and deleted later.
+  void leave();
+
   std::unique_ptr<RunPresenter> presenter_;
   ProgressBarWidget* bar_ = nullptr;
   std::function<void()> on_gone_;
-  bool gone_ = false;
+  bool gone_ = false;  // the run is over: nothing reaches the presenter
+  bool left_ = false;  // off the screen
   bool hidden_for_good_ = false;  // Iconic: never shown
 };
 

@@ -182,6 +182,7 @@ void RunPresenter::on_close() {
       failed_ = true;
       area_.run_success = false;
       call(owner_.enable_param);
+      call(owner_.focus_param_ok);
       view_.destroy();
       return;
     }
@@ -196,5 +197,6 @@ void RunPresenter::on_close() {
     if (owner_.batch_mode) call(owner_.close_main);
   }
   if (owner_.iconic) call(owner_.activate_main);
+  if (failed_) call(owner_.focus_param_ok);
   view_.destroy();
 }

@@ -22,9 +22,13 @@
 //                until the context exists.
 //   on_close     closes the engine (message after a failing close), then
 //                either gives the parameter window its OK and Cancel back
-//                (failure) or reports the summation outcome, shows the
-//                result box and ends the definition (success; in batch
-//                mode the program then ends).
+//                (failure or cancel) or reports the summation outcome,
+//                shows the result box, ends the definition and focuses
+//                the main window (success; in batch mode the program then
+//                ends). A failed or cancelled run makes the parameter
+//                window the active window with its OK focused as the
+//                dialog goes, whichever window the user clicked last, so
+//                that the next Enter there runs the definition again.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +76,8 @@ class RunView {
   virtual void process_events() = 0;
   virtual void post_run() = 0;
   virtual void post_close() = 0;
-  // The dialog goes away (after on_close or a refused run).
+  // The dialog goes away (after on_close or a refused run), once the
+  // window asked to become active (the parameter or the main window) is.
   virtual void destroy() = 0;
   // The modal result box with the three counts; in batch mode it closes
   // itself. False when it cannot be shown.
@@ -82,6 +87,7 @@ class RunView {
 // What the run needs of the parameter and main windows.
 struct RunOwner {
   std::function<void()> enable_param;       // OK and Cancel of the parameter window again
+  std::function<void()> focus_param_ok;     // the parameter window active, its OK focused
   std::function<void()> focus_param_input;  // focus the input combo
   std::function<void()> end_definition;     // post 4011 and close to the parameter window
   std::function<void()> focus_main;

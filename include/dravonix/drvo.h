@@ -1,16 +1,29 @@
-/* The engine interface: the records a front end hands to the sort engine,
- * the engine entry points and the request-context fields that front ends
- * read.
+/* The engine interface: the records a program hands to the sort engine,
+ * the two entry points it calls, and the request-context fields it may
+ * read. The field type codes (FT_ASC, ...) and the key order bytes a
+ * request names come with this header (dravonix/dvxfield.h).
  *
- * The field type codes (FT_ASC, ...) and the key order bytes a request
- * names come with this header (dravonix/dvxfield.h).
+ * The header has two parts:
  *
- * A front end describes one request in its own records and calls the load
- * stub: drvoopen (interface version word, DRVOFUNC, DRVOPRIM, DRVOREC,
- * DRVOKEY, DRVOFILE, DRVOOPT) loads the engine library, fills DRVOFUNC and
- * runs the initialiser; records are then passed through the put, get and
- * merge slots of DRVOFUNC when the caller itself supplies or takes them;
- * drvoclse ends the request and unloads the engine.
+ *   1. The interface a program uses, all of it the load stub library's
+ *      (libdravonix.so, -ldravonix), which exports drvoopen and drvoclse
+ *      only. A program describes one request in its own records and calls
+ *      drvoopen (interface version word, DRVOFUNC, DRVOPRIM, DRVOREC,
+ *      DRVOKEY, DRVOFILE, DRVOOPT): the stub loads the engine library the
+ *      machine store names, fills DRVOFUNC and runs the initialiser.
+ *      Records are then passed through the put, get and merge slots of
+ *      DRVOFUNC when the program itself supplies or takes them; drvoclse
+ *      ends the request and unloads the engine. A new program uses the
+ *      word DRVO_WORD_1160 with the classic records (DRVOPRIM, DRVOFILE,
+ *      DRVOOPT), as dravo and the windowed front end do; DRVO_WORD_2020
+ *      with the extended records is the word of dravoex. The other words
+ *      select older layouts, which the engine still accepts.
+ *   2. The engine's own entry points and layout levels: what the load stub
+ *      resolves in the engine library and puts into DRVOFUNC, the record
+ *      entries those slots hold, the probes and the window-message pump
+ *      hook. A program never calls them by name (the stub library does not
+ *      export them); they are declared here for the engine and its front
+ *      ends, which are built from the same header.
  *
  * Two families of records exist, chosen by the interface version word:
  *   - classic (words 0x0110.. to 0x1160..): DRVOPRIM, DRVOFILE, DRVOOPT with
@@ -29,7 +42,13 @@
  * natural and every hole is an explicit _padN member. A list is a 32-bit
  * count followed by its entries (after padding where the entries hold
  * pointers). Code uses the fields by name; the static assertions pin the
- * layouts shared by the front ends and the engine, which are built apart. */
+ * layouts shared by the front ends and the engine, which are built apart.
+ *
+ * Threads: a request belongs to the thread that opened it (every call of
+ * its slots and its drvoclse come from that thread); separate requests may
+ * run on separate threads at once, except requests with COBOL files (their
+ * run-time library serves one request at a time). The message pump hook of
+ * part 2 is one for the whole process. docs/library.md says more. */
 #ifndef DRAVONIX_DRVO_H
 #define DRAVONIX_DRVO_H
 
@@ -44,10 +63,15 @@
 extern "C" {
 #endif
 
+/* ==========================================================================
+ * Part 1: the interface a program uses
+ * ========================================================================== */
+
 /* ---- Interface version word ------------------------------------------
- * Only the high 16 bits count. Each accepted word maps to a layout level
- * against which the parameter checks gate fields and values; no word maps
- * to levels 2 or 7, and 0x1110 maps to 8. */
+ * The first argument of drvoopen and drvoclse; only its high 16 bits
+ * count. DRVO_WORD_1160 is the word of a new program. Each word maps to a
+ * layout level (part 2) against which the parameter checks gate fields and
+ * values. */
 enum {
   DRVO_WORD_0110 = 0x01100000,  /* classic, level 0 */
   DRVO_WORD_1010 = 0x10100000,  /* classic, level 1 */
@@ -61,23 +85,6 @@ enum {
   DRVO_WORD_2010 = 0x20100000,  /* extended, level 100 */
   DRVO_WORD_2020 = 0x20200000   /* extended, level 102: dravoex */
 };
-enum {
-  DRVO_LEVEL_0110 = 0,
-  DRVO_LEVEL_1010 = 1,
-  DRVO_LEVEL_1110 = 8,
-  DRVO_LEVEL_1120 = 3,
-  DRVO_LEVEL_1130 = 4,
-  DRVO_LEVEL_1140 = 5,
-  DRVO_LEVEL_1150 = 6,
-  DRVO_LEVEL_1151 = 8,
-  DRVO_LEVEL_1160 = 9,
-  DRVO_LEVEL_2010 = 100,
-  DRVO_LEVEL_2020 = 102,
-  DRVO_LEVEL_REFUSED = -1       /* any other word */
-};
-#define DRVO_WORD_SIGNIFICANT 0xFFFF0000u   /* the bits of a word that count */
-#define DRVO_WORD_FAMILY 0xF0000000u        /* word & this == DRVO_WORD_EXTENDED selects kzr5ex_init */
-#define DRVO_WORD_EXTENDED 0x20000000u
 
 /* Result codes the load stub and the record entries store in
  * DRVOREC.result_code themselves. */
@@ -175,47 +182,6 @@ typedef struct SortContextPublished SortContextPublished;
 typedef struct ExSelectionBlock ExSelectionBlock;
 typedef struct ExReconstructionBlock ExReconstructionBlock;
 typedef struct SummationBlock SummationBlock;
-
-/* ---- Published request-context fields ----------------------------------
- * The engine's request context begins with this record, so a front end
- * reads these fields by name through DRVOREC.request_handle. Only
- * cancel_requested and gui_temp_directory are written from outside, by the
- * windowed front end while the engine pumps its messages. */
-struct SortContextPublished {
-  CommonContextHeader header;   /* pools, messages, result_code (first nonzero result code), sub_error_code */
-  uint64_t final_output_count;  /* copy of output_count made when the initialiser succeeds; read by the commands */
-  uint64_t input_count;         /* input records read or put */
-  uint64_t output_count;        /* output records written or handed out */
-  uint64_t record_sequence;     /* records taken into the sort or merge (each got the next sequence number) */
-  uint32_t block_records;       /* bytes of record data one input buffer holds (whole records for fixed records) */
-  uint32_t block_size;          /* bytes of record data one output buffer holds */
-  uint32_t work_phase;          /* 0 no work files, 1 run generation, 2 run index sort, 3 merge */
-  uint32_t _pad84;              /* alignment */
-  FileGroup *input_groups;      /* first input group (classic: one array in input order) */
-  FileGroup *output_group;      /* first output group */
-  uint64_t suppressed_by_suppress; /* records removed by duplicate suppression */
-  uint64_t suppressed_by_sum;   /* records removed by summation */
-  uint64_t dropped_by_select;   /* records dropped by the input-side selection */
-  volatile int32_t cancel_requested; /* 0; the caller sets 1 to cancel */
-  uint32_t _pad132;             /* alignment */
-  const char *volatile gui_temp_directory; /* 0, or the caller's NUL-terminated work directory; a first byte 3 means none */
-};
-DVX_PIN_SIZE(SortContextPublished, 144);
-DVX_PIN_AT(SortContextPublished, header, 0);
-DVX_PIN_AT(SortContextPublished, final_output_count, 40);
-DVX_PIN_AT(SortContextPublished, input_count, 48);
-DVX_PIN_AT(SortContextPublished, output_count, 56);
-DVX_PIN_AT(SortContextPublished, record_sequence, 64);
-DVX_PIN_AT(SortContextPublished, block_records, 72);
-DVX_PIN_AT(SortContextPublished, block_size, 76);
-DVX_PIN_AT(SortContextPublished, work_phase, 80);
-DVX_PIN_AT(SortContextPublished, input_groups, 88);
-DVX_PIN_AT(SortContextPublished, output_group, 96);
-DVX_PIN_AT(SortContextPublished, suppressed_by_suppress, 104);
-DVX_PIN_AT(SortContextPublished, suppressed_by_sum, 112);
-DVX_PIN_AT(SortContextPublished, dropped_by_select, 120);
-DVX_PIN_AT(SortContextPublished, cancel_requested, 128);
-DVX_PIN_AT(SortContextPublished, gui_temp_directory, 136);
 
 /* ---- Function table and result record ---------------------------------- */
 
@@ -863,11 +829,52 @@ DVX_PIN_AT(DRVOOPT_EX, reconstruction, 8);
 DVX_PIN_AT(DRVOOPT_EX, optfunc, 24);
 DVX_PIN_AT(DRVOOPT_EX, outrecpos, 25);
 
-/* ---- Entry points -------------------------------------------------------
- * The load stub (linked into every front end and into the engine library,
- * which exports it too) and the engine's own entries. prim, file and opt
- * are DRVOPRIM/DRVOFILE/DRVOOPT under a classic word and
- * DRVOPRIM_EX/DRVOFILE_EX/DRVOOPT_EX under an extended one. */
+/* ---- Published request-context fields ----------------------------------
+ * The engine's request context begins with this record, so a front end
+ * reads these fields by name through DRVOREC.request_handle. Only
+ * cancel_requested and gui_temp_directory are written from outside, by the
+ * windowed front end while the engine pumps its messages. */
+struct SortContextPublished {
+  CommonContextHeader header;   /* pools, messages, result_code (first nonzero result code), sub_error_code */
+  uint64_t final_output_count;  /* copy of output_count made when the initialiser succeeds; read by the commands */
+  uint64_t input_count;         /* input records read or put */
+  uint64_t output_count;        /* output records written or handed out */
+  uint64_t record_sequence;     /* records taken into the sort or merge (each got the next sequence number) */
+  uint32_t block_records;       /* bytes of record data one input buffer holds (whole records for fixed records) */
+  uint32_t block_size;          /* bytes of record data one output buffer holds */
+  uint32_t work_phase;          /* 0 no work files, 1 run generation, 2 run index sort, 3 merge */
+  uint32_t _pad84;              /* alignment */
+  FileGroup *input_groups;      /* first input group (classic: one array in input order) */
+  FileGroup *output_group;      /* first output group */
+  uint64_t suppressed_by_suppress; /* records removed by duplicate suppression */
+  uint64_t suppressed_by_sum;   /* records removed by summation */
+  uint64_t dropped_by_select;   /* records dropped by the input-side selection */
+  volatile int32_t cancel_requested; /* 0; the caller sets 1 to cancel */
+  uint32_t _pad132;             /* alignment */
+  const char *volatile gui_temp_directory; /* 0, or the caller's NUL-terminated work directory; a first byte 3 means none */
+};
+DVX_PIN_SIZE(SortContextPublished, 144);
+DVX_PIN_AT(SortContextPublished, header, 0);
+DVX_PIN_AT(SortContextPublished, final_output_count, 40);
+DVX_PIN_AT(SortContextPublished, input_count, 48);
+DVX_PIN_AT(SortContextPublished, output_count, 56);
+DVX_PIN_AT(SortContextPublished, record_sequence, 64);
+DVX_PIN_AT(SortContextPublished, block_records, 72);
+DVX_PIN_AT(SortContextPublished, block_size, 76);
+DVX_PIN_AT(SortContextPublished, work_phase, 80);
+DVX_PIN_AT(SortContextPublished, input_groups, 88);
+DVX_PIN_AT(SortContextPublished, output_group, 96);
+DVX_PIN_AT(SortContextPublished, suppressed_by_suppress, 104);
+DVX_PIN_AT(SortContextPublished, suppressed_by_sum, 112);
+DVX_PIN_AT(SortContextPublished, dropped_by_select, 120);
+DVX_PIN_AT(SortContextPublished, cancel_requested, 128);
+DVX_PIN_AT(SortContextPublished, gui_temp_directory, 136);
+
+/* ---- Entry points of the load stub library ----------------------------
+ * prim, file and opt are DRVOPRIM/DRVOFILE/DRVOOPT under a classic word and
+ * DRVOPRIM_EX/DRVOFILE_EX/DRVOOPT_EX under an extended one. (The stub is
+ * also linked into every front end and into the engine library, which
+ * exports it too.) */
 
 /* Loads the engine and runs the initialiser: 0 done or ready for record
  * passing, 1 cancelled, -1 failed (result code in rec), -2 not started. */
@@ -875,6 +882,34 @@ DVX_EXPORT int32_t drvoopen(uint32_t word, DRVOFUNC *func, void *prim, DRVOREC *
                             DRVOKEY *key, void *file, void *opt);
 /* Ends the request through the term slot, unloads the engine, clears func. */
 DVX_EXPORT int32_t drvoclse(uint32_t word, DRVOFUNC *func, void *prim, DRVOREC *rec);
+
+/* ==========================================================================
+ * Part 2: the engine's own entry points and layout levels (not for
+ * programs: the load stub resolves them and a program reaches them only
+ * through the slots of DRVOFUNC)
+ * ========================================================================== */
+
+/* ---- Layout levels of the interface words ------------------------------
+ * No word maps to levels 2 or 7, and 0x1110 maps to 8. */
+enum {
+  DRVO_LEVEL_0110 = 0,
+  DRVO_LEVEL_1010 = 1,
+  DRVO_LEVEL_1110 = 8,
+  DRVO_LEVEL_1120 = 3,
+  DRVO_LEVEL_1130 = 4,
+  DRVO_LEVEL_1140 = 5,
+  DRVO_LEVEL_1150 = 6,
+  DRVO_LEVEL_1151 = 8,
+  DRVO_LEVEL_1160 = 9,
+  DRVO_LEVEL_2010 = 100,
+  DRVO_LEVEL_2020 = 102,
+  DRVO_LEVEL_REFUSED = -1       /* any other word */
+};
+#define DRVO_WORD_SIGNIFICANT 0xFFFF0000u   /* the bits of a word that count */
+#define DRVO_WORD_FAMILY 0xF0000000u        /* word & this == DRVO_WORD_EXTENDED selects kzr5ex_init */
+#define DRVO_WORD_EXTENDED 0x20000000u
+
+/* ---- Engine entry points ----------------------------------------------- */
 
 /* Record passing (unchecked): 0 done, 1 end of data, -1 failure. */
 DVX_EXPORT int32_t drvoput(DRVOREC *rec);
@@ -892,17 +927,20 @@ DVX_EXPORT int32_t kzr5ex_init(uint32_t word, DRVOFUNC *func, void *prim, DRVORE
                                DRVOKEY *key, void *file, void *opt);
 DVX_EXPORT int32_t kzr5term(void *prim, DRVOREC *rec);
 
-/* Capability probes; each returns 0. */
+/* Capability probes; each returns 0 (drvothrsafe: the engine makes no
+ * promise of its own about threads; see the top of this header). */
 DVX_EXPORT int32_t drvounicode(void);
 DVX_EXPORT int32_t drvomanagedmem(void);
 DVX_EXPORT int32_t drvothrsafe(void);
 
-/* The engine library's window-message pump hook. Its long loops hand one
- * pending window message per pass to the function a windowed caller
- * registers here (nullptr removes it): it handles at most one message and
- * returns 1 when it handled one, 0 when none was waiting. A caller finds
- * this entry in the engine module named by DRVOFUNC.module. */
+/* The engine library's window-message pump hook, one for the whole process.
+ * Its long loops hand one pending window message per pass to the function
+ * a windowed caller registers here (nullptr removes it): it handles at most
+ * one message and returns 1 when it handled one, 0 when none was waiting.
+ * Every request calls it, on the thread that runs the request. A caller
+ * finds this entry in the engine module named by DRVOFUNC.module. */
 DVX_EXPORT void dvx_set_message_pump(int (*pump)(void *user), void *user);
+
 
 #ifdef __cplusplus
 }

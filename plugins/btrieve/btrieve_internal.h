@@ -26,9 +26,12 @@ constexpr const char* kTextInvalidOpenMode = "Invalid openmode";
 constexpr const char* kTextLengthMismatch = "miss match record-length";
 constexpr const char* kTextNoRecordForm = "none specify recform";
 constexpr const char* kTextNoCreateData = "no create data";
-// The one status told in words: its number would not say that the file is
-// sound but that its log must be checkpointed (by its writer) first.
+// The two statuses told in words: their numbers would not say that the
+// file is sound but that its writer must finish with it first: check-
+// point its log, or roll back the transaction it died in (the next writer
+// to open it does that).
 constexpr const char* kTextUncheckpointed = "changes not yet checkpointed";
+constexpr const char* kTextUncommitted = "changes not yet committed";
 
 // The key buffer of an output: a size below 1 means this many bytes.
 constexpr int16_t kDefaultKeyBuffer = 4096;
@@ -41,10 +44,12 @@ constexpr uint64_t kMaxTransfer = 0x7FFFFFFF;
 
 // A nonzero Btrieve status: kept as detail_code, which the engine copies
 // into the request's sub-error code, and written as unsigned decimal digits
-// into error_text (BTRV_UNCHECKPOINTED: kTextUncheckpointed). Returns -1.
+// into error_text (BTRV_UNCHECKPOINTED: kTextUncheckpointed,
+// BTRV_UNCOMMITTED: kTextUncommitted). Returns -1.
 inline int32_t error_status(PluginStatusBlock* status, int32_t btrieve_status) {
   status->detail_code = btrieve_status;
   if (btrieve_status == BTRV_UNCHECKPOINTED) return plugin_error_text(status, kTextUncheckpointed);
+  if (btrieve_status == BTRV_UNCOMMITTED) return plugin_error_text(status, kTextUncommitted);
   return plugin_error_number(status, static_cast<uint32_t>(btrieve_status));
 }
 

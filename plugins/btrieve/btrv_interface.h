@@ -64,4 +64,5 @@ enum BtrvStatus : int32_t {
   BTRV_FILE_EXISTS = 59,        // create: the file exists already (never replaced)
   BTRV_FILE_LOCKED = 85,        // another process holds the file
   BTRV_UNCHECKPOINTED = 88,     // read-only open: the file's write-ahead log holds changes not yet checkpointed
+  BTRV_UNCOMMITTED = 89,        // read-only open: a writer died inside a transaction, its rollback journal is hot
 };

@@ -15,6 +15,15 @@
 //   file_scope_faults    the faults of one file's text
 //   batched_test_files   the test files of a tree that the rules apply to
 //   find_batch_faults    every fault of those files
+//
+// One more rule holds for every test file, batched or not: each
+// INSTANTIATE_TEST_SUITE_P gives a name generator, so its cases are named
+// by what they are ("Files/DravoMerge.AgreesWithGnuSortMerge/OneInput"),
+// never by their index or the bytes of their parameter, which are
+// unreadable in a failure report and change from build to build.
+//
+//   case_name_faults       the unnamed instantiations of one file's text
+//   find_case_name_faults  those of every test file of a tree
 #pragma once
 
 #include <filesystem>
@@ -43,5 +52,14 @@ std::vector<std::string> batched_test_files(const std::filesystem::path& root, c
 // The faults of every file batched_test_files gives, in path order. Empty
 // when every batch is safe.
 std::vector<Fault> find_batch_faults(const std::filesystem::path& root, const std::vector<std::string>& alone);
+
+// Every INSTANTIATE_TEST_SUITE_P of a test file's text that has no name
+// generator (fewer than four macro arguments), at its line; file is left
+// empty. Comments and literals do not count.
+std::vector<Fault> case_name_faults(const std::string& text);
+
+// The faults of case_name_faults in every tests/**/test_*.cpp below root,
+// in path order.
+std::vector<Fault> find_case_name_faults(const std::filesystem::path& root);
 
 }  // namespace batch_rules

@@ -1,6 +1,7 @@
 // The batch check over the source tree: prints every fault of the batched
 // test files as "file:line: reason" and exits 1 when there is one, 0 when
-// every test file keeps its code in its own namespace (batch_rules.h).
+// every test file keeps its code in its own namespace and names the cases
+// of its parameterised suites (batch_rules.h).
 // The files named after the root are compiled outside the batches and are
 // not judged (cmake/TestBatches.cmake gives them).
 //
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
                  "%zu fault(s): these test files could change the meaning of others compiled with them "
                  "(cmake/TestBatches.cmake)\n",
                  faults.size());
-    return 1;
   }
-  return 0;
+  const auto unnamed = batch_rules::find_case_name_faults(argv[1]);
+  for (const auto& f : unnamed) std::fprintf(stderr, "%s:%d: %s\n", f.file.c_str(), f.line, f.reason.c_str());
+  return faults.empty() && unnamed.empty() ? 0 : 1;
 }

@@ -7,6 +7,10 @@
 //                       namespace blocks may stand there
 //   batched_test_files  walks tests/ for test_*.cpp
 //   find_batch_faults   reads each batched file and judges it
+//   case_name_faults    counts the arguments of each
+//                       INSTANTIATE_TEST_SUITE_P as the preprocessor
+//                       does (commas outside parentheses)
+//   find_case_name_faults  reads every test file and judges it
 #include "batches/batch_rules.h"
 
 #include <algorithm>
@@ -223,12 +227,57 @@ std::vector<std::string> batched_test_files(const fs::path& root, const std::vec
   return files;
 }
 
+namespace {
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
 std::vector<Fault> find_batch_faults(const fs::path& root, const std::vector<std::string>& alone) {
   std::vector<Fault> all;
   for (const std::string& rel : batched_test_files(root, alone)) {
-    std::ifstream in(root / rel, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (Fault f : file_scope_faults(text, fs::path(rel).stem().string())) {
+    for (Fault f : file_scope_faults(file_text(root / rel), fs::path(rel).stem().string())) {
+      f.file = rel;
+      all.push_back(f);
+    }
+  }
+  return all;
+}
+
+std::vector<Fault> case_name_faults(const std::string& text) {
+  std::vector<Fault> faults;
+  const std::vector<Token> t = tokens_of(text);
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].kind != Token::kWord || t[i].text != "INSTANTIATE_TEST_SUITE_P" || t[i + 1].text != "(") continue;
+    // The macro's arguments end at the parenthesis that closes its own; a
+    // comma splits them only outside inner parentheses, as the
+    // preprocessor reads them (braces and angle brackets do not protect).
+    int depth = 0;
+    int arguments = 1;
+    size_t j = i + 1;
+    for (; j < t.size(); ++j) {
+      if (t[j].kind == Token::kDirective) continue;
+      if (t[j].text == "(") ++depth;
+      if (t[j].text == ")" && --depth == 0) break;
+      if (t[j].text == "," && depth == 1) ++arguments;
+    }
+    if (arguments < 4) {
+      faults.push_back({"", t[i].line,
+                        "INSTANTIATE_TEST_SUITE_P without a name generator: its cases would be named by their "
+                        "index or the bytes of their parameter"});
+    }
+    i = j;
+  }
+  return faults;
+}
+
+std::vector<Fault> find_case_name_faults(const fs::path& root) {
+  std::vector<Fault> all;
+  for (const std::string& rel : batched_test_files(root, {})) {
+    for (Fault f : case_name_faults(file_text(root / rel))) {
       f.file = rel;
       all.push_back(f);
     }

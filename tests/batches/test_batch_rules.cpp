@@ -3,7 +3,8 @@
 // file scope, a missing or misnamed namespace and a macro left defined are
 // reported at their lines; comments and literals that look like code are
 // not; the tree scan judges test_*.cpp only, leaving out the files
-// compiled alone.
+// compiled alone; parameterised suites without a name generator are
+// reported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +133,28 @@ TEST(BatchRules, TreeScanJudgesTheBatchedTestFilesOnly) {
 
   // Named alone no longer, the replacing file is judged too.
   EXPECT_EQ(batch_rules::find_batch_faults(root, {}).size(), 3u);
+}
+
+// A parameterised suite names its cases: a fourth macro argument (a
+// lambda, whose commas outside parentheses make more arguments, or a
+// function) passes; three are reported at the macro's line, also among
+// other code; a mention in a comment or a literal is no instantiation.
+TEST(BatchRules, ParameterisedSuitesNameTheirCases) {
+  const struct {
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"INSTANTIATE_TEST_SUITE_P(P, S, ::testing::Values(1, 2),\n"
+       "    [](const ::testing::TestParamInfo<int>& i) { int a = 1, b = 2; return std::to_string(i.param + a + b); });\n",
+       {}},
+      {"INSTANTIATE_TEST_SUITE_P(P, S, testing::ValuesIn(cases()), case_name);\n", {}},
+      {"namespace test_x {\nstruct C { int a, b; };\n"
+       "INSTANTIATE_TEST_SUITE_P(\n    P, S,\n    ::testing::Values(C{1, 2}, C{3, 4}));\n}\n",
+       {"3: INSTANTIATE_TEST_SUITE_P without a name generator: its cases would be named by their index or the "
+        "bytes of their parameter"}},
+      {"// INSTANTIATE_TEST_SUITE_P(P, S, V);\nconst char* t = \"INSTANTIATE_TEST_SUITE_P(P, S, V)\";\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(described(batch_rules::case_name_faults(c.text)), c.faults) << c.text;
 }
 
 }  // namespace

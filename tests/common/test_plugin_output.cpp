@@ -2,9 +2,12 @@
 // uses them: a closed file waits unnamed until the close that ends the
 // group (group_end, or the list's last file) names every waiting file in
 // list order; a discarding close, or the release of the group, drops them
-// all; a file that cannot be named stops the naming (the earlier ones are
-// new, it and the later ones old). And a staged output whose work folders
-// take no file fails as its own failure, never as a full disk.
+// all; a file that cannot stand by under its temporary name stops the pass
+// before any file is renamed (every target stays as it was), one whose
+// rename fails stops it there (the earlier ones are new, it and the later
+// ones old), and no temporary name stays behind either way. And a staged
+// output whose work folders take no file fails as its own failure, never
+// as a full disk.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 
 #include "common/plugin_output.h"
 #include "common/pool.h"
+#include "platform/file_ops.h"
 #include "support/testenv.h"
 
 namespace test_plugin_output {
@@ -112,8 +116,9 @@ TEST_F(PluginOutputTest, AFailedRunOrAReleaseDropsEveryWaitingFile) {
   }
 }
 
-// B cannot take its name (its folder is gone by the end): A, named first,
-// is new; B and C stay as they were, and the close says why.
+// B cannot take its temporary name (its folder is gone by the end): the
+// pass stops before the first rename, so A and C stay as they were, with
+// nothing beside them, and the close says why.
 TEST_F(PluginOutputTest, AFileThatCannotBeNamedStopsTheNaming) {
   ASSERT_EQ(write_and_close(0, "new A"), 0);
   ASSERT_EQ(write_and_close(1, "new B"), 0);
@@ -122,8 +127,41 @@ TEST_F(PluginOutputTest, AFileThatCannotBeNamedStopsTheNaming) {
   errno = 0;
   EXPECT_EQ(write_and_close(2, "new C"), -1);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(read(0), "new A");
+  EXPECT_EQ(read(0), "old A");
   EXPECT_EQ(read(2), "old C");
+  EXPECT_EQ(testenv::names_in(dir_.file("a")), std::vector<std::string>{"A"});
+  EXPECT_EQ(testenv::names_in(dir_.file("c")), std::vector<std::string>{"C"});
+}
+
+// B's rename fails (the pass's only step that changes a name): A, renamed
+// first, is new; B and C stay as they were, and neither temporary name
+// is left.
+const char* g_refused_target = nullptr;
+int refusing_rename(const char* from, const char* to) {
+  if (std::strcmp(to, g_refused_target) == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return file_ops_system()->rename(from, to);
+}
+
+TEST_F(PluginOutputTest, ARenameThatFailsStopsTheNamingThere) {
+  FileOps ops = *file_ops_system();
+  ops.rename = refusing_rename;
+  g_refused_target = paths_[1].c_str();
+  const FileOps* before = file_ops_install(&ops);
+  ASSERT_EQ(write_and_close(0, "new A"), 0);
+  ASSERT_EQ(write_and_close(1, "new B"), 0);
+  files_[2].group_end = 1;
+  errno = 0;
+  EXPECT_EQ(write_and_close(2, "new C"), -1);
+  EXPECT_EQ(errno, EIO);
+  file_ops_install(before);
+  EXPECT_EQ(read(0), "new A");
+  EXPECT_FALSE(exists(1));
+  EXPECT_EQ(read(2), "old C");
+  EXPECT_EQ(testenv::names_in(dir_.file("b")), std::vector<std::string>{});
+  EXPECT_EQ(testenv::names_in(dir_.file("c")), std::vector<std::string>{"C"});
 }
 
 // A staged output (a second link) whose work folders take no file fails

@@ -13,8 +13,6 @@
 // stays short.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "docs/doc_blocks.h"
+#include "docs/shell_run.h"
 #include "support/testenv.h"
 
 namespace test_doc_examples {
@@ -45,18 +44,7 @@ std::string read_document(const std::string& name) {
   return testenv::read_file((fs::path(DVX_SOURCE_DIR) / name).string());
 }
 
-std::string quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) {
-    if (c == '\'') q += "'\\''"; else q += c;
-  }
-  return q + "'";
-}
-
-struct Outcome {
-  int status;          // the exit status, -1 when it did not exit
-  std::string output;  // standard output and standard error, as they came
-};
+using docshell::quote;
 
 // A folder to run a document's examples in: run/ is where the commands
 // run; beside it the script of the command at hand, the home folder and
@@ -77,7 +65,9 @@ class ExampleFolder {
     testenv::write_file(root_.file("run/" + name), text);
   }
 
-  Outcome run(const std::string& command) const {
+  // The command's exit status, and its standard output and standard error
+  // as they came.
+  docshell::Ran run(const std::string& command) const {
     const std::string home = root_.file("home");
     std::string script =
         "for v in $(compgen -e); do case $v in DRAVO_*|DVDBG_*|LC_*|LANG|LANGUAGE|DRAVONIX_*) unset \"$v\";; esac; done\n"
@@ -89,16 +79,7 @@ class ExampleFolder {
         "cd " + quote(root_.file("run")) + " || exit 99\n" +
         command + "\n";
     testenv::write_file(root_.file("command.sh"), script);
-    const std::string line = "bash --noprofile --norc " + quote(root_.file("command.sh")) + " 2>&1 </dev/null";
-    Outcome outcome{-1, ""};
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return docshell::run("bash --noprofile --norc " + quote(root_.file("command.sh")) + " 2>&1 </dev/null");
   }
 
  private:
@@ -133,10 +114,10 @@ TEST_P(Document, ExamplesPrintWhatTheTextShows) {
       folder.write(step.file, step.text);
       continue;
     }
-    Outcome got = folder.run(step.text);
-    got.output = without_cr_before_lf(got.output);
-    EXPECT_EQ(got.status, 0) << where << ": $ " << step.text << "\n" << got.output;
-    EXPECT_EQ(got.output, step.expected) << where << ": $ " << step.text;
+    docshell::Ran got = folder.run(step.text);
+    got.out = without_cr_before_lf(got.out);
+    EXPECT_EQ(got.status, 0) << where << ": $ " << step.text << "\n" << got.out;
+    EXPECT_EQ(got.out, step.expected) << where << ": $ " << step.text;
   }
 }
 

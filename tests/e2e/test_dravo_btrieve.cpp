@@ -14,7 +14,9 @@
 //   - an input another program has put into SQLite's WAL mode is read
 //     without a file made beside it, also from a folder the reader may not
 //     write, and is refused while its "-wal" file holds changes not yet
-//     checkpointed.
+//     checkpointed; an input beside a hot rollback journal (its writer
+//     died inside a transaction) is refused in words of its own, and is
+//     read once a writer has rolled the transaction back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,6 +381,38 @@ TEST(DravoBtrieve, AWalModeInputIsReadAsItStands) {
       << r.err;
   EXPECT_FALSE(ws.exists("late.dat"));
   EXPECT_EQ(ws.files_in("db"), with_log);
+}
+
+// A writer killed inside a transaction leaves the file beside a hot
+// journal: the run fails, naming the cause, writes nothing and leaves the
+// journal to the next writer, whose open rolls it back.
+TEST(DravoBtrieve, AnInputBesideAHotJournalIsRefused) {
+  e2e::SafetySpace ws;
+  const std::string records = e2e::make_records(500, kWidth, 0);
+  ws.write("in.dat", records);
+  btrvtest::Definition definition = btrvtest::keyed(kWidth, 8);
+  definition.keys[0][0].flags = 0x0001;  // duplicates allowed: a raw insert needs no key column
+  ASSERT_EQ(ws.shell("mkdir db").exit_code, 0);
+  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("db/in.btr"), btrvtest::create_data(definition), kWidth), 0);
+  ASSERT_TRUE(btrvtest::leave_hot_journal(ws.path("db/in.btr"), std::string(kWidth, 'w'), 3000));
+  const std::vector<std::string> listing = ws.files_in("db");
+  ASSERT_EQ(listing, (std::vector<std::string>{"in.btr", "in.btr-journal"}));
+  const std::vector<std::string> sort = {"-s", "-Z", "f", "-z", "80", "-0.8asc", "-F", ",btrv", "-o", "out.dat",
+                                         "db/in.btr"};
+  e2e::RunResult r = ws.run("dravo", sort);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Error occurred during file (db/in.btr) open.(changes not yet committed)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ws.exists("out.dat"));
+  EXPECT_EQ(ws.files_in("db"), listing);
+
+  // Rolled back by a writer (SQLite itself, as the next program to write
+  // the file would), the file is read as it was before the transaction.
+  ASSERT_TRUE(btrvtest::to_wal(ws.path("db/in.btr")));
+  r = ws.run("dravo", sort);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ws.read("out.dat") == e2e::sort_lines_by(records, 0, 8, false));
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ std::vector<ContentsCase> contents_cases() {
       {"NoRecordLength", "AB\r\n", kFmtText, 0, 0, false, {}, ""},
       {"NoFormat", "AB\r\n", 0, 80, 0, false, {}, ""},
       {"OutputOnlyFormat", "AB\r\n", kFmtCobolSeqOut, 80, 0, false, {}, ""},
-      // No COBOL run-time is installed for the tests: the reader fails.
+      // The tests' own machine store is absent (support/private_environment.h),
+      // whatever the machine has installed: no COBOL run-time is found, and
+      // the reader fails.
       {"CobolWithoutRuntime", "AB", kFmtCobolSeqFix, 2, 0, false, {}, ""},
   };
 }

@@ -51,6 +51,9 @@ struct RunWorld {
   FakeRunView view;
   RunOwner owner;
   int enabled = 0, ended = 0, main_closed = 0;
+  // The windows focused at the end of the run, in order ("OK": the
+  // parameter window's OK once the dialog has gone).
+  std::vector<std::string> focused;
   std::unique_ptr<RunPresenter> run;
 
   explicit RunWorld(int kind = kProcSort) {
@@ -65,6 +68,8 @@ struct RunWorld {
     rs.output_format_code = kFmtText;
     area.current.run_spec_text = rs;
     owner.enable_param = [this] { ++enabled; };
+    owner.focus_param_ok = [this] { focused.push_back(view.destroyed ? "OK after the dialog" : "OK"); };
+    owner.focus_main = [this] { focused.push_back(view.destroyed ? "main after the dialog" : "main"); };
     owner.end_definition = [this] { ++ended; };
     owner.close_main = [this] { ++main_closed; };
     make(kind);
@@ -122,6 +127,7 @@ TEST(RunPresenter, SortRunsThroughTheEngineAndReportsCounts) {
   EXPECT_TRUE(w.area.run_success);
   EXPECT_TRUE(w.messages.shown.empty());
   EXPECT_EQ(w.view.destroyed, 1);
+  EXPECT_EQ(w.focused, std::vector<std::string>{"main"});
 }
 
 TEST(RunPresenter, MergeAndCopyCountsAndFunction) {
@@ -169,6 +175,8 @@ TEST(RunPresenter, CancelAfterTheContextStopsTheRunSilently) {
   EXPECT_EQ(w.ended, 0);
   EXPECT_FALSE(w.area.run_success);
   EXPECT_EQ(w.engine.closes, 1);
+  // The parameter window is where the user goes on.
+  EXPECT_EQ(w.focused, std::vector<std::string>{"OK"});
 }
 
 TEST(RunPresenter, CancelBeforeTheContextIsKeptAndEndsTheSetUp) {
@@ -202,6 +210,7 @@ TEST(RunPresenter, FailuresShowTheirMessageAndGiveTheWindowBack) {
     EXPECT_EQ(w.enabled, 1);
     EXPECT_EQ(w.ended, 0);
     EXPECT_FALSE(w.area.run_success);
+    EXPECT_EQ(w.focused, std::vector<std::string>{"OK"}) << c.code;
   }
   RunWorld w;  // a failing close is reported and ends without a result box
   w.engine.close_result = -1;
@@ -210,6 +219,7 @@ TEST(RunPresenter, FailuresShowTheirMessageAndGiveTheWindowBack) {
   EXPECT_EQ(w.messages.ids(), std::vector<int>{1026});
   EXPECT_TRUE(w.view.result_boxes.empty());
   EXPECT_EQ(w.enabled, 1);
+  EXPECT_EQ(w.focused, std::vector<std::string>{"OK"});
 }
 
 TEST(RunPresenter, SummationOutcomeComesBeforeTheResultBoxAndBatchEnds) {

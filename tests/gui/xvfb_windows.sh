@@ -29,8 +29,9 @@
 #               accelerators answer: Open gives a box owned by it) while
 #               the dialog stays above; Ctrl+Tab on the main window makes
 #               the dialog active again; each dialog is owned by the Sort
-#               window and stands inside the screen, centred over it where
-#               there is room;
+#               window and stands inside the screen, centred across it
+#               where there is room, leaving the main window's title, menu
+#               bar and tool bar in sight;
 #   batch       a batch start while the first program's windows are open
 #               puts its Sort window below its own main window and its
 #               progress dialog over its own Sort window; the progress
@@ -186,6 +187,28 @@ centred_over() {
   fi
   return 0
 }
+# centred_across ID OWNER: the frames' centres agree across (on the x
+# axis) where the screen leaves room (within 2 pixels).
+centred_across() {
+  local x y w h ox oy ow oh
+  read -r x y w h < <(frame "$1")
+  read -r ox oy ow oh < <(frame "$2")
+  [ -n "$h" ] && [ -n "$oh" ] || return 1
+  local want_x=$((ox + ow / 2 - w / 2))
+  [ "$want_x" -ge "$area_x" ] && [ $((want_x + w)) -le $((area_x + area_w)) ] || return 0
+  [ $(((x - want_x) * (x - want_x))) -le 4 ]
+}
+# in_sight ID MAIN SORT: the frame of ID leaves the main window's title,
+# menu bar and tool bar uncovered: its frame from the top down to where the
+# Sort window stands.
+in_sight() {
+  local x y w h mx my mw mh sx sy sw sh
+  read -r x y w h < <(frame "$1")
+  read -r mx my mw mh < <(frame "$2")
+  read -r sx sy sw sh < <(frame "$3")
+  [ -n "$h" ] && [ -n "$mh" ] && [ -n "$sh" ] || return 1
+  [ $((x + w)) -le "$mx" ] || [ "$x" -ge $((mx + mw)) ] || [ $((y + h)) -le "$my" ] || [ "$y" -ge "$sy" ]
+}
 # offset SORT MAIN: where a Sort window stands against its main window:
 # "dx dy" from the main frame's left and the main client's top.
 offset() {
@@ -310,7 +333,8 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   d=$(wait_win "$app" "$title") || { fail "$title: no dialog"; continue; }
   check "$title: owned by the Sort window" owned_by "$d" "$sort"
   check "$title: inside the screen" inside_screen "$d"
-  check "$title: centred over the Sort window" centred_over "$d" "$sort"
+  check "$title: centred across the Sort window" centred_across "$d" "$sort"
+  check "$title: the main window's title, menu bar and tool bar stay in sight" in_sight "$d" "$main" "$sort"
   check "$title: active" wait_active "$d"
   key ctrl+Tab
   check "$title: Ctrl+Tab makes the main window active" wait_active "$main"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/fileio.h"
 #include "support/testenv.h"
 

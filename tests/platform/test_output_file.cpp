@@ -184,7 +184,7 @@ TEST(OutputFile, WhatCannotBeReplacedIsStagedAndCopiedOverAtTheCommit) {
   std::vector<std::string> rows = {dir.file("linked.txt")};
   if (::geteuid() != 0) rows.push_back(dir.file("ro/out.txt"));  // root adds files to any folder
   const std::string folders = "/no/such/folder;" + work.path();  // the first usable one is taken
-  const OutputPlan plan{folders.c_str(), 0};
+  const OutputPlan plan{folders.c_str(), 0, 0, 0};
   for (const std::string& path : rows) {
     SCOPED_TRACE(path);
     const std::string before = testenv::read_file(path);
@@ -228,7 +228,7 @@ TEST(OutputFile, AWriteOnlyFileIsWrittenInPlace) {
   ASSERT_EQ(::link(dir.file("wo.txt").c_str(), dir.file("wo2.txt").c_str()), 0);
   ASSERT_EQ(::chmod(dir.file("wo.txt").c_str(), 0200), 0);
   const std::string folders = work.path();
-  const OutputPlan plan{folders.c_str(), 0};
+  const OutputPlan plan{folders.c_str(), 0, 0, 0};
   OutputFile file;
   ASSERT_EQ(open_output(&file, dir.file("wo.txt"), &plan), 0) << std::strerror(errno);
   EXPECT_EQ(file.way, OUTPUT_STAGED);
@@ -244,7 +244,7 @@ TEST(OutputFile, AStagedOutputWithoutAWorkFolderFailsAtItsFirstWrite) {
   testenv::TempDir dir;
   testenv::write_file(dir.file("linked.txt"), "old");
   ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
-  const OutputPlan plan{"/no/such/folder;;/nor/this", 0};
+  const OutputPlan plan{"/no/such/folder;;/nor/this", 0, 0, 0};
   OutputFile file;
   ASSERT_EQ(open_output(&file, dir.file("linked.txt"), &plan), 0);
   errno = 0;
@@ -307,7 +307,7 @@ TEST(OutputFile, AStagedPieceOfADividedOutputReservesOnItsTarget) {
   testenv::write_file(dir.file("linked.txt"), "old");
   ASSERT_EQ(::link(dir.file("linked.txt").c_str(), dir.file("second.txt").c_str()), 0);
   const std::string folders = work.path();
-  const OutputPlan plan{folders.c_str(), 1};
+  const OutputPlan plan{folders.c_str(), 1, 0, 0};
   OutputFile file;
   ASSERT_EQ(open_output(&file, dir.file("linked.txt"), &plan), 0);
   ASSERT_EQ(output_before_write(&file), 0);

@@ -58,6 +58,7 @@ int open_file(SortContext* ctx, PluginAttributes* attr, FileGroup* group, FileCo
   if (group->entries->kzrfopen(attr, group, file, group->status) >= 0) return 0;
   ctx->header.sub_error_code = group->status->detail_code;
   msg_put(ctx, RC_OPEN_FAILED, MSG_FILE_OPEN, MSGLEVEL_ERROR, file->path, group->status->error_text);
+  report_open_cause(ctx, group, file->path);
   return -1;
 }
 

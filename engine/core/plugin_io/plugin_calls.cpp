@@ -9,9 +9,12 @@
 //              200, close 34 with 210, the plug-in's own error text);
 //   report_full_device_cause - after a failed write or close: message 81
 //              at level 3 when the plug-in's answer shows a full device.
+//   report_open_cause - after a failed open: message 30 at level 3 when
+//              a COBOL file was refused for having no positions.
 //   failure_is_cancel - a failure that a cancel brought gets no message.
 #include "engine/core/plugin_io/plugin_calls.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/msg.h"
@@ -54,6 +57,20 @@ void report_full_device_cause(SortContext* ctx, const FileGroup* group, const Fi
   if (full) msg_put(ctx, 0, MSG_NO_SPACE, MSGLEVEL_SUMMARY);
 }
 
+void report_open_cause(SortContext* ctx, const FileGroup* group, const char* name) {
+  const PluginStatusBlock* status = group->status;
+  if (status == nullptr || status->detail_code != ESPIPE) return;
+  switch (status->type_code) {
+    case FS_TYPE_COBOL_INDEXED:
+    case FS_TYPE_COBOL_RELATIVE:
+    case FS_TYPE_COBOL_SEQUENTIAL:  // the session's code: a relative file's status may come under it
+      msg_put(ctx, 0, MSG_BAD_ATTRIBUTE, MSGLEVEL_SUMMARY, name);
+      break;
+    default:
+      break;
+  }
+}
+
 const char* plugin_file_name(const FileControlBlock* file, const char* standard) {
   if (file->std_stream != STD_STREAM_NONE || file->path == nullptr) return standard;
   return file->path;
@@ -70,6 +87,7 @@ void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* 
   const PluginStatusBlock* status = group->status;
   if (keep_detail && status != nullptr) ctx->header.sub_error_code = status->detail_code;
   msg_put(ctx, result, msgno, MSGLEVEL_ERROR, name, status != nullptr ? status->error_text : "");
+  if (msgno == MSG_FILE_OPEN) report_open_cause(ctx, group, name);
 }
 
 int open_input_file(SortContext* ctx, FileGroup* group, FileControlBlock* file) {

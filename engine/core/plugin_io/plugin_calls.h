@@ -30,7 +30,8 @@ bool failure_is_cancel(SortContext* ctx);
 // A plug-in call failed: `msgno` with result `result`, the name and the
 // plug-in's own error text. With keep_detail the plug-in's detail code
 // becomes the request's sub-error code. Nothing when the failure is a
-// cancel's (failure_is_cancel).
+// cancel's (failure_is_cancel). An open's failure gets its cause line
+// (report_open_cause).
 void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* name, const FileGroup* group,
                            bool keep_detail);
 
@@ -41,3 +42,11 @@ void report_plugin_failure(SortContext* ctx, int result, int msgno, const char* 
 // at level 3 names the cause (message 81). Nothing otherwise (the native
 // plug-in's text names it: "DISK_FULL").
 void report_full_device_cause(SortContext* ctx, const FileGroup* group, const FileControlBlock* file);
+
+// An open failed and has been reported under `name`: where a COBOL
+// plug-in's run-time refused it because the file cannot seek (its detail
+// code ESPIPE: a relative or indexed file, which is read and written at
+// positions, named as a FIFO, a pipe or a terminal), a second line at
+// level 3 says that the file's kind is wrong for it (message 30, "Invalid
+// attribute of file (NAME).": it is no regular file).
+void report_open_cause(SortContext* ctx, const FileGroup* group, const char* name);

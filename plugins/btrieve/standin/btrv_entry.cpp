@@ -104,14 +104,18 @@
 // A read-only open makes nothing beside the file, also for a database that
 // another program has put into WAL mode: it is read as it stands (SQLite's
 // immutable open), and refused (88) while its "-wal" file is not empty,
-// since changes not yet checkpointed into it are part of the file.
+// since changes not yet checkpointed into it are part of the file. A file
+// beside a hot rollback journal ("-journal": a writer died inside a
+// transaction, and the database holds part of it) is refused (89): only a
+// writer may roll it back, and a read-only open must not.
 //
 // Other statuses: 2 a read or write failed; 11 no path or a path too long;
 // 12 the file or its folder does not exist; 18 the device is full; 25 the
 // temporary file could not be made or written; 46 the file may not be
 // opened, or an insert into a read-only open; 85 another process holds the
 // file; 88 a read-only open of a file whose write-ahead log ("-wal") holds
-// changes not yet checkpointed.
+// changes not yet checkpointed; 89 a read-only open of a file beside a hot
+// rollback journal.
 #include <cstring>
 #include <mutex>
 #include <unordered_map>

@@ -33,6 +33,16 @@
 // but letters, digits, "-._~/" percent-encoded, then "?immutable=1"),
 // with SQLite's URI flag on that one call, so nothing is made beside it
 // and a read leaves the folder as it was.
+//
+// A database in the rollback-journal mode beside a hot journal (a writer
+// died inside a transaction: its "-journal" file holds the pages it
+// changed, the database part of the transaction) is refused at a
+// read-only open as well. SQLite would roll it back first, which a reader
+// must not do (and may not, in a folder it cannot write); and a read
+// would otherwise fail as "not a Btrieve file", which it is. A journal is
+// hot as SQLite judges it: not empty, its first byte not zero (a kept
+// journal's header is zeroed at the commit), and no live writer holding
+// the database's reserved lock (whose journal is its own business).
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -94,6 +104,11 @@ constexpr uint8_t kWalVersion = 2;                  // header bytes 18 and 19 (w
 // whether it is in WAL mode. BTRV_OK, BTRV_UNCHECKPOINTED when it is and its
 // "-wal" file is not empty, or the status of a failed look.
 int32_t check_write_ahead_log(const char* path, bool* wal);
+
+// A read-only open of the database `path` not in WAL mode: BTRV_OK, or
+// BTRV_UNCOMMITTED when a hot rollback journal stands beside it, or the
+// status of a failed look.
+int32_t check_rollback_journal(const char* path);
 
 // The URI that opens the database `path` read-only and immutable; empty
 // when the current folder cannot be had or the absolute path is too long.
@@ -284,6 +299,36 @@ int32_t check_write_ahead_log(const char* path, bool* wal) {
   return st.st_size > 0 ? BTRV_UNCHECKPOINTED : BTRV_OK;
 }
 
+// SQLite's lock bytes (its unix file locking): a writer inside a
+// transaction holds a write lock on the reserved byte.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+
+// Whether another process holds the reserved lock of the database `path`.
+bool writer_holds_reserved_lock(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kReservedByte;
+  lock.l_len = 1;
+  const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+int32_t check_rollback_journal(const char* path) {
+  const std::string journal = std::string(path) + "-journal";
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? BTRV_OK : status_of_errno(errno, BTRV_IO_ERROR);
+  uint8_t first = 0;
+  const ssize_t n = ::pread(fd, &first, 1, 0);
+  ::close(fd);
+  if (n != 1 || first == 0) return BTRV_OK;
+  return writer_holds_reserved_lock(path) ? BTRV_OK : BTRV_UNCOMMITTED;
+}
+
 std::string immutable_uri(const std::string& path) {
   std::string absolute = path;
   if (path[0] != '/') {
@@ -466,6 +511,9 @@ int32_t store_open(const char* path, const char* owner, size_t owner_length, boo
   bool wal = false;
   if (read_only) {
     if (int32_t status = check_write_ahead_log(path, &wal); status != BTRV_OK) return status;
+    if (!wal) {
+      if (int32_t status = check_rollback_journal(path); status != BTRV_OK) return status;
+    }
   }
   std::string name = sqlite_name(path);
   int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -491,7 +539,10 @@ int32_t store_open(const char* path, const char* owner, size_t owner_length, boo
   Meta meta;
   std::vector<SchemaRow> schema;
   if (!read_schema(file->db, &schema) || schema.size() < 2) {
-    status = BTRV_NOT_A_BTRIEVE_FILE;
+    // A writer that holds the file while it changes it (its cache spilled
+    // into the file) keeps it from being read: that is no stranger's file.
+    const int rc = sqlite3_errcode(file->db) & 0xFF;
+    status = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? BTRV_FILE_LOCKED : BTRV_NOT_A_BTRIEVE_FILE;
   } else if (!read_meta(file->db, &meta) ||
              parse_definition(meta.definition.data(), meta.definition.size(), &file->spec, nullptr) != BTRV_OK ||
              schema != expected_schema(file->spec)) {

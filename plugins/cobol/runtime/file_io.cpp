@@ -46,43 +46,27 @@ char* keep_target(void* owner, const char* text, size_t length) {
   return out->target_text.get();
 }
 
-// The descriptor a write goes to, made ready for its first bytes (a file
-// written in place keeps its old bytes until then). -1 with errno.
-int ready_fd(OutputFile* out) {
-  if (::output_before_write(&out->file) != 0) return -1;
-  return out->file.fd;
-}
-
-// Writes n bytes at offset: positioned, or in order where the output is a
-// stream (a FIFO, a device), which only the sequential files' appends
-// from the start can be.
+// Writes n bytes at offset through the output path: at that offset for a
+// file written at positions (never turned into a write in order: a target
+// that cannot seek refuses it), else in order, where a sequential file's
+// appends from its start stand anyway (a FIFO or a pipe takes them too).
 Outcome write_all_at(OutputFile* out, uint64_t offset, const void* data, size_t n) {
-  const int fd = ready_fd(out);
-  if (fd < 0) return errno_outcome(errno);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = file_pwrite(fd, bytes + done, n - done, static_cast<off_t>(offset + done));
-    if (w < 0 && errno == ESPIPE) w = file_write(fd, bytes + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno_outcome(errno);
-    }
-    if (w == 0) return {cobfs::ST_DISK_FULL, ENOSPC};
-    done += static_cast<size_t>(w);
-  }
-  return kDone;
+  if (::output_before_write(&out->file) != 0) return errno_outcome(errno);
+  const int rc = out->positioned ? ::output_write_at(&out->file, offset, data, n)
+                                 : ::output_write(&out->file, data, n, nullptr);
+  return rc == 0 ? kDone : errno_outcome(errno);
 }
 
 }  // namespace
 
-Outcome output_create(OutputFile* out, const std::string& path) {
+Outcome output_create(OutputFile* out, const std::string& path, bool positioned) {
   if (path.empty()) return {cobfs::ST_MISSING_FILE, ENOENT};
   const std::string folders = plugin_stage_folders();
   out->folder_text.reset(new char[folders.size() + 1]);
   std::memcpy(out->folder_text.get(), folders.c_str(), folders.size() + 1);
-  const OutputPlan plan{out->folder_text.get(), 0};
+  const OutputPlan plan{out->folder_text.get(), 0, static_cast<uint8_t>(positioned ? 1 : 0), 0};
   if (::output_open(&out->file, path.c_str(), &plan, keep_target, out) != 0) return errno_outcome(errno);
+  out->positioned = positioned;
   out->open = true;
   out->buffer.assign(kIoBufferBytes, 0);
   out->used = 0;
@@ -122,10 +106,6 @@ Outcome output_write_at(OutputFile* out, uint64_t offset, const void* data, size
 
 Outcome output_commit(OutputFile* out) {
   Outcome result = output_flush(out);
-  // A new file is on the disk before it takes the name.
-  const uint8_t way = out->file.way;
-  if (result.status == 0 && (way == OUTPUT_ANONYMOUS || way == OUTPUT_NAMED_TEMP) && ::fsync(out->file.fd) != 0)
-    result = errno_outcome(errno);
   if (result.status == 0) {
     if (::output_commit(&out->file) != 0) result = errno_outcome(errno);
   } else {
@@ -150,6 +130,7 @@ Outcome input_open(InputFile* in, const std::string& path) {
   struct stat st;
   if (file_fstat(in->fd, &st) != 0) return errno_outcome(errno);
   if (S_ISDIR(st.st_mode)) return errno_outcome(EISDIR);
+  in->stream = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
   in->buffer.assign(kIoBufferBytes, 0);
   in->begin = in->end = 0;
   in->next = in->limit = 0;
@@ -172,6 +153,19 @@ Outcome input_read_at(InputFile* in, uint64_t offset, void* dst, size_t n, size_
   return kDone;
 }
 
+namespace {
+
+// The next n bytes of a stream, in order; *got is less than n only at its
+// end.
+Outcome read_in_order(InputFile* in, void* dst, size_t n, size_t* got) {
+  const ssize_t r = file_read_full(in->fd, dst, n);
+  if (r < 0) return errno_outcome(errno);
+  *got = static_cast<size_t>(r);
+  return kDone;
+}
+
+}  // namespace
+
 void input_seek(InputFile* in, uint64_t offset, uint64_t limit) {
   in->begin = in->end = 0;
   in->next = offset;
@@ -188,7 +182,8 @@ Outcome input_peek(InputFile* in, size_t n, const uint8_t** data, size_t* got) {
     in->end = left;
     const uint64_t wanted = std::min<uint64_t>(in->buffer.size() - left, in->limit - in->next);
     size_t read = 0;
-    const Outcome r = input_read_at(in, in->next, in->buffer.data() + left, static_cast<size_t>(wanted), &read);
+    const Outcome r = in->stream ? read_in_order(in, in->buffer.data() + left, static_cast<size_t>(wanted), &read)
+                                 : input_read_at(in, in->next, in->buffer.data() + left, static_cast<size_t>(wanted), &read);
     if (r.status != 0) return r;
     in->end += read;
     in->next += read;

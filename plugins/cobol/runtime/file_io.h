@@ -1,34 +1,45 @@
 // The run-time stand-in's file access: buffered reading of an input, and
 // outputs that carry their name only once they are complete. An output is
 // a thin layer over the suite's own output path (platform/output_file.h),
-// the one the native and Micro Focus outputs take: a new file without a
-// name in the output's folder that takes the name at the close, a short
-// temporary name (".dvxtmp." and six letters) where it replaces a file,
-// symbolic links followed only as the kernel's protected_symlinks rule
-// allows, the replaced file's owner, group, mode and extended attributes
-// carried over, and a file that must be written in place (more than one
-// hard link, a folder the process may not add to, another user's file)
-// left as it is until its complete result, staged in a work folder, is
-// copied over it at the close. So a run that fails or dies never leaves a
-// half-written file that looks complete, nor a temporary beside it. Every
-// file call goes through the platform's file door, so the tests' fault
-// injection reaches the stand-in as well.
+// the one the native and Micro Focus outputs take, and every byte of it is
+// written through that path: a new file without a name in the output's
+// folder that takes the name at the close, a short temporary name
+// (".dvxtmp." and six letters) where it replaces a file, synced before it
+// takes the name where it replaces one, symbolic links followed only as
+// the kernel's protected_symlinks rule allows, the replaced file's owner,
+// group, mode and extended attributes carried over, and a file that must
+// be written in place (more than one hard link, a folder the process may
+// not add to, another user's file) left as it is until its complete
+// result, staged in a work folder, is copied over it at the close. So a
+// run that fails or dies never leaves a half-written file that looks
+// complete, nor a temporary beside it. Indexed and relative files are
+// written at positions (their head last): their output refuses, at the
+// open, a target that cannot seek (a FIFO, a pipe, a terminal; status 30
+// with the detail ESPIPE); a sequential file is written in order and goes
+// to a FIFO or a pipe as well. Every file call goes through the
+// platform's file door, so the tests' fault injection reaches the
+// stand-in as well.
 //
 //   Outcome            a status byte and its detail (errno).
 //   errno_outcome      the status of a failed system call.
-//   output_create      a new output for path; its descriptor reads and
-//                      writes at any offset (indexed and relative files
-//                      write their head last, and an indexed file may
-//                      reorder its records).
+//   output_create      a new output for path; positioned: written at
+//                      offsets (indexed and relative files write their
+//                      head last, and an indexed file may reorder its
+//                      records), refused where the target cannot seek.
 //   output_append      buffered writing at the end.
 //   output_write_at    writes bytes at an offset (the header at the close).
-//   output_commit      flushes, syncs and gives the file its name.
+//   output_commit      flushes and gives the file its name.
 //   output_discard     closes it; the target stays as it was.
 //   output_scratch     a file without a name in the work folder, for an
 //                      output's own scratch (the indexed reorder).
-//   input_open         opens an input.
-//   input_read_at      reads bytes at an offset (headers, blocks).
-//   input_seek         where buffered reading starts and where it stops.
+//   input_open         opens an input; a stream (a pipe, FIFO, socket or
+//                      terminal, /dev/stdin among them) is marked so.
+//   input_read_at      reads bytes at an offset (headers, blocks); a
+//                      stream refuses it (ESPIPE), so the kinds that need
+//                      positions refuse a stream.
+//   input_seek         where buffered reading starts and where it stops;
+//                      a stream is read in order from where it stands,
+//                      and to its end (kInputToTheEnd).
 //   input_take         the next n bytes of buffered reading.
 //   input_close        closes an input.
 #pragma once
@@ -58,6 +69,7 @@ Outcome errno_outcome(int err);
 struct OutputFile {
   ::OutputFile file{};                   // the output itself; file.fd is the descriptor written
   bool open = false;                     // created and neither committed nor discarded
+  bool positioned = false;               // written at offsets (output_write_at), not in order
   std::unique_ptr<char[]> target_text;   // storage of file.target (stays where it is)
   std::unique_ptr<char[]> folder_text;   // storage of the work folder list (file.stage_folders)
   std::vector<uint8_t> buffer;           // bytes not yet written
@@ -65,7 +77,7 @@ struct OutputFile {
   uint64_t position = 0;                 // file offset of buffer[0]
 };
 
-Outcome output_create(OutputFile* out, const std::string& path);
+Outcome output_create(OutputFile* out, const std::string& path, bool positioned);
 // Buffered writing from the current end; the first append writes at
 // *start* (set by output_create to 0; callers may move it first).
 void output_start_at(OutputFile* out, uint64_t offset);
@@ -80,6 +92,7 @@ int output_scratch(const OutputFile* out);
 
 struct InputFile {
   int fd = -1;
+  bool stream = false;            // a pipe, FIFO, socket or terminal: read in order to its end, never at offsets
   std::vector<uint8_t> buffer;    // read-ahead
   size_t begin = 0;               // first unread byte in buffer
   size_t end = 0;                 // end of the bytes in buffer
@@ -88,6 +101,8 @@ struct InputFile {
 };
 
 Outcome input_open(InputFile* in, const std::string& path);
+// The limit of input_seek for reading on to the end, whatever it is.
+constexpr uint64_t kInputToTheEnd = ~uint64_t{0};
 // Reads n bytes at offset into dst; *got is less than n at the end of the file.
 Outcome input_read_at(InputFile* in, uint64_t offset, void* dst, size_t n, size_t* got);
 void input_seek(InputFile* in, uint64_t offset, uint64_t limit);

@@ -315,7 +315,7 @@ Outcome open_output(IndexedFile* f, const std::string& path, const OpenItems& it
   f->scratch.assign(f->keys[0].total, 0);
   for (const KeyDef& key : f->keys) f->scratch.resize(std::max<size_t>(f->scratch.size(), key.total));
 
-  const Outcome created = output_create(&f->out, path);
+  const Outcome created = output_create(&f->out, path, true);
   if (created.status != 0) return created;
   output_start_at(&f->out, f->data_start);
   f->output = true;

@@ -102,7 +102,7 @@ Outcome relative_open(void** state, const std::string& path, const Request& requ
   f->length = static_cast<uint32_t>(length);
   Outcome r;
   if (f->output) {
-    r = output_create(&f->out, path);
+    r = output_create(&f->out, path, true);
     output_start_at(&f->out, kHeaderBytes);
     f->padding.assign(f->length, 0);
   } else {

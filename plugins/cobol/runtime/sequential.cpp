@@ -76,12 +76,14 @@ Outcome sequential_open(void** state, const std::string& path, const Request& re
   f->length = static_cast<uint32_t>(length);
   Outcome r;
   if (f->output) {
-    r = output_create(&f->out, path);
+    r = output_create(&f->out, path, false);
   } else {
     r = input_open(&f->in, path);
     struct stat st;
     if (r.status == 0 && file_fstat(f->in.fd, &st) != 0) r = errno_outcome(errno);
-    if (r.status == 0) input_seek(&f->in, 0, static_cast<uint64_t>(st.st_size));
+    // A stream (a pipe, a FIFO, /dev/stdin) has no size to stop at: it is
+    // read to its end.
+    if (r.status == 0) input_seek(&f->in, 0, f->in.stream ? kInputToTheEnd : static_cast<uint64_t>(st.st_size));
     if (r.status != 0) input_close(&f->in);
   }
   if (r.status != 0) return r;

@@ -157,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"few", 60000, 8}, Case{"twolevel", 12000, 16}, Case{"twolevel", 100000, 24},
                       Case{"equal", 3000, 12}, Case{"equal", 50, 12}, Case{"deep", 30000, 48},
                       Case{"deep", 30000, 8}, Case{"ascending", 5000, 12}, Case{"descending", 5000, 12},
-                      Case{"descending", 700, 8}));
+                      Case{"descending", 700, 8}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return std::string(info.param.kind) + "_" + std::to_string(info.param.n) + "_images_of_" +
+             std::to_string(info.param.kil);
+    });
 
 TEST(InMemorySort, NoRecordsCountsNoRun) {
   Request r;

@@ -6,7 +6,11 @@
 //     (88) and is left as it was;
 //   - the name reaches SQLite through a URI the library builds: names with
 //     bytes a URI gives a meaning to ('%', '?', '#', blanks, bytes above
-//     127) open the file of that very name, given relative or absolute.
+//     127) open the file of that very name, given relative or absolute;
+//   - a file in the rollback-journal mode beside a hot journal (its writer
+//     died inside a transaction) refuses a read-only open (89) and is left
+//     as it was, which a read-write open then rolls back; while the writer
+//     still works inside its transaction the file is only locked (85).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +127,46 @@ TEST(BtrvWal, TheUriNamesTheFileGiven) {
     }
   }
   ASSERT_EQ(::chdir(old), 0);
+}
+
+TEST(BtrvWal, AHotRollbackJournalRefusesAReadOnlyOpen) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("in.btr");
+  ASSERT_EQ(make_file(path, open_keys(), {record(1), record(2)}), BTRV_OK);
+  ASSERT_TRUE(btrvtest::leave_hot_journal(path, record(9), 3000));
+  const uint64_t journal_size = size_of(path + "-journal");
+  ASSERT_GT(journal_size, 0u);
+  const std::vector<std::string> before = names_in(dir.path());
+  for (const int32_t mode : {BTRV_MODE_INPUT, BTRV_MODE_READ_ONLY}) {
+    SCOPED_TRACE(mode);
+    Handle h;
+    EXPECT_EQ(h.open(path, mode), BTRV_UNCOMMITTED);
+  }
+  EXPECT_EQ(names_in(dir.path()), before);
+  EXPECT_EQ(size_of(path + "-journal"), journal_size);
+  // A writer's open rolls the transaction back (SQLite's own business):
+  // the file is then what it was before it.
+  {
+    Handle w;
+    ASSERT_EQ(w.open(path, BTRV_MODE_NORMAL), BTRV_OK);
+    EXPECT_EQ(w.close(), BTRV_OK);
+  }
+  Handle h;
+  ASSERT_EQ(h.open(path, BTRV_MODE_INPUT), BTRV_OK);
+  int32_t status = 0;
+  EXPECT_EQ(h.all(&status), (std::vector<std::string>{record(1), record(2)}));
+}
+
+TEST(BtrvWal, ALiveWritersJournalOnlyLocksTheFile) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("in.btr");
+  ASSERT_EQ(make_file(path, open_keys(), {record(1)}), BTRV_OK);
+  int32_t seen = -1;
+  ASSERT_TRUE(btrvtest::writer_inside_a_transaction(path, record(9), 3000, [&] {
+    Handle h;
+    seen = h.open(path, BTRV_MODE_INPUT);
+  }));
+  EXPECT_EQ(seen, BTRV_FILE_LOCKED);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The manual pages of man/: each is clean roff (groff -man -ww gives no
+// warning), renders with man -l, and has the sections a reader looks for,
+// in their order; dravo(1) and dravoex(1) explain every option and keyword
+// their usage texts name (the usage text is the command's own, run here),
+// and the example of libdravonix(3) compiles against the build tree's load
+// stub library and sorts as the page says. Where groff or man is not
+// installed, the checks that need it are skipped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "docs/shell_run.h"
+#include "support/testenv.h"
+
+namespace test_manual_pages {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Page {
+  const char* file;
+  bool library;  // section 3: RETURN VALUE where a command has EXIT STATUS
+};
+
+const Page kPages[] = {
+    {"dravo.1", false},   {"dravoex.1", false}, {"dravowin.1", false},
+    {"dravoopt.1", false}, {"paginor.1", false}, {"libdravonix.3", true},
+};
+
+std::string page_path(const char* file) { return (fs::path(DVX_SOURCE_DIR) / "man" / file).string(); }
+
+using docshell::quote;
+using docshell::Ran;
+using docshell::run;
+
+bool have(const char* program) { return run(std::string("command -v ") + program + " >/dev/null 2>&1").status == 0; }
+
+// The page as man shows it, in plain text at 80 columns.
+std::string rendered(const char* file) {
+  return run("MANWIDTH=80 MAN_KEEP_FORMATTING= MANPAGER=cat man -l " + quote(page_path(file)) + " 2>&1").out;
+}
+
+TEST(ManualPages, AreCleanRoff) {
+  if (!have("groff")) GTEST_SKIP() << "groff is not installed";
+  for (const Page& page : kPages) {
+    const Ran r = run("groff -man -ww -z " + quote(page_path(page.file)) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << page.file;
+    EXPECT_EQ(r.out, "") << page.file;
+  }
+}
+
+TEST(ManualPages, RenderWithTheirSectionsInOrder) {
+  if (!have("man")) GTEST_SKIP() << "man is not installed";
+  for (const Page& page : kPages) {
+    SCOPED_TRACE(page.file);
+    const std::string text = rendered(page.file);
+    size_t at = 0;
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                page.library ? "RETURN VALUE" : "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES",
+                                "SEE ALSO"}) {
+      const size_t found = text.find("\n" + std::string(section) + "\n", at);
+      ASSERT_NE(found, std::string::npos) << section << " missing or out of order:\n" << text;
+      at = found + 1;
+    }
+  }
+}
+
+// The words of a usage text a manual page must explain: options (-s,
+// -sort), keywords (reclen=) and flag words (overwrite, fifo), but not the
+// placeholders (arg-file, key-def), which hold a '-' inside.
+std::set<std::string> usage_words(const std::string& usage) {
+  std::set<std::string> words;
+  static const std::regex word(R"((?:^|[\s\[{|,])(-[A-Za-z]+|[a-z]+=|[a-z]+)(?=[\s\]}|,]|$))");
+  for (std::sregex_iterator m(usage.begin(), usage.end(), word), end; m != end; ++m) words.insert((*m)[1]);
+  words.erase("dravo");
+  words.erase("dravoex");
+  return words;
+}
+
+TEST(ManualPages, ExplainEveryWordOfTheUsageTexts) {
+  if (!have("man")) GTEST_SKIP() << "man is not installed";
+  struct Command {
+    const char* program;
+    const char* page;
+    const char* ask;  // the arguments that print the usage text
+  };
+  // The commands find the build tree's store beside their own folder.
+  testenv::ScopedEnv store("DRAVONIX_HKLM", nullptr);
+  for (const Command& c : {Command{"dravo", "dravo.1", "-h"}, Command{"dravoex", "dravoex.1", ""}}) {
+    SCOPED_TRACE(c.page);
+    const std::string usage =
+        run(quote(std::string(DVX_BIN_DIR) + "/" + c.program) + " " + c.ask + " 2>&1 >/dev/null").out;
+    ASSERT_NE(usage.find("Usage:"), std::string::npos) << usage;
+    const std::set<std::string> words = usage_words(usage);
+    EXPECT_GE(words.size(), 20u) << usage;
+    const std::string text = rendered(c.page);
+    const size_t options = text.find("\nOPTIONS\n");
+    const size_t exit = text.find("\nEXIT STATUS\n");
+    ASSERT_NE(options, std::string::npos);
+    const std::string explained = text.substr(options, exit - options);
+    for (const std::string& w : words) {
+      // An option is explained where an entry of OPTIONS, or a heading of
+      // its subsections (the groups of dravoex), starts with it.
+      const bool option = w[0] == '-';
+      const std::regex entry(option ? "\n(?: {3}| {7}(?:[^\n]*, )?)" + w + "(?=[ ,\\[|]|\n)"
+                                    : "\\b" + w + (w.back() == '=' ? "" : "\\b"));
+      EXPECT_TRUE(std::regex_search(explained, entry)) << w << " is not explained in " << c.page;
+    }
+  }
+}
+
+TEST(ManualPages, TheLibraryExampleSortsAsThePageSays) {
+  if (!have("cc")) GTEST_SKIP() << "no C compiler";
+  const std::string page = testenv::read_file(page_path("libdravonix.3"));
+  const size_t examples = page.find(".SH EXAMPLES");
+  ASSERT_NE(examples, std::string::npos);
+  const size_t from = page.find(".EX\n", examples);
+  const size_t to = page.find(".EE\n", examples);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string code = page.substr(from + 4, to - from - 4);
+  for (const auto& [roff, c] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}}) {
+    for (size_t at = code.find(roff); at != std::string::npos; at = code.find(roff, at + c.size())) code.replace(at, roff.size(), c);
+  }
+  testenv::TempDir dir;
+  testenv::write_file(dir.file("example.c"),
+                      "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <dravonix/drvo.h>\n"
+                      "int main(void) {\n" + code + "free(key);\nreturn 0;\n}\n");
+  const Ran built = run("cc -std=c11 -pedantic -Wall -Wextra -Werror -I" + quote(std::string(DVX_SOURCE_DIR) + "/include") +
+                        " " + quote(dir.file("example.c")) + " -L" + quote(DVX_LIB_DIR) + " -ldravonix -Wl,-rpath," +
+                        quote(DVX_LIB_DIR) + " -o " + quote(dir.file("example")) + " 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out << code;
+  testenv::ScopedEnv store("DRAVONIX_HKLM", nullptr);
+  const Ran ran = run(quote(dir.file("example")) + " 2>&1");
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "apple 7\nfig   5\npear  3\n");
+}
+
+}  // namespace
+}  // namespace test_manual_pages
