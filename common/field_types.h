@@ -27,10 +27,14 @@
 // engine/records (sum_adder_choice.cpp, keyed by the normal form). This
 // table sits below all of them, in the common library, so that the
 // commands, the front end and the constant builder read the same rows as
-// the engine, and no arrow points up from the table to a routine.
+// the engine. It holds no routine: a pointer here would make the common
+// library depend on the engine. The columns of routines stand on their
+// own floors instead, each keyed by what the rows here are keyed by, so
+// every include still points down.
 //
-//   kFieldTypeTable     every row, in code order
+//   kFieldTypeTable    every row, in code order
 //   field_type_row     the row of a code, nullptr for a code that is no type
+//   field_type_row_index  its index in kFieldTypeTable, -1 for none
 //   kFieldTypes        the rows a text can name, in code order
 //   field_type_of      the named row of a code, nullptr for a code no text
 //                      names (168, 169, 214, 222, 223 and the internal ones)
@@ -197,8 +201,8 @@ struct FieldType {
 // The bit of a code set in a FieldCodeSets mask: 236 to 242 one bit each
 // from the lowest, any other value the top bit.
 constexpr uint8_t field_code_set_bit(uint8_t code_set) {
-  return code_set >= CODESET_EBCDIC && code_set <= CODESET_UCS2_BE ? static_cast<uint8_t>(1u << (code_set - CODESET_EBCDIC))
-                                                                    : uint8_t{0x80};
+  if (code_set < CODESET_EBCDIC || code_set > CODESET_UCS2_BE) return 0x80;
+  return static_cast<uint8_t>(1u << (code_set - CODESET_EBCDIC));
 }
 
 namespace field_type_table {
