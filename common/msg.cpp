@@ -38,6 +38,7 @@
 #include "platform/environment.h"
 #include "platform/eventlog.h"
 #include "platform/fileio.h"
+#include "platform/show_guard.h"
 #include "platform/protected_open.h"
 
 namespace {
@@ -243,6 +244,7 @@ int msg_open_file(void* context) {
 }
 
 void msg_put(void* context, int result_code, int msg_no, int level, ...) {
+  show_guard_check("msg_put");  // a message shows, also one below the level
   va_list args;
   va_start(args, level);
   put_v(header_of(context), result_code, msg_no, level, args);

@@ -4,7 +4,8 @@
 // begins with a CommonContextHeader. The first nonzero result code passed to
 // it is kept in the context. Texts come from the two-language catalogue
 // (msgcat.h); arguments fill the text's printf fields and are never used as
-// a format themselves.
+// a format themselves. A message shows, also one below the level: msg_put
+// is a sink of the show guard (platform/show_guard.h).
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "platform/show_guard.h"
+
 namespace {
 
 // The hook and its argument. Registered by the front end before a request
@@ -21,6 +23,7 @@ void msgpump_set(MessagePumpFn fn, void* user) {
 }
 
 int msgpump_once() {
+  show_guard_check("msgpump_once");  // also with no hook: the order must hold for every caller
   MessagePumpFn fn = g_pump.load(std::memory_order_acquire);
   if (!fn) return 0;
   return fn(g_user.load(std::memory_order_relaxed)) ? 1 : 0;

@@ -4,7 +4,8 @@
 // pending window message per pass. A caller with a message loop registers a
 // function that handles at most one pending message and returns 1 when it
 // handled one, 0 when none was waiting. With no hook registered there is
-// nothing to pump.
+// nothing to pump. A window message shows: msgpump_once is a sink of the
+// show guard (show_guard.h).
 #pragma once
 
 typedef int (*MessagePumpFn)(void* user);

@@ -15,12 +15,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "platform/test_seam.h"
 
 struct PlatformThread {
   pthread_t id;    // the system's thread
@@ -29,8 +30,6 @@ struct PlatformThread {
 };
 
 namespace {
-
-std::atomic<uint32_t> g_budget_override{0};
 
 void* thread_entry(void* p) {
   auto* t = static_cast<PlatformThread*>(p);
@@ -230,7 +229,7 @@ void ThreadSignal::wake_one() { pthread_cond_signal(&cond_); }
 void ThreadSignal::wake_all() { pthread_cond_broadcast(&cond_); }
 
 uint32_t thread_budget() {
-  const uint32_t fixed = g_budget_override.load(std::memory_order_relaxed);
+  const uint32_t fixed = test_seam_get(TEST_KNOB_THREAD_BUDGET);
   if (fixed != 0) return fixed;
   uint32_t n = 0;
   cpu_set_t set;
@@ -244,8 +243,6 @@ uint32_t thread_budget() {
   if (quota != 0 && quota < n) n = quota;
   return n > 0 ? n : 1u;
 }
-
-void thread_budget_override(uint32_t n) { g_budget_override.store(n, std::memory_order_relaxed); }
 
 uint32_t cpu_max_processors(const char* cpu_max) {
   const char* p = cpu_max;

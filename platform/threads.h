@@ -95,12 +95,9 @@ class ThreadSignal {
 // is set (cgroup v2 cpu.max of its group and every group above it, or
 // cgroup v1 cpu.cfs_quota_us / cpu.cfs_period_us), a fraction counting as
 // a whole processor; at least 1. When the mask cannot be read, the
-// processors online. A figure set by thread_budget_override wins.
+// processors online. A figure set through the test seam
+// (TEST_KNOB_THREAD_BUDGET, test_seam.h) wins.
 uint32_t thread_budget();
-
-// For tests: thread_budget answers `n` from now on (0 restores the real
-// figure). Affects every thread of the process.
-void thread_budget_override(uint32_t n);
 
 // The processors a control-group quota allows, from the texts of its
 // files: a cgroup v2 cpu.max ("max 100000" or "150000 100000": quota and

@@ -13,6 +13,7 @@
 
 #include "platform/fileio.h"
 #include "platform/paths.h"
+#include "platform/show_guard.h"
 #include "platform/unique_name.h"
 
 namespace {
@@ -48,6 +49,7 @@ std::string workfile_default_folder() {
 }
 
 int workfile_create(const char* folder, const char* prefix, const char* suffix, std::string* path) {
+  show_guard_check("workfile_create");
   if (path) path->clear();
   std::string templ = name_head(folder, prefix) + kUniquePart;
   std::string tail = suffix ? suffix : "";
@@ -62,6 +64,7 @@ int workfile_create(const char* folder, const char* prefix, const char* suffix, 
 }
 
 int workfile_create_unnamed(const char* folder, const char* prefix, const char* suffix, std::string* path) {
+  show_guard_check("workfile_create_unnamed");
   path->clear();
   const std::string where = folder && *folder ? folder : workfile_default_folder();
   std::string name = name_head(folder, prefix);
@@ -82,6 +85,7 @@ int workfile_create_unnamed(const char* folder, const char* prefix, const char* 
 }
 
 int workfile_create_in_list(const char* folders, const char* prefix) {
+  show_guard_check("workfile_create_in_list");
   const std::string list = folders != nullptr ? folders : "";
   std::string name;
   int first_error = 0;
@@ -103,6 +107,7 @@ int workfile_create_in_list(const char* folders, const char* prefix) {
 }
 
 int workfile_create_unnamed_at(const char* path) {
+  show_guard_check("workfile_create_unnamed_at");
   std::string folder = path_folder(path);
   if (folder.empty()) folder = ".";
   int fd = file_open_anonymous(folder.c_str(), path, 0600);

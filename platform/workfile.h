@@ -10,7 +10,8 @@
 // statistics only ("<folder>/<prefix>XXXXXX<suffix>" with six letters of
 // its own; no file of that name exists). On a file system without such
 // files it is made by name (mkstemps) and its name removed at once. A work
-// file kept for debugging is made by name and keeps it.
+// file kept for debugging is made by name and keeps it. A new work file
+// shows: every maker is a sink of the show guard (show_guard.h).
 #pragma once
 
 #include <string>

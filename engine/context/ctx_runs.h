@@ -20,6 +20,8 @@
 struct RunFields {
   // --- Run generation (kzr1main, kzr1rton, kzr2teod) ---
   uint8_t runs_started;            // 1: run generation has begun (0: the input stayed in memory)
+  uint8_t index_overflowed;        // 1: the index sort's entry pool ran short and second-level blocks were
+                                   // written (kzr2idx1)
   uint32_t next_run_count;         // records waiting in the next-run list
   uint32_t next_run_limit;         // the count at which a run ends: n - (b + 1 - b*b/n), clamped to [1, n-1]
   uint32_t records_per_work_block; // work_block_size / sort_record_length
@@ -38,6 +40,8 @@ struct RunFields {
                                    // until the first transfer and after work_io_end
   struct AreaPrefault* area_prefault;  // the fault-in of the sort area (core/storage/area_prefault.h); null
                                        // when none runs
+  struct OutcomeBarrier* outcome_barrier;  // the output write-behind's barrier (core/helpers/outcome_barrier.h);
+                                           // null until the write-behind first runs and after barrier_end
 
   // --- Work-file locations (parameter checks, environment catalogue) ---
   uint8_t work_file_source;        // WorkFileSource 0 system folder, 'd' folders, 'p' caller's names
@@ -76,7 +80,6 @@ struct RunFields {
   RunIndexNode* free_index_entries;  // free nodes of the entry pool
   uint64_t index_chain_count;      // nodes in the chain, end entry included
   uint64_t index_pool_size;        // nodes of the entry pool (merge: index_entries_per_block + 6)
-  uint8_t index_overflowed;        // 1: the entry pool ran short and second-level blocks were written
   uint64_t index_overflow_writes;  // second-level index blocks written by kzr2idx1
   uint64_t index_overflow_rewrites;  // second-level index blocks written by kzr2idx2
   IndexBlockPlace* index_places;   // places of raw index blocks free for sorted blocks

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "platform/sysinfo.h"
+#include "platform/test_seam.h"
 #include "platform/threads.h"
 
 namespace test_threads {
@@ -90,9 +91,9 @@ TEST(Threads, TheBudgetFollowsTheAffinityMaskAndAnOverride) {
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   EXPECT_EQ(thread_budget(), 1u);
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-  thread_budget_override(5);
+  test_seam_set(TEST_KNOB_THREAD_BUDGET, 5);
   EXPECT_EQ(thread_budget(), 5u);
-  thread_budget_override(0);
+  test_seam_set(TEST_KNOB_THREAD_BUDGET, 0);
   EXPECT_EQ(thread_budget(), all);
 }
 

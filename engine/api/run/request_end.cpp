@@ -35,6 +35,7 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/storage/area_prefault.h"
 #include "engine/core/workfiles/work_io.h"
 #include "engine/keys/kanji_keys.h"
@@ -91,6 +92,7 @@ int32_t kzr5term(void* /*prim*/, DRVOREC* rec) {
   work_io_end(ctx);
   area_prefault_end(ctx);
   exec_end(ctx);  // every helper job is done by now
+  barrier_end(ctx);  // every transfer posted beside the write-behind is taken over
 
   // A recorded failure is an abnormal end with result 0; without one, an
   // incomplete request is closed early (1).

@@ -23,14 +23,9 @@
 
 #include "engine/context/sort_context.h"
 #include "platform/msgpump.h"
+#include "platform/show_guard.h"
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
-
-namespace {
-
-constexpr uint32_t kDeferred = 64;  // counts kept while an outcome is open; one more takes it over first
-
-}  // namespace
 
 struct Executor {
   ThreadLock lock;
@@ -44,17 +39,6 @@ struct Executor {
   HelperJob* head = nullptr;              // queued jobs, in posting order
   HelperJob* tail = nullptr;              // the last of them
   bool lane_busy[kLaneCount] = {};        // a job of the lane is running (LANE_ANY: unused)
-  // the open outcome (executor.h), the request's thread's own
-  HelperJob* outcome_job = nullptr;       // its job; null: none open
-  int (*outcome_after)(void*, bool) = nullptr;
-  void* outcome_arg = nullptr;
-  uint32_t outcome_last = 0;              // number of the outcome opened last (the open one, if any)
-  uint32_t outcome_failed = 0;            // number of the outcome that ended the request, 0: none
-  struct Deferred {
-    void (*fn)(void*);
-    void* arg;
-  } deferred[kDeferred];                  // counts waiting for the outcome
-  uint32_t deferred_count = 0;
 
   // (under the lock) The job may start now.
   bool runnable(const HelperJob* job) const { return job->lane == LANE_ANY || !lane_busy[job->lane]; }
@@ -182,7 +166,10 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
     last_pump = now;
     if (ctx->cancel_requested == 1) continue;  // after a cancel: no more window messages
     ex->lock.unlock();
-    if (msgpump_once() == 1 && ctx->cancel_requested == 1) cancelled = true;
+    {
+      ShowGuardAside waiting;  // a wait's window message may come beside the write-behind's barrier
+      if (msgpump_once() == 1 && ctx->cancel_requested == 1) cancelled = true;
+    }
     ex->lock.lock();
   }
   return cancelled;
@@ -241,57 +228,6 @@ bool exec_withdraw(SortContext* ctx, HelperJob* job) {
   }
   wait_done(ctx, ex, job, false);
   return false;
-}
-
-void exec_open_outcome(SortContext* ctx, HelperJob* job, int (*after)(void* arg, bool cancelled), void* arg) {
-  Executor* ex = executor_of(ctx);
-  ex->outcome_job = job;
-  ex->outcome_after = after;
-  ex->outcome_arg = arg;
-  ++ex->outcome_last;
-  ex->outcome_failed = 0;
-}
-
-int exec_fence(SortContext* ctx) {
-  Executor* ex = ctx->executor;
-  if (ex == nullptr) return 0;
-  if (ex->outcome_failed != 0) return -1;
-  HelperJob* job = ex->outcome_job;
-  if (job == nullptr) return 0;
-  ex->outcome_job = nullptr;
-  const bool cancelled = exec_wait(ctx, job) != 0;
-  const int result = ex->outcome_after(ex->outcome_arg, cancelled);
-  const uint32_t n = ex->deferred_count;
-  ex->deferred_count = 0;
-  if (result != 0) {
-    ex->outcome_failed = ex->outcome_last;
-    return result;
-  }
-  for (uint32_t i = 0; i < n; ++i) ex->deferred[i].fn(ex->deferred[i].arg);
-  return 0;
-}
-
-uint32_t exec_outcome_number(const SortContext* ctx) {
-  const Executor* ex = ctx->executor;
-  return ex != nullptr && ex->outcome_job != nullptr ? ex->outcome_last : 0;
-}
-
-bool exec_outcome_failed(const SortContext* ctx, uint32_t number) {
-  return number != 0 && ctx->executor != nullptr && ctx->executor->outcome_failed == number;
-}
-
-void exec_defer(SortContext* ctx, uint32_t number, void (*fn)(void* arg), void* arg) {
-  if (exec_outcome_failed(ctx, number)) return;  // the job never was
-  Executor* ex = ctx->executor;
-  if (number == 0 || ex == nullptr || ex->outcome_job == nullptr || number != ex->outcome_last) {
-    fn(arg);
-    return;
-  }
-  if (ex->deferred_count == kDeferred) {
-    if (exec_fence(ctx) == 0) fn(arg);
-    return;
-  }
-  ex->deferred[ex->deferred_count++] = {fn, arg};
 }
 
 void exec_end(SortContext* ctx) {

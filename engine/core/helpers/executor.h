@@ -17,23 +17,9 @@
 // window message every kPumpNs and reads the cancel flag after it, so a
 // windowed caller stays live and a cancel or a termination signal (which
 // the commands' pump reads) ends the run within the job under way; after a
-// cancel it pumps no more.
-//
-// One outcome may be open: the output write under way (output_behind.cpp),
-// whose after-step (window message, a failure's message, the next file of
-// a divided output) comes, without helpers, before anything the filling of
-// the next block does. So the request's thread calls exec_fence before it
-// changes or reports anything of the work files (places a block, makes a
-// work file, reports a refused or failed transfer or a block found
-// inconsistent): on -1 the request ended there and it fails without a
-// message. A job posted meanwhile carries the outcome's number: its counts
-// wait for it (exec_defer) and, like its failure, are dropped when the
-// write failed, as the job never was.
-//
-// Example: the merge reads its next block on the transfer lane while the
-// write of the block just filled is under way; the read is taken back and
-// merged, its count kept; the block fills, the write is taken over (its
-// window message), the count is made, and the next write is posted.
+// cancel it pumps no more. Those window messages may come while the output
+// write-behind's barrier holds back what the thread shows
+// (outcome_barrier.h): their order against the write does not show.
 #pragma once
 
 #include <cstdint>
@@ -90,28 +76,6 @@ bool exec_job_finished(SortContext* ctx, const HelperJob* job);
 // idle and its work never done); one under way is waited for (false).
 bool exec_withdraw(SortContext* ctx, HelperJob* job);
 
-// Opens an outcome (see above): after(arg, cancelled) takes it over on
-// the request's thread, once `job` is done; `cancelled` when a cancel was
-// seen while waiting for it; it answers 0, or -1 when the request ended
-// there. REQUIRES: none open, job posted.
-void exec_open_outcome(SortContext* ctx, HelperJob* job, int (*after)(void* arg, bool cancelled), void* arg);
-
-// Takes the open outcome over, if any. 0, or -1 when the request ended in
-// it; from then on, until an outcome is opened again, it answers -1 at once.
-int exec_fence(SortContext* ctx);
-
-// The open outcome's number, 0 when none is open.
-uint32_t exec_outcome_number(const SortContext* ctx);
-
-// True when the outcome `number` (not 0) ended the request.
-bool exec_outcome_failed(const SortContext* ctx, uint32_t number);
-
-// A count of a job posted while outcome `number` was open: fn(arg) now
-// when `number` is 0 or that outcome was taken over without ending the
-// request; dropped when it ended it; else made once it is taken over.
-// REQUIRES: the request's thread.
-void exec_defer(SortContext* ctx, uint32_t number, void (*fn)(void* arg), void* arg);
-
-// Ends the helper threads: every job must be done or withdrawn, no outcome
-// open. Safe to call repeatedly; a later post starts the executor again.
+// Ends the helper threads: every job must be done or withdrawn. Safe to
+// call repeatedly; a later post starts the executor again.
 void exec_end(SortContext* ctx);

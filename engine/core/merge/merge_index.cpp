@@ -40,7 +40,7 @@
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/merge/merge_internal.h"
 #include "engine/core/merge/merge_phase.h"
 #include "engine/core/workfiles/run_compress.h"
@@ -394,9 +394,10 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   head->entry.where = INDEX_IN_BUFFER;
   if (head->file != nullptr && head->file->state == WFSTATE_FULL) head->file->state = WFSTATE_REUSABLE;
   // Expanded here, the block may prove inconsistent: that report, like a
-  // failed transfer's, comes after the open outcome (helpers/executor.h).
+  // failed transfer's, comes after the write-behind's barrier
+  // (helpers/outcome_barrier.h).
   if (!ctx->compress_off && !work_io_take_expanded(ctx, block, head->entry.disk_bytes) &&
-      (exec_fence(ctx) != 0 || kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0))
+      (barrier_close(ctx) != 0 || kzr0rcmp(ctx, block->data_start, head->entry.disk_bytes) < 0))
     return -1;
   if (compare_keys(ctx, block->data_start, head->entry.key) != 0) return runs_logic_error(ctx, "kzr0p3ar", 41);
 

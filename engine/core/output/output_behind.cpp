@@ -15,17 +15,18 @@
 // come before it; the after-write (fdivide_finish) comes on the request's
 // thread once the call is back. While the helper writes A, the request's
 // thread touches neither A nor the output group, its files or its status
-// block: only the filler runs, on B. The write is the executor's open
-// outcome (helpers/executor.h): whatever the filler does that shows (a
-// work-file write or a new work file, a failure it reports) takes the
-// write over first, and its reads' counts wait for it, so nothing of the
-// filling comes before the write's after-step, or at all when the write
-// failed or met a cancel. The write is also taken over before a filler that
-// has reported the end of its records (output_ended) is called again (the
-// merge's closing statistics and the removal of its work files come after
-// the last write), and when the next block is full. A filler that fails on
-// its own (a logic fault) reports first; the write is then taken back
-// without its window message.
+// block: only the filler runs, on B. This loop owns the barrier
+// (helpers/outcome_barrier.h): it opens it when it posts a write and closes
+// it when it takes the write over. Whatever the filler does that shows (a
+// work-file write or a new work file, a failure or a logic fault it
+// reports) closes the barrier first, and its reads' counts wait for it, so
+// nothing of the filling comes before the write's after-step, or at all
+// when the write failed or met a cancel. The write is also taken over
+// before a filler that has reported the end of its records (output_ended)
+// is called again (the merge's closing statistics and the removal of its
+// work files come after the last write), and when the next block is full.
+// A filler that fails without reporting (a cancel seen at a read's window
+// message) leaves the write to be taken back without its window message.
 //
 // Used for one output group written by kzr3multiout (no selection,
 // reconstruction, summation or delimiter of its own) through the native
@@ -44,6 +45,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
 #include "engine/core/helpers/helper_use.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/output/output_divide.h"
 #include "engine/core/output/output_files.h"
 #include "engine/core/output/output_write.h"
@@ -81,7 +83,8 @@ bool qualifies(SortContext* ctx) {
   if (group == nullptr || group->next != nullptr || group->file == nullptr) return false;
   if (group->write_block != kzr3multiout || group->file->io_block != ctx->output_block) return false;
   if (ctx->summation_mode != 0 || ctx->check_level_bit1 == 1) return false;
-  return ctx->output_block != nullptr && plugin_calls_may_move(group) && exec_helpers(ctx) > 0;
+  return ctx->output_block != nullptr && plugin_calls_may_move(group) && exec_helpers(ctx) > 0 &&
+         barrier_ready(ctx);
 }
 
 // The second block: the same data room as the engine's output block.
@@ -96,8 +99,8 @@ RunBlockDescriptor* second_block(const SortContext* ctx, void** memory) {
   return block;
 }
 
-// The write's after-step, on the request's thread (the executor's open
-// outcome): what kzr3fdivide does after its first call, or, when the
+// The write's after-step, on the request's thread (the barrier's close):
+// what kzr3fdivide does after its first call, or, when the
 // filler failed or a cancel was seen meanwhile, only the write's own
 // failure. 0, or -1 (reported, or a cancel).
 int after_write(void* arg, bool cancelled) {
@@ -115,7 +118,7 @@ int after_write(void* arg, bool cancelled) {
 
 // Takes the write over (whoever asks first) and answers how it ended.
 int finish_write(Behind* b) {
-  if (b->pending) exec_fence(b->ctx);
+  if (b->pending) barrier_close(b->ctx);
   return b->failed ? -1 : 0;
 }
 
@@ -140,7 +143,7 @@ void post_write(Behind* b, RunBlockDescriptor* block, uint32_t records) {
   w.first = fdivide_begin(group);
   b->pending = true;
   exec_post(ctx, &b->job);
-  exec_open_outcome(ctx, &b->job, after_write, b);
+  barrier_open(ctx, &b->job, after_write, b);
 }
 
 // The loop proper. The engine's block and the second one take turns.

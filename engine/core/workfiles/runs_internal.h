@@ -11,11 +11,15 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/context/work_file.h"
+#include "engine/core/helpers/outcome_barrier.h"
 
 // Message 43 "Logical error occurred at Dravonix.(%s-%d)" with result 250
-// at level 2; answers -1 so that callers can `return runs_logic_error(...)`.
+// at level 2, after the write-behind's barrier (a fault found while the
+// output's write is under way comes after that write's after-step, as it
+// would without helpers; nothing when the write ended the request);
+// answers -1 so that callers can `return runs_logic_error(...)`.
 inline int runs_logic_error(SortContext* ctx, const char* where, int code) {
-  msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, where, code);
+  if (barrier_close(ctx) == 0) msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, where, code);
   return -1;
 }
 

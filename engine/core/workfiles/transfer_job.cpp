@@ -16,9 +16,9 @@
 // or punched), so only a full disk, a quota or a file-size limit can make a
 // location full. EINTR repeats the call, and a short transfer goes on with
 // the rest; any other error (EIO, EINVAL, EAGAIN, ...) is a read or write
-// error. A read made while the output write was an open outcome counts
-// once that outcome is taken over, and neither it nor its failure shows
-// when that write ended the request (helpers/executor.h).
+// error. A read made while the output write-behind's barrier was open
+// counts once the barrier closes, and neither it nor its failure shows
+// when that write ended the request (helpers/outcome_barrier.h).
 #include "engine/core/workfiles/transfer_job.h"
 
 #include <cerrno>
@@ -28,6 +28,7 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
 
@@ -98,14 +99,14 @@ void transfer_take_over(SortContext* ctx, const TransferJob& job, bool not_done)
   RunBlockDescriptor* block = job.block;
   WorkFileEntry* file = job.file;
   block->status = BLOCKSTAT_FAILED;
-  if (not_done || job.skipped || exec_outcome_failed(ctx, job.outcome)) return;
+  if (not_done || job.skipped || barrier_failed(ctx, job.outcome)) return;
   if (!job.failed) {
     if (job.cancelled) return;  // done, but not counted
     block->status = BLOCKSTAT_DONE;
     if (job.write) {
       ++file->writes;
     } else {
-      exec_defer(ctx, job.outcome, count_read, file);
+      barrier_defer(ctx, job.outcome, count_read, file);
     }
     return;
   }
@@ -116,10 +117,10 @@ void transfer_take_over(SortContext* ctx, const TransferJob& job, bool not_done)
     block->status = BLOCKSTAT_DISK_FULL;
     return;
   }
-  // The failure's message comes after the open outcome, which may end the
-  // request first.
-  exec_fence(ctx);
-  if (exec_outcome_failed(ctx, job.outcome)) return;
+  // The failure's message comes after the write-behind's barrier, whose
+  // write may end the request first.
+  barrier_close(ctx);
+  if (barrier_failed(ctx, job.outcome)) return;
   char code[24];
   if (job.write) {
     ++file->writes;

@@ -27,8 +27,9 @@ struct TransferJob {
   bool write;                 // write (else read)
   bool expand;                // a data block read: expand it after the read
   RunBlockShape shape;        // block geometry for the expansion
-  uint32_t outcome;           // the open outcome when queued (helpers/executor.h), 0: none
+  uint32_t outcome;           // the write-behind's barrier open when queued (helpers/outcome_barrier.h), 0: none
   bool cancelled;             // a cancel was seen at its window message or its wait
+  bool posted;                // handed to the executor; else done on the request's thread when taken over
   // set by the transfer itself
   bool failed;                // the transfer stopped before its last byte
   bool skipped;               // not done: an earlier transfer failed the request

@@ -53,7 +53,7 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/storage/storage_prep.h"
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/runs_internal.h"
@@ -90,9 +90,10 @@ constexpr int kFileTooSmall = 1;  // queue_at_end_of: the block does not fit beh
 // for it, the room is taken and the block written and queued: 0 or -1.
 // kFileTooSmall when it does not fit.
 int queue_at_end_of(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntry* file) {
-  // A place taken shows in the file's size: after the open outcome, and not
-  // at all when the request ended there (helpers/executor.h).
-  if (exec_fence(ctx) != 0) return -1;
+  // A place taken shows in the file's size: after the write-behind's
+  // barrier, and not at all when its write ended the request
+  // (helpers/outcome_barrier.h).
+  if (barrier_close(ctx) != 0) return -1;
   block->work_file = file;
   block->position = file->allocated;
   block->state = BLOCK_WRITE;

@@ -55,13 +55,14 @@
 #include "common/msgnum.h"
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/helpers/executor.h"
 #include "engine/core/helpers/file_identity.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_files.h"
 #include "engine/core/workfiles/work_io.h"
 #include "platform/fileio.h"
 #include "platform/oserror.h"
+#include "platform/show_guard.h"
 #include "platform/workfile.h"
 
 namespace {
@@ -329,8 +330,8 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number) {
 
 int make_work_file(SortContext* ctx) {
   // A new file shows (a message, the count of files made): after the
-  // open outcome, and not at all when the request ended there.
-  if (exec_fence(ctx) != 0) return MAKE_WORK_FILE_FAILED;
+  // write-behind's barrier, and not at all when its write ended the request.
+  if (barrier_close(ctx) != 0) return MAKE_WORK_FILE_FAILED;
   // Whatever the transfers queued so far did to the folders (a full disk,
   // a file that could not be written) is known before a new file is made.
   work_io_settle(ctx, nullptr);
@@ -356,6 +357,7 @@ uint64_t work_file_size_limit(SortContext* /*ctx*/, WorkFileEntry* entry) {
 }
 
 int open_work_file(SortContext* ctx, WorkFileEntry* entry) {
+  show_guard_check("open_work_file");  // a work file made: as platform/workfile.h's makers check
   return take_opened(ctx, entry, file_open(entry->path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 }
 

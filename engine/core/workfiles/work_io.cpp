@@ -27,7 +27,6 @@
 // entered into the run index and reused.
 #include "engine/core/workfiles/work_io.h"
 
-#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -36,9 +35,12 @@
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/transfer_job.h"
 #include "platform/msgpump.h"
+#include "platform/show_guard.h"
+#include "platform/test_seam.h"
 
 namespace {
 
@@ -50,7 +52,6 @@ struct WorkIo {
   TransferJob jobs[kSlots];
   uint64_t queued = 0;
   uint64_t settled = 0;
-  bool deferred = false;       // (tests) jobs are done only when settled
   bool broken = false;         // (the jobs' own) a transfer failed the request: later ones are not done
   bool settle_broken = false;  // a settled job failed the request: later outcomes count as not done
   // data blocks whose read has been settled with their expansion done
@@ -63,13 +64,10 @@ struct WorkIo {
 
 namespace {
 
-std::atomic<bool> g_deferred{false};
-
 WorkIo* work_io_of(SortContext* ctx) {
   if (ctx->work_io != nullptr) return ctx->work_io;
   auto* io = new (std::nothrow) WorkIo();
   if (io == nullptr) return nullptr;
-  io->deferred = g_deferred.load();
   ctx->work_io = io;
   return io;
 }
@@ -88,7 +86,7 @@ void forget_expanded(WorkIo* io, RunBlockDescriptor* block) {
 void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
   while (io->settled < last) {
     TransferJob& job = io->jobs[io->settled % kSlots];
-    if (io->deferred) {
+    if (!job.posted) {
       transfer_perform(&job);
     } else if (exec_wait(ctx, &job.job) != 0) {
       job.cancelled = true;
@@ -105,9 +103,13 @@ void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
 
 // The window message of a transfer, and the cancel seen through it (or
 // before it: then no more window messages): the transfer is still done,
-// and waited for, but it fails.
+// and waited for, but it fails. A read's may come while the write-behind's
+// barrier is open (a write's comes after the barrier's close): the read
+// goes ahead of the write, and its count waits for the close.
 bool pump_for_transfer(SortContext* ctx) {
-  return ctx->cancel_requested == 1 || (msgpump_once() == 1 && ctx->cancel_requested == 1);
+  if (ctx->cancel_requested == 1) return true;
+  ShowGuardAside read_ahead_of_the_write;
+  return msgpump_once() == 1 && ctx->cancel_requested == 1;
 }
 
 // What work_io_queue refuses before the window message: a block without
@@ -126,9 +128,10 @@ TransferCheck check_transfer(const RunBlockDescriptor* block) {
 int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, WorkIoExtra extra) {
   block->status = BLOCKSTAT_FAILED;
   // A write changes the work file, and a refusal is reported: both come
-  // after the open outcome (executor.h), and not at all when it failed.
+  // after the write-behind's barrier (outcome_barrier.h), and not at all
+  // when the write ended the request.
   const TransferCheck check = check_transfer(block);
-  if ((write || check != TRANSFER_OK) && exec_fence(ctx) != 0) return block->status;
+  if ((write || check != TRANSFER_OK) && barrier_close(ctx) != 0) return block->status;
   if (check == TRANSFER_NO_BLOCK) {
     runs_logic_error(ctx, write ? "write_work_block" : "read_work_block", 1);
     return block->status;
@@ -152,7 +155,7 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   job.expand = !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0;
   job.shape = run_block_shape(ctx);
   job.job.rest = job.expand ? transfer_expand : nullptr;
-  job.outcome = exec_outcome_number(ctx);
+  job.outcome = barrier_number(ctx);
   job.cancelled = cancelled;
   block->status = BLOCKSTAT_DONE;
   if (io == nullptr) {
@@ -168,7 +171,9 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   slot.broken = &io->broken;
   slot.job.arg = &slot;
   ++io->queued;
-  if (!io->deferred) exec_post(ctx, &slot.job);
+  // Through the test seam every transfer may wait until it is taken back.
+  slot.posted = test_seam_get(TEST_KNOB_DEFER_TRANSFERS) == 0;
+  if (slot.posted) exec_post(ctx, &slot.job);
   if (cancelled) settle_until(ctx, io, io->queued);
   return block->status;
 }
@@ -200,8 +205,6 @@ bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t
   }
   return false;
 }
-
-void work_io_defer_transfers(bool on) { g_deferred.store(on); }
 
 void work_io_end(SortContext* ctx) {
   WorkIo* io = ctx->work_io;

@@ -18,9 +18,10 @@
 //     the request the later ones count as not done (their blocks fail
 //     without a message of their own), as the caller would have stopped
 //     there;
-//   - while the output write under way is an open outcome (executor.h), a
-//     write is queued, and a refused transfer or a failure reported, only
-//     after it has been taken over; a read's count waits for it.
+//   - while the output write-behind's barrier is open (a block's write under
+//     way, helpers/outcome_barrier.h), a write is queued, and a refused
+//     transfer or a failure reported, only after the barrier is closed; a
+//     read goes ahead (its window message too), its count waits for it.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +49,6 @@ void work_io_settle(SortContext* ctx, RunBlockDescriptor* block);
 // True (once) when the last read of `block` was a data block that the
 // helper expanded from `bytes` bytes already.
 bool work_io_take_expanded(SortContext* ctx, RunBlockDescriptor* block, uint64_t bytes);
-
-// For tests: requests that start their transfers from now on do each one
-// only when its outcome is taken over, not when it is queued, so that code
-// touching a block between queuing it and taking it back shows at once
-// (a write would carry the touched bytes, a read would not have arrived).
-void work_io_defer_transfers(bool on);
 
 // Settles everything and frees the record of the transfers (the request's
 // end, or before its work memory or work files go away). Safe to call

@@ -14,6 +14,7 @@
 #include "common/pool.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/storage/area_prefault.h"
 #include "engine/core/workfiles/work_io.h"
 #include "support/testenv.h"
@@ -43,6 +44,7 @@ class PoolRequest {
       work_io_end(ctx);
       area_prefault_end(ctx);
       exec_end(ctx);
+      barrier_end(ctx);
     }
     msg_close(ctx);
     pool_free(ctx, POOL_DESTROY);

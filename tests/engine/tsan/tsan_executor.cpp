@@ -1,8 +1,9 @@
 // The request's executor on its own (engine/core/helpers/executor.h): lane
 // order, a job's rest beside the lane's next job, a job nobody has begun
 // run by the waiter, withdrawal, the window messages of a long wait and a
-// cancel seen there, the open outcome with its deferred counts, and no
-// thread at all with a budget of one. Part of
+// cancel seen there, the write-behind's barrier (helpers/outcome_barrier.h)
+// over a job with its deferred counts, and no thread at all with a budget
+// of one. Part of
 // the ThreadSanitizer stage: a job that ran beside another of its lane, or
 // a count made on a helper, would show there as a race.
 #include <gtest/gtest.h>
@@ -15,21 +16,26 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/executor.h"
+#include "engine/core/helpers/outcome_barrier.h"
 #include "platform/msgpump.h"
+#include "platform/test_seam.h"
 #include "platform/threads.h"
 
 namespace {
 
 class Budget {
  public:
-  explicit Budget(uint32_t n) { thread_budget_override(n); }
-  ~Budget() { thread_budget_override(0); }
+  explicit Budget(uint32_t n) { test_seam_set(TEST_KNOB_THREAD_BUDGET, n); }
+  ~Budget() { test_seam_set(TEST_KNOB_THREAD_BUDGET, 0); }
 };
 
 // A context with just what the executor reads; ended with the guard.
 struct Request {
   SortContext ctx{};
-  ~Request() { exec_end(&ctx); }
+  ~Request() {
+    exec_end(&ctx);
+    barrier_end(&ctx);
+  }
 };
 
 // A job that records which thread ran it and in which turn.
@@ -205,7 +211,7 @@ TEST(Executor, AWaitPumpsWindowMessagesUntilACancel) {
   }
 }
 
-// The open outcome: its after-step and the counts kept meanwhile.
+// The barrier over a job: its after-step and the counts kept meanwhile.
 struct Outcome {
   int after_calls = 0;
   int answer = 0;        // what the after-step answers
@@ -224,6 +230,7 @@ void count_one(void* arg) { ++*static_cast<int*>(arg); }
 TEST(Executor, CountsKeptForAnOpenOutcomeAreMadeAfterItOrDroppedWithIt) {
   Budget four(4);
   Request r;
+  ASSERT_TRUE(barrier_ready(&r.ctx));
   for (int answer : {0, -1}) {
     SCOPED_TRACE(answer);
     Outcome o;
@@ -232,24 +239,24 @@ TEST(Executor, CountsKeptForAnOpenOutcomeAreMadeAfterItOrDroppedWithIt) {
     set_up(&write, LANE_ANY);
     int before = 0;
     int during = 0;
-    const uint32_t none = exec_outcome_number(&r.ctx);
+    const uint32_t none = barrier_number(&r.ctx);
     EXPECT_EQ(none, 0u);
     exec_post(&r.ctx, &write.job);
-    exec_open_outcome(&r.ctx, &write.job, after_step, &o);
-    const uint32_t number = exec_outcome_number(&r.ctx);
+    barrier_open(&r.ctx, &write.job, after_step, &o);
+    const uint32_t number = barrier_number(&r.ctx);
     ASSERT_NE(number, 0u);
-    exec_defer(&r.ctx, none, count_one, &before);  // a job posted before the outcome: counted at once
+    barrier_defer(&r.ctx, none, count_one, &before);  // a job posted before the outcome: counted at once
     EXPECT_EQ(before, 1);
-    for (int i = 0; i < 100; ++i) exec_defer(&r.ctx, number, count_one, &during);  // past the room kept
-    EXPECT_EQ(exec_fence(&r.ctx), answer);
-    EXPECT_EQ(exec_fence(&r.ctx), answer) << "a failed outcome keeps answering -1";
+    for (int i = 0; i < 100; ++i) barrier_defer(&r.ctx, number, count_one, &during);  // past the room kept
+    EXPECT_EQ(barrier_close(&r.ctx), answer);
+    EXPECT_EQ(barrier_close(&r.ctx), answer) << "a failed outcome keeps answering -1";
     EXPECT_EQ(o.after_calls, 1);
     EXPECT_FALSE(o.saw_cancel);
     EXPECT_EQ(during, answer == 0 ? 100 : 0);
-    EXPECT_EQ(exec_outcome_failed(&r.ctx, number), answer != 0);
-    exec_defer(&r.ctx, number, count_one, &during);  // a count taken over later
+    EXPECT_EQ(barrier_failed(&r.ctx, number), answer != 0);
+    barrier_defer(&r.ctx, number, count_one, &during);  // a count taken over later
     EXPECT_EQ(during, answer == 0 ? 101 : 0);
-    EXPECT_EQ(exec_outcome_number(&r.ctx), 0u);
+    EXPECT_EQ(barrier_number(&r.ctx), 0u);
   }
 }
 

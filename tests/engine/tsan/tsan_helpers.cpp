@@ -6,7 +6,7 @@
 // "tsan"); the normal build runs it with the others.
 //
 // What a helper may never change: with helpers (eight processors) and
-// without (one processor, thread_budget_override) a request gives the same
+// without (one processor, the test seam's thread budget) a request gives the same
 // output bytes and prints the same messages at the highest message level,
 // statistics included, every comparison made more than once (helpers meet
 // differently each time); a read or write that fails on a helper, with any
@@ -37,6 +37,7 @@
 #include "fault_support.h"
 #include "platform/memory.h"
 #include "platform/msgpump.h"
+#include "platform/test_seam.h"
 #include "platform/threads.h"
 
 namespace {
@@ -46,8 +47,8 @@ using namespace fault_test;
 // Processors the engine sees for the guard's life.
 class Cores {
  public:
-  explicit Cores(uint32_t n) { thread_budget_override(n); }
-  ~Cores() { thread_budget_override(0); }
+  explicit Cores(uint32_t n) { test_seam_set(TEST_KNOB_THREAD_BUDGET, n); }
+  ~Cores() { test_seam_set(TEST_KNOB_THREAD_BUDGET, 0); }
 };
 
 // Threads of this process now.

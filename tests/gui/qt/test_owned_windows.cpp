@@ -125,7 +125,7 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
       EXPECT_TRUE(w->isVisible());
       // Activated, the blocked window hands the activation to the dialog.
       w->activateWindow();
-      QTest::qWait(20);
+      active_soon(d);
       EXPECT_EQ(QApplication::activeWindow(), d);
       EXPECT_FALSE(world.window->findChild<QMenu*>(control_name(kPopupFile))->isEnabled());
       press_accelerator(*world.window, kCmdOpen);
@@ -133,7 +133,7 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
       EXPECT_EQ(world.messages.ids(), std::vector<int>{kMsgDialogBusy});
       EXPECT_EQ(world.window->findChildren<ParamWindow*>().size(), 1u);
       world.window->activateWindow();
-      QTest::qWait(20);
+      active_soon(world.window.get());
       EXPECT_EQ(QApplication::activeWindow(), world.window.get());
       if (r.expand) {
         bool sub = false;
@@ -270,7 +270,7 @@ TEST(OwnedWindows, MessageBoxesBelongToTheActingWindow) {
     std::unique_ptr<ActingWindow> acting = r.acting ? std::make_unique<ActingWindow>(r.acting) : nullptr;
     EXPECT_EQ(port.show_box("Dravonix", "x", ok), MsgButton::kOk);
     EXPECT_TRUE(seen);
-    QTest::qWait(20);
+    active_soon(r.owner);
     EXPECT_EQ(QApplication::activeWindow(), r.owner);
   }
   // A hidden acting window hands its boxes to the nearest visible owner.

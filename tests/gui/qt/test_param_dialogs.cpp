@@ -212,10 +212,10 @@ TEST(ParamDialogsWidget, StatusBarShowsEachRecordOperationAfterItsOk) {
 // same key reaching d while it is not active brings d back.
 void ctrl_tab_turns(QWidget* d, QWidget* main) {
   d->activateWindow();
-  QTest::qWait(20);
+  active_soon(d);
   ASSERT_EQ(QApplication::activeWindow(), d);
   QTest::keyClick(d, Qt::Key_Tab, Qt::ControlModifier);
-  QTest::qWait(20);
+  active_soon(main);
   EXPECT_EQ(QApplication::activeWindow(), main);
   QShortcut* key = nullptr;
   for (QShortcut* s : d->findChildren<QShortcut*>()) {
@@ -223,7 +223,7 @@ void ctrl_tab_turns(QWidget* d, QWidget* main) {
   }
   ASSERT_NE(key, nullptr);
   emit key->activated();
-  QTest::qWait(20);
+  active_soon(d);
   EXPECT_EQ(QApplication::activeWindow(), d);
 }
 
