@@ -356,6 +356,16 @@ static_assert(in_code_order(), "one row per code, in code order");
 
 inline constexpr std::array<int8_t, 256> kRowIndex = row_index();
 
+// Row by code, nullptr for a code that is no type: one load for the
+// readers that look a type up per record (the selectors, the adders).
+constexpr std::array<const FieldType*, 256> row_pointers() {
+  std::array<const FieldType*, 256> rows{};
+  for (const FieldType& t : kRows) rows[t.code] = &t;
+  return rows;
+}
+
+inline constexpr std::array<const FieldType*, 256> kRowPointer = row_pointers();
+
 }  // namespace field_type_table
 
 inline constexpr const FieldType (&kFieldTypeTable)[std::size(field_type_table::kRows)] = field_type_table::kRows;
@@ -367,10 +377,7 @@ inline constexpr std::array<FieldType, field_type_table::named_count()> kFieldTy
 // The index of a code's row in kFieldTypeTable, -1 for a code that is no type.
 constexpr int field_type_row_index(uint8_t code) { return field_type_table::kRowIndex[code]; }
 
-constexpr const FieldType* field_type_row(uint8_t code) {
-  const int i = field_type_row_index(code);
-  return i < 0 ? nullptr : &kFieldTypeTable[i];
-}
+constexpr const FieldType* field_type_row(uint8_t code) { return field_type_table::kRowPointer[code]; }
 
 constexpr const FieldType* field_type_of(uint8_t code) {
   for (const FieldType& t : kFieldTypes) {

@@ -332,8 +332,8 @@ RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
     } else if (k.plain_key) {
       *c = plain(d.order);
     } else {
-      c->fixed = k.fixed.slot[routine_slot(ctx, k.fixed.axis, d.form)];
-      c->text = k.text.slot[routine_slot(ctx, k.text.axis, d.form)];
+      c->fixed = routine_of(ctx, k.fixed, d.form);
+      c->text = routine_of(ctx, k.text, d.form);
       c->restore = d.length >= k.restore_least ? k.restore : restore_none;
       c->restore_text = k.text_restore != nullptr ? k.text_restore : r.whole_line ? k.line_restore : nullptr;
     }

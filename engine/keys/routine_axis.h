@@ -14,6 +14,7 @@
 //   RoutineAxis     what picks the slot, with the order of the slots
 //   RoutineSet      an axis and its slots
 //   routine_slot    the slot (0 to 3) of an axis for a request and a form
+//   routine_of      the routine of a set for a request and a form
 //
 // Example: "zdl" keys have the set {AXIS_ZONES, encode_zoned_ebcdic,
 // encode_zoned_ascii, encode_zoned_zone7, encode_zoned_overpunch}; under
@@ -67,4 +68,11 @@ inline uint32_t routine_slot(const SortContext* ctx, RoutineAxis axis, uint8_t f
       return 1;
   }
   return 0;
+}
+
+// The routine of `set` for the request and the character form; a set of
+// one routine answers it without looking at the request.
+template <typename Fn>
+inline Fn routine_of(const SortContext* ctx, const RoutineSet<Fn>& set, uint8_t form) {
+  return set.axis == AXIS_NONE ? set.slot[0] : set.slot[routine_slot(ctx, set.axis, form)];
 }

@@ -29,6 +29,8 @@
 //
 // Example: a "zdl" operand under code set 239 takes slot 3 of its row's
 // AXIS_ZONES set, encode_zdl_sel_overpunch.
+#include <array>
+
 #include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "engine/context/code_set.h"
@@ -114,10 +116,17 @@ constexpr bool rows_match_the_table() {
 }
 static_assert(rows_match_the_table(), "one row per row of the table of field types, in its order");
 
-const SelectEncoders* row_of(uint8_t type) {
-  const int i = field_type_row_index(type);
-  return i < 0 ? nullptr : &kSelectEncoders[i];
+// The row of each code (nullptr: no type), so that the choice per
+// condition is one load.
+constexpr std::array<const SelectEncoders*, 256> rows_by_code() {
+  std::array<const SelectEncoders*, 256> rows{};
+  for (const SelectEncoders& r : kSelectEncoders) rows[r.code] = &r;
+  return rows;
 }
+
+constexpr std::array<const SelectEncoders*, 256> kRowByCode = rows_by_code();
+
+const SelectEncoders* row_of(uint8_t type) { return kRowByCode[type]; }
 
 // Text records compare "ut8" in form 1 by the locale's collation, whose
 // transform may take this many bytes a field byte.
@@ -128,13 +137,13 @@ constexpr uint32_t kCollationFactor = 12;
 EncodeFixedFn select_encoder_fixed(const SortContext* ctx, uint8_t type, uint8_t form) {
   const SelectEncoders* row = row_of(type);
   if (row == nullptr) return nullptr;
-  return row->fixed.slot[routine_slot(ctx, row->fixed.axis, form)];
+  return routine_of(ctx, row->fixed, form);
 }
 
 EncodeTextFn select_encoder_text(const SortContext* ctx, uint8_t type, uint8_t form) {
   const SelectEncoders* row = row_of(type);
   if (row == nullptr) return nullptr;
-  return row->text.slot[routine_slot(ctx, row->text.axis, form)];
+  return routine_of(ctx, row->text, form);
 }
 
 uint32_t select_image_factor(const SortContext* ctx, uint8_t type, uint8_t form, bool text) {

@@ -156,6 +156,9 @@ int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uin
   const FieldType* row1 = field_type_row(t1);
   const FieldType* row2 = constant ? row1 : field_type_row(t2);
   const bool character = field_has(row1, FTF_CHARACTERS);
+  // Character operands: the area their images lie at the top of, as a
+  // multiple of their lengths.
+  const uint32_t factor = character ? select_image_factor(ctx, t1, e.form, false) : 1;
 
   if (t2 == FT_BIT) {
     extra1.mask = &e.bit_mask;
@@ -165,7 +168,6 @@ int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uin
     length1 = length2 = 1;  // the years: the encoders read the year from the first bytes
   } else {
     if (character) {
-      const uint32_t factor = select_image_factor(ctx, t1, e.form, false);
       if (static_cast<uint64_t>(len1) * factor > half || static_cast<uint64_t>(len2) * factor > half)
         return logic_error(ctx, who, selrec::kLineImageRoom);
       length1 = len1;
@@ -195,7 +197,6 @@ int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uin
   if (character) {
     // The common leading part: the top bytes of each image area.
     compare = static_cast<uint32_t>(r1 < r2 ? r1 : r2);
-    const uint32_t factor = select_image_factor(ctx, t1, e.form, false);
     selrec::take_top(image1, len1 * factor, compare);
     selrec::take_top(image2, len2 * factor, compare);
   }
