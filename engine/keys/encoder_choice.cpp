@@ -153,67 +153,36 @@ struct KeyCase {
   RestoreFn text_restore = nullptr;        // restorer of text records
   RestoreFn line_restore = nullptr;        // restorer of text records when the whole line is the key
 
-  constexpr KeyCase in_text() const {
+  // A copy with one word changed (defined before its first use, so that
+  // every compiler can evaluate the table below).
+  template <typename T>
+  constexpr KeyCase with(T KeyCase::*word, T value) const {
     KeyCase c = *this;
-    c.text_only = true;
+    c.*word = value;
     return c;
   }
-  constexpr KeyCase under(uint8_t mask) const {
-    KeyCase c = *this;
-    c.code_sets = mask;
-    return c;
-  }
-  constexpr KeyCase in_form(uint8_t f) const {
-    KeyCase c = *this;
-    c.form = f;
-    return c;
-  }
-  constexpr KeyCase for_whole_line() const {
-    KeyCase c = *this;
-    c.whole_line = true;
-    return c;
-  }
-  constexpr KeyCase kanji_key() const {
-    KeyCase c = *this;
-    c.kanji = true;
-    return c;
-  }
-  constexpr KeyCase plain() const {
-    KeyCase c = *this;
-    c.plain_key = true;
-    return c;
-  }
+  constexpr KeyCase in_text() const { return with(&KeyCase::text_only, true); }
+  constexpr KeyCase under(uint8_t mask) const { return with(&KeyCase::code_sets, mask); }
+  constexpr KeyCase in_form(uint8_t f) const { return with(&KeyCase::form, f); }
+  constexpr KeyCase for_whole_line() const { return with(&KeyCase::whole_line, true); }
+  constexpr KeyCase kanji_key() const { return with(&KeyCase::kanji, true); }
+  constexpr KeyCase plain() const { return with(&KeyCase::plain_key, true); }
   constexpr KeyCase encode(EncodeFixedFn f) const { return by(AXIS_NONE, f, nullptr); }
   constexpr KeyCase encode(EncodeTextFn f) const { return by(AXIS_NONE, f, nullptr); }
   constexpr KeyCase by(RoutineAxis axis, EncodeFixedFn a, EncodeFixedFn b, EncodeFixedFn c3 = nullptr,
                        EncodeFixedFn d = nullptr) const {
-    KeyCase c = *this;
-    c.fixed = {axis, {a, b, c3, d}};
-    return c;
+    return with(&KeyCase::fixed, RoutineSet<EncodeFixedFn>{axis, {a, b, c3, d}});
   }
   constexpr KeyCase by(RoutineAxis axis, EncodeTextFn a, EncodeTextFn b, EncodeTextFn c3 = nullptr,
                        EncodeTextFn d = nullptr) const {
-    KeyCase c = *this;
-    c.text = {axis, {a, b, c3, d}};
-    return c;
+    return with(&KeyCase::text, RoutineSet<EncodeTextFn>{axis, {a, b, c3, d}});
   }
   constexpr KeyCase restorer(RestoreFn f, uint8_t least = 0) const {
-    KeyCase c = *this;
-    c.restore = f;
-    c.restore_least = least;
-    return c;
+    return with(&KeyCase::restore, f).with(&KeyCase::restore_least, least);
   }
   constexpr KeyCase self() const { return restorer(fixed.slot[0]); }
-  constexpr KeyCase in_text_restorer(RestoreFn f) const {
-    KeyCase c = *this;
-    c.text_restore = f;
-    return c;
-  }
-  constexpr KeyCase line_restorer(RestoreFn f) const {
-    KeyCase c = *this;
-    c.line_restore = f;
-    return c;
-  }
+  constexpr KeyCase in_text_restorer(RestoreFn f) const { return with(&KeyCase::text_restore, f); }
+  constexpr KeyCase line_restorer(RestoreFn f) const { return with(&KeyCase::line_restore, f); }
 };
 
 constexpr KeyCase on(uint8_t type) {
