@@ -258,7 +258,10 @@ bool QtFileDialogs::choose(const FileDialogRequest& request, std::string* chosen
 }
 
 void QtHelp::show_context(int context_id) {
-  const std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
+  std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
+  // A page that is there is named by its own path (no "bin/..").
+  const QString found = QFileInfo(qs(page)).canonicalFilePath();
+  if (!found.isEmpty()) page = us(found);
   show_help_page(
       page, context_id, [](const std::string& p) { return QFileInfo::exists(qs(p)); },
       [](const std::string& p) { return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(p))); }, messages_);

@@ -175,12 +175,7 @@ TEST(OwnedWindows, DuringARunNothingReplacesItsWindow) {
   ParamWorld world;
   ASSERT_TRUE(world.open(kCmdSort));
   ParamWindow* w = world.param();
-  const std::string in = world.dir.file("in.txt");
-  testenv::write_file(in, std::string(100, 'x'));
-  child<QComboBox>(w, kIdInputFiles)->setEditText(qs(in));
-  child<QComboBox>(w, kIdOutputFile)->setEditText(qs(world.dir.file("out.txt")));
-  child<QComboBox>(w, kIdKeys)->setEditText("0.3asc");
-  child<QLineEdit>(w, kIdRecordLength)->setText("80");
+  world.fill_runnable_definition();
   world.engine.result = 1;  // stopped: the window stays
   bool looked = false;
   world.engine.on_pump = [&](FakeRequest&, int n) {

@@ -9,8 +9,6 @@
 // and a finished run the main window. (The same as a window manager sees
 // it: tests/gui/xvfb_windows.sh.)
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,17 +28,6 @@ namespace {
 
 void minimize(QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMinimized); }
 void restore(QWidget* w) { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); }
-
-// A definition that runs (through the scripted engine).
-void fill_definition(ParamWorld& world) {
-  ParamWindow* w = world.param();
-  const std::string in = world.dir.file("in.txt");
-  testenv::write_file(in, std::string(100, 'x'));
-  child<QComboBox>(w, kIdInputFiles)->setEditText(qs(in));
-  child<QComboBox>(w, kIdOutputFile)->setEditText(qs(world.dir.file("out.txt")));
-  child<QComboBox>(w, kIdKeys)->setEditText("0.3asc");
-  child<QLineEdit>(w, kIdRecordLength)->setText("80");
-}
 
 // Presses OK and waits for the run's end.
 void run(ParamWorld& world) {
@@ -113,7 +100,7 @@ TEST(WindowStates, TheRunDialogGoesAndComesWithTheMainWindowAndNeverShowsWhenIco
     ParamWorld world;
     ASSERT_TRUE(world.open(kCmdSort));
     MainWindow* main = world.window.get();
-    fill_definition(world);
+    world.fill_runnable_definition();
     main->findChild<QAction*>(control_name(kCmdIconic))->setChecked(iconic);
     world.engine.result = 1;
     bool looked = false;
@@ -146,7 +133,7 @@ TEST(WindowStates, AFailedOrCancelledRunLeavesTheParameterWindowActiveWithOKFocu
     SCOPED_TRACE(c.what);
     ParamWorld world;
     ASSERT_TRUE(world.open(kCmdSort));
-    fill_definition(world);
+    world.fill_runnable_definition();
     world.engine.result = c.result;
     world.engine.result_code = c.code;
     // The user clicks the main window while the run goes on.
@@ -162,7 +149,7 @@ TEST(WindowStates, AFailedOrCancelledRunLeavesTheParameterWindowActiveWithOKFocu
   // A finished run closes the parameter window and focuses the main window.
   ParamWorld world;
   ASSERT_TRUE(world.open(kCmdSort));
-  fill_definition(world);
+  world.fill_runnable_definition();
   when_up("DMSUCCESS", [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
   run(world);
   for (int i = 0; i < 20 && world.param(); ++i) QTest::qWait(10);
