@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
   std::mt19937 random(61);
   const int kinds[] = {SIGINT, SIGTERM, SIGHUP};
   for (const int count : {2, 5}) {
-    for (int round = 0; round < 3; ++round) {
+    int judged = 0;
+    for (int round = 0; round < 10 && judged < 3; ++round) {
       SCOPED_TRACE(std::to_string(count) + " signals, round " + std::to_string(round));
       SafetySpace ws;
       ws.write("in.dat", data);
@@ -40,7 +42,7 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
       ws.write("target.dat", old_bytes);
       ASSERT_EQ(::link(ws.path("target.dat").c_str(), ws.path("second.dat").c_str()), 0);
       const std::vector<std::string> before = ws.files_in("");
-      testenv::ScopedEnv slow("DVX_FAULT_INJECT", "slow:target.dat:15000");
+      testenv::ScopedEnv slow("DVX_FAULT_INJECT", "slow:target.dat:30000");
       Background bg = e2e::start(ws, "dravo", {"-c", "-Z", "f", "-z", "100", "-o", "target.dat", "in.dat"}, false);
       const int target = ::open(ws.path("target.dat").c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(target, 0);
@@ -48,7 +50,6 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
         char first = 0;
         return ::pread(target, &first, 1, 0) == 1 && first != old_bytes[0];
       });
-      ::close(target);
       ASSERT_TRUE(copying) << "the copy never began\n" << ws.read(".stderr");
       std::vector<int> sent;
       for (int i = 0; i < count; ++i) {
@@ -57,14 +58,21 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
         ASSERT_EQ(::kill(bg.pid, sig), 0);
         sent.push_back(sig);
       }
+      struct stat after {};
+      const bool during = ::fstat(target, &after) == 0 && static_cast<size_t>(after.st_size) < data.size();
+      ::close(target);
       e2e::wait_end(&bg, [] {});
-      ASSERT_TRUE(WIFSIGNALED(bg.status)) << "wait status " << bg.status << "\n" << ws.read(".stderr");
-      EXPECT_EQ(WTERMSIG(bg.status), sent[1]) << "the second signal ends it";
+      if (during) {
+        ++judged;
+        ASSERT_TRUE(WIFSIGNALED(bg.status)) << "wait status " << bg.status << "\n" << ws.read(".stderr");
+        EXPECT_EQ(WTERMSIG(bg.status), sent[1]) << "the second signal ends it";
+      }
       EXPECT_TRUE(ws.read("target.dat") == data) << "the whole result";
       EXPECT_TRUE(ws.read("second.dat") == data);
       EXPECT_EQ(ws.files_in(""), before);
       EXPECT_TRUE(ws.files_in("work").empty());
     }
+    EXPECT_EQ(judged, 3) << count << " signals: too few rounds had every signal within the copy";
   }
 }
 
