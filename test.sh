@@ -15,8 +15,10 @@
 #   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
 #   DVX_NO_INSTALL_CHECK=1 bash test.sh  without the installation check
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
-# Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz;
-# build.sh keeps its optimised build apart, in ./build-release.
+# Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz (and
+# ./build-release-check, where the installation check makes sure that a
+# Release build has no fault injection); build.sh keeps its optimised
+# build apart, in ./build-release.
 #
 # A stage is a folder configured once, the targets it needs built, and the
 # tests of some labels run. Every test label has a build target,

@@ -11,11 +11,14 @@
 # packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
 # lintian judge the .deb where it is installed (check_deb_documents); then
 # runs the build's tests once more with the .deb laid over the machine's
-# folders and a caller's own stores and options set (step 5).
+# folders and a caller's own stores and options set (step 5); last, makes
+# sure that a Release build has no fault injection
+# (check_release_without_faults, step 6).
 #   bash .ci/install_check.sh BUILD_DIR
-# test.sh runs it on its first stage's build; it builds nothing of the
-# suite itself.
+# test.sh runs it on its first stage's build; of the suite it builds only
+# the three deliverables of that last check, in BUILD_DIR-release-check.
 set -euo pipefail
+source_tree=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/dravonix-install.XXXXXX")
 away="$build.out-of-reach"
@@ -27,6 +30,22 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 fail() {
   echo "install check: $*" >&2
   exit 1
+}
+
+# A Release build, which users run and the packages are made from, has no
+# fault injection (the CMake option DVX_FAULT_INJECTION is off there): a
+# program, the engine and a plug-in of such a build from the same sources
+# hold neither its code nor the name of its variable.
+check_release_without_faults() {
+  local release="$build-release-check" f symbols
+  cmake -S "$source_tree" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  grep -qx 'DVX_FAULT_INJECTION:BOOL=OFF' "$release/CMakeCache.txt" || fail "a Release build has fault injection"
+  cmake --build "$release" --target dravo dvxsort dvxntfs >/dev/null
+  for f in "$release/bin/dravo" "$release/lib/dvxsort.so" "$release/lib/dvxntfs.so"; do
+    symbols=$(nm -C "$f" 2>/dev/null || true)
+    if grep -q 'fault_inject\|fault_ops' <<<"$symbols"; then fail "$f holds fault injection code"; fi
+    if grep -qaF DVX_FAULT_INJECT "$f"; then fail "$f names DVX_FAULT_INJECT"; fi
+  done
 }
 
 # The documents of the moved tree: README.md with docs/ beside it, the
@@ -183,7 +202,7 @@ for f in ./usr/bin/dravo ./usr/bin/dravoex ./usr/bin/dravowin ./usr/bin/dravoopt
   "./usr/$libdir/dravonix/dvxsort.so" "./usr/$libdir/dravonix/dvxntfs.so" "./usr/$libdir/libdravonix.so.1" \
   "./usr/$libdir/pkgconfig/dravonix.pc" "./usr/$libdir/cmake/Dravonix/DravonixConfig.cmake" \
   ./usr/include/dravonix/drvo.h ./usr/include/dravonix/dvxfield.h \
-  ./usr/share/dravonix/docs/folian.ini ./usr/share/doc/dravonix/README.md ./etc/dravonix/registry.ini; do
+  ./usr/share/dravonix/docs/folian.ini ./usr/share/dravonix/help/1000.html ./usr/share/doc/dravonix/README.md ./etc/dravonix/registry.ini; do
   grep -q " $f\( \|$\)" <<<"$listing" || fail "the .deb lacks $f"
 done
 # (Each answer is read whole before it is searched: grep -q would stop
@@ -236,5 +255,7 @@ if [ "$status" -ne 0 ]; then
   fail "the tests failed $where and a caller's stores and variables set"
 fi
 
+# 6. No fault injection where users run the programs.
+check_release_without_faults
 echo "install check: the moved tree ran on its own; $(basename "$deb") and the tarball hold the expected files;" \
-  "the tests passed $where"
+  "the tests passed $where; a Release build has no fault injection"

@@ -3,6 +3,7 @@
 # the same data, in one run.
 #
 #   bash bench/sort_bench.sh [--big] [--only-defaults] [--only-scaling] [--scaling]
+#                            [--replacing] [--only-replacing]
 #                            [--base build] [--repeat k] [records] [build folder]
 #
 # Generates <records> (default 10,000,000) records of 100 bytes with unique
@@ -80,6 +81,14 @@
 # print their median wall time over GNU sort's and DuckDB's. With --base
 # the rows of both builds are measured, alternating.
 #
+# With --replacing (or --only-replacing for nothing else): the replacing
+# group, the 1 GB text lines (-z 200, the engine's own sizing) sorted into
+# an output that exists before every run (a file of one line, put there
+# before the timing starts), so the result replaces a file and is synced
+# before it takes the name, beside GNU sort and cp writing over such a
+# file. With --base the rows of the build before come right after, and
+# /before is the cost of the change.
+#
 # The final measurement of a change, every group with 7 alternating rounds
 # against the build before it (about 50 minutes on 15 processors, and
 # 6 GB of disk in BENCH_DIR):
@@ -95,6 +104,8 @@ big=0
 only_defaults=0
 only_scaling=0
 scaling=0
+replacing=0
+only_replacing=0
 base=""
 repeat=${BENCH_REPEAT:-3}
 positional=()
@@ -104,6 +115,9 @@ while [ $# -gt 0 ]; do
     --only-defaults) only_defaults=1 ;;
     --scaling) scaling=1 ;;
     --only-scaling) scaling=1; only_scaling=1 ;;
+    --replacing) replacing=1 ;;
+    # (only_scaling also skips the groups of the defaults and the keys.)
+    --only-replacing) replacing=1; only_replacing=1; only_scaling=1 ;;
     --base) shift; base=${1:-} ;;
     --base=*) base=${1#--base=} ;;
     --repeat) shift; repeat=${1:-} ;;
@@ -176,7 +190,8 @@ echo "input: $n records, $size bytes; medians of $repeat alternating round(s), e
 # the row prints ratios (1) or not (0), and the row (index) whose wall time
 # of the same round divides this row's for its per-round ratio column, or
 # "" for none; g_load holds the load the row runs beside ("busy" or
-# "quiet"); g_pair marks a row whose next row is its build-before twin.
+# "quiet"); g_pair marks a row whose next row is its build-before twin;
+# g_replace marks a row whose output exists before each run.
 g_labels=()
 g_cmds=()
 g_kind=()
@@ -184,7 +199,8 @@ g_ratio=()
 g_per=()
 g_load=()
 g_pair=()
-group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); g_pair=(); }
+g_replace=()
+group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); g_pair=(); g_replace=(); }
 # group_add <label> <ref|check|none> <0|1> <command...>
 group_add() {
   g_labels+=("$1")
@@ -193,6 +209,7 @@ group_add() {
   g_per+=("")
   g_load+=(quiet)
   g_pair+=("")
+  g_replace+=("")
   shift 3
   g_cmds+=("$(printf '%q ' "$@")")
 }
@@ -211,13 +228,15 @@ dravo_add() {
   fi
 }
 
-# run_once <command line> <output>: runs the command under GNU time with
-# the output file in place of @OUT@, its output sent to the command's log;
-# sets w (wall seconds), c (user + system seconds) and kb (peak resident
-# KB). Fails when the command fails.
+# run_once <command line> <output> [replace]: runs the command under GNU
+# time with the output file in place of @OUT@, its output sent to the
+# command's log; with "replace" the output exists (one line) before the
+# run; sets w (wall seconds), c (user + system seconds) and kb (peak
+# resident KB). Fails when the command fails.
 run_once() {
   local cmd=${1//@OUT@/$(printf '%q' "$2")}
   rm -f "$2" "$work/time.txt"
+  [ "${3:-}" = replace ] && printf 'the output of an earlier run\n' > "$2"
   sync
   if ! eval "/usr/bin/time -f '%e %U %S %M' -o $(printf '%q' "$work/time.txt") $cmd" > "$work/cmd.log" 2>&1; then
     return 1
@@ -267,7 +286,7 @@ group_run() {
       [ "${r_out[i]}" = FAILED ] && continue
       cat "$input" > /dev/null
       busy_for "${g_load[i]}"
-      if ! run_once "${g_cmds[i]}" "$out"; then
+      if ! run_once "${g_cmds[i]}" "$out" "${g_replace[i]}"; then
         r_out[i]=FAILED
         bad=1
         printf '  round %d [%d] FAILED: %s\n' "$r" "$((i + 1))" "$(tail -n 1 "$work/cmd.log")"
@@ -503,7 +522,20 @@ scaling_group() {
 # scaling_wanted <name>: the group is in BENCH_SCALING (or it is unset).
 scaling_wanted() { [ -z "${BENCH_SCALING:-}" ] || [[ ",$BENCH_SCALING," == *",$1,"* ]]; }
 
-if [ "$scaling" = 1 ]; then
+if [ "$replacing" = 1 ]; then
+  title="$gb text lines into an existing output"
+  group_new
+  group_add "GNU sort defaults, over a file" ref 0 env LC_ALL=C sort -T "$work/tmp" -o @OUT@ "$in"
+  dravo_add "dravo text -z 200, replacing a file" check 1 -s -z 200 -T fix -L lf -0.10asc -o @OUT@ "$in"
+  cp_row=${#g_labels[@]}
+  group_add "cp, over a file" none 0 cp "$in" @OUT@
+  for k in "${!g_labels[@]}"; do g_replace[k]=replace; done
+  echo "$title"
+  group_run "$in" || status=1
+  group_table "$title" --per before sort:0 cp:"$cp_row"
+fi
+
+if [ "$scaling" = 1 ] && [ "$only_replacing" = 0 ]; then
   echo "scaling: processors ${all_cpus} (busy rows: a busy loop on each)"
   if scaling_wanted text200; then
     scaling_group "$gb text lines -z 200, scaling" "dravo text -z 200" 1 \

@@ -20,6 +20,7 @@
 #                               libdravonix(3), compressed
 #   share/dravonix/docs/        the pages paginor shows (it looks there when
 #                               its own folder has no folian.ini)
+#   share/dravonix/help/        dravowin's help pages, <context id>.html
 #   share/doc/dravonix/         README.md and docs/, copyright, changelog.gz,
 #                               and in examples/ the C sample,
 #                               the demonstration job and its data
@@ -136,6 +137,10 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/samples/demo.sh DESTINATION ${DVX_INSTALL_D
 install(FILES ${CMAKE_SOURCE_DIR}/samples/data/customers.txt DESTINATION ${DVX_INSTALL_DOC_DIR}/examples/data)
 if(TARGET paginor)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/docs/ DESTINATION ${DVX_INSTALL_PAGES_DIR})
+endif()
+if(TARGET dravowin)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/gui/help/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/dravonix/help
+    FILES_MATCHING PATTERN "*.html")
 endif()
 
 # The manual pages: the commands and the windowed programs in section 1,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/ebcdic.h"
+#include "common/field_types.h"
 #include "common/text_convert.h"
 
 namespace {
@@ -35,7 +36,14 @@ bool in_list(const uint8_t* list, uint8_t type) {
   return false;
 }
 
-bool is_uc2(uint8_t type) { return type == FT_UC2 || type == FT_UC2_BE; }
+// The normal form of a type (common/field_types.h); the rule lists only
+// name types of the table.
+FieldForm form_of(uint8_t type) {
+  const FieldType* t = field_type_row(type);
+  return t != nullptr ? t->form : FORM_NONE;
+}
+
+bool is_uc2(uint8_t type) { return form_of(type) == FORM_UTF16_LE || form_of(type) == FORM_UTF16_BE; }
 
 int hex_nibble(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -96,15 +104,16 @@ ConstantStatus build_character(const ConstantRules& rules, const ConstantSource&
   uint8_t pad[2] = {0x20, 0x20};   // padding, one byte or one UTF-16 unit
   uint32_t pad_width = 1;
   std::vector<uint8_t> value;
-  switch (src.type) {
-    case FT_EBC:
+  const FieldForm form = form_of(src.type);
+  switch (form) {
+    case FORM_EBCDIC:
       value.assign(src.bytes, src.bytes + n);
       ascii_to_ebcdic(value.data(), value.size(), env.altmode);
       pad[0] = 0x40;
       break;
-    case FT_UC2:
-    case FT_UC2_BE: {
-      const bool big = src.type == FT_UC2_BE;
+    case FORM_UTF16_LE:
+    case FORM_UTF16_BE: {
+      const bool big = form == FORM_UTF16_BE;
       std::vector<uint16_t> units = text_to_utf16(src.bytes, n);
       if (units.size() * 2 > kConstantMaxBytes) return CONST_TOO_LONG;
       value.resize(units.size() * 2);
@@ -114,14 +123,14 @@ ConstantStatus build_character(const ConstantRules& rules, const ConstantSource&
       if (rules.length_written && length % 2 != 0) return CONST_ODD;
       break;
     }
-    case FT_UT8: {
+    case FORM_UTF8: {
       std::vector<uint16_t> units = text_to_utf16(src.bytes, n);
       if (units.size() > rules.utf16_max) return CONST_TOO_LONG;
       value = utf16_to_utf8(units);
       if (value.size() > kConstantMaxBytes) return CONST_TOO_LONG;
       break;
     }
-    case FT_YYC: {
+    case FORM_YEAR_CHARS: {
       const int cd = env.cdmode;   // constant_build has made 0 into ASCII
       if (n != 2 || src.bytes[0] < '0' || src.bytes[0] > '9' || src.bytes[1] < '0' ||
           src.bytes[1] > '9') {
@@ -229,7 +238,7 @@ ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
 
   if (!rules.length_written) {
     if (is_uc2(src.type) && rules.hex_uc2_units && digits % 4 != 0) return CONST_ODD;
-    if (src.type == FT_YYC) {
+    if (form_of(src.type) == FORM_YEAR_CHARS) {
       // Two decimal digits spelled in the code set, and nothing else.
       const bool wide = cd == CODESET_UCS2_LE || cd == CODESET_UCS2_BE;
       if (keep != (wide ? 4u : 2u)) return CONST_BAD_TEXT;
@@ -249,7 +258,7 @@ ConstantStatus build_hex(const ConstantRules& rules, const ConstantSource& src,
   }
   uint8_t pad[2] = {0x20, 0x20};
   uint32_t pad_width = 1;
-  if (src.type == FT_EBC) {
+  if (form_of(src.type) == FORM_EBCDIC) {
     pad[0] = 0x40;
   } else if (is_uc2(src.type)) {
     put_unit(pad, 0x0020, cd == CODESET_UCS2_BE);
@@ -272,27 +281,44 @@ struct DecimalKind {
   uint8_t detail;       // ZonedSign, PackedSign, leading sign (separate), big endian (binary)
 };
 
+// The byte form of a decimal constant by the type's normal form; the
+// years are written as the numbers of their forms (yyz zoned, yyp packed
+// with a sign, yyd packed without one), yyc as two digit characters.
+struct FormKind {
+  FieldForm form;
+  DecimalKind kind;
+};
+
+constexpr FormKind kDecimalKinds[] = {
+    {FORM_ZONED_SIGN_LAST, {SHAPE_ZONED, true, ZONED_SIGN_LAST}},
+    {FORM_YEAR_ZONED, {SHAPE_ZONED, true, ZONED_SIGN_LAST}},
+    {FORM_ZONED_SIGN_FIRST, {SHAPE_ZONED, true, ZONED_SIGN_FIRST}},
+    {FORM_ZONED_UNSIGNED, {SHAPE_ZONED, false, ZONED_UNSIGNED}},
+    {FORM_SIGN_LEADING, {SHAPE_SEPARATE, true, 1}},
+    {FORM_SIGN_TRAILING, {SHAPE_SEPARATE, true, 0}},
+    {FORM_PACKED, {SHAPE_PACKED, true, PACKED_SIGNED}},
+    {FORM_YEAR_PACKED, {SHAPE_PACKED, true, PACKED_SIGNED}},
+    {FORM_PACKED_F, {SHAPE_PACKED, false, PACKED_F}},
+    {FORM_PACKED_UNSIGNED, {SHAPE_PACKED, false, PACKED_UNSIGNED}},
+    {FORM_YEAR_BYTE, {SHAPE_PACKED, false, PACKED_UNSIGNED}},
+    {FORM_BINARY_BE, {SHAPE_BINARY, true, 1}},
+    {FORM_BINARY_BE_UNSIGNED, {SHAPE_BINARY, false, 1}},
+    {FORM_BINARY_LE, {SHAPE_BINARY, true, 0}},
+    {FORM_BINARY_LE_UNSIGNED, {SHAPE_BINARY, false, 0}},
+    {FORM_BIT, {SHAPE_BIT, true, 0}},
+};
+
 DecimalKind decimal_kind(uint8_t type) {
-  switch (type) {
-    case FT_ZDL: case FT_ATO: case FT_YYZ: return {SHAPE_ZONED, true, ZONED_SIGN_LAST};
-    case FT_ALO: return {SHAPE_ZONED, true, ZONED_SIGN_FIRST};
-    case FT_ZDU: case FT_AZU: return {SHAPE_ZONED, false, ZONED_UNSIGNED};
-    case FT_ALS: return {SHAPE_SEPARATE, true, 1};
-    case FT_ATS: return {SHAPE_SEPARATE, true, 0};
-    case FT_PDL: case FT_YYP: return {SHAPE_PACKED, true, PACKED_SIGNED};
-    case FT_PDF: return {SHAPE_PACKED, false, PACKED_F};
-    case FT_PDU: case FT_YYD: return {SHAPE_PACKED, false, PACKED_UNSIGNED};
-    case FT_FBI: return {SHAPE_BINARY, true, 1};
-    case FT_UFB: return {SHAPE_BINARY, false, 1};
-    case FT_FBL: case FT_FBM: return {SHAPE_BINARY, true, 0};
-    case FT_UFL: case FT_UFM: return {SHAPE_BINARY, false, 0};
-    case FT_BIT: return {SHAPE_BIT, true, 0};
-    default: return {SHAPE_YEAR_CHARS, true, 0};   // yyc: the sign is ignored
+  const FieldForm form = form_of(type);
+  for (const FormKind& k : kDecimalKinds) {
+    if (k.form == form) return k.kind;
   }
+  return {SHAPE_YEAR_CHARS, true, 0};  // yyc: the sign is ignored
 }
 
 bool is_year(uint8_t type) {
-  return type == FT_YYC || type == FT_YYZ || type == FT_YYP || type == FT_YYD;
+  const FieldForm form = form_of(type);
+  return form == FORM_YEAR_CHARS || form == FORM_YEAR_ZONED || form == FORM_YEAR_PACKED || form == FORM_YEAR_BYTE;
 }
 
 ConstantStatus build_decimal(const ConstantRules& rules, const ConstantSource& src,

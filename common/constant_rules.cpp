@@ -29,42 +29,41 @@
 //                                below -2147483647, bit of at most three
 #include "common/constant_encode.h"
 
+#include "common/field_types.h"
+
 namespace {
 
 bool is_ucs2_code_set(int cd) { return cd == CODESET_UCS2_LE || cd == CODESET_UCS2_BE; }
 
-// Unicode and EBCDIC code sets, where single-byte character text is wrong.
-bool is_wide_or_ebcdic(int cd) {
-  return cd == CODESET_EBCDIC || cd == CODESET_UCS2_LE || cd == CODESET_UTF8 ||
-         cd == CODESET_UCS2_BE;
+// The character types a literal may be written for: the ones that are
+// characters and typed reconstruction items (asc, ebc, sji, the Unicode
+// types); their rows carry the code sets they stand under.
+const FieldType* literal_type(uint8_t type) {
+  const FieldType* t = field_type_row(type);
+  if (!field_has(t, FTF_CHARACTERS) || !field_used_as(t, USE_RECON_TEXT | USE_RECON_RECORD)) return nullptr;
+  return t;
 }
 
-// Character literals of a reconstruction (dravo -e and dravoex reconst=).
+// Character literals of a reconstruction (dravo -e and dravoex reconst=):
+// the code sets of a selection operand of the type. A UTF-16 literal in
+// text records passes under either UTF-16 code set: the callers pass the
+// big-endian type for the BIG_ENDIAN byte order.
 bool character_literal_allowed(uint8_t type, const ConstantEnv& env) {
-  const int cd = env.cdmode;
-  switch (type) {
-    case FT_ASC: return env.text_records ? !is_wide_or_ebcdic(cd) : cd != CODESET_EBCDIC;
-    case FT_SJI: return !is_wide_or_ebcdic(cd);
-    case FT_EBC: return cd == CODESET_EBCDIC;
-    case FT_UC2:
-    case FT_UC2_BE: return env.text_records ? is_ucs2_code_set(cd) : cd != CODESET_EBCDIC;
-    case FT_UT8: return env.text_records ? cd == CODESET_UTF8 : cd != CODESET_EBCDIC;
-    default: return false;
-  }
+  const FieldType* t = literal_type(type);
+  if (t == nullptr) return false;
+  const uint8_t cd = static_cast<uint8_t>(env.cdmode);
+  if (!env.text_records) return field_code_set_in(t->code_sets.select_record, cd);
+  if (t->form == FORM_UTF16_LE || t->form == FORM_UTF16_BE) return is_ucs2_code_set(cd);
+  return field_code_set_in(t->code_sets.select_text, cd);
 }
 
+// dravo -e: hexadecimal literals stand under the code sets of the type's
+// own characters.
 bool dravo_reconstruction_code_set(ConstantForm form, uint8_t type, const ConstantEnv& env) {
-  const int cd = env.cdmode;
   if (form == CONST_CHARACTER) return character_literal_allowed(type, env);
   if (form != CONST_HEX) return true;
-  switch (type) {
-    case FT_ASC: return !is_wide_or_ebcdic(cd);
-    case FT_EBC: return cd == CODESET_EBCDIC;
-    case FT_UC2:
-    case FT_UC2_BE:
-    case FT_UT8: return is_ucs2_code_set(cd) || cd == CODESET_UTF8;
-    default: return false;
-  }
+  const FieldType* t = literal_type(type);
+  return t != nullptr && field_code_set_in(t->code_sets.literal, static_cast<uint8_t>(env.cdmode));
 }
 
 bool ex_reconstruction_code_set(ConstantForm form, uint8_t type, const ConstantEnv& env) {

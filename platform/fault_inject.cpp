@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -34,7 +35,7 @@
 
 namespace {
 
-enum RuleKind { RULE_WRITE, RULE_READ, RULE_READ_AT, RULE_OPEN, RULE_VANISH, RULE_SYNC, RULE_TRACE };
+enum RuleKind { RULE_WRITE, RULE_READ, RULE_READ_AT, RULE_OPEN, RULE_VANISH, RULE_SYNC, RULE_TRACE, RULE_SLOW };
 
 constexpr size_t kMaxRules = 32;       // rules of one text
 constexpr size_t kMaxPart = 1024;      // bytes of a rule's path part, its NUL included
@@ -47,7 +48,7 @@ struct Rule {
   RuleKind kind;          // what it acts on
   char part[kMaxPart];    // substring of the path (VANISH: the folder), NUL-terminated
   size_t part_length;     // its bytes
-  uint64_t limit;         // bytes (WRITE, READ, VANISH), opens (OPEN) or syncs (SYNC) that pass; READ_AT: the bad byte
+  uint64_t limit;         // bytes (WRITE, READ, VANISH), opens (OPEN) or syncs (SYNC) that pass; READ_AT: the bad byte; SLOW: microseconds
   int error;              // errno of the failing calls (not VANISH, TRACE)
   uint64_t used;          // bytes carried, opens or syncs made so far
   bool done;              // VANISH: the folder has been removed
@@ -125,6 +126,7 @@ void parse(FaultState& s, const std::string& text) {
       else if (f[0] == "vanish") r.kind = RULE_VANISH;
       else if (f[0] == "sync") r.kind = RULE_SYNC;
       else if (f[0] == "trace") r.kind = RULE_TRACE;
+      else if (f[0] == "slow") r.kind = RULE_SLOW;
       else ok = false;
     }
     if (ok) {
@@ -144,7 +146,7 @@ void parse(FaultState& s, const std::string& text) {
       r.limit = std::strtoull(f[2].c_str(), &end, 10);
       ok = !f[2].empty() && *end == '\0';
     }
-    if (ok && r.kind == RULE_VANISH) {
+    if (ok && (r.kind == RULE_VANISH || r.kind == RULE_SLOW)) {
       ok = f.size() == 3;
     } else if (ok) {
       ok = f.size() == 4 && (r.error = error_by_name(f[3])) != 0;
@@ -332,8 +334,27 @@ int fault_close(int fd) {
   return file_ops_system()->close(fd);
 }
 
+// A write or sync of fd waits as its slow rules say, outside the lock (so
+// that other threads' calls go on meanwhile), resuming after signals.
+void wait_if_slow(int fd) {
+  FaultState& s = state();
+  uint64_t micros = 0;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    const uint32_t slow = of_kind(s, watched_mask(s, fd), RULE_SLOW);
+    for (size_t i = 0; i < s.rule_count; ++i) {
+      if ((slow & (1u << i)) != 0 && s.rules[i].limit > micros) micros = s.rules[i].limit;
+    }
+  }
+  if (micros == 0) return;
+  struct timespec left {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 template <typename Call>
 ssize_t transfer(int fd, RuleKind kind, size_t n, Call call) {
+  if (kind == RULE_WRITE) wait_if_slow(fd);
   FaultState& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
   int error = 0;
@@ -435,6 +456,7 @@ int fault_fstatvfs(int fd, struct statvfs* st) {
 }
 
 int fault_fdatasync(int fd) {
+  wait_if_slow(fd);
   FaultState& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
   const uint32_t syncs = of_kind(s, watched_mask(s, fd), RULE_SYNC);

@@ -41,6 +41,10 @@
 //                      made there and removals find nothing.
 //   sync:PART:N:ERR    the first N syncs (fdatasync) of matching files
 //                      succeed; the later ones fail with ERR.
+//   slow:PART:US       every write (write, pwrite) and sync of matching
+//                      files waits US microseconds first, as on a slow
+//                      device, whatever signals come meanwhile: a test
+//                      stretches a step it means to interrupt.
 //   trace:PART:FILE    appends a line to FILE (the rest of the rule, which
 //                      may hold ':') for each of these calls on matching
 //                      files, in the order they are made, by every copy of

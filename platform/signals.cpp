@@ -1,8 +1,9 @@
 // Signal dispositions (signals.h): the former disposition of each caught
 // signal is kept here, by signal number, so that a caller needs no signal
-// record of its own; and the hold, whose handler only writes the signal's
-// number into a fixed array (a lock-free atomic counts the places taken),
-// the one thing a handler may safely do.
+// record of its own; and the hold, whose handler only takes a place in a
+// fixed array and writes the signal's number there (lock-free atomics, the
+// one thing a handler may safely touch, and one that may run in any
+// thread).
 #include "platform/signals.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ struct Hold {
   bool active;                               // between begin and end
   struct sigaction former[kHeldCount];       // the dispositions before the hold, as kHeld
   std::atomic<int> count;                    // signals that came (may pass kRecorded)
-  volatile sig_atomic_t recorded[kRecorded]; // their numbers, in the order they came
+  std::atomic<int> recorded[kRecorded];      // their numbers, in the order they came (0: not yet written)
 };
 
 Hold g_hold;
@@ -34,7 +35,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch
 
 void on_held(int signal_number) {
   const int at = g_hold.count.fetch_add(1);
-  if (at < kRecorded) g_hold.recorded[at] = signal_number;
+  if (at < kRecorded) g_hold.recorded[at].store(signal_number, std::memory_order_release);
 }
 
 }  // namespace
@@ -82,6 +83,7 @@ void signal_raise_default(int signal_number) {
 void signal_hold_begin() {
   if (g_hold.active) return;
   g_hold.count.store(0);
+  for (std::atomic<int>& r : g_hold.recorded) r.store(0);
   struct sigaction hold {};
   hold.sa_handler = on_held;
   sigemptyset(&hold.sa_mask);
@@ -95,5 +97,8 @@ void signal_hold_end() {
   for (int i = 0; i < kHeldCount; ++i) sigaction(kHeld[i], &g_hold.former[i], nullptr);
   g_hold.active = false;
   const int came = g_hold.count.exchange(0);
-  for (int i = 0; i < came && i < kRecorded; ++i) raise(g_hold.recorded[i]);
+  for (int i = 0; i < came && i < kRecorded; ++i) {
+    const int signal_number = g_hold.recorded[i].load(std::memory_order_acquire);
+    if (signal_number != 0) raise(signal_number);
+  }
 }

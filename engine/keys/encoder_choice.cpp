@@ -7,6 +7,14 @@
 //             length, kanji bit and whole-line key. Nothing is chosen per
 //             record afterwards.
 //
+// The choice is a table (kKeyCases): the cases of each type in order, each
+// with its conditions and the routines it picks, the first case that
+// applies winning. It is the key-encoder column of the table of field
+// types (common/field_types.h), which says which types need a code set of
+// 236 to 242 (FTF_CODE_SET_ZONES); routines that differ only by the code
+// set or the EBCDIC variant stand in one case as a RoutineSet
+// (routine_axis.h).
+//
 // Text records use the text call form (encode_text); fixed and variable
 // records the fixed one (encode_fixed). A type whose encoder exists only in
 // the fixed form (the numeric types, which the builders refuse for text
@@ -23,8 +31,13 @@
 // 4 refused), in the call form of the record form, and no restorer: their
 // field travels in a copy entry or in the line. A form the builders would
 // have refused also gets the refusing encoder.
+//
+// Example: a descending "zdl" key of 3 bytes on fixed records under code
+// set 238 takes its one case: AXIS_ZONES gives encode_zoned_zone7, and the
+// field is long enough (3) for restore_zoned.
 #include <cstring>
 
+#include "common/field_types.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/dvxfield.h"
@@ -35,6 +48,7 @@
 #include "engine/keys/encoder_choice.h"
 #include "engine/keys/kanji_keys.h"
 #include "engine/keys/restore.h"
+#include "engine/keys/routine_axis.h"
 
 namespace {
 
@@ -59,8 +73,6 @@ struct Choice {
   RestoreFn restore;    // restorer (fixed and variable records; text: see restore_text)
   RestoreFn restore_text;  // restorer in text records (null: none)
 };
-
-constexpr uint8_t kEbcdic = CODESET_EBCDIC;
 
 // Text adapters of the fixed-only encoders, looked up by encoder.
 struct Adapter {
@@ -99,8 +111,6 @@ Choice plain(uint8_t order) {
   return {f, nullptr, f, nullptr};
 }
 
-bool zoned_code_set(uint8_t cs) { return cs >= CODESET_EBCDIC && cs <= CODESET_UCS2_BE; }
-
 // Kanji keys: the encoder of the DVKANJI's form, in the record form's call
 // form; never a restorer of their own.
 Choice kanji_choice(const KeyDescriptor& d, bool text) {
@@ -115,255 +125,190 @@ Choice kanji_choice(const KeyDescriptor& d, bool text) {
   return c;
 }
 
+// ---- The table of choices ----
+//
+// One case per line of the choice: the type, the conditions under which it
+// applies, and the routines it chooses. The cases of one type stand
+// together and the first that applies wins; every type's last case has no
+// condition (the test of this table checks it). Conditions left out hold
+// for any value.
+
+constexpr uint8_t kAnyForm = 0xFF;
+
+struct KeyCase {
+  uint8_t type = 0;                        // FieldTypeCode
+  // When it applies:
+  bool text_only = false;                  // only on text records (else on every record form)
+  uint8_t code_sets = 0xFF;                // mask of field_code_set_bit
+  uint8_t form = kAnyForm;                 // the character form it needs
+  bool whole_line = false;                 // only when the whole line is the key
+  bool kanji = false;                      // only for a kanji key: the kanji encoders of its DVKANJI's form
+  // What it chooses:
+  bool plain_key = false;                  // reversed, complemented when descending, self-restoring
+  RoutineSet<EncodeFixedFn> fixed{};       // encoder of fixed and variable records (text: through an adapter
+                                           // unless `text` has one)
+  RoutineSet<EncodeTextFn> text{};         // encoder of text records
+  RestoreFn restore = nullptr;             // restorer of fixed and variable records
+  uint8_t restore_least = 0;               // shorter fields get restore_none (their copy entry keeps them)
+  RestoreFn text_restore = nullptr;        // restorer of text records
+  RestoreFn line_restore = nullptr;        // restorer of text records when the whole line is the key
+
+  // A copy with one word changed (defined before its first use, so that
+  // every compiler can evaluate the table below).
+  template <typename T>
+  constexpr KeyCase with(T KeyCase::*word, T value) const {
+    KeyCase c = *this;
+    c.*word = value;
+    return c;
+  }
+  constexpr KeyCase in_text() const { return with(&KeyCase::text_only, true); }
+  constexpr KeyCase under(uint8_t mask) const { return with(&KeyCase::code_sets, mask); }
+  constexpr KeyCase in_form(uint8_t f) const { return with(&KeyCase::form, f); }
+  constexpr KeyCase for_whole_line() const { return with(&KeyCase::whole_line, true); }
+  constexpr KeyCase kanji_key() const { return with(&KeyCase::kanji, true); }
+  constexpr KeyCase plain() const { return with(&KeyCase::plain_key, true); }
+  constexpr KeyCase encode(EncodeFixedFn f) const { return by(AXIS_NONE, f, nullptr); }
+  constexpr KeyCase encode(EncodeTextFn f) const { return by(AXIS_NONE, f, nullptr); }
+  constexpr KeyCase by(RoutineAxis axis, EncodeFixedFn a, EncodeFixedFn b, EncodeFixedFn c3 = nullptr,
+                       EncodeFixedFn d = nullptr) const {
+    return with(&KeyCase::fixed, RoutineSet<EncodeFixedFn>{axis, {a, b, c3, d}});
+  }
+  constexpr KeyCase by(RoutineAxis axis, EncodeTextFn a, EncodeTextFn b, EncodeTextFn c3 = nullptr,
+                       EncodeTextFn d = nullptr) const {
+    return with(&KeyCase::text, RoutineSet<EncodeTextFn>{axis, {a, b, c3, d}});
+  }
+  constexpr KeyCase restorer(RestoreFn f, uint8_t least = 0) const {
+    return with(&KeyCase::restore, f).with(&KeyCase::restore_least, least);
+  }
+  constexpr KeyCase self() const { return restorer(fixed.slot[0]); }
+  constexpr KeyCase in_text_restorer(RestoreFn f) const { return with(&KeyCase::text_restore, f); }
+  constexpr KeyCase line_restorer(RestoreFn f) const { return with(&KeyCase::line_restore, f); }
+};
+
+constexpr KeyCase on(uint8_t type) {
+  KeyCase c;
+  c.type = type;
+  return c;
+}
+
+constexpr uint8_t kEbcdic = field_code_set_bit(CODESET_EBCDIC);
+
+// clang-format off
+constexpr KeyCase kKeyCases[] = {
+    on(FT_ASC).in_text().in_form(CHARFORM_COLLATE).encode(encode_unsupported_text),
+    on(FT_ASC).in_text().in_form(CHARFORM_CHARS).encode(encode_text_sjis),
+    on(FT_ASC).in_text().encode(encode_text_key).line_restorer(restore_text_key),
+    on(FT_ASC).under(kEbcdic).by(AXIS_VARIANT, encode_asc_ebcdic0, encode_asc_ebcdic1, encode_asc_ebcdic2)
+        .restorer(restore_none),
+    on(FT_ASC).in_form(CHARFORM_COLLATE).encode(encode_unsupported).restorer(restore_none),
+    on(FT_ASC).in_form(CHARFORM_CHARS).encode(encode_sjis_chars).restorer(restore_none),
+    on(FT_ASC).plain(),
+    on(FT_ZDL).by(AXIS_ZONES, encode_zoned_ebcdic, encode_zoned_ascii, encode_zoned_zone7, encode_zoned_overpunch)
+        .restorer(restore_zoned, 3),
+    on(FT_ALS).by(AXIS_EBCDIC, encode_als_ebcdic, encode_als).restorer(restore_als),
+    on(FT_ATS).by(AXIS_EBCDIC, encode_ats_ebcdic, encode_ats).restorer(restore_ats),
+    on(FT_ALO).by(AXIS_ZONES, encode_alo_ebcdic, encode_alo_ascii, encode_alo_zone7, encode_alo_overpunch)
+        .restorer(restore_alo, 2),
+    on(FT_ATO).by(AXIS_ZONES, encode_zoned_ebcdic, encode_zoned_ascii, encode_zoned_zone7, encode_zoned_overpunch)
+        .restorer(restore_zoned, 3),
+    on(FT_ZDU).plain(),
+    on(FT_DIGITS_SIGN).encode(encode_digit_sign).restorer(restore_ats),
+    on(FT_DIGITS).plain(),
+    on(FT_AZU).plain(),
+    on(FT_FBM).encode(encode_fbl).restorer(restore_fbl),
+    on(FT_UFL).encode(encode_ufl).restorer(restore_ufl),
+    on(FT_UFM).encode(encode_ufm).restorer(restore_ufm),
+    on(FT_PDU).plain(),
+    // The whole line reversed in place: the in-place text encoder and its
+    // restorer, as for the other code sets' whole-line keys.
+    on(FT_EBC).under(kEbcdic).for_whole_line().encode(encode_text_key).in_text_restorer(restore_text_key),
+    on(FT_EBC).under(kEbcdic).plain(),
+    on(FT_EBC).in_text().encode(encode_text_ebc),
+    on(FT_EBC).by(AXIS_VARIANT, encode_ebc_ascii0, encode_ebc_ascii1, encode_ebc_ascii2).restorer(restore_none),
+    on(FT_SJI).kanji_key(),
+    on(FT_SJI).in_text().in_form(CHARFORM_CHARS).encode(encode_text_sjis),
+    on(FT_SJI).in_text().encode(encode_text_key),
+    on(FT_SJI).in_form(CHARFORM_CHARS).encode(encode_sjis_chars).restorer(restore_none),
+    on(FT_SJI).plain(),
+    on(FT_BIT).encode(encode_bit).restorer(restore_none),
+    on(FT_FBI).encode(encode_fbi).restorer(restore_fbi),
+    on(FT_IFL).encode(encode_float).restorer(restore_float),
+    on(FT_MFL).encode(encode_float).restorer(restore_float),
+    on(FT_PDL).encode(encode_pdl).restorer(restore_pdl, 2),
+    on(FT_UFB).plain(),
+    on(FT_FBL).encode(encode_fbl).restorer(restore_fbl),
+    on(FT_PDF).encode(encode_pdf).restorer(restore_pdf, 2),
+    on(FT_COL).in_text().encode(encode_text_col),
+    on(FT_COL).encode(encode_col).restorer(restore_none),
+    on(FT_KANJI_FIELD).kanji_key(),
+    on(FT_KANJI_FIELD).encode(encode_unsupported).encode(encode_unsupported_text).restorer(restore_none),
+    on(FT_YYC).in_text().by(AXIS_UCS2, encode_yyc_ucs2le_text, encode_yyc_ucs2be_text, encode_yyc_text),
+    on(FT_YYC).by(AXIS_UCS2, encode_yyc_ucs2le, encode_yyc_ucs2be, encode_yyc).restorer(restore_none),
+    on(FT_YYZ).encode(encode_yyz).restorer(restore_none),
+    on(FT_YYP).encode(encode_yyp).restorer(restore_none),
+    on(FT_YYD).encode(encode_yyd).restorer(restore_none),
+    on(FT_UC2).encode(encode_uc2le).self().encode(encode_text_uc2le).line_restorer(restore_text_uc2le),
+    on(FT_UC2_BE).encode(encode_uc2be).self().encode(encode_text_uc2be).line_restorer(restore_text_uc2be),
+    on(FT_UT8).in_text().in_form(CHARFORM_COLLATE).encode(encode_text_utf8_collate),
+    on(FT_UT8).in_text().in_form(CHARFORM_CHARS).encode(encode_text_utf8_chars),
+    on(FT_UT8).in_text().encode(encode_text_utf8).line_restorer(restore_text_key),
+    on(FT_UT8).in_form(CHARFORM_COLLATE).encode(encode_unsupported).restorer(restore_none),
+    on(FT_UT8).in_form(CHARFORM_CHARS).encode(encode_utf8_chars).restorer(restore_none),
+    on(FT_UT8).plain(),
+    on(FT_VOK).kanji_key(),
+    on(FT_VOK).plain(),
+    on(FT_RESERVED_222).encode(encode_unsupported).encode(encode_unsupported_text).restorer(restore_none),
+    on(FT_RESERVED_223).encode(encode_unsupported).encode(encode_unsupported_text).restorer(restore_none),
+    on(FT_COPY).encode(encode_copy).self().encode(encode_copy_text).in_text_restorer(encode_copy),
+    on(FT_INPUT_ORDER).encode(encode_stable_seq).encode(encode_stable_seq_text).restorer(restore_none)
+        .in_text_restorer(restore_none),
+    on(FT_FIRST_LAST).encode(encode_first_last_seq).encode(encode_first_last_seq_text).restorer(restore_none)
+        .in_text_restorer(restore_none),
+};
+// clang-format on
+
+// The request's side of a key, as the conditions of the cases read it.
+struct KeyRequest {
+  bool text;        // text records
+  uint8_t cs;       // code set
+  bool whole_line;  // text records whose whole line is the key
+};
+
+bool applies(const KeyCase& c, const KeyRequest& r, const KeyDescriptor& d) {
+  if (c.text_only && !r.text) return false;
+  if (!field_code_set_in(c.code_sets, r.cs)) return false;
+  if (c.form != kAnyForm && d.form != c.form) return false;
+  if (c.whole_line && !r.whole_line) return false;
+  if (c.kanji && (d.attributes & KEYATTR_KANJI) == 0) return false;
+  return true;
+}
+
 // Result of a row lookup: 0 chosen, 1 not in the table, 2 code set outside
 // 236..242 for a sign-zone or year type.
 enum RowResult { ROW_OK = 0, ROW_UNKNOWN_TYPE = 1, ROW_BAD_CODE_SET = 2 };
 
+bool zoned_code_set(uint8_t cs) { return cs >= CODESET_EBCDIC && cs <= CODESET_UCS2_BE; }
+
 RowResult choose(const SortContext* ctx, const KeyDescriptor& d, Choice* c) {
-  const bool text = ctx->attributes.record_form == RECORD_FORM_TEXT;
-  const uint8_t cs = ctx->attributes.code_set;
-  const uint8_t variant = ctx->ebcdic_variant;
-  const bool whole_line = text && ctx->whole_record_key == 1;
-  const bool kanji = (d.attributes & KEYATTR_KANJI) != 0;
-  const uint8_t form = d.form;
-  const uint32_t len = d.length;
+  const KeyRequest r{ctx->attributes.record_form == RECORD_FORM_TEXT, ctx->attributes.code_set,
+                     ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->whole_record_key == 1};
   *c = Choice{};
-  switch (d.type) {
-    case FT_ASC:
-      if (text) {
-        if (form == CHARFORM_COLLATE) {
-          c->text = encode_unsupported_text;
-        } else if (form == CHARFORM_CHARS) {
-          c->text = encode_text_sjis;
-        } else {
-          c->text = encode_text_key;
-          c->restore_text = whole_line ? restore_text_key : nullptr;
-        }
-        return ROW_OK;
-      }
-      if (cs == kEbcdic) {
-        c->fixed = variant == 1 ? encode_asc_ebcdic1 : variant == 2 ? encode_asc_ebcdic2 : encode_asc_ebcdic0;
-        c->restore = restore_none;
-      } else if (form == CHARFORM_COLLATE) {
-        c->fixed = encode_unsupported;
-        c->restore = restore_none;
-      } else if (form == CHARFORM_CHARS) {
-        c->fixed = encode_sjis_chars;
-        c->restore = restore_none;
-      } else {
-        *c = plain(d.order);
-      }
-      return ROW_OK;
-    case FT_ZDL:
-    case FT_ATO:
-      if (!zoned_code_set(cs)) return ROW_BAD_CODE_SET;
-      c->fixed = cs == CODESET_EBCDIC            ? encode_zoned_ebcdic
-                 : cs == CODESET_ASCII_ZONE37    ? encode_zoned_zone7
-                 : cs == CODESET_ASCII_OVERPUNCH ? encode_zoned_overpunch
-                                                 : encode_zoned_ascii;
-      c->restore = len >= 3 ? restore_zoned : restore_none;
-      return ROW_OK;
-    case FT_ALS:
-      c->fixed = cs == kEbcdic ? encode_als_ebcdic : encode_als;
-      c->restore = restore_als;
-      return ROW_OK;
-    case FT_ATS:
-      c->fixed = cs == kEbcdic ? encode_ats_ebcdic : encode_ats;
-      c->restore = restore_ats;
-      return ROW_OK;
-    case FT_ALO:
-      if (!zoned_code_set(cs)) return ROW_BAD_CODE_SET;
-      c->fixed = cs == CODESET_EBCDIC            ? encode_alo_ebcdic
-                 : cs == CODESET_ASCII_ZONE37    ? encode_alo_zone7
-                 : cs == CODESET_ASCII_OVERPUNCH ? encode_alo_overpunch
-                                                 : encode_alo_ascii;
-      c->restore = len >= 2 ? restore_alo : restore_none;
-      return ROW_OK;
-    case FT_ZDU:
-    case FT_DIGITS:
-    case FT_AZU:
-    case FT_PDU:
-    case FT_UFB:
+  if (field_has(field_type_row(d.type), FTF_CODE_SET_ZONES) && !zoned_code_set(r.cs)) return ROW_BAD_CODE_SET;
+  for (const KeyCase& k : kKeyCases) {
+    if (k.type != d.type || !applies(k, r, d)) continue;
+    if (k.kanji) {
+      *c = kanji_choice(d, r.text);
+    } else if (k.plain_key) {
       *c = plain(d.order);
-      return ROW_OK;
-    case FT_DIGITS_SIGN:
-      c->fixed = encode_digit_sign;
-      c->restore = restore_ats;
-      return ROW_OK;
-    case FT_FBM:
-    case FT_FBL:
-      c->fixed = encode_fbl;
-      c->restore = restore_fbl;
-      return ROW_OK;
-    case FT_UFL:
-      c->fixed = encode_ufl;
-      c->restore = restore_ufl;
-      return ROW_OK;
-    case FT_UFM:
-      c->fixed = encode_ufm;
-      c->restore = restore_ufm;
-      return ROW_OK;
-    case FT_EBC:
-      if (cs == kEbcdic) {
-        if (whole_line) {
-          // The whole line reversed in place: the in-place text encoder and
-          // its restorer, as for the other code sets' whole-line keys.
-          c->text = encode_text_key;
-          c->restore_text = restore_text_key;
-        } else {
-          *c = plain(d.order);
-        }
-      } else if (text) {
-        c->text = encode_text_ebc;
-      } else {
-        c->fixed = variant == 1 ? encode_ebc_ascii1 : variant == 2 ? encode_ebc_ascii2 : encode_ebc_ascii0;
-        c->restore = restore_none;
-      }
-      return ROW_OK;
-    case FT_SJI:
-      if (kanji) {
-        *c = kanji_choice(d, text);
-        return ROW_OK;
-      }
-      if (text) {
-        c->text = form == CHARFORM_CHARS ? encode_text_sjis : encode_text_key;
-      } else if (form == CHARFORM_CHARS) {
-        c->fixed = encode_sjis_chars;
-        c->restore = restore_none;
-      } else {
-        *c = plain(d.order);
-      }
-      return ROW_OK;
-    case FT_BIT:
-      c->fixed = encode_bit;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_FBI:
-      c->fixed = encode_fbi;
-      c->restore = restore_fbi;
-      return ROW_OK;
-    case FT_IFL:
-    case FT_MFL:
-      c->fixed = encode_float;
-      c->restore = restore_float;
-      return ROW_OK;
-    case FT_PDL:
-      c->fixed = encode_pdl;
-      c->restore = len >= 2 ? restore_pdl : restore_none;
-      return ROW_OK;
-    case FT_PDF:
-      c->fixed = encode_pdf;
-      c->restore = len >= 2 ? restore_pdf : restore_none;
-      return ROW_OK;
-    case FT_COL:
-      if (text) {
-        c->text = encode_text_col;
-      } else {
-        c->fixed = encode_col;
-        c->restore = restore_none;
-      }
-      return ROW_OK;
-    case FT_KANJI_FIELD:
-      if (kanji) {
-        *c = kanji_choice(d, text);
-        return ROW_OK;
-      }
-      c->fixed = encode_unsupported;
-      c->text = encode_unsupported_text;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_YYC:
-      if (!zoned_code_set(cs)) return ROW_BAD_CODE_SET;
-      if (text) {
-        c->text = cs == CODESET_UCS2_LE   ? encode_yyc_ucs2le_text
-                  : cs == CODESET_UCS2_BE ? encode_yyc_ucs2be_text
-                                          : encode_yyc_text;
-      } else {
-        c->fixed = cs == CODESET_UCS2_LE   ? encode_yyc_ucs2le
-                   : cs == CODESET_UCS2_BE ? encode_yyc_ucs2be
-                                           : encode_yyc;
-        c->restore = restore_none;
-      }
-      return ROW_OK;
-    case FT_YYZ:
-      if (!zoned_code_set(cs)) return ROW_BAD_CODE_SET;
-      c->fixed = encode_yyz;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_YYP:
-      c->fixed = encode_yyp;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_YYD:
-      c->fixed = encode_yyd;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_UC2:
-      c->fixed = encode_uc2le;
-      c->restore = encode_uc2le;
-      c->text = encode_text_uc2le;
-      c->restore_text = whole_line ? restore_text_uc2le : nullptr;
-      return ROW_OK;
-    case FT_UC2_BE:
-      c->fixed = encode_uc2be;
-      c->restore = encode_uc2be;
-      c->text = encode_text_uc2be;
-      c->restore_text = whole_line ? restore_text_uc2be : nullptr;
-      return ROW_OK;
-    case FT_UT8:
-      if (text) {
-        if (form == CHARFORM_COLLATE) {
-          c->text = encode_text_utf8_collate;
-        } else if (form == CHARFORM_CHARS) {
-          c->text = encode_text_utf8_chars;
-        } else {
-          c->text = encode_text_utf8;
-          c->restore_text = whole_line ? restore_text_key : nullptr;
-        }
-      } else if (form == CHARFORM_COLLATE) {
-        c->fixed = encode_unsupported;
-        c->restore = restore_none;
-      } else if (form == CHARFORM_CHARS) {
-        c->fixed = encode_utf8_chars;
-        c->restore = restore_none;
-      } else {
-        *c = plain(d.order);
-      }
-      return ROW_OK;
-    case FT_VOK:
-      if (kanji) {
-        *c = kanji_choice(d, text);
-        return ROW_OK;
-      }
-      *c = plain(d.order);
-      return ROW_OK;
-    case FT_RESERVED_222:
-    case FT_RESERVED_223:
-      c->fixed = encode_unsupported;
-      c->text = encode_unsupported_text;
-      c->restore = restore_none;
-      return ROW_OK;
-    case FT_COPY:
-      c->fixed = encode_copy;
-      c->text = encode_copy_text;
-      c->restore = encode_copy;
-      c->restore_text = encode_copy;
-      return ROW_OK;
-    case FT_INPUT_ORDER:
-      c->fixed = encode_stable_seq;
-      c->text = encode_stable_seq_text;
-      c->restore = restore_none;
-      c->restore_text = restore_none;
-      return ROW_OK;
-    case FT_FIRST_LAST:
-      c->fixed = encode_first_last_seq;
-      c->text = encode_first_last_seq_text;
-      c->restore = restore_none;
-      c->restore_text = restore_none;
-      return ROW_OK;
-    default:
-      return ROW_UNKNOWN_TYPE;
+    } else {
+      c->fixed = routine_of(ctx, k.fixed, d.form);
+      c->text = routine_of(ctx, k.text, d.form);
+      c->restore = d.length >= k.restore_least ? k.restore : restore_none;
+      c->restore_text = k.text_restore != nullptr ? k.text_restore : r.whole_line ? k.line_restore : nullptr;
+    }
+    return ROW_OK;
   }
+  return ROW_UNKNOWN_TYPE;
 }
 
 }  // namespace

@@ -9,185 +9,152 @@
 //                          as a multiple of its length
 //   select_character_type  whether a type compares as characters
 //
-// The selectors call these once per condition they evaluate. A type that
-// has an image in no form answers nullptr (the selector reports message 43
-// with its own name); a combination without an operand image answers
-// encode_unsupported, whose -1 ends the selection without a message of its
-// own (the builders refuse character form 1, so only a table built against
-// those rules reaches it).
+// The selectors call these once per condition they evaluate, so the choice
+// is one look-up: kSelectEncoders is the selection-encoder column of the
+// table of field types (common/field_types.h), a row per row of that
+// table, in its order (checked when this file compiles), with the type's
+// RoutineSet (routine_axis.h) for each call form. The image factor and
+// whether a type compares as characters are read from the table's row.
+//
+// A type that has an image in no form answers nullptr (the selector
+// reports message 43 with its own name); a combination without an operand
+// image answers encode_unsupported, whose -1 ends the selection without a
+// message of its own (the builders refuse character form 1, so only a
+// table built against those rules reaches it).
 //
 // "asc" in character form 2 follows the text encoding of the data: with a
 // Shift-JIS-style encoding (3) on either side the operand is encoded 2
 // bytes a character; otherwise with the three-byte form (4) 3 bytes a
-// character; with neither it has no image.
+// character; with neither it has no image (AXIS_FORM_ENCODING).
+//
+// Example: a "zdl" operand under code set 239 takes slot 3 of its row's
+// AXIS_ZONES set, encode_zdl_sel_overpunch.
+#include <array>
+
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "engine/context/code_set.h"
 #include "engine/context/sort_context.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_numeric.h"
+#include "engine/keys/routine_axis.h"
 #include "engine/keys/select_encode.h"
 
 namespace {
 
-bool either_encoding(const SortContext* ctx, uint8_t encoding) {
-  return ctx->input_text_encoding == encoding || ctx->output_text_encoding == encoding;
+// The selection encoders of one type.
+struct SelectEncoders {
+  uint8_t code;                      // FieldTypeCode: the row of the table of field types
+  RoutineSet<EncodeFixedFn> fixed;   // fixed and variable records
+  RoutineSet<EncodeTextFn> text;     // text records
+};
+
+constexpr RoutineSet<EncodeFixedFn> one(EncodeFixedFn f) { return {AXIS_NONE, {f}}; }
+constexpr RoutineSet<EncodeTextFn> one(EncodeTextFn f) { return {AXIS_NONE, {f}}; }
+constexpr RoutineSet<EncodeFixedFn> kNoFixed{};
+constexpr RoutineSet<EncodeTextFn> kNoText{};
+
+// clang-format off
+constexpr SelectEncoders kSelectEncoders[] = {
+    {FT_ASC, {AXIS_FORM_ENCODING, {encode_reverse, encode_unsupported, encode_sjis_sel, encode_utf8_chars_sel}},
+     {AXIS_FORM_ENCODING, {encode_text_key_sel, encode_unsupported_text, encode_text_sjis_sel,
+                           encode_text_utf8_chars_sel}}},
+    {FT_ZDL, {AXIS_ZONES, {encode_zdl_sel_ebcdic, encode_zdl_sel_ascii, encode_zdl_sel_zone7,
+                           encode_zdl_sel_overpunch}}, kNoText},
+    {FT_ALS, {AXIS_EBCDIC, {encode_als_sel_ebcdic, encode_als_sel}}, kNoText},
+    {FT_ATS, {AXIS_EBCDIC, {encode_ats_sel_ebcdic, encode_ats_sel}}, kNoText},
+    {FT_ALO, {AXIS_ZONES, {encode_alo_ebcdic, encode_alo_ascii, encode_alo_zone7, encode_alo_overpunch}}, kNoText},
+    {FT_ATO, {AXIS_ZONES, {encode_zoned_ebcdic, encode_zoned_ascii, encode_zoned_zone7, encode_zoned_overpunch}},
+     kNoText},
+    {FT_ZDU, one(encode_zdu_sel), kNoText},
+    {FT_DIGITS_SIGN, one(encode_digit_sign_sel), kNoText},
+    {FT_DIGITS, one(encode_zdu_sel), kNoText},
+    {FT_AZU, one(encode_azu_sel), kNoText},
+    {FT_FBM, one(encode_fbl), kNoText},
+    {FT_UFL, one(encode_ufl), kNoText},
+    {FT_UFM, one(encode_ufl), kNoText},
+    {FT_PDU, one(encode_pdu_sel), kNoText},
+    {FT_EBC, one(encode_reverse), kNoText},  // compared in its own code, untranslated
+    {FT_SJI, {AXIS_FORM, {encode_reverse, encode_reverse, encode_sjis_sel, encode_reverse}},
+     {AXIS_FORM, {encode_text_key_sel, encode_text_key_sel, encode_text_sjis_sel, encode_text_key_sel}}},
+    {FT_BIT, one(encode_bit), kNoText},
+    {FT_FBI, one(encode_fbi), kNoText},
+    {FT_IFL, kNoFixed, kNoText},
+    {FT_MFL, kNoFixed, kNoText},
+    {FT_PDL, one(encode_pdl_sel), kNoText},
+    {FT_UFB, one(encode_reverse), kNoText},
+    {FT_FBL, one(encode_fbl), kNoText},
+    {FT_PDF, one(encode_pdf_sel), kNoText},
+    {FT_COL, one(encode_col), one(encode_text_col_sel)},
+    {FT_KANJI_FIELD, one(encode_unsupported), one(encode_unsupported_text)},
+    // "yyc" is encoded in the fixed call form on text records too.
+    {FT_YYC, {AXIS_UCS2, {encode_yyc_ucs2le, encode_yyc_ucs2be, encode_yyc}}, kNoText},
+    {FT_YYZ, one(encode_yyz), kNoText},
+    {FT_YYP, one(encode_yyp), kNoText},
+    {FT_YYD, one(encode_yyd), kNoText},
+    {FT_UC2, one(encode_uc2le), one(encode_text_uc2le_sel)},
+    {FT_UC2_BE, one(encode_uc2be), one(encode_text_uc2be_sel)},
+    {FT_UT8, {AXIS_FORM, {encode_reverse, encode_unsupported, encode_utf8_chars_sel, encode_unsupported}},
+     {AXIS_FORM, {encode_text_utf8_sel, encode_text_utf8_collate_sel, encode_text_utf8_chars_sel,
+                  encode_text_utf8_sel}}},
+    {FT_VOK, kNoFixed, kNoText},
+    {FT_RESERVED_222, one(encode_unsupported), kNoText},
+    {FT_RESERVED_223, one(encode_unsupported), kNoText},
+    {FT_COPY, kNoFixed, kNoText},
+    {FT_INPUT_ORDER, kNoFixed, kNoText},
+    {FT_RECORD_CHECK, kNoFixed, kNoText},
+    {FT_FIRST_LAST, kNoFixed, kNoText},
+};
+// clang-format on
+
+constexpr bool rows_match_the_table() {
+  if (std::size(kSelectEncoders) != kFieldTypeTableSize) return false;
+  for (size_t i = 0; i < kFieldTypeTableSize; ++i) {
+    if (kSelectEncoders[i].code != kFieldTypeTable[i].code) return false;
+  }
+  return true;
+}
+static_assert(rows_match_the_table(), "one row per row of the table of field types, in its order");
+
+// The row of each code (nullptr: no type), so that the choice per
+// condition is one load.
+constexpr std::array<const SelectEncoders*, 256> rows_by_code() {
+  std::array<const SelectEncoders*, 256> rows{};
+  for (const SelectEncoders& r : kSelectEncoders) rows[r.code] = &r;
+  return rows;
 }
 
-// The per-character factor of "asc" in form 2: 2, 3, or 0 for no image.
-uint32_t asc_chars_factor(const SortContext* ctx) {
-  if (either_encoding(ctx, TEXTENC_SHIFT_JIS)) return 2;
-  if (either_encoding(ctx, TEXTENC_THREE_BYTE)) return 3;
-  return 0;
-}
+constexpr std::array<const SelectEncoders*, 256> kRowByCode = rows_by_code();
+
+const SelectEncoders* row_of(uint8_t type) { return kRowByCode[type]; }
+
+// Text records compare "ut8" in form 1 by the locale's collation, whose
+// transform may take this many bytes a field byte.
+constexpr uint32_t kCollationFactor = 12;
 
 }  // namespace
 
 EncodeFixedFn select_encoder_fixed(const SortContext* ctx, uint8_t type, uint8_t form) {
-  const uint8_t cs = ctx->attributes.code_set;
-  switch (type) {
-    case FT_ASC:
-      if (form == CHARFORM_PLAIN) return encode_reverse;
-      if (form == CHARFORM_CHARS) {
-        const uint32_t factor = asc_chars_factor(ctx);
-        if (factor == 2) return encode_sjis_sel;
-        if (factor == 3) return encode_utf8_chars_sel;
-      }
-      return encode_unsupported;
-    case FT_ZDL:
-      if (cs == CODESET_EBCDIC) return encode_zdl_sel_ebcdic;
-      if (cs == CODESET_ASCII_ZONE37) return encode_zdl_sel_zone7;
-      if (cs == CODESET_ASCII_OVERPUNCH) return encode_zdl_sel_overpunch;
-      return encode_zdl_sel_ascii;
-    case FT_ALS:
-      return cs == CODESET_EBCDIC ? encode_als_sel_ebcdic : encode_als_sel;
-    case FT_ATS:
-      return cs == CODESET_EBCDIC ? encode_ats_sel_ebcdic : encode_ats_sel;
-    case FT_ALO:
-      if (cs == CODESET_EBCDIC) return encode_alo_ebcdic;
-      if (cs == CODESET_ASCII_ZONE37) return encode_alo_zone7;
-      if (cs == CODESET_ASCII_OVERPUNCH) return encode_alo_overpunch;
-      return encode_alo_ascii;
-    case FT_ATO:
-      if (cs == CODESET_EBCDIC) return encode_zoned_ebcdic;
-      if (cs == CODESET_ASCII_ZONE37) return encode_zoned_zone7;
-      if (cs == CODESET_ASCII_OVERPUNCH) return encode_zoned_overpunch;
-      return encode_zoned_ascii;
-    case FT_ZDU:
-    case FT_DIGITS:
-      return encode_zdu_sel;
-    case FT_DIGITS_SIGN:
-      return encode_digit_sign_sel;
-    case FT_AZU:
-      return encode_azu_sel;
-    case FT_FBM:
-    case FT_FBL:
-      return encode_fbl;
-    case FT_UFL:
-    case FT_UFM:
-      return encode_ufl;
-    case FT_PDU:
-      return encode_pdu_sel;
-    case FT_EBC:
-      return encode_reverse;  // compared in its own code, untranslated
-    case FT_SJI:
-      return form == CHARFORM_CHARS ? encode_sjis_sel : encode_reverse;
-    case FT_BIT:
-      return encode_bit;
-    case FT_FBI:
-      return encode_fbi;
-    case FT_PDL:
-      return encode_pdl_sel;
-    case FT_UFB:
-      return encode_reverse;
-    case FT_PDF:
-      return encode_pdf_sel;
-    case FT_COL:
-      return encode_col;
-    case FT_KANJI_FIELD:
-    case FT_RESERVED_222:
-    case FT_RESERVED_223:
-      return encode_unsupported;
-    case FT_YYC:
-      if (cs == CODESET_UCS2_LE) return encode_yyc_ucs2le;
-      if (cs == CODESET_UCS2_BE) return encode_yyc_ucs2be;
-      return encode_yyc;
-    case FT_YYZ:
-      return encode_yyz;
-    case FT_YYP:
-      return encode_yyp;
-    case FT_YYD:
-      return encode_yyd;
-    case FT_UC2:
-      return encode_uc2le;
-    case FT_UC2_BE:
-      return encode_uc2be;
-    case FT_UT8:
-      if (form == CHARFORM_PLAIN) return encode_reverse;
-      if (form == CHARFORM_CHARS) return encode_utf8_chars_sel;
-      return encode_unsupported;
-    default:
-      return nullptr;
-  }
+  const SelectEncoders* row = row_of(type);
+  if (row == nullptr) return nullptr;
+  return routine_of(ctx, row->fixed, form);
 }
 
 EncodeTextFn select_encoder_text(const SortContext* ctx, uint8_t type, uint8_t form) {
-  switch (type) {
-    case FT_ASC:
-      if (form == CHARFORM_PLAIN) return encode_text_key_sel;
-      if (form == CHARFORM_CHARS) {
-        const uint32_t factor = asc_chars_factor(ctx);
-        if (factor == 2) return encode_text_sjis_sel;
-        if (factor == 3) return encode_text_utf8_chars_sel;
-      }
-      return encode_unsupported_text;
-    case FT_SJI:
-      return form == CHARFORM_CHARS ? encode_text_sjis_sel : encode_text_key_sel;
-    case FT_COL:
-      return encode_text_col_sel;
-    case FT_KANJI_FIELD:
-      return encode_unsupported_text;
-    case FT_UC2:
-      return encode_text_uc2le_sel;
-    case FT_UC2_BE:
-      return encode_text_uc2be_sel;
-    case FT_UT8:
-      if (form == CHARFORM_COLLATE) return encode_text_utf8_collate_sel;
-      if (form == CHARFORM_CHARS) return encode_text_utf8_chars_sel;
-      return encode_text_utf8_sel;
-    default:
-      return nullptr;
-  }
+  const SelectEncoders* row = row_of(type);
+  if (row == nullptr) return nullptr;
+  return routine_of(ctx, row->text, form);
 }
 
 uint32_t select_image_factor(const SortContext* ctx, uint8_t type, uint8_t form, bool text) {
-  switch (type) {
-    case FT_ASC:
-      if (form != CHARFORM_CHARS) return 1;
-      return either_encoding(ctx, TEXTENC_SHIFT_JIS) ? 2 : 3;
-    case FT_SJI:
-      return form == CHARFORM_CHARS ? 2 : 1;
-    case FT_UT8:
-      if (form == CHARFORM_CHARS) return 3;
-      return text && form == CHARFORM_COLLATE ? 12 : 1;
-    default:
-      return 1;
+  const FieldType* t = field_type_row(type);
+  if (t == nullptr) return 1;
+  if (form == CHARFORM_CHARS) {
+    if ((t->flags & FTF_CHARS_BY_ENCODING) != 0)
+      return ctx->input_text_encoding == TEXTENC_SHIFT_JIS || ctx->output_text_encoding == TEXTENC_SHIFT_JIS ? 2 : 3;
+    return t->chars_image != 0 ? t->chars_image : 1;
   }
+  return text && form == CHARFORM_COLLATE && (t->flags & FTF_COLLATION) != 0 ? kCollationFactor : 1;
 }
 
-bool select_character_type(uint8_t type) {
-  switch (type) {
-    case FT_ASC:
-    case FT_EBC:
-    case FT_SJI:
-    case FT_COL:
-    case FT_KANJI_FIELD:
-    case FT_UC2:
-    case FT_UC2_BE:
-    case FT_UT8:
-    case FT_RESERVED_222:
-    case FT_RESERVED_223:
-      return true;
-    default:
-      return false;
-  }
-}
+bool select_character_type(uint8_t type) { return field_has(field_type_row(type), FTF_CHARACTERS); }

@@ -18,8 +18,8 @@
 //     entry's 64-bit number;
 //   - otherwise operand 1 is a field of the record and operand 2 a second
 //     field or the engine's copy of a constant (of operand 1's type);
-//   - operands of unequal length are brought to the longer one by their
-//     type's rule, into the upper half of the operand's buffer: pad
+//   - operands of unequal length are brought to the longer one by the
+//     rule of their type's normal form (common/field_types.h), into the upper half of the operand's buffer: pad
 //     characters ('0', 0xF0 under EBCDIC) in front of zoned digits (behind
 //     the sign of "als"; "alo" splits its first byte into a sign byte and a
 //     digit), zero bytes in front of packed and unsigned big-endian data,
@@ -43,6 +43,7 @@
 // under EBCDIC), both images are 30 12 00 00 00 F0, the condition holds.
 #include <cstring>
 
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
@@ -56,24 +57,23 @@ using selrec::logic_error;
 
 constexpr uint8_t kAllBits = 0xFF;  // a "bit" constant's byte is compared as it stands
 
-// Writes src (len bytes) widened by d bytes by the rule of `type` to dst.
-void widen(uint8_t type, uint8_t* dst, const uint8_t* src, uint32_t len, uint32_t d, uint8_t pad, uint8_t cs) {
-  switch (type) {
-    case FT_ZDL:
-    case FT_ATS:
-    case FT_ATO:
-    case FT_ZDU:
-    case FT_AZU:
+// Writes src (len bytes) widened by d bytes to dst, by the rule of the
+// operand's normal form (common/field_types.h).
+void widen(FieldForm form, uint8_t* dst, const uint8_t* src, uint32_t len, uint32_t d, uint8_t pad, uint8_t cs) {
+  switch (form) {
+    case FORM_ZONED_SIGN_LAST:
+    case FORM_SIGN_TRAILING:
+    case FORM_ZONED_UNSIGNED:
       std::memset(dst, pad, d);
       std::memcpy(dst + d, src, len);
       return;
-    case FT_ALS:  // the sign character stays first
+    case FORM_SIGN_LEADING:  // the sign character stays first
       if (len == 0) break;
       dst[0] = src[0];
       std::memset(dst + 1, pad, d);
       std::memcpy(dst + 1 + d, src + 1, len - 1);
       return;
-    case FT_ALO: {  // the first byte becomes a sign byte and a digit byte
+    case FORM_ZONED_SIGN_FIRST: {  // the first byte becomes a sign byte and a digit byte
       if (len == 0) break;
       const uint8_t first = src[0];
       uint8_t sign;
@@ -99,26 +99,24 @@ void widen(uint8_t type, uint8_t* dst, const uint8_t* src, uint32_t len, uint32_
       std::memcpy(dst + d + 1, src + 1, len - 1);
       return;
     }
-    case FT_DIGITS_SIGN:
-    case FT_DIGITS:
-    case FT_PDU:
-    case FT_PDL:
-    case FT_UFB:
-    case FT_PDF:
+    case FORM_DIGITS_SIGN:
+    case FORM_DIGITS:
+    case FORM_PACKED:
+    case FORM_PACKED_F:
+    case FORM_PACKED_UNSIGNED:
+    case FORM_BINARY_BE_UNSIGNED:
       std::memset(dst, 0, d);
       std::memcpy(dst + d, src, len);
       return;
-    case FT_FBI:
+    case FORM_BINARY_BE:
       std::memset(dst, len != 0 && (src[0] & 0x80) != 0 ? 0xFF : 0x00, d);
       std::memcpy(dst + d, src, len);
       return;
-    case FT_FBM:
-    case FT_FBL:
+    case FORM_BINARY_LE:
       std::memcpy(dst, src, len);
       std::memset(dst + len, len != 0 && (src[len - 1] & 0x80) != 0 ? 0xFF : 0x00, d);
       return;
-    case FT_UFL:
-    case FT_UFM:
+    case FORM_BINARY_LE_UNSIGNED:
       std::memcpy(dst, src, len);
       std::memset(dst + len, 0, d);
       return;
@@ -129,6 +127,8 @@ void widen(uint8_t type, uint8_t* dst, const uint8_t* src, uint32_t len, uint32_
   std::memset(dst, pad, d);
   std::memcpy(dst + d, src, len);
 }
+
+FieldForm form_of(const FieldType* type) { return type != nullptr ? type->form : FORM_NONE; }
 
 // One condition on the record data. 1 holds, 0 does not, -1 failed.
 int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uint8_t pad, uint64_t number,
@@ -153,42 +153,39 @@ int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uin
   KeyExtra extra2{nullptr};
   uint32_t length1;  // lengths given to the encoders
   uint32_t length2;
-  const bool character = select_character_type(t1);
+  const FieldType* row1 = field_type_row(t1);
+  const FieldType* row2 = constant ? row1 : field_type_row(t2);
+  const bool character = field_has(row1, FTF_CHARACTERS);
+  // Character operands: the area their images lie at the top of, as a
+  // multiple of their lengths.
+  const uint32_t factor = character ? select_image_factor(ctx, t1, e.form, false) : 1;
 
-  switch (t2) {
-    case FT_BIT:
-      extra1.mask = &e.bit_mask;
-      extra2.mask = constant ? &kAllBits : &e.bit_mask;
-      length1 = length2 = 1;
-      break;
-    case FT_YYC:
-    case FT_YYZ:
-    case FT_YYP:
-    case FT_YYD:
-      length1 = length2 = 1;  // the encoders read the year from the first bytes
-      break;
-    default:
-      if (character) {
-        const uint32_t factor = select_image_factor(ctx, t1, e.form, false);
-        if (static_cast<uint64_t>(len1) * factor > half || static_cast<uint64_t>(len2) * factor > half)
-          return logic_error(ctx, who, selrec::kLineImageRoom);
-        length1 = len1;
-        length2 = len2;
-      } else {
-        const uint32_t compare = len1 > len2 ? len1 : len2;
-        if (compare > half) return logic_error(ctx, who, selrec::kLineImageRoom);
-        const uint8_t cs = ctx->attributes.code_set;
-        if (len1 < compare) {
-          widen(t1, image1 + half, src1, len1, compare - len1, pad, cs);
-          src1 = image1 + half;
-        } else if (len2 < compare) {
-          widen(t2, image2 + half, src2, len2, compare - len2, pad, cs);
-          src2 = image2 + half;
-        }
-        length1 = length2 = compare;
+  if (t2 == FT_BIT) {
+    extra1.mask = &e.bit_mask;
+    extra2.mask = constant ? &kAllBits : &e.bit_mask;
+    length1 = length2 = 1;
+  } else if (field_has(row2, FTF_ONE_BYTE_IMAGE)) {
+    length1 = length2 = 1;  // the years: the encoders read the year from the first bytes
+  } else {
+    if (character) {
+      if (static_cast<uint64_t>(len1) * factor > half || static_cast<uint64_t>(len2) * factor > half)
+        return logic_error(ctx, who, selrec::kLineImageRoom);
+      length1 = len1;
+      length2 = len2;
+    } else {
+      const uint32_t compare = len1 > len2 ? len1 : len2;
+      if (compare > half) return logic_error(ctx, who, selrec::kLineImageRoom);
+      const uint8_t cs = ctx->attributes.code_set;
+      if (len1 < compare) {
+        widen(form_of(row1), image1 + half, src1, len1, compare - len1, pad, cs);
+        src1 = image1 + half;
+      } else if (len2 < compare) {
+        widen(form_of(row2), image2 + half, src2, len2, compare - len2, pad, cs);
+        src2 = image2 + half;
       }
-      if (t1 == FT_COL) extra1.collating_table = extra2.collating_table = e.collating_table;
-      break;
+      length1 = length2 = compare;
+    }
+    if (t1 == FT_COL) extra1.collating_table = extra2.collating_table = e.collating_table;
   }
 
   const int32_t r1 = encode1(ctx, image1, src1, length1, ORDER_ASCENDING, extra1);
@@ -200,7 +197,6 @@ int evaluate(SortContext* ctx, const uint8_t* data, const SelectionEntry& e, uin
   if (character) {
     // The common leading part: the top bytes of each image area.
     compare = static_cast<uint32_t>(r1 < r2 ? r1 : r2);
-    const uint32_t factor = select_image_factor(ctx, t1, e.form, false);
     selrec::take_top(image1, len1 * factor, compare);
     selrec::take_top(image2, len2 * factor, compare);
   }

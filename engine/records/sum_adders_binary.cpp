@@ -1,12 +1,10 @@
-// Binary field adders, and the choice of an adder by field type.
+// Binary field adders.
 //
 // Routines:
 //   add_binary_be, add_binary_be_unsigned   most significant byte first
 //                                           ("fbi", "ufb")
 //   add_binary_le, add_binary_le_unsigned   least significant byte first
 //                                           ("fbm", "fbl"; "ufl", "ufm")
-//   field_adder                             the adder of a fixed-format
-//                                           type (once per field and pair)
 //
 // The sum runs in 16-bit steps from the least significant end, carrying 0
 // or 1; an odd length ends with a step on the single most significant
@@ -18,7 +16,6 @@
 // Example ("fbl", 3 bytes): FF FF 7F plus 01 00 00: FFFF + 0001 gives 0000
 // and a carry; the top byte 7F + 00 + 1 = 80 turns two positive top bytes
 // negative: an overflow.
-#include "dravonix/dvxfield.h"
 #include "engine/records/sum_adders.h"
 
 namespace {
@@ -80,43 +77,4 @@ int add_binary_le(const SortContext*, uint8_t* result, const uint8_t* a, const u
 
 int add_binary_le_unsigned(const SortContext*, uint8_t* result, const uint8_t* a, const uint8_t* b, uint32_t n) {
   return add_binary<false, false>(result, a, b, n);
-}
-
-FieldAdderFn field_adder(uint8_t type) {
-  switch (type) {
-    case FT_ZDL:
-    case FT_ATO:
-      return add_zoned;
-    case FT_ALS:
-      return add_sign_leading;
-    case FT_ATS:
-      return add_sign_trailing;
-    case FT_ALO:
-      return add_zoned_leading;
-    case FT_ZDU:
-    case FT_AZU:
-      return add_zoned_unsigned;
-    case FT_DIGITS_SIGN:
-      return add_digits_signed;
-    case FT_DIGITS:
-      return add_digits_unsigned;
-    case FT_FBM:
-    case FT_FBL:
-      return add_binary_le;
-    case FT_UFL:
-    case FT_UFM:
-      return add_binary_le_unsigned;
-    case FT_PDU:
-      return add_packed_unsigned;
-    case FT_FBI:
-      return add_binary_be;
-    case FT_PDL:
-      return add_packed;
-    case FT_UFB:
-      return add_binary_be_unsigned;
-    case FT_PDF:
-      return add_packed_f;
-    default:
-      return nullptr;
-  }
 }

@@ -14,6 +14,7 @@
 #include "gui/run/engine.h"
 #include "gui/shell/main_shell.h"
 #include "gui/shell/startup.h"
+#include "widgets/classic_style.h"
 
 int main(int argc, char** argv) {
   // The signal pipe is named in the environment while this is the only
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   make_term_signal_pipe();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  install_classic_style();
   install_qt_translations();
   QtMessageBoxPort box;
   StringTableMessages messages(box);

@@ -1,7 +1,8 @@
 // The main window "Dravonix" (class DMMainClass): menu 102 with its
 // accelerators, the tool bar band, the background picture and the status
 // bar, laid out at the sizes MainShell gives. It implements MainView: every
-// menu command, button, close and minimize goes to the shell; the window
+// menu command, button, close and minimize goes to the shell (a user's
+// minimize of a window this one owns too: it is this window's); the window
 // holds no rule of its own. The accelerators are shortcuts of their own
 // (objectName accel_<command>), sending their command while its menu item
 // is enabled, also under a greyed popup; the tool-bar buttons are enabled

@@ -47,10 +47,13 @@ constexpr int kSettleMs = 1000;
 // once more.
 constexpr int kReplaceRunMs = 300;
 
-// A dialog-type window with a caption, a system menu and a close box: no
-// sizing border and no maximize box (its size is fixed, see fit()).
+// A dialog-type window with a caption, a system menu, a minimize box (a
+// minimize of it is the main window's, which takes every window of the
+// program along: MainWindow::eventFilter) and a close box: no sizing
+// border and no maximize box (its size is fixed, see fit()).
 constexpr Qt::WindowFlags kParamWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+                                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                              Qt::WindowCloseButtonHint;
 
 }  // namespace
 
@@ -285,11 +288,12 @@ void ParamWindow::bring_to_top() {
 }
 
 void ParamWindow::focus_main() {
-  if (deps_.main_widget) {
-    deps_.main_widget->raise();
-    // Asked of the window system: with a window it owns focused (the run
-    // dialog), Qt counts the main window as active already.
-    if (QWindow* native = deps_.main_widget->windowHandle()) native->requestActivate();
+  if (!deps_.main_widget) return;
+  deps_.main_widget->raise();
+  if (run_) {
+    run_->hand_focus_to(deps_.main_widget);
+  } else {
+    deps_.main_widget->activateWindow();
   }
 }
 
@@ -325,10 +329,11 @@ bool ParamWindow::create_run_dialog() {
     if (deps_.main.is_minimized()) return;
     show_with_owner(this);
     raise();
-    // Asked of the window system whatever Qt holds: the run dialog that
-    // has just gone may still be Qt's focus window, and a window that owns
-    // the focus window counts as active already.
-    if (QWindow* native = windowHandle()) native->requestActivate();
+    if (run_) {
+      run_->hand_focus_to(this);
+    } else {
+      activateWindow();
+    }
   };
   owner.end_definition = [this] {
     post_command(kIdEndDefinition);

@@ -4,6 +4,7 @@
 //                        a name in a missing folder where the folder must
 //                        exist.
 //   keep_caption_whole   widens a message box to its caption.
+//   breakable_paths      lets a message's paths wrap at their separators.
 #include "gui/qt/qt_services.h"
 
 #include <algorithm>
@@ -13,7 +14,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -59,6 +64,16 @@ QMessageBox::Icon to_qt(MsgIcon icon) {
   }
 }
 
+// The types the file dialog's list shows: a folder's in the window's
+// language, a file's as the system names it.
+class FileTypes : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QString::fromUtf8(folder_type_text(gui_language()));
+    return QFileIconProvider::type(info);
+  }
+};
+
 // The file dialog: wide enough for its Name, Size, Type and Date columns
 // (each of the last three as wide as what it shows) and for the folder
 // names beside them, and, where only the
@@ -66,17 +81,46 @@ QMessageBox::Icon to_qt(MsgIcon icon) {
 class ChooserDialog : public QFileDialog {
  public:
   ChooserDialog(QWidget* owner, const QString& title, const QString& folder, bool path_must_exist)
-      : QFileDialog(owner, title, folder), path_must_exist_(path_must_exist) {}
+      : QFileDialog(owner, title, folder), path_must_exist_(path_must_exist) {
+    // One for the program's life: the dialog's folder reader, a thread of
+    // its own, may still ask it while the dialog goes.
+    static FileTypes types;
+    setIconProvider(&types);
+  }
 
+  // Sized for what its columns show in the window's language, at most
+  // the screen's available area less a margin, and fixed at that size.
   void fit_columns() {
     const QFontMetrics fm(font());
     QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
                                                                   : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(std::min(fm.averageCharWidth() * 120, available.width() - 40),
-           std::min(fm.height() * 30, available.height() - 60));
-    // The places beside the list wide enough for a folder's name.
-    if (auto* split = findChild<QSplitter*>("splitter")) split->setSizes({width() / 4, width() * 3 / 4});
+    const QLocale locale = QLocale::system();
+    QMimeDatabase mimes;
+    auto heading = [](const char* text) { return QCoreApplication::translate("QFileSystemModel", text); };
+    auto widest = [&fm](std::initializer_list<QString> texts) {
+      int w = 0;
+      for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+      return w;
+    };
+    // Each column as wide as its heading (with the sort mark) or what it
+    // shows, with a cell's margins; a name of some thirty characters.
+    constexpr int kCellMargin = 24;
+    const int name = widest({QStringLiteral("customer-records-2024-12.txt"), heading("Name")});
+    const int size = widest({locale.formattedDataSize(1023 * 1024 + 1023), heading("Size")});
+    const int type = widest({mimes.mimeTypeForName("text/plain").comment(),
+                             mimes.mimeTypeForName("application/octet-stream").comment(),
+                             QString::fromUtf8(folder_type_text(gui_language())), heading("Type")});
+    const int date = widest({locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat),
+                             heading("Date Modified")});
+    // The places beside the list: a folder's name with its icon.
+    const int places = fm.horizontalAdvance(QString(16, u'n')) + 40;
+    // Scroll bar, frames and the dialog's margins.
+    constexpr int kChrome = 64;
+    const int width = places + name + size + type + date + 4 * kCellMargin + kChrome;
+    setFixedSize(std::min(width, available.width() - 40), std::min(fm.height() * 30, available.height() - 60));
+    setSizeGripEnabled(false);
+    if (auto* split = findChild<QSplitter*>("splitter")) split->setSizes({places, this->width() - places});
     if (auto* tree = findChild<QTreeView*>("treeView")) {
       QHeaderView* header = tree->header();
       header->setStretchLastSection(false);
@@ -118,6 +162,34 @@ void keep_caption_whole(QMessageBox& box) {
   }
 }
 
+// A long path in a message breaks across lines after a folder separator,
+// never inside a folder's or file's name: in each path of the text (a run
+// of characters between blanks or quotes that holds a "/"), a zero-width
+// space (a break opportunity that shows nothing) follows each "/" with
+// more of the path after it, and a word joiner (which forbids a break)
+// each hyphen.
+QString breakable_paths(const QString& text) {
+  auto delimiter = [](QChar c) { return c.isSpace() || c == u'\'' || c == u'"'; };
+  QString out;
+  out.reserve(text.size() + text.size() / 4);
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype end = i;
+    while (end < text.size() && !delimiter(text[end])) ++end;
+    const QStringView run = QStringView(text).mid(i, end - i);
+    const bool path = run.contains(u'/');
+    for (qsizetype k = 0; k < run.size(); ++k) {
+      out += run[k];
+      if (!path || k + 1 == run.size()) continue;
+      if (run[k] == u'/') out += QChar(0x200B);
+      if (run[k] == u'-') out += QChar(0x2060);
+    }
+    if (end < text.size()) out += text[end];
+    i = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 QWidget* QtMessageBoxPort::owner() const {
@@ -134,7 +206,7 @@ MsgButton QtMessageBoxPort::show_box(const std::string& caption, const std::stri
     owner->raise();
     owner->activateWindow();
   }
-  QMessageBox box(to_qt(style.icon), qs(caption), qs(text), QMessageBox::NoButton, owner);
+  QMessageBox box(to_qt(style.icon), qs(caption), breakable_paths(qs(text)), QMessageBox::NoButton, owner);
   box.setObjectName("ShowMessage");
   own_window(&box, owner);
   box.setWindowModality(Qt::ApplicationModal);
@@ -186,7 +258,10 @@ bool QtFileDialogs::choose(const FileDialogRequest& request, std::string* chosen
 }
 
 void QtHelp::show_context(int context_id) {
-  const std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
+  std::string page = help_page_path(us(QCoreApplication::applicationDirPath()), context_id);
+  // A page that is there is named by its own path (no "bin/..").
+  const QString found = QFileInfo(qs(page)).canonicalFilePath();
+  if (!found.isEmpty()) page = us(found);
   show_help_page(
       page, context_id, [](const std::string& p) { return QFileInfo::exists(qs(p)); },
       [](const std::string& p) { return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(p))); }, messages_);

@@ -23,8 +23,10 @@ QString run_text(int id) { return QString::fromUtf8(label_text(kRunLabels, kRunL
 const QColor kBarBlue(0, 0, 255);
 
 // How long a dialog that has gone stays on the screen at most, waiting for
-// the window the user goes on in to take the focus.
-constexpr int kLeaveMs = 1000;
+// the window the user goes on in to take the focus, and how often it asks
+// for that again meanwhile.
+constexpr int kLeaveMs = 1500;
+constexpr int kAskAgainMs = 250;
 
 }  // namespace
 
@@ -142,31 +144,43 @@ void RunDialog::post_close() {
   });
 }
 
+void RunDialog::hand_focus_to(QWidget* window) {
+  next_active_ = window;
+  // Asked of the window system whatever Qt holds: with this dialog
+  // focused, Qt counts the windows that own it as active already.
+  if (window && window->windowHandle()) window->windowHandle()->requestActivate();
+}
+
 void RunDialog::destroy() {
   if (gone_) return;
   gone_ = true;
   if (on_gone_) on_gone_();
   // The window the user goes on in has been asked to become active. While
   // this dialog has the focus it stays on the screen until that window
-  // has it: a window manager that hands the focus of a window leaving
-  // the screen to the window focused before it (openbox) would otherwise
-  // give it to whichever window the user clicked during the run, over
-  // that request. (At most kLeaveMs: a request the window manager refuses
-  // does not keep the dialog.)
+  // has it: a window manager that hands the focus of a window leaving the
+  // screen to the window focused before it (openbox) would otherwise give
+  // it to whichever window the user clicked during the run. The request
+  // is made again every kAskAgainMs (a window manager may let one pass
+  // when it comes on the heels of the click on Cancel), for kLeaveMs at
+  // most: a request the window manager refuses does not keep the dialog.
   QWindow* native = windowHandle();
-  if (!isVisible() || !native || QGuiApplication::focusWindow() != native) {
+  if (!isVisible() || !native || QGuiApplication::focusWindow() != native || !next_active_) {
     leave();
     return;
   }
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, native](QWindow* now) {
     if (now != native) leave();
   });
+  auto* again = new QTimer(this);
+  connect(again, &QTimer::timeout, this, [this] { hand_focus_to(next_active_); });
+  again->start(kAskAgainMs);
   QTimer::singleShot(kLeaveMs, this, [this] { leave(); });
 }
 
 void RunDialog::leave() {
   if (left_) return;
   left_ = true;
+  for (QTimer* t : findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) t->stop();
   hide();
   deleteLater();
 }

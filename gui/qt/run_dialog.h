@@ -8,10 +8,13 @@
 // above it) and stands over its middle, inside the screen, at the same
 // place every run. Its size is fixed and it has no Close; Esc cancels. It
 // is the shell's ExecutionPort while it exists: closing the main window
-// cancels the run, minimizing it hides the dialog.
+// cancels the run, minimizing it minimizes the dialog too (never shown
+// when the run is Iconic). When the run is over the dialog hands the focus
+// on to the window the user goes on in before it leaves the screen.
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -48,6 +51,10 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   RunPresenter& presenter() { return *presenter_; }
   // Over the middle of the parameter window, inside the screen.
   void place();
+  // The window the user goes on in once the run is over (the parameter
+  // or the main window): asked to become active now, and asked again
+  // while this dialog, gone, still has the focus (see destroy).
+  void hand_focus_to(QWidget* window);
 
   // RunView
   void set_title(const std::string& s) override;
@@ -73,6 +80,7 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   std::unique_ptr<RunPresenter> presenter_;
   ProgressBarWidget* bar_ = nullptr;
   std::function<void()> on_gone_;
+  QPointer<QWidget> next_active_;  // hand_focus_to's window
   bool gone_ = false;  // the run is over: nothing reaches the presenter
   bool left_ = false;  // off the screen
   bool hidden_for_good_ = false;  // Iconic: never shown

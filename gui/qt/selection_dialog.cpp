@@ -155,7 +155,8 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
   auto* list = new QListWidget(this);
   list->setObjectName(control_name(kIdSelList));
   list->setSelectionMode(QAbstractItemView::MultiSelection);
-  list->setMinimumHeight(fontMetrics().height() * 7);
+  // Seven lines: the dialog's size is fixed at what its layout holds.
+  list->setFixedHeight(fontMetrics().height() * 7);
   auto* list_label = new QLabel(text_of(kIdSelList, lang), this);
   list_label->setBuddy(list);
   connect(list, &QListWidget::itemSelectionChanged, this, [this] { presenter_.on_list_changed(); });

@@ -9,8 +9,31 @@
 #include "gui/qt/widget_view.h"
 
 namespace {
+
 constexpr int kBorder = 1;  // b
+
+// t: the font's height with its leading, or, where the glyphs of the
+// texts the panes show in this language fill the font's whole height (the
+// kana and kanji of a Japanese font have no room built in above and
+// below), as much more as keeps one pixel between them and the pane's
+// bottom edge: the text starts one pixel below the pane's inner top.
+int text_height(const QFontMetrics& fm) {
+  int t = fm.height() + fm.leading();
+  const GuiLanguage lang = gui_language();
+  for (StatusBarKind bar : {kMainStatusBar, kParamStatusBar}) {
+    const int count = bar == kMainStatusBar ? kMainPaneCount : kParamPaneCount;
+    for (int i = 0; i < count; ++i) {
+      for (const char* text : pane_texts(bar, i)) {
+        // Below the top of the line (ascent above the base line).
+        const QRect ink = fm.tightBoundingRect(QString::fromUtf8(shown_name(text, lang)));
+        t = std::max(t, 1 + fm.ascent() + ink.bottom() + 1 + 1);
+      }
+    }
+  }
+  return t;
 }
+
+}  // namespace
 
 StatusBarWidget::StatusBarWidget(StatusBarKind kind, const StatusPanes& panes, std::function<int()> process_kind,
                                  QWidget* parent)
@@ -33,16 +56,11 @@ StatusBarWidget::StatusBarWidget(StatusBarKind kind, const StatusPanes& panes, s
   setFixedHeight(height_for(this));
 }
 
-int StatusBarWidget::height_for(const QWidget* w) {
-  QFontMetrics fm(w->font());
-  return bar_height(kBorder, fm.height() + fm.leading());
-}
+int StatusBarWidget::height_for(const QWidget* w) { return bar_height(kBorder, text_height(QFontMetrics(w->font()))); }
 
 QRect StatusBarWidget::pane_rect(int pane) const {
   const PaneGeometry& g = geometry_[static_cast<size_t>(pane)];
-  QFontMetrics fm(font());
-  int t = fm.height() + fm.leading();
-  return QRect(g.x, 3 * kBorder, g.width, t + 2 * kBorder);
+  return QRect(g.x, 3 * kBorder, g.width, text_height(QFontMetrics(font())) + 2 * kBorder);
 }
 
 void StatusBarWidget::repaint_pane(int pane) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "gui/edits/value_codes.h"
 #include "gui/recon/reconstruction.h"
 #include "gui/text/message_ids.h"
 
@@ -47,11 +48,6 @@ std::vector<std::string> recon_type_texts(bool text_input) {
   return out;
 }
 
-std::vector<std::string> recon_code_texts(bool text_input) {
-  if (text_input) return {"Character-string", "Hexadecimal Number"};
-  return {"Character-string", "Hexadecimal Number", "Decimal Number"};
-}
-
 ReconPresenter::ReconPresenter(View& view, GuiWorkArea& area, ReconServices services, bool text_input,
                                uint64_t record_length)
     : view_(view), area_(area), services_(std::move(services)), text_input_(text_input),
@@ -59,7 +55,7 @@ ReconPresenter::ReconPresenter(View& view, GuiWorkArea& area, ReconServices serv
 
 void ReconPresenter::on_init() {
   view_.set_list(kIdReconType, recon_type_texts(text_input_));
-  view_.set_list(kIdReconCode, recon_code_texts(text_input_));
+  view_.set_list(kIdReconCode, value_code_texts(text_input_, gui_language()));
   view_.select(kIdReconType, {0});
   view_.select(kIdReconCode, {0});
   const Definition& d = area_.current;

@@ -49,7 +49,6 @@ extern const LabelEntry kReconLabels[];
 extern const size_t kReconLabelCount;
 
 std::vector<std::string> recon_type_texts(bool text_input);
-std::vector<std::string> recon_code_texts(bool text_input);
 
 struct ReconServices {
   Messages& messages;

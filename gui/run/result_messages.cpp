@@ -117,14 +117,33 @@ ResultMessage result_message(int result, int32_t result_code, int32_t sub_error)
   return r;
 }
 
-void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error) {
+void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error,
+                      const std::string& file) {
   ResultMessage r = result_message(result, result_code, sub_error);
   if (r.id == 0) return;
-  if (r.has_params) {
+  if (result < 0 && !file.empty() && !r.has_params) {
+    messages.show(kMsgWithFile, {MessageParam::str(r.id), MessageParam::of(file)}, r.severity);
+  } else if (r.has_params) {
     messages.show(r.id, r.params, r.severity);
   } else {
     messages.show(r.id, r.severity);
   }
+}
+
+std::string failed_file(const SortContextPublished* context, size_t input_count) {
+  if (!context) return {};
+  // (The system's "file not found".)
+  constexpr int32_t kFileNotFound = 2;
+  for (size_t i = 0; context->input_groups && i < input_count; ++i) {
+    const FileControlBlock* file = context->input_groups[i].file;
+    if (file && file->os_error != 0 && file->path) return file->path;
+  }
+  if (const FileGroup* out = context->output_group) {
+    for (const FileControlBlock* file = out->file_list ? out->file_list : out->file; file; file = file->next) {
+      if (file->os_error != 0 && file->os_error != kFileNotFound && file->path) return file->path;
+    }
+  }
+  return {};
 }
 
 std::string format_count(uint64_t count) {

@@ -10,8 +10,16 @@
 //       with the sub-error in decimal; any other code 1058). 1062 and 1064
 //       are information boxes; the rest are warnings after a failure and
 //       information boxes after a success.
-//   error_to_message(messages, result, result_code, sub_error)
-//       shows that message.
+//   error_to_message(messages, result, result_code, sub_error, file)
+//       shows that message; after a failure, a file named (not empty)
+//       follows in a second line (message 9402 with the message's text,
+//       for a message without parameters of its own).
+//   failed_file(context, input_count)
+//       the file the engine's checks found at fault: the path of the first
+//       input, else of the first output, whose last call to its plug-in
+//       failed (its system error is set; an output's "not found" is no
+//       fault, a new output does not exist yet); "" when there is none or
+//       no context.
 //   format_count(count)
 //       the count in decimal with a comma before every group of three
 //       digits from the right; the true 64-bit value, never capped.
@@ -20,6 +28,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dravonix/drvo.h"
+#include "dravonix/dvxplugin.h"
 #include "gui/services/messages.h"
 
 constexpr int kSevInformation = 0;  // an information box with OK
@@ -32,5 +42,7 @@ struct ResultMessage {
 };
 
 ResultMessage result_message(int result, int32_t result_code, int32_t sub_error);
-void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error);
+void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error,
+                      const std::string& file = {});
+std::string failed_file(const SortContextPublished* context, size_t input_count);
 std::string format_count(uint64_t count);

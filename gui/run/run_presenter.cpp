@@ -43,9 +43,14 @@ RunPresenter::~RunPresenter() {
 }
 
 void RunPresenter::on_init() {
-  static const char* const kSuffix[] = {"", " - Sort", " - Merge", " - Copy"};
-  const char* caption = label_text(kRunLabels, kRunLabelCount, kTextRunCaption, gui_language());
-  view_.set_title(std::string(caption) + kSuffix[process_ >= 1 && process_ <= 3 ? process_ : 0]);
+  // "Processing status - Sort": the process's name as the window's
+  // language names it.
+  const GuiLanguage lang = gui_language();
+  std::string caption = label_text(kRunLabels, kRunLabelCount, kTextRunCaption, lang);
+  if (process_ >= kProcSort && process_ <= kProcCopy) {
+    caption += std::string(" - ") + string_text(kStrSort + process_ - 1, lang);
+  }
+  view_.set_title(caption);
   const RunSpecText& rs = *area_.current.run_spec_text;
   total_ = total_input_size(rs.input_names);
   pending_ = true;
@@ -98,7 +103,9 @@ void RunPresenter::on_run() {
     area_.run_success = false;
   } else if (open_result_ == -1 || open_result_ == -2) {
     finished_ = true;
-    error_to_message(messages_, open_result_, rec.result_code, rec.sub_error_code);
+    const size_t inputs = area_.current.run_spec_text->input_names.size();
+    error_to_message(messages_, open_result_, rec.result_code, rec.sub_error_code,
+                     failed_file(rec.request_handle, inputs));
     failed_ = true;
     area_.run_success = false;
   } else if (open_result_ == 0) {

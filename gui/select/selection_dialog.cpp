@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "gui/edits/value_codes.h"
 #include "gui/select/condition_entry.h"
 #include "gui/select/select_ids.h"
 #include "gui/select/selection_block.h"
@@ -100,11 +101,6 @@ std::vector<std::string> selection_operator_texts() {
   return {"=  (eq)", "!= (ne)", ">  (gt)", ">= (ge)", "<  (lt)", "<= (le)"};
 }
 
-std::vector<std::string> selection_code_texts(bool text_input) {
-  if (text_input) return {"Character-string", "Hexadecimal Number"};
-  return {"Character-string", "Hexadecimal Number", "Decimal Number"};
-}
-
 SelectionPresenter::SelectionPresenter(View& view, GuiWorkArea& area, SelectionServices services, bool text_input,
                                        uint64_t record_length)
     : view_(view), area_(area), services_(std::move(services)), text_input_(text_input),
@@ -119,7 +115,7 @@ void SelectionPresenter::on_init() {
   view_.set_list(kIdSelComparedType, selection_type_texts(text_input_));
   view_.set_list(kIdSelComparingType, selection_type_texts(text_input_));
   view_.set_list(kIdSelOperator, selection_operator_texts());
-  view_.set_list(kIdSelCode, selection_code_texts(text_input_));
+  view_.set_list(kIdSelCode, value_code_texts(text_input_, gui_language()));
   for (int id : {kIdSelComparedType, kIdSelComparingType, kIdSelOperator, kIdSelCode}) view_.select(id, {0});
   set_pair(true);
   view_.enable(kIdSelSetUp, false);

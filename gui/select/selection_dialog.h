@@ -76,7 +76,6 @@ constexpr int kIdSelExampleNotes = 4198;      // "Notes:  && : AND,  | : OR"
 // The lists of the dialog.
 std::vector<std::string> selection_type_texts(bool text_input);
 std::vector<std::string> selection_operator_texts();
-std::vector<std::string> selection_code_texts(bool text_input);
 
 struct SelectionServices {
   Messages& messages;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/text/string_table.h"
+
 struct FileFilter {
   std::string label;     // "All files (*.*)"
   std::string patterns;  // "*" or "*.doc *.txt" (blank-separated globs)
@@ -29,3 +31,7 @@ class FileDialogs {
   // true with *chosen set when the user chose a name; false when cancelled.
   virtual bool choose(const FileDialogRequest& request, std::string* chosen) = 0;
 };
+
+// The type the file dialog's list gives a folder, in the language (Qt's own
+// Japanese texts leave it in English).
+const char* folder_type_text(GuiLanguage lang);

@@ -173,3 +173,7 @@ constexpr int kFileErrorMessageOffset = 949;
 
 // Help (a text of our own: the help system of the original named no page).
 constexpr int kMsgHelpNotShown = 9401;        // "The help page '%s' cannot be shown."
+// A run's failure that a file caused: the failure's message (a string id),
+// and in a second line the file (a text of our own, as the commands name
+// the file of such a failure).
+constexpr int kMsgWithFile = 9402;            // "%s\n%s"

@@ -309,5 +309,6 @@ const StringEntry kStringsEnglish[] = {
     {1320, "Input file access was denied."},
     {1321, "Output file access was denied."},
     {9401, "The help page '%s' cannot be shown."},
+    {9402, "%s\n%s"},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

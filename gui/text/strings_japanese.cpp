@@ -309,5 +309,6 @@ const StringEntry kStringsJapanese[] = {
     {1320, "入力ファイルへのアクセスが拒否されました．"},
     {1321, "出力ファイルへのアクセスが拒否されました．"},
     {9401, "ヘルプページ'%s'を表示できません．"},
+    {9402, "%s\n%s"},
 };
 const size_t kStringsJapaneseCount = sizeof kStringsJapanese / sizeof kStringsJapanese[0];

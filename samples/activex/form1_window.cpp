@@ -5,12 +5,14 @@
 // objectName is its name on the form.
 #include "samples/activex/form1_window.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -52,10 +54,14 @@ Form1Window::Form1Window(Dispatch& control, QWidget* parent) : QWidget(parent), 
   setObjectName("Form1");
   setWindowTitle("Dravomat OCX Sample");
   // A fixed dialog-style window: caption and close box, no minimize or
-  // maximize box, no sizing border. The flags come first: setting them
-  // makes the native window again, and the fixed size then stands in its
-  // size hints (a window manager offers no resizing or maximizing of a
-  // window whose least and greatest sizes are one).
+  // maximize box, no sizing border, no task-bar button (a dialog-type
+  // window owned by the program's hidden leader window, as a task bar
+  // leaves out). The flags come first: setting them makes the native
+  // window again, and the fixed size then stands in its size hints (a
+  // window manager offers no resizing or maximizing of a window whose
+  // least and greatest sizes are one). A window manager that offers a
+  // minimize all the same (openbox does, whatever the hints say) sees it
+  // undone: see changeEvent.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(5625), px(4695));
   move(px(1140), px(1890));
@@ -125,6 +131,18 @@ Form1Window::Form1Window(Dispatch& control, QWidget* parent) : QWidget(parent), 
   show_model();
 }
 
+void Form1Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  // After the window system's own handling of the minimize.
+  QTimer::singleShot(0, this, [this] {
+    if (!isMinimized()) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+  });
+}
+
 void Form1Window::sort_clicked() {
   model_.input_name = input_text_->text().toStdString();
   model_.output_name = output_text_->text().toStdString();
@@ -149,7 +167,9 @@ void Form1Window::show_model() {
   output_text_->setText(QString::fromStdString(model_.output_name));
   error_value_->setText(QString::fromStdString(model_.error_value));
   detail_value_->setText(QString::fromStdString(model_.detail_value));
-  for (QLabel* l : {error_label_, error_value_, detail_label_, detail_value_}) colour(l, model_.result_colours);
+  if (model_.result_colours) {
+    for (QLabel* l : {error_label_, error_value_, detail_label_, detail_value_}) colour(l, *model_.result_colours);
+  }
   view_output_->setEnabled(model_.output_view_enabled);
   auto fill = [](QListWidget* list, const std::vector<std::string>& lines) {
     list->clear();

@@ -16,6 +16,11 @@ class Form1Window : public QWidget {
   explicit Form1Window(Dispatch& control, QWidget* parent = nullptr);
   const FormModel& model() const { return model_; }
 
+ protected:
+  // A minimize is undone at once: the form has no task-bar button to come
+  // back from.
+  void changeEvent(QEvent* event) override;
+
  private:
   void sort_clicked();
   void view_input_clicked();

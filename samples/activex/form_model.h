@@ -1,7 +1,8 @@
 // Form1 of the sort control's sample program, without a toolkit.
 //
 // The window (form1_window.cpp) only shows this model and forwards clicks:
-//   on_load      start texts: the two default file names, empty codes
+//   on_load      start texts: the two default file names, empty codes (the
+//                result labels keep the form's own colours until a sort)
 //   on_sort      Sort: resets the result labels, puts the input and output
 //                names, 100 and 0 into the control, calls its sort, shows
 //                its error and detail codes white on blue (0) or white on
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,9 @@ struct FormModel {
   std::string output_name;               // OutputFileText
   std::string error_value;               // la_ErrorVal
   std::string detail_value;              // la_DetailVal
-  LabelColours result_colours{kBlack, kWhite};  // la_Error, la_ErrorVal, la_Detail, la_DetailVal
+  // la_Error, la_ErrorVal, la_Detail, la_DetailVal; none before the first
+  // sort (the form's own colours).
+  std::optional<LabelColours> result_colours;
   bool output_view_enabled = false;      // Command4
   std::vector<std::string> input_lines;  // List1
   std::vector<std::string> output_lines; // List2

@@ -4,9 +4,11 @@
 
 #include "samples/activex/form1_window.h"
 #include "samples/activex/sort_control.h"
+#include "widgets/classic_style.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  install_classic_style();
   SortControl control;
   Form1Window form(control);
   form.show();

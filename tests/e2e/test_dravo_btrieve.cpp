@@ -328,17 +328,25 @@ TEST(DravoBtrieve, NamesThatLookLikeUrisArePlainNames) {
   EXPECT_FALSE(ws.exists("none.dat"));
 }
 
+// The records as in.dat and as the Btrieve file db/in.btr, whose key
+// allows duplicates, so that a raw insert (another program's, through
+// SQLite) needs no key column. 0, or the result of the request that made
+// the file.
+int32_t make_raw_input(const e2e::SafetySpace& ws, const std::string& records) {
+  ws.write("in.dat", records);
+  btrvtest::Definition definition = btrvtest::keyed(kWidth, 8);
+  definition.keys[0][0].flags = 0x0001;
+  if (ws.shell("mkdir db").exit_code != 0) return -1;
+  return copy_to_btrieve(ws.path("in.dat"), ws.path("db/in.btr"), btrvtest::create_data(definition), kWidth);
+}
+
 // A WAL-mode input: sorted like the native file, with the folder's names
 // as they were; with changes in its "-wal" file the run fails, naming the
 // cause, and writes nothing.
 TEST(DravoBtrieve, AWalModeInputIsReadAsItStands) {
   e2e::SafetySpace ws;
   const std::string records = e2e::make_records(3000, kWidth, 0);
-  ws.write("in.dat", records);
-  btrvtest::Definition definition = btrvtest::keyed(kWidth, 8);
-  definition.keys[0][0].flags = 0x0001;  // duplicates allowed: a raw insert needs no key column
-  ASSERT_EQ(ws.shell("mkdir db").exit_code, 0);
-  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("db/in.btr"), btrvtest::create_data(definition), kWidth), 0);
+  ASSERT_EQ(make_raw_input(ws, records), 0);
   ASSERT_TRUE(btrvtest::to_wal(ws.path("db/in.btr")));
   const std::vector<std::string> sort = {"-s", "-Z", "f", "-z", "80", "-0.8asc", "-F", ",btrv", "-o"};
   auto words = [&](const std::string& output) {
@@ -389,11 +397,7 @@ TEST(DravoBtrieve, AWalModeInputIsReadAsItStands) {
 TEST(DravoBtrieve, AnInputBesideAHotJournalIsRefused) {
   e2e::SafetySpace ws;
   const std::string records = e2e::make_records(500, kWidth, 0);
-  ws.write("in.dat", records);
-  btrvtest::Definition definition = btrvtest::keyed(kWidth, 8);
-  definition.keys[0][0].flags = 0x0001;  // duplicates allowed: a raw insert needs no key column
-  ASSERT_EQ(ws.shell("mkdir db").exit_code, 0);
-  ASSERT_EQ(copy_to_btrieve(ws.path("in.dat"), ws.path("db/in.btr"), btrvtest::create_data(definition), kWidth), 0);
+  ASSERT_EQ(make_raw_input(ws, records), 0);
   ASSERT_TRUE(btrvtest::leave_hot_journal(ws.path("db/in.btr"), std::string(kWidth, 'w'), 3000));
   const std::vector<std::string> listing = ws.files_in("db");
   ASSERT_EQ(listing, (std::vector<std::string>{"in.btr", "in.btr-journal"}));

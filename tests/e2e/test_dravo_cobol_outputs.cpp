@@ -36,6 +36,8 @@
 #include <vector>
 
 #include "e2e/e2e_process.h"
+#include "support/acl_bytes.h"
+#include "support/file_identity.h"
 
 // A namespace of its own: the test files are compiled together.
 namespace test_dravo_cobol_outputs {
@@ -106,19 +108,8 @@ std::string read_back(const SafetySpace& ws, const CobolKind& kind, const std::s
   return back;
 }
 
-struct Identity {
-  ino_t inode;
-  uid_t owner;
-  gid_t group;
-  mode_t mode;
-  nlink_t links;
-};
-
-Identity identity(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return Identity{st.st_ino, st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink};
-}
+using fileid::Identity;
+using fileid::identity;
 
 TEST(DravoCobolOutputs, LongNamesAreMadeAndReplacedLeavingOnlyTheName) {
   for (const CobolKind& kind : kKinds) {
@@ -283,27 +274,8 @@ TEST(DravoCobolOutputs, AnOutputLinkIsFollowedOnlyWhereTheKernelWould) {
   }
 }
 
-// The bytes of a POSIX access control list as system.posix_acl_access
-// holds them: owner rw, user 4242 r, group r, mask r, others none (0640).
-std::string acl_0640() {
-  struct Entry {
-    uint16_t tag;
-    uint16_t perm;
-    uint32_t id;
-  };
-  const uint32_t none = 0xFFFFFFFFu;
-  const Entry entries[] = {{0x01, 6, none}, {0x02, 4, 4242}, {0x04, 4, none}, {0x10, 4, none}, {0x20, 0, none}};
-  const uint32_t version = 2;
-  std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
-  for (const Entry& e : entries) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
-  return bytes;
-}
-
-std::string attribute(const std::string& path, const char* name) {
-  char buf[256];
-  const ssize_t n = ::getxattr(path.c_str(), name, buf, sizeof buf);
-  return n < 0 ? "<none>" : std::string(buf, static_cast<size_t>(n));
-}
+using acltest::acl_0640;
+using acltest::attribute;
 
 TEST(DravoCobolOutputs, AReplacedFileKeepsItsOwnerModeAttributesAndLinks) {
   const bool root = ::geteuid() == 0;

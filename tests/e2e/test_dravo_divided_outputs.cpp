@@ -7,7 +7,14 @@
 //   - while the run goes on in the next file, the full first file still
 //     reads its old bytes under its name: killed then, the run leaves every
 //     old file as it was; ended, it names them all, and the listed file it
-//     never reached, which existed, is emptied in the same pass.
+//     never reached, which existed, is emptied in the same pass;
+//   - that pass is renames only (the fault table's trace): every file of
+//     the list is synced where it replaces one (A and C, not the new B)
+//     and closed before the first rename;
+//   - SIGKILL at random moments around that pass, with its syncs made
+//     slow, repeated: each file is its old self or its whole new self,
+//     nothing is left in the work folder, and at most a temporary name
+//     stands beside a file that was not yet renamed.
 // Real volumes that fill up are in test_dravo_full_disk.cpp.
 #include <gtest/gtest.h>
 
@@ -17,10 +24,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_process.h"
+#include "support/trace_lines.h"
 
 // A namespace of its own: the test files are compiled together.
 namespace test_dravo_divided_outputs {
@@ -122,6 +131,86 @@ TEST(DravoDividedOutputs, TheFilesTakeTheirNamesTogetherAtTheEnd) {
     EXPECT_EQ(a.size(), 3996u) << "the whole lines its 4,000 bytes take";
     EXPECT_EQ(a + ws.read("b/B"), data);
     EXPECT_EQ(ws.read("c/C"), "");
+  }
+}
+
+// The trace rules for the three files of the list, into `log`.
+std::string traced_list(const std::string& log) {
+  return "trace:a/A:" + log + ";trace:b/B:" + log + ";trace:c/C:" + log;
+}
+
+TEST(DravoDividedOutputs, TheNamingPassIsRenamesOnly) {
+  SafetySpace ws;
+  ws.shell("mkdir a b c");
+  ws.write("a/A", "old A\n");
+  ws.write("c/C", "old C\n");
+  ws.write("in.txt", e2e::numbered_lines(20000));
+  const std::string log = ws.path("calls.log");
+  testenv::ScopedEnv rules("DVX_FAULT_INJECT", ("write:a/A:4000:ENOSPC;" + traced_list(log)).c_str());
+  std::vector<std::string> words = kDivided;
+  words.push_back("in.txt");
+  const RunResult r = ws.run("dravo", words);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> calls = tracetest::lines_of(ws.read("calls.log"));
+  int first_rename = -1;
+  int last_sync_or_close = -1;
+  std::vector<std::string> syncs;
+  std::vector<std::string> renamed;
+  for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+    const std::string& c = calls[static_cast<size_t>(i)];
+    if (c.rfind("rename ", 0) == 0) {
+      if (first_rename < 0) first_rename = i;
+      renamed.push_back(c.substr(c.rfind(' ') + 1));
+    }
+    if (c.rfind("sync ", 0) == 0) syncs.push_back(c.substr(5));
+    if (c.rfind("sync ", 0) == 0 || c.rfind("close ", 0) == 0) last_sync_or_close = i;
+  }
+  ASSERT_GE(first_rename, 0) << ws.read("calls.log");
+  EXPECT_LT(last_sync_or_close, first_rename) << ws.read("calls.log");
+  EXPECT_EQ(syncs, (std::vector<std::string>{"a/A", "c/C"})) << "B was a new name";
+  EXPECT_EQ(renamed, (std::vector<std::string>{"a/A", "b/B", "c/C"}));
+  EXPECT_EQ(ws.read("a/A") + ws.read("b/B"), e2e::numbered_lines(20000));
+  EXPECT_EQ(ws.read("c/C"), "");
+}
+
+// The names in a folder of the list that are not its own file: temporary
+// names, which only a kill inside the naming pass leaves.
+bool only_temporaries_beside(const SafetySpace& ws, const std::string& folder, const std::string& file) {
+  for (const std::string& name : ws.files_in(folder)) {
+    if (name != file && name.rfind(".dvxtmp.", 0) != 0) return false;
+  }
+  return true;
+}
+
+TEST(DravoDividedOutputs, AKillAroundTheNamingPassLeavesEachFileOldOrWhole) {
+  const std::string data = e2e::numbered_lines(20000);
+  std::mt19937 random(4);
+  std::vector<std::string> words = kDivided;
+  words.push_back("in.txt");
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SafetySpace ws;
+    ws.shell("mkdir a b c");
+    ws.write("a/A", "old A\n");
+    ws.write("c/C", "old C\n");
+    ws.write("in.txt", data);
+    // The syncs of A and C, which replace files, take 40 ms each.
+    testenv::ScopedEnv rules("DVX_FAULT_INJECT", "write:a/A:4000:ENOSPC;slow:a/A:40000;slow:c/C:40000");
+    Background bg = e2e::start(ws, "dravo", words, false);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 300000)(random));
+    ::kill(bg.pid, SIGKILL);
+    e2e::wait_end(&bg, [] {});
+    const std::string a = ws.read("a/A");
+    EXPECT_TRUE(a == "old A\n" || (a.size() == 3996 && a == data.substr(0, 3996))) << a.size();
+    if (ws.exists("b/B")) {
+      EXPECT_TRUE(ws.read("b/B") == data.substr(3996)) << "B whole";
+    }
+    const std::string c = ws.read("c/C");
+    EXPECT_TRUE(c == "old C\n" || c.empty()) << c;
+    EXPECT_TRUE(only_temporaries_beside(ws, "a", "A"));
+    EXPECT_TRUE(only_temporaries_beside(ws, "b", "B"));
+    EXPECT_TRUE(only_temporaries_beside(ws, "c", "C"));
+    EXPECT_TRUE(ws.files_in("work").empty());
   }
 }
 

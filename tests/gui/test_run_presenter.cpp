@@ -130,6 +130,26 @@ TEST(RunPresenter, SortRunsThroughTheEngineAndReportsCounts) {
   EXPECT_EQ(w.focused, std::vector<std::string>{"main"});
 }
 
+// The caption names the process in the window's language.
+TEST(RunPresenter, TheCaptionNamesTheProcess) {
+  struct Case {
+    int kind;
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{kProcSort, "C", "Processing status - Sort"},
+                        Case{kProcMerge, "C", "Processing status - Merge"},
+                        Case{kProcCopy, "C", "Processing status - Copy"},
+                        Case{kProcSort, "ja_JP.UTF-8", "処理状況 - ソート"},
+                        Case{kProcMerge, "ja_JP.UTF-8", "処理状況 - マージ"},
+                        Case{kProcCopy, "ja_JP.UTF-8", "処理状況 - コピー"}}) {
+    testenv::ScopedEnv lang("LC_ALL", c.language);
+    RunWorld w(c.kind);
+    w.run->on_init();
+    EXPECT_EQ(w.view.title, c.title);
+  }
+}
+
 TEST(RunPresenter, MergeAndCopyCountsAndFunction) {
   RunWorld merge(kProcMerge);
   merge.go();

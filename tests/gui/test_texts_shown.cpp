@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "gui/edits/value_codes.h"
 #include "gui/ids/shown_names.h"
 #include "gui/ids/status_panes.h"
 #include "gui/services/help.h"
@@ -41,6 +42,17 @@ TEST(ShownNames, EveryListAndPaneNameIsTranslatedAndDistinct) {
   for (const std::string& pair : japanese) texts.insert(pair.substr(pair.find('=') + 1));
   EXPECT_EQ(texts.size(), japanese.size());
   EXPECT_STREQ(shown_name("not a name", GuiLanguage::kJapanese), "not a name");
+}
+
+// The Code list beside a self-defined value: its rows are the value codes
+// (character string, hexadecimal, decimal but for text input), in the
+// window's language.
+TEST(ShownNames, TheCodeListOfAValueIsTranslated) {
+  const std::vector<std::string> english{"Character-string", "Hexadecimal Number", "Decimal Number"};
+  const std::vector<std::string> japanese{"文字列", "16進数", "10進数"};
+  EXPECT_EQ(value_code_texts(false, GuiLanguage::kEnglish), english);
+  EXPECT_EQ(value_code_texts(false, GuiLanguage::kJapanese), japanese);
+  EXPECT_EQ(value_code_texts(true, GuiLanguage::kJapanese), std::vector<std::string>(japanese.begin(), japanese.end() - 1));
 }
 
 // A help page is handed to the browser only when it is there; a missing

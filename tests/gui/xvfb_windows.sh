@@ -19,26 +19,46 @@
 #               window, which stays above the main window and is active
 #               again after the box, with the focus where the check puts
 #               it: a definition typed in after each refusal runs and
-#               writes the sorted file;
+#               writes the sorted file; no box can be resized, minimized
+#               or maximized;
+#   minimize    the main window minimized, with and without a Sort
+#               window, by its own minimize or by the Sort window's: the
+#               Sort window is minimized with it (WM_STATE Iconic, not
+#               withdrawn); activated (_NET_ACTIVE_WINDOW) or mapped, the
+#               main window comes back with the Sort window above it, and
+#               both stay; with the key field dialog open a minimize of
+#               either makes the dialog active and minimizes nothing;
 #   View...     the Input and Output View... dialogs and File > Save As
 #               leave the Sort window above the main window, active; a
 #               click on the main window does too; a new output name is
-#               taken;
+#               taken; each file dialog stands inside the screen, centred
+#               over its window where there is room, no wider than its
+#               columns need, and cannot be resized, minimized or
+#               maximized;
 #   Ctrl+Tab    in the key field, selection, summation and reconstruction
 #               dialogs it makes the main window the active window (its
 #               accelerators answer: Open gives a box owned by it) while
 #               the dialog stays above; Ctrl+Tab on the main window makes
 #               the dialog active again; each dialog is owned by the Sort
-#               window and stands inside the screen, centred across it
-#               where there is room, leaving the main window's title, menu
-#               bar and tool bar in sight;
+#               window, cannot be resized, minimized or maximized, and
+#               stands inside the screen, centred across it where there is
+#               room, leaving the main window's title, menu bar and tool
+#               bar in sight;
 #   batch       a batch start while the first program's windows are open
 #               puts its Sort window below its own main window and its
 #               progress dialog over its own Sort window; the progress
-#               dialog is owned, neither resizable nor maximizable, and
-#               Esc cancels the run;
+#               dialog is owned and cannot be resized, minimized or
+#               maximized; the main window's minimize takes the Sort window
+#               and the progress dialog along and its activation brings
+#               all three back in their order; after a click on the main
+#               window (Run refused there) a click on Cancel cancels the
+#               run and leaves the Sort window active with OK focused
+#               (Space runs again); Esc cancels that run;
 #   paginor     the viewer's frame is inside the screen's available area;
-#   dmocx1      (when given) neither resizable nor maximizable.
+#   dmocx1      (when given) neither resizable nor maximizable, no minimize
+#               or maximize in its Motif hints, owned by its unmapped
+#               leader (no task-bar button), back at once from a minimize
+#               (openbox offers one whatever the hints say).
 # Exit 0 when all hold, 1 with the failures listed, 77 (skipped) when
 # Xvfb, openbox, xdotool, xprop or xwininfo is missing.
 set -u
@@ -153,6 +173,48 @@ fixed() {
   actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null) || return 1
   [[ $actions == *_NET_WM_ACTION_MOVE* ]] || return 1
   [[ $actions != *_NET_WM_ACTION_RESIZE* && $actions != *_NET_WM_ACTION_MAXIMIZE_* ]]
+}
+# no_min_max ID: the window's Motif hints (which window managers that
+# honour them read) offer neither minimizing nor maximizing; has_minimize
+# ID: they offer minimizing. (openbox itself offers minimizing whatever
+# they say: a minimize of an owned window there minimizes its owners too.)
+motif_functions() {
+  local f
+  f=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | cut -d, -f2 | tr -d ' ')
+  [ -n "$f" ] && dec "$f"
+}
+no_min_max() { local f; f=$(motif_functions "$1") && [ $((f & 0x19)) -eq 0 ]; }
+has_minimize() { local f; f=$(motif_functions "$1") && [ $((f & 0x08)) -ne 0 ]; }
+# wm_state ID: Normal, Iconic, or nothing for a withdrawn window.
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state/ {print $NF}'; }
+wait_state() {  # wait_state ID STATE (up to 5 s)
+  for _ in $(seq 100); do [ "$(wm_state "$1")" = "$2" ] && return 0; sleep 0.05; done
+  return 1
+}
+# in_states STATE ID...: every window is in that state, and still is a
+# moment later (a window mapped and minimized again at once fails).
+in_states() {
+  local want=$1 w
+  shift
+  for w in "$@"; do wait_state "$w" "$want" || return 1; done
+  sleep 0.4
+  for w in "$@"; do [ "$(wm_state "$w")" = "$want" ] || return 1; done
+}
+# stacked ID...: the windows stand in this order, each above the one before.
+stacked() {
+  while [ $# -ge 2 ]; do
+    above "$2" "$1" || return 1
+    shift
+  done
+}
+# restore_by HOW ID: what a task bar or the window manager's own menu does
+# to bring back a minimized window: activation (_NET_ACTIVE_WINDOW, as
+# xdotool windowactivate and wmctrl -a send it), or mapping it.
+restore_by() {
+  case $1 in
+    activate) xdotool windowactivate "$2" 2>/dev/null ;;
+    map) xdotool windowmap "$2" 2>/dev/null ;;
+  esac
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 type_text() { xdotool type --clearmodifiers --delay 2 "$1"; sleep 0.1; }
@@ -269,6 +331,7 @@ box_round() {  # box_round WHAT TEXT: Enter (OK) is refused by a box; the text g
   local box
   box=$(wait_box) || { fail "$1: no message box"; return; }
   check "$1: the box is owned by the Sort window" owned_by "$box" "$sort"
+  check "$1: the box offers neither resizing, minimizing nor maximizing" eval 'fixed "$box" && no_min_max "$box"'
   check "$1: the Sort window stays above the main window" above "$sort" "$main"
   key Return
   wait_gone "$box" || fail "$1: the box stayed"
@@ -285,7 +348,70 @@ result=$(wait_box) && key Return
 wait_gone "$sort"
 check "the definition typed in after the boxes ran and wrote the sorted file" cmp -s "$tmp/files/out.txt" "$tmp/files/want.txt"
 
+# ---- minimizing and restoring ----
+# The main window minimized (its own minimize, or the Sort window's, which
+# is the main window's) takes the Sort window along, minimized with it;
+# brought back by activation or by mapping (as a task bar or the window
+# manager's menu does), both come back, in their stacking order, and stay.
+wait_active "$main"
+for how in activate map; do
+  xdotool windowminimize "$main"
+  check "no Sort window: the main window minimizes" in_states Iconic "$main"
+  restore_by "$how" "$main"
+  check "no Sort window: by $how the main window comes back" in_states Normal "$main"
+done
+key ctrl+t
+sort=$(wait_win "$app" Sort) || { fail "Ctrl+T opened no Sort window"; exit 1; }
+wait_active "$sort"
+check "the Sort window offers minimizing (with the main window), not maximizing" \
+  eval 'has_minimize "$sort" && fixed "$sort"'
+for from in main sort; do
+  for how in activate map; do
+    round="minimized from the ${from/sort/Sort} window, brought back by $how"
+    xdotool windowminimize "${!from}"
+    check "$round: both are minimized" in_states Iconic "$main" "$sort"
+    restore_by "$how" "$main"
+    check "$round: both come back and stay" in_states Normal "$main" "$sort"
+    check "$round: the Sort window above the main window" above "$sort" "$main"
+    xdotool windowactivate "$sort" 2>/dev/null
+    wait_active "$sort"
+  done
+done
+# With a dialog of the Sort window open, a minimize brings it to the top
+# instead.
+key alt+w
+if d=$(wait_win "$app" "Key Field.*"); then
+  for from in main sort; do
+    xdotool windowactivate "$main" 2>/dev/null
+    wait_active "$main"
+    xdotool windowminimize "${!from}"
+    check "the key field dialog open: a minimize of the ${from/sort/Sort} window makes it active" wait_active "$d"
+    check "the key field dialog open: every window stays" in_states Normal "$main" "$sort" "$d"
+    check "the key field dialog open: the windows stand in their order" stacked "$main" "$sort" "$d"
+  done
+  key Escape
+  wait_gone "$d"
+else
+  fail "the key field dialog did not open"
+fi
+wait_active "$sort"
+key Escape
+wait_gone "$sort" || fail "Esc did not close the Sort window"
+
 # ---- View... dialogs, Save As, a click on the main window ----
+# file_dialog_placed WHAT ID OWNER: a file dialog stands inside the screen,
+# centred over the window it belongs to where there is room, no wider than
+# its columns need (a list of some eighty characters), and can be neither
+# resized, minimized nor maximized.
+file_dialog_placed() {
+  sleep 0.3
+  local dialog=$2 x y w h
+  read -r x y w h < <(frame "$dialog")
+  check "$1: inside the screen" inside_screen "$dialog"
+  check "$1: centred over its window ($x $y $w $h)" centred_over "$dialog" "$3"
+  check "$1: no wider than its columns need ($w)" test "${w:-9999}" -le 1000
+  check "$1: offers neither resizing, minimizing nor maximizing" eval 'fixed "$dialog" && no_min_max "$dialog"'
+}
 wait_active "$main"
 key ctrl+t
 sort=$(wait_win "$app" Sort) || { fail "Ctrl+T opened no Sort window"; exit 1; }
@@ -296,6 +422,7 @@ for round in "alt+v:Input File" "alt+e:Output File"; do
   key "$k"
   d=$(wait_win "$app" "$title") || { fail "$title: no dialog"; continue; }
   check "$title: owned by the Sort window" owned_by "$d" "$sort"
+  file_dialog_placed "$title" "$d" "$sort"
   if [ "$title" = "Output File" ]; then
     type_text "$tmp/files/new-output.txt"
     key Return
@@ -315,6 +442,7 @@ key alt+f
 key a
 if d=$(wait_win "$app" "Save File As"); then
   check "Save As: owned by the main window" owned_by "$d" "$main"
+  file_dialog_placed "Save As" "$d" "$main"
   key Escape
   wait_gone "$d"
   check "Save As: the Sort window stays above the main window" above "$sort" "$main"
@@ -333,6 +461,7 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   d=$(wait_win "$app" "$title") || { fail "$title: no dialog"; continue; }
   check "$title: owned by the Sort window" owned_by "$d" "$sort"
   check "$title: inside the screen" inside_screen "$d"
+  check "$title: offers neither resizing, minimizing nor maximizing" eval 'fixed "$d" && no_min_max "$d"'
   check "$title: centred across the Sort window" centred_across "$d" "$sort"
   check "$title: the main window's title, menu bar and tool bar stay in sight" in_sight "$d" "$main" "$sort"
   check "$title: active" wait_active "$d"
@@ -380,12 +509,43 @@ if [ -n "$run" ]; then
   check "batch: the progress dialog is owned by its Sort window" owned_by "$run" "$sort2"
   check "batch: the progress dialog stands over its own Sort window ($(frame "$run") over $(frame "$sort2"))" \
     centred_over "$run" "$sort2"
-  check "batch: the progress dialog can be neither resized nor maximized" fixed "$run"
-  xdotool windowactivate "$run" 2>/dev/null
-  wait_active "$run"
-  key Escape
-  check "batch: Esc cancels the run" wait_gone "$run"
-  check "batch: the cancelled run wrote no output" test ! -e "$tmp/files/long-out.txt"
+  check "batch: the progress dialog offers neither resizing, minimizing nor maximizing" \
+    eval 'fixed "$run" && no_min_max "$run"'
+  xdotool windowminimize "$main2"
+  check "batch: the main window's minimize takes the Sort window and the progress dialog along" \
+    in_states Iconic "$main2" "$sort2" "$run"
+  restore_by activate "$main2"
+  check "batch: all three come back" in_states Normal "$main2" "$sort2" "$run"
+  check "batch: in their stacking order" stacked "$main2" "$sort2" "$run"
+  # The user clicks the main window, where Run is refused during the run,
+  # then clicks Cancel: the Sort window is the active window, its OK
+  # focused (Space presses it: the run starts again), not the main window.
+  read -r mx my mw mh < <(client "$main2")
+  xdotool mousemove $((mx + mw - 30)) $((my + mh - 40)) click 1
+  wait_active "$main2"
+  key ctrl+r
+  if box=$(wait_box); then
+    key Return
+    wait_gone "$box"
+  else
+    fail "batch: Run during the run gave no box"
+  fi
+  read -r rx ry rw rh < <(client "$run")
+  xdotool mousemove $((rx + rw / 2)) $((ry + rh - 20)) click 1
+  check "batch: a click on Cancel cancels the run" wait_gone "$run"
+  check "batch: after a cancel the Sort window is active" wait_active "$sort2"
+  key space
+  if run=$(wait_win "$app" "Processing status - Sort"); then
+    echo "ok: batch: after a cancel Space presses OK: the run starts again"
+    xdotool windowactivate "$run" 2>/dev/null
+    wait_active "$run"
+    key Escape
+    check "batch: Esc cancels the run" wait_gone "$run"
+    check "batch: after Esc the Sort window is active" wait_active "$sort2"
+  else
+    fail "batch: after a cancel Space did not press OK"
+  fi
+  check "batch: the cancelled runs wrote no output" test ! -e "$tmp/files/long-out.txt"
 else
   fail "batch: no progress dialog"
 fi
@@ -408,8 +568,20 @@ if [ -n "$dmocx1" ] && [ -x "$dmocx1" ]; then
   "$dmocx1" >"$tmp/dmocx1.log" 2>&1 &
   sample=$!
   pids+=("$sample")
-  f=$(wait_win "$sample" 'Dravomat OCX Sample') && check "dmocx1 can be neither resized nor maximized" fixed "$f" ||
+  if f=$(wait_win "$sample" 'Dravomat OCX Sample'); then
+    check "dmocx1 can be neither resized nor maximized" fixed "$f"
+    check "dmocx1 offers no minimizing or maximizing where the Motif hints are honoured" no_min_max "$f"
+    # No task-bar button: a dialog-type window owned by the program's
+    # leader, a window that is never mapped.
+    leader=$(owner "$f")
+    check "dmocx1 is owned by its program's unmapped leader window" \
+      eval '[ -n "$leader" ] && [ "$leader" != 0 ] && ! xwininfo -id "$leader" | grep -q IsViewable'
+    # openbox offers a minimize all the same: it is undone.
+    xdotool windowminimize "$f"
+    check "dmocx1 comes back from a minimize" in_states Normal "$f"
+  else
     fail "dmocx1: no window"
+  fi
   kill "$sample" 2>/dev/null
 fi
 

@@ -71,6 +71,8 @@ const std::initializer_list<const char*> kFloors[] = {
     {"engine/activex"},
     {"plugins/*"},
     {"commands/*"},
+    // What the windowed programs share of their look (Qt only).
+    {"widgets"},
     // The windowed front end: its base (texts, services, the view, the work
     // area, then the ids and edit rules every window shares), the concerns
     // on it in rows, the Qt windows over all of them, and main() on top.
@@ -149,6 +151,7 @@ const AllowedRow kAllowed[] = {
     {"plugins/*", {"common", "include", "platform"}},
     {"commands/shared", {"engine/api/stub", "common", "include", "platform"}},
     {"commands/*", {"commands/shared", "common", "include", "platform"}},
+    {"widgets", {}},
     {"gui/text", {"platform"}},
     {"gui/view", {}},
     {"gui/workarea", {"common", "include"}},
@@ -182,12 +185,12 @@ const AllowedRow kAllowed[] = {
      {"gui/param", "gui/shell", "gui/run", "gui/select", "gui/record", "gui/preview", "gui/environment", "gui/sum",
       "gui/recon", "gui/profile", "gui/keys", "gui/cobolindex", "gui/ids", "gui/workarea", "gui/view", "gui/services",
       "gui/text", "platform"}},
-    {"gui/app", {"gui/qt", "gui/shell", "gui/run"}},
+    {"gui/app", {"gui/qt", "gui/shell", "gui/run", "widgets"}},
     // The documentation viewer, the option tool and the samples need
     // nothing of the suite: only the platform, and the public records.
-    {"tools", {"platform"}},
+    {"tools", {"platform", "widgets"}},
     {"viewer", {"platform"}},
-    {"samples", {"include"}},
+    {"samples", {"include", "widgets"}},
 };
 
 // Folders built of floors: their own files are the unit of the folder
@@ -197,8 +200,8 @@ const AllowedRow kAllowed[] = {
 constexpr const char* kBuiltOfFloors[] = {"engine/core"};
 
 // The folders find_bad_arrows walks.
-constexpr const char* kCheckedRoots[] = {"platform", "common", "include", "engine", "plugins",
-                                          "commands", "gui",    "tools",   "viewer", "samples"};
+constexpr const char* kCheckedRoots[] = {"platform", "common", "include", "engine",  "plugins", "commands",
+                                          "widgets",  "gui",    "tools",   "viewer", "samples"};
 
 bool is_source(const fs::path& p) {
   const std::string ext = p.extension().string();

@@ -1,13 +1,16 @@
 // The fault-injection variable DVX_FAULT_INJECT: each rule makes the file
 // door fail the way a real device does (a write that fills the device
 // part-way, a read error after some bytes, opens refused, a folder that
-// disappears), only for the paths it names; the variable takes effect at
-// the next open, a changed text starts the counts afresh, an unset one
-// gives the plain system calls back, and a table a test installed itself
-// is never replaced.
+// disappears, syncs refused, every write made slow), only for the paths
+// it names; a trace rule writes down the calls that name and order
+// outputs (sync, link, rename, cut, close, first write) in the order they
+// come; the variable takes effect at the next open, a changed text starts
+// the counts afresh, an unset one gives the plain system calls back, and
+// a table a test installed itself is never replaced.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -143,6 +146,57 @@ TEST_F(FaultTest, AFolderVanishesAfterItsBytes) {
   errno = 0;
   EXPECT_EQ(workfile_remove(fd, path), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FaultTest, SyncsFailAfterTheirCountAndSlowFilesWait) {
+  inject("sync:/out:1:EIO;slow:/out:30000");
+  const int fd = create(dir_.file("out"));
+  const int other = create(dir_.file("other"));
+  ASSERT_GE(fd, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file_write(fd, "a", 1), 1);
+  EXPECT_EQ(file_sync_data(fd), 0);
+  errno = 0;
+  EXPECT_EQ(file_sync_data(fd), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90)) << "a write and two syncs waited";
+  const auto quick = std::chrono::steady_clock::now();
+  EXPECT_EQ(file_write(other, "a", 1), 1);
+  EXPECT_EQ(file_sync_data(other), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - quick, std::chrono::milliseconds(30));
+  file_close(fd);
+  file_close(other);
+}
+
+// The trace of an output replacing a file and of one taking a new name,
+// as output_file makes them, with the calls on other files left out and
+// the file given in the rest of the rule (a ':' in it included).
+TEST_F(FaultTest, ATraceWritesDownTheCallsThatNameAndOrderFiles) {
+  const std::string log = dir_.file("calls:log");
+  inject("trace:" + dir_.file("out") + ":" + log);
+  const int fd = create(dir_.file("out.new"));
+  const int other = create(dir_.file("other"));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_write(fd, "abc", 3), 3);
+  EXPECT_EQ(file_pwrite(fd, "d", 1, 3), 1);
+  EXPECT_EQ(file_write(other, "abc", 3), 3);
+  EXPECT_EQ(file_sync_data(other), 0);
+  EXPECT_EQ(file_ftruncate(fd, 2), 0);
+  EXPECT_EQ(file_sync_data(fd), 0);
+  file_close(fd);
+  file_close(other);
+  EXPECT_EQ(file_rename(dir_.file("out.new").c_str(), dir_.file("out").c_str()), 0);
+  const std::string made = dir_.file("out.made");
+  const int anonymous = file_open_anonymous(dir_.path().c_str(), made.c_str(), 0600);
+  if (anonymous >= 0) {
+    EXPECT_EQ(file_link_anonymous(anonymous, made.c_str()), 0);
+    file_close(anonymous);
+  }
+  std::string expected = "write " + dir_.file("out.new") + "\ntruncate " + dir_.file("out.new") + " 2\nsync " +
+                         dir_.file("out.new") + "\nclose " + dir_.file("out.new") + "\nrename " +
+                         dir_.file("out.new") + " " + dir_.file("out") + "\n";
+  if (anonymous >= 0) expected += "link " + made + " " + made + "\nclose " + made + "\n";
+  EXPECT_EQ(testenv::read_file(log), expected);
 }
 
 TEST_F(FaultTest, TheVariableTakesEffectAtTheNextOpenAndANewTextRestartsTheCounts) {

@@ -20,6 +20,7 @@
 
 #include "platform/fileio.h"
 #include "platform/output_file.h"
+#include "platform/output_test_support.h"
 #include "support/testenv.h"
 
 namespace test_output_file {
@@ -31,50 +32,16 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Whether the file system of `folder` has files without a name (most
-// local ones do; where it has not, the named temporary stands in and the
-// tests of the other way are skipped).
-bool anonymous_files_in(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+using output_test::anonymous_files_in;
+using output_test::open_and_write;
+using output_test::open_output;
+using output_test::write_all;
+using testenv::names_in;
 
 #define SKIP_WITHOUT_ANONYMOUS_FILES(dir)                                                    \
   do {                                                                                       \
     if (!anonymous_files_in((dir).path())) GTEST_SKIP() << "the file system has no such files"; \
   } while (0)
-
-// Keeps the targets' texts for as long as the test program runs.
-char* keep_text(void* /*owner*/, const char* text, size_t length) {
-  static std::deque<std::string> texts;
-  texts.emplace_back(text, length);
-  return texts.back().data();
-}
-
-int open_output(OutputFile* out, const std::string& path, const OutputPlan* plan = nullptr) {
-  return output_open(out, path.c_str(), plan, keep_text, nullptr);
-}
-
-void write_all(const OutputFile& out, const std::string& bytes) {
-  ASSERT_EQ(file_write_full(out.fd, bytes.data(), bytes.size(), nullptr), static_cast<ssize_t>(bytes.size()));
-}
-
-// Opens `path` as an output and writes `bytes` (before_write first).
-void open_and_write(OutputFile* out, const std::string& path, const std::string& bytes) {
-  ASSERT_EQ(open_output(out, path), 0) << path << ": " << std::strerror(errno);
-  EXPECT_NE(::fcntl(out->fd, F_GETFD) & FD_CLOEXEC, 0);
-  ASSERT_EQ(output_before_write(out), 0);
-  write_all(*out, bytes);
-}
 
 TEST(OutputFile, AnExistingTargetIsReplacedOnlyWhenComplete) {
   testenv::TempDir dir;

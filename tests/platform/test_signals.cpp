@@ -2,7 +2,10 @@
 // caught signal reaches its handler and interrupted calls resume; the
 // former disposition comes back, even after a second catch; a raised
 // default action ends the process by the signal even when the program
-// blocked it; and a signal wakes the pipe's reader until drained.
+// blocked it; signals held (signal_hold_begin) wait, whichever thread
+// they reach, and come again in their order once the hold ends, where a
+// second one ends the process as it would have; and a signal wakes the
+// pipe's reader until drained.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +14,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
+#include <thread>
+#include <vector>
 
 #include "platform/signal_pipe.h"
 #include "platform/signals.h"
@@ -91,6 +97,61 @@ TEST(Signals, TheDefaultActionEndsTheProcessByTheSignal) {
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+std::vector<int> g_order;  // the signals the handler saw, in order (only this thread's handler appends)
+void append(int signal_number) { g_order.push_back(signal_number); }
+
+TEST(Signals, HeldSignalsWaitAndComeAgainInTheirOrder) {
+  const int held[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (int signal_number : held) ASSERT_EQ(signal_catch(signal_number, append), 0);
+  g_order.clear();
+  signal_hold_begin();
+  raise(SIGTERM);
+  raise(SIGINT);
+  // One from another thread: it is recorded as well, and comes again here.
+  const pthread_t self = pthread_self();
+  std::thread([self] { pthread_kill(self, SIGHUP); }).join();
+  raise(SIGPIPE);
+  EXPECT_TRUE(g_order.empty()) << "nothing reached the handler during the hold";
+  signal_hold_end();
+  EXPECT_EQ(g_order, (std::vector<int>{SIGTERM, SIGINT, SIGHUP, SIGPIPE}));
+  // The handling of before the hold is back.
+  g_order.clear();
+  raise(SIGINT);
+  EXPECT_EQ(g_order, std::vector<int>{SIGINT});
+  for (int signal_number : held) signal_restore(signal_number);
+}
+
+// A command's handling: the second signal ends the process. Held, it
+// ends it only at the hold's end, by that second signal.
+TEST(Signals, ASecondHeldSignalEndsTheProcessOnlyAtTheHoldsEnd) {
+  const int status = in_child([] {
+    signal_catch(SIGINT, [](int) {
+      static volatile sig_atomic_t seen = 0;
+      if (seen != 0) signal_raise_default(SIGINT);
+      seen = 1;
+    });
+    signal_catch(SIGTERM, [](int s) { signal_raise_default(s); });
+    signal_hold_begin();
+    raise(SIGINT);
+    raise(SIGTERM);
+    raise(SIGINT);
+    signal_hold_end();
+    _exit(3);  // not reached: SIGTERM, the second to come, ends it
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  // Without a handler the first one ends it, at the hold's end.
+  const int plain = in_child([] {
+    std::signal(SIGHUP, SIG_DFL);
+    signal_hold_begin();
+    raise(SIGHUP);
+    signal_hold_end();
+    _exit(3);
+  });
+  ASSERT_TRUE(WIFSIGNALED(plain)) << plain;
+  EXPECT_EQ(WTERMSIG(plain), SIGHUP);
 }
 
 bool readable(int fd) {

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/field_types.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/dvxfield.h"
@@ -52,7 +53,6 @@
 namespace {
 
 constexpr uint32_t kSequenceKeyBytes = 8;
-constexpr uint32_t kFieldMax = 256;
 constexpr uint32_t kMaskBlock = 4;
 
 // The state of one build.
@@ -157,29 +157,30 @@ int whole_record_key(Builder* b) {
   return 0;
 }
 
-// One key of text records: checks, entry, image length.
+// The engine's copy of a "col" key's collating table. 0, or -1: refused
+// (message 7) when `refused` or without a table, or after the pool's
+// message.
+int collating_table(Builder* b, KeyDescriptor* d, const KeyEntry& k, uint32_t index, bool refused) {
+  if (refused || k.extra.collating_table == nullptr) return refuse_key(b->ctx, index);
+  d->extra.collating_table = setup_copy_collating_table(b->ctx, k.extra.collating_table);
+  return d->extra.collating_table != nullptr ? 0 : -1;
+}
+
+// One key of text records: checks, entry, image length. The type's row of
+// the table of field types (common/field_types.h) says whether it is a key
+// of text records, under which code sets, with which lengths and options,
+// and how many image bytes it takes.
 int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
   SortContext* ctx = b->ctx;
   const uint8_t type = k.type;
+  const FieldType* t = field_type_row(type);
   const uint8_t attrs = k.options;
   const uint8_t form = b->level >= 2 ? k.options2 : 0;
   if (k.length == 0) return refuse_key(ctx, index);
-  switch (type) {
-    case FT_ASC: case FT_EBC: case FT_SJI: case FT_COL: case FT_YYC: break;
-    case FT_UC2: case FT_UC2_BE: case FT_UT8:
-      if (b->level < 8) return refuse_key(ctx, index);
-      break;
-    default:
-      return refuse_key(ctx, index);
-  }
-  if (type != FT_YYC) {
-    if (type == FT_UC2 && b->cs != CODESET_UCS2_LE) return refuse_key(ctx, index);
-    if (type == FT_UC2_BE && b->cs != CODESET_UCS2_BE) return refuse_key(ctx, index);
-    if (type == FT_UT8 && b->cs != CODESET_UTF8) return refuse_key(ctx, index);
-    if (type != FT_UC2 && type != FT_UC2_BE && type != FT_UT8 && unicode(b->cs)) return refuse_key(ctx, index);
-  }
+  if (!field_used_as(t, USE_KEY_TEXT) || (field_unicode(t) && b->level < 8)) return refuse_key(ctx, index);
+  if (!field_code_set_in(t->code_sets.key_text, b->cs)) return refuse_key(ctx, index);
   if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return refuse_key(ctx, index);
-  if ((attrs & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN)) != 0 && (type == FT_SJI || type == FT_YYC))
+  if ((attrs & (KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN)) != 0 && (t->flags & FTF_NUMBER_OPTIONS) == 0)
     return refuse_key(ctx, index);
   if ((attrs & KEYATTR_KANJI) != 0 && k.extra.kanji == nullptr) return refuse_key(ctx, index);
   if ((attrs & ~(0x0F | KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER_IN | KEYATTR_KANJI)) != 0)
@@ -216,30 +217,9 @@ int text_key(Builder* b, const KeyEntry& k, uint32_t index) {
     b->p += image;
     return 0;
   }
-  switch (type) {
-    case FT_ASC: image = (form == CHARFORM_CHARS || text_number) ? 2ull * k.length : k.length; break;
-    case FT_EBC: image = text_number ? 2ull * k.length : k.length; break;
-    case FT_SJI: image = form == CHARFORM_CHARS ? 2ull * k.length : k.length; break;
-    case FT_COL:
-      if (attrs != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
-      d->extra.collating_table = setup_copy_collating_table(ctx, k.extra.collating_table);
-      if (d->extra.collating_table == nullptr) return -1;
-      break;
-    case FT_YYC:
-      if (k.length != (wide(b->cs) ? 4u : 2u)) return refuse_key(ctx, index);
-      image = 1;
-      break;
-    case FT_UC2: case FT_UC2_BE:
-      if (k.length % 2 != 0 || k.length < 2) return refuse_key(ctx, index);
-      image = text_number ? 2ull * k.length : k.length;
-      break;
-    case FT_UT8:
-      image = form == CHARFORM_CHARS ? 3ull * k.length : (text_number ? 2ull * k.length : k.length);
-      break;
-    default:
-      break;
-  }
-  b->p += image;
+  if (!field_width_ok(*t, b->cs, k.length)) return refuse_key(ctx, index);
+  if (type == FT_COL && collating_table(b, d, k, index, attrs != 0 || form != 0) != 0) return -1;
+  b->p += field_key_image(*t, form == CHARFORM_CHARS, text_number, k.length);
   return 0;
 }
 
@@ -249,7 +229,7 @@ int kanji_record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   SortContext* ctx = b->ctx;
   const uint8_t type = k.type;
   const bool ebcdic = b->cs == CODESET_EBCDIC;
-  if (type != FT_ASC && type != FT_SJI && type != FT_VOK) return refuse_key(ctx, index);
+  if (!field_used_as(field_type_row(type), USE_KANJI_KEY)) return refuse_key(ctx, index);
   if (type == FT_VOK && (k.length < 2 || !ebcdic)) return refuse_key(ctx, index);
   if (k.extra.kanji == nullptr) return refuse_key(ctx, index);
   const DVKANJI& def = *k.extra.kanji;
@@ -284,13 +264,17 @@ int kanji_record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   return 0;
 }
 
-// One key of fixed and variable records.
+// One key of fixed and variable records, by its type's row of the table
+// of field types: whether it is such a key, its code sets, its width rule,
+// whether it has a character-wise form (a year key ignores the form) and
+// its image bytes. A bit key's mask travels in its extra word, its length
+// becomes 1; a collating table is the engine's copy.
 int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   SortContext* ctx = b->ctx;
   const uint8_t type = k.type;
+  const FieldType* t = field_type_row(type);
   const uint8_t form = b->level >= 2 ? k.options2 : 0;
   const uint8_t cs = b->cs;
-  const bool form_0_or_2 = form == CHARFORM_PLAIN || form == CHARFORM_CHARS;
   if ((k.options & KEYATTR_KANJI) != 0) return kanji_record_key(b, k, index);
 
   KeyDescriptor* d = append(b);
@@ -302,66 +286,21 @@ int record_key(Builder* b, const KeyEntry& k, uint32_t index) {
   d->attributes = k.options;
   d->form = form;
 
-  uint64_t image = k.length;
-  switch (type) {
-    case FT_ASC:
-      if (!form_0_or_2 || (form == CHARFORM_CHARS && cs == CODESET_EBCDIC)) return refuse_key(ctx, index);
-      image = form == CHARFORM_CHARS ? 2ull * k.length : k.length;
-      break;
-    case FT_SJI:
-      if (!form_0_or_2 || cs == CODESET_EBCDIC) return refuse_key(ctx, index);
-      image = form == CHARFORM_CHARS ? 2ull * k.length : k.length;
-      break;
-    case FT_ZDL: case FT_ALO: case FT_ATO: case FT_ZDU: case FT_AZU: case FT_FBM: case FT_UFL: case FT_UFM:
-    case FT_PDU: case FT_FBI: case FT_IFL: case FT_MFL: case FT_PDL: case FT_UFB: case FT_FBL: case FT_PDF:
-      if (form != 0 || k.length > kFieldMax) return refuse_key(ctx, index);
-      break;
-    case FT_ALS: case FT_ATS:
-      if (form != 0 || k.length < 2 || k.length > kFieldMax) return refuse_key(ctx, index);
-      break;
-    case FT_EBC:
-      if (form != 0 || unicode(cs)) return refuse_key(ctx, index);
-      break;
-    case FT_BIT: {
-      if (form != 0 || k.length >= 256) return refuse_key(ctx, index);
-      auto* mask = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kMaskBlock));
-      if (mask == nullptr) return -1;
-      mask[0] = static_cast<uint8_t>(k.length);
-      d->extra.mask = mask;
-      d->length = 1;
-      image = 1;
-      break;
-    }
-    case FT_COL:
-      if (k.options != 0 || form != 0 || k.extra.collating_table == nullptr) return refuse_key(ctx, index);
-      d->extra.collating_table = setup_copy_collating_table(ctx, k.extra.collating_table);
-      if (d->extra.collating_table == nullptr) return -1;
-      break;
-    case FT_YYC:
-      if (k.length != (wide(cs) ? 4u : 2u)) return refuse_key(ctx, index);
-      image = 1;
-      break;
-    case FT_YYZ: case FT_YYP:
-      if (k.length != 2) return refuse_key(ctx, index);
-      image = 1;
-      break;
-    case FT_YYD:
-      if (k.length != 1) return refuse_key(ctx, index);
-      image = 1;
-      break;
-    case FT_UC2: case FT_UC2_BE:
-      if (!form_0_or_2 || cs == CODESET_EBCDIC || k.length % 2 != 0 || k.length < 2) return refuse_key(ctx, index);
-      break;
-    case FT_UT8:
-      if (!form_0_or_2 || cs == CODESET_EBCDIC) return refuse_key(ctx, index);
-      image = form == CHARFORM_CHARS ? 3ull * k.length : k.length;
-      break;
-    case FT_VOK:
-      if (form != 0 || cs != CODESET_EBCDIC || k.length % 2 != 0) return refuse_key(ctx, index);
-      break;
-    default:
-      return refuse_key(ctx, index);
+  if (!field_used_as(t, USE_KEY_RECORD) || !field_code_set_in(t->code_sets.key_record, cs))
+    return refuse_key(ctx, index);
+  const bool chars = form == CHARFORM_CHARS && (t->flags & FTF_CHAR_FORM) != 0;
+  if (form != CHARFORM_PLAIN && !chars && t->group != GROUP_YEAR) return refuse_key(ctx, index);
+  if (chars && cs == CODESET_EBCDIC) return refuse_key(ctx, index);
+  if (!field_width_ok(*t, cs, k.length)) return refuse_key(ctx, index);
+  if (type == FT_BIT) {
+    auto* mask = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, kMaskBlock));
+    if (mask == nullptr) return -1;
+    mask[0] = static_cast<uint8_t>(k.length);
+    d->extra.mask = mask;
+    d->length = 1;
   }
+  if (type == FT_COL && collating_table(b, d, k, index, k.options != 0) != 0) return -1;
+  const uint64_t image = field_key_image(*t, chars, false, k.length);
 
   if (k.options != 0 || k.length == 0) return refuse_key(ctx, index);
   if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return refuse_key(ctx, index);

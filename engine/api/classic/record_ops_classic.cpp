@@ -46,98 +46,33 @@ using namespace record_ops;
 
 // ---- Selection ----
 
-// The type group an operand-2 field must share with operand 1 (other
-// records); 0 for a type that is not an operand type there.
-int numeric_group(uint8_t type) {
-  switch (type) {
-    case FT_ZDL: case FT_ZDU: case FT_PDU: case FT_PDL: case FT_PDF: return 1;
-    case FT_ALS: case FT_ATS: case FT_ALO: case FT_ATO: case FT_AZU: return 2;
-    case FT_FBM: case FT_FBI: case FT_FBL: return 3;
-    case FT_UFL: case FT_UFM: case FT_UFB: return 4;
-    default: return 0;
-  }
-}
-
-// Operand types by record form (step 2 of the entry check); also settles
-// the type-193 mask. true when the entry's types and forms are acceptable.
+// Operand types by record form (step 2 of the entry check), from the table
+// of field types: the type must be a classic operand of the record form,
+// an operand-2 field of operand 1's group, the form 0 (or 2 where the type
+// has a character-wise form), and the lengths must fit the types' width
+// rules (an operand-2 constant takes operand 1's). Also settles the
+// type-193 mask. true when the entry's types and forms are acceptable; the
+// code sets are checked after.
 bool types_fit(const SortContext* ctx, int level, SelectionEntry* e) {
-  const uint8_t t1 = e->operand1_type;
+  const bool text = is_text(ctx);
+  const FieldType* t1 = field_type_row(e->operand1_type);
   const uint8_t k2 = e->operand2_kind;
   const bool constant = k2 == SELKIND_CONSTANT;
   const uint8_t form = e->form;
-  const bool form_0_or_2 = form == CHARFORM_PLAIN || form == CHARFORM_CHARS;
-
-  if (is_text(ctx)) {
-    if ((e->attributes & ~0x1F) != 0) return false;
-    switch (t1) {
-      case FT_ASC: case FT_SJI: case FT_UT8:
-        return (constant || k2 == t1) && form_0_or_2;
-      case FT_UC2: case FT_UC2_BE:
-        return (constant || k2 == t1) && form_0_or_2 && e->operand1_length % 2 == 0 &&
-               e->operand2_length % 2 == 0;
-      case FT_COL:
-        return level >= 9 && (constant || k2 == t1) && e->attributes == 0 && form == CHARFORM_PLAIN;
-      default:
-        return false;
-    }
-  }
-
-  if (e->attributes != 0) return false;
+  if (!selection_operand(t1, text, false)) return false;
+  if (text ? (e->attributes & ~0x1F) != 0 : e->attributes != 0) return false;
+  if (!constant && type_group(k2) != t1->group) return false;
+  if (form != CHARFORM_PLAIN && !(form == CHARFORM_CHARS && (t1->flags & FTF_CHAR_FORM) != 0)) return false;
+  if (t1->code == FT_COL && (level < 9 || e->attributes != 0)) return false;
+  const FieldType* t2 = constant ? t1 : field_type_row(k2);
   const uint8_t cs = ctx->attributes.code_set;
-  switch (t1) {
-    case FT_ASC:
-      return (constant || k2 == t1) && cs != CODESET_EBCDIC && form_0_or_2;
-    case FT_SJI:
-      return (constant || k2 == t1) && cs != CODESET_EBCDIC && form_0_or_2;
-    case FT_ZDL: case FT_ZDU: case FT_PDU: case FT_PDL: case FT_PDF:
-    case FT_FBM: case FT_FBI: case FT_FBL:
-    case FT_UFL: case FT_UFM: case FT_UFB:
-      return (constant || numeric_group(k2) == numeric_group(t1)) && form == CHARFORM_PLAIN;
-    case FT_ALS: case FT_ATS: case FT_ALO: case FT_ATO: case FT_AZU: {
-      if (!(constant || numeric_group(k2) == numeric_group(t1)) || form != CHARFORM_PLAIN) return false;
-      const bool signed_text1 = t1 == FT_ALS || t1 == FT_ATS;
-      if (signed_text1 && e->operand1_length < 2) return false;
-      if (!constant && (k2 == FT_ALS || k2 == FT_ATS) && e->operand2_length < 2) return false;
-      if (constant && signed_text1 && e->operand2_length < 2) return false;
-      return true;
-    }
-    case FT_EBC:
-      return (constant || k2 == t1) && cs == CODESET_EBCDIC && form == CHARFORM_PLAIN;
-    case FT_BIT:
-      if (!(constant || k2 == t1) || form != CHARFORM_PLAIN) return false;
-      if (e->operand1_length >= 256 || e->operand2_length >= 256) return false;
-      e->bit_mask = static_cast<uint8_t>(e->operand1_length & 0xFF);
-      e->operand1_length = 1;
-      if (!constant) e->operand2_length = 1;
-      return true;
-    case FT_COL:
-      return level >= 9 && (constant || k2 == t1) && form == CHARFORM_PLAIN;
-    case FT_UC2: case FT_UC2_BE:
-      return (constant || k2 == t1) && form_0_or_2 && e->operand1_length % 2 == 0 &&
-             e->operand2_length % 2 == 0;
-    case FT_UT8:
-      return (constant || k2 == t1) && form_0_or_2;
-    default:
-      return false;
+  if (!field_width_ok(*t1, cs, e->operand1_length) || !field_width_ok(*t2, cs, e->operand2_length)) return false;
+  if (t1->code == FT_BIT) {
+    e->bit_mask = static_cast<uint8_t>(e->operand1_length & 0xFF);
+    e->operand1_length = 1;
+    if (!constant) e->operand2_length = 1;
   }
-}
-
-// Code-set rules of selection operand types.
-bool code_set_fits(const SortContext* ctx, uint8_t type) {
-  const uint8_t cs = ctx->attributes.code_set;
-  const bool text = is_text(ctx);
-  switch (type) {
-    case FT_UC2: return text ? cs == CODESET_UCS2_LE : cs != CODESET_EBCDIC;
-    case FT_UC2_BE: return text ? cs == CODESET_UCS2_BE : cs != CODESET_EBCDIC;
-    case FT_UT8: return text ? cs == CODESET_UTF8 : cs != CODESET_EBCDIC;
-    case FT_ASC:
-      if (text) return cs != CODESET_EBCDIC && cs != CODESET_UCS2_LE && cs != CODESET_UTF8 && cs != CODESET_UCS2_BE;
-      return cs != CODESET_EBCDIC;
-    case FT_SJI:
-      return cs != CODESET_EBCDIC && cs != CODESET_UCS2_LE && cs != CODESET_UTF8 && cs != CODESET_UCS2_BE;
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    default: return true;
-  }
+  return true;
 }
 
 }  // namespace
@@ -166,23 +101,9 @@ int build_classic_summation(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
 
   for (uint32_t i = block->count; i-- > 0;) {
     const SummationField& f = block->fields[i];
-    const uint32_t len = f.length;
-    bool ok = len != 0;
-    if (is_text(ctx)) {
-      switch (f.type) {
-        case FT_ASC: case FT_UT8: ok = ok && len <= kOperandMax; break;
-        case FT_UC2: case FT_UC2_BE: ok = ok && len % 2 == 0 && len >= 2 && len <= kOperandMax; break;
-        default: ok = false;
-      }
-    } else {
-      switch (f.type) {
-        case FT_ZDL: case FT_ZDU: ok = ok && len <= 18; break;
-        case FT_FBM: case FT_UFL: case FT_UFM: case FT_FBI: case FT_UFB: case FT_FBL: ok = ok && len <= 8; break;
-        case FT_PDU: case FT_PDL: case FT_PDF: ok = ok && len <= 16; break;
-        default: ok = false;
-      }
-    }
-    if (level < 8 && (f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8)) ok = false;
+    const FieldType* t = field_type_row(f.type);
+    bool ok = field_used_as(t, is_text(ctx) ? USE_SUM_TEXT : USE_SUM_RECORD) && field_value_ok(*t, f.length);
+    if (level < 8 && field_unicode(t)) ok = false;
     if (!ok) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
   }
   ctx->summation_table = table;
@@ -307,7 +228,8 @@ int build_classic_selection(SortContext* ctx, const DRVOPRIM* /*prim*/, const DR
     if (!types_fit(ctx, level, &e)) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
     if ((e.attributes & KEYATTR_ARITHMETIC) != 0 && e.form == CHARFORM_CHARS)
       return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
-    if (!code_set_fits(ctx, e.operand1_type)) return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
+    if (!selection_code_set_ok(is_text(ctx), ctx->attributes.code_set, e.operand1_type))
+      return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);
     if (e.operand1_length < 1 || e.operand1_length > kOperandMax || e.operand2_length < 1 ||
         e.operand2_length > kOperandMax)
       return refuse_index(ctx, RC_SELECT_FIELD, MSG_SELECTION_FIELD, i);

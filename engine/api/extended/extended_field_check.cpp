@@ -34,6 +34,7 @@
 // message 10 and its entry index.
 #include <algorithm>
 
+#include "common/field_types.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/dvxfield.h"
@@ -59,16 +60,15 @@ bool wide_form_mismatch(const SortContext* ctx, uint8_t form) {
 
 // ---- Keys ----
 
+// The code sets of a key's type (common/field_types.h), then the text
+// encodings that "asc" in form 2 and "sji" need.
 bool key_type_refused(const SortContext* ctx, const KeyEntry& k) {
   const uint8_t cs = ctx->attributes.code_set;
   const uint8_t t = k.type;
+  const FieldType* row = field_type_row(t);
   const bool kanji = (k.options & KEYATTR_KANJI) != 0;
   if (is_text(ctx)) {
-    if (t == FT_UC2) return cs != CODESET_UCS2_LE;
-    if (t == FT_UC2_BE) return cs != CODESET_UCS2_BE;
-    if (t == FT_UT8) return cs != CODESET_UTF8;
-    if (t == FT_YYC) return false;
-    if (unicode(cs)) return true;
+    if (row == nullptr ? unicode(cs) : !field_code_set_in(row->code_sets.key_text, cs)) return true;
     if (!kanji && t == FT_ASC) return wide_form_mismatch(ctx, k.options2);
     if (!kanji && t == FT_SJI) return either_encoding(ctx, TEXTENC_EUC);
     return false;
@@ -79,14 +79,10 @@ bool key_type_refused(const SortContext* ctx, const KeyEntry& k) {
     if (block != nullptr && (block->reading_type == FT_VOK || block->reading_type == FT_EBC) && cs != CODESET_EBCDIC)
       return true;
   }
-  switch (t) {
-    case FT_ASC: return wide_form_mismatch(ctx, k.options2);
-    case FT_EBC: return unicode(cs);
-    case FT_SJI: return cs == CODESET_EBCDIC || either_encoding(ctx, TEXTENC_EUC);
-    case FT_UC2: case FT_UC2_BE: case FT_UT8: return cs == CODESET_EBCDIC;
-    case FT_VOK: return cs != CODESET_EBCDIC;
-    default: return false;
-  }
+  if (row != nullptr && !field_code_set_in(row->code_sets.key_record, cs)) return true;
+  if (t == FT_ASC) return wide_form_mismatch(ctx, k.options2);
+  if (t == FT_SJI) return either_encoding(ctx, TEXTENC_EUC);
+  return false;
 }
 
 // ---- Selection ----

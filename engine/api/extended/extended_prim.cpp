@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/field_types.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/drvo.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr uint32_t kFieldMax = 256;
 constexpr uint8_t kKeyOptionBits = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x80;
 constexpr uint8_t kNumberOptions = KEYATTR_ARITHMETIC | KEYATTR_TEXT_NUMBER;
 
@@ -137,55 +137,36 @@ int store_prim(SortContext* ctx, const DRVOPRIM_EX* p) {
 
 // ---- Keys ----
 
-bool in(uint8_t type, std::initializer_list<uint8_t> set) {
-  for (uint8_t t : set) {
-    if (t == type) return true;
-  }
-  return false;
-}
-
-uint32_t year_length(uint8_t cs) { return wide(cs) ? 4 : 2; }
-
-// Type and length rules of one key (checks 7 and 8).
+// Type and length rules of one key (checks 7 and 8), from the type's row of
+// the table of field types: a key of the record form with a length its
+// width rule allows; a "col" key needs its table.
 bool key_type_ok(const SortContext* ctx, const KeyEntry& k) {
-  const uint8_t t = k.type;
-  const uint32_t len = k.length;
-  const uint8_t cs = ctx->attributes.code_set;
-  if (in(t, {FT_ASC, FT_EBC, FT_SJI, FT_UT8})) return true;
-  if (t == FT_COL) return k.extra.collating_table != nullptr;
-  if (t == FT_YYC) return len == year_length(cs);
-  if (t == FT_UC2 || t == FT_UC2_BE) return len % 2 == 0;
-  if (is_text(ctx)) return false;
-  if (in(t, {FT_ZDL, FT_ALO, FT_ATO, FT_ZDU, FT_AZU, FT_FBM, FT_UFL, FT_UFM, FT_PDU}) ||
-      (t >= FT_FBI && t <= FT_PDF))
-    return len <= kFieldMax;
-  if (t == FT_ALS || t == FT_ATS) return len >= 2 && len <= kFieldMax;
-  if (t == FT_BIT) return len <= 255;
-  if (t == FT_YYZ || t == FT_YYP) return len == 2;
-  if (t == FT_YYD) return len == 1;
-  if (t == FT_VOK) return len % 2 == 0;
-  return false;
+  const FieldType* t = field_type_row(k.type);
+  if (!field_used_as(t, is_text(ctx) ? USE_KEY_TEXT : USE_KEY_TEXT | USE_KEY_RECORD)) return false;
+  if (k.type == FT_COL) return k.extra.collating_table != nullptr;
+  return field_width_ok(*t, ctx->attributes.code_set, k.length);
 }
 
 // Checks 1 to 11 of one key.
 bool key_ok(const SortContext* ctx, const KeyEntry& k) {
   const uint8_t t = k.type;
+  const FieldType* type = field_type_row(t);
   const uint8_t o = k.options;
   if (k.length == 0) return false;
   if (o != 0 && (o & (0x0F | KEYATTR_ARITHMETIC | KEYATTR_KANJI | KEYATTR_TEXT_NUMBER)) == 0) return false;
   if (t == FT_COL && o != 0) return false;
-  if ((o & kNumberOptions) != 0 && !in(t, {FT_ASC, FT_EBC, FT_UC2, FT_UC2_BE, FT_UT8})) return false;
+  if ((o & kNumberOptions) != 0 && !field_has(type, FTF_NUMBER_OPTIONS)) return false;
   if ((o & kNumberOptions) == kNumberOptions) return false;
-  if (k.options2 != 0 && (k.options2 != CHARFORM_CHARS || (o & kNumberOptions) != 0 ||
-                          !in(t, {FT_ASC, FT_SJI, FT_UC2, FT_UC2_BE, FT_UT8})))
+  if (k.options2 != 0 &&
+      (k.options2 != CHARFORM_CHARS || (o & kNumberOptions) != 0 || !field_has(type, FTF_CHAR_FORM)))
     return false;
   if (!key_type_ok(ctx, k)) return false;
   if (k.order != ORDER_ASCENDING && k.order != ORDER_DESCENDING) return false;
   if ((o & KEYATTR_KANJI) != 0) {
     const DVKANJI* kanji = k.extra.kanji;
-    if (kanji == nullptr || !in(t, {FT_ASC, FT_SJI, FT_VOK})) return false;
+    if (kanji == nullptr || !field_used_as(type, USE_KANJI_KEY)) return false;
     if (kanji->Kkey_form == 2 &&
-        (!in(kanji->reading_type, {FT_ASC, FT_EBC, FT_SJI, FT_VOK}) || kanji->reading_length % 2 != 0))
+        (!field_used_as(field_type_row(kanji->reading_type), USE_KANJI_READING) || kanji->reading_length % 2 != 0))
       return false;
   } else if (k.extra.collating_table != nullptr && t != FT_COL) {
     return false;
@@ -211,7 +192,7 @@ int copy_user_keys(SortContext* ctx, const DRVOKEY* key) {
     to.type = from.type;
     to.order = from.order;
     to.options = (text || kanji) ? from.options : 0;
-    to.options2 = in(from.type, {FT_ASC, FT_SJI, FT_UC2, FT_UC2_BE, FT_UT8}) ? from.options2 : 0;
+    to.options2 = field_has(field_type_row(from.type), FTF_CHAR_FORM) ? from.options2 : 0;
     if (from.type == FT_BIT) {
       auto* mask = static_cast<uint8_t*>(setup_alloc_zeroed(ctx, 4));
       if (mask == nullptr) return -1;

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/field_types.h"
 #include "common/msg.h"
 #include "common/msgnum.h"
 #include "dravonix/dvxfield.h"
@@ -74,19 +75,12 @@ KeyDescriptor* append(Builder* b) { return key_table_append(b->table); }
 
 uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
-// Image bytes of one non-kanji key.
+// Image bytes of one non-kanji key (common/field_types.h).
 uint64_t image_length(const Builder& b, const KeyEntry& k) {
-  const uint64_t len = k.length;
-  const bool chars = k.options2 == CHARFORM_CHARS;
+  const FieldType* t = field_type_row(k.type);
+  if (t == nullptr) return k.length;
   const bool text_number = b.text && (k.options & KEYATTR_TEXT_NUMBER) != 0;
-  switch (k.type) {
-    case FT_ASC: return (chars || text_number) ? 2 * len : len;
-    case FT_EBC: case FT_UC2: case FT_UC2_BE: return text_number ? 2 * len : len;
-    case FT_SJI: return chars ? 2 * len : len;
-    case FT_UT8: return chars ? 3 * len : text_number ? 2 * len : len;
-    case FT_YYC: case FT_BIT: case FT_YYZ: case FT_YYP: case FT_YYD: return 1;
-    default: return len;
-  }
+  return field_key_image(*t, k.options2 == CHARFORM_CHARS, text_number, k.length);
 }
 
 // One user key: its entry and its image.

@@ -47,73 +47,12 @@ constexpr int kLevelCollatingTables = 102;
 
 bool unicode(uint8_t cs) { return wide(cs) || cs == CODESET_UTF8; }
 
-// The type groups of other records: an operand-2 field (or a converted
-// item's second type) must share its first type's group.
-int type_group(uint8_t type) {
-  switch (type) {
-    case FT_ASC: return 1;
-    case FT_ZDL: case FT_ZDU: case FT_PDU: case FT_PDL: case FT_PDF: return 2;
-    case FT_ALS: case FT_ATS: case FT_ALO: case FT_ATO: case FT_AZU: return 3;
-    case FT_FBM: case FT_FBI: case FT_FBL: return 4;
-    case FT_UFL: case FT_UFM: case FT_UFB: return 5;
-    case FT_EBC: return 6;
-    case FT_SJI: return 7;
-    case FT_BIT: return 8;
-    case FT_COL: return 9;
-    case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD: return 10;
-    case FT_UC2: return 11;
-    case FT_UC2_BE: return 12;
-    case FT_UT8: return 13;
-    default: return 0;
-  }
-}
-
-bool selection_type(bool text, uint8_t type) {
-  switch (type) {
-    case FT_ASC: case FT_SJI: case FT_YYC: case FT_UC2: case FT_UC2_BE: case FT_UT8: case FT_COL:
-      return true;
-    case FT_ZDL: case FT_ALS: case FT_ATS: case FT_ALO: case FT_ATO: case FT_ZDU: case FT_AZU:
-    case FT_FBM: case FT_UFL: case FT_UFM: case FT_PDU: case FT_EBC: case FT_BIT: case FT_FBI:
-    case FT_PDL: case FT_UFB: case FT_FBL: case FT_PDF: case FT_YYZ: case FT_YYP: case FT_YYD:
-      return !text;
-    default:
-      return false;
-  }
-}
-
-// Code-set rules of an operand type.
-bool selection_code_set(bool text, uint8_t cs, uint8_t type) {
-  switch (type) {
-    case FT_UC2: return text ? cs == CODESET_UCS2_LE : cs != CODESET_EBCDIC;
-    case FT_UC2_BE: return text ? cs == CODESET_UCS2_BE : cs != CODESET_EBCDIC;
-    case FT_UT8: return text ? cs == CODESET_UTF8 : cs != CODESET_EBCDIC;
-    case FT_ASC: return cs != CODESET_EBCDIC && !(text && unicode(cs));
-    case FT_SJI: return cs != CODESET_EBCDIC && !unicode(cs);
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    default: return true;
-  }
-}
-
-// Length limits of an operand of other records by its own type.
-bool selection_length(uint8_t cs, uint8_t type, uint32_t length) {
-  switch (type) {
-    case FT_ALS: case FT_ATS: return length >= 2 && length <= kOperandMax;
-    case FT_BIT: return length < 256;
-    case FT_YYC: return length == (wide(cs) ? 4u : 2u);
-    case FT_YYZ: case FT_YYP: return length == 2;
-    case FT_YYD: return length == 1;
-    case FT_UC2: case FT_UC2_BE: return length % 2 == 0 && length >= 2 && length <= kOperandMax;
-    default: return length >= 1 && length <= kOperandMax;
-  }
-}
-
-// Length limits of text operands, by operand 1's type.
-bool text_selection_length(uint8_t cs, uint8_t type, uint32_t length) {
-  switch (type) {
-    case FT_YYC: return length == (wide(cs) ? 4u : 2u);
-    case FT_UC2: case FT_UC2_BE: return length % 2 == 0 && length >= 2 && length <= kOperandMax;
-    default: return length >= 1 && length <= kOperandMax;
-  }
+// Operand lengths of other records follow each operand's own type, and on
+// text records operand 1's type; a constant of other records needs only a
+// length.
+bool length_ok(uint8_t cs, uint8_t type, uint32_t length) {
+  const FieldType* t = field_type_row(type);
+  return t != nullptr && operand_length_ok(*t, cs, length);
 }
 
 bool condition_ok(const SortContext* ctx, int level, const ExSelectionCondition& c, uint32_t index,
@@ -128,18 +67,17 @@ bool condition_ok(const SortContext* ctx, int level, const ExSelectionCondition&
   const uint8_t t1 = c.operand1_type;
   const uint8_t k2 = c.operand2_kind;
   const bool constant = k2 == SELKIND_CONSTANT;
-  if (!selection_type(text, t1)) return false;
-  if (!constant && !selection_type(text, k2)) return false;
-  if (!selection_code_set(text, cs, t1)) return false;
+  if (!selection_operand(field_type_row(t1), text, true)) return false;
+  if (!constant && !selection_operand(field_type_row(k2), text, true)) return false;
+  if (!selection_code_set_ok(text, cs, t1)) return false;
   if (!constant && (text ? k2 != t1 : type_group(k2) != type_group(t1))) return false;
 
   if (text) {
-    if (!text_selection_length(cs, t1, c.operand1_length) || !text_selection_length(cs, t1, c.operand2_length))
-      return false;
+    if (!length_ok(cs, t1, c.operand1_length) || !length_ok(cs, t1, c.operand2_length)) return false;
     if ((c.attributes & ~0x1F) != 0) return false;
   } else {
-    if (!selection_length(cs, t1, c.operand1_length)) return false;
-    if (constant ? c.operand2_length == 0 : !selection_length(cs, k2, c.operand2_length)) return false;
+    if (!length_ok(cs, t1, c.operand1_length)) return false;
+    if (constant ? c.operand2_length == 0 : !length_ok(cs, k2, c.operand2_length)) return false;
   }
   const bool forms_allowed = cs == CODESET_ASCII || unicode(cs);
   if (c.char_form != CHARFORM_PLAIN && !(forms_allowed && c.char_form == CHARFORM_CHARS)) return false;
@@ -153,14 +91,9 @@ bool condition_ok(const SortContext* ctx, int level, const ExSelectionCondition&
 
 bool summation_field_ok(SortContext* ctx, const SummationField& f) {
   if (f.length == 0) return false;
+  const FieldType* t = field_type_row(f.type);
   if (is_text(ctx)) {
-    switch (f.type) {
-      case FT_ASC: case FT_UT8: break;
-      case FT_UC2: case FT_UC2_BE:
-        if (f.length % 2 != 0) return false;
-        break;
-      default: return false;
-    }
+    if (!field_used_as(t, USE_SUM_TEXT) || !field_width_ok(*t, ctx->attributes.code_set, f.length)) return false;
     if (f.format1 != 0 && f.format1 != SUMFMT_SIGN_ALWAYS && f.format1 != SUMFMT_SIGN_NEGATIVE) return false;
     if (f.format2 != 0 && f.format2 != SUMFMT_ZERO_FILL && f.format2 != SUMFMT_BLANK_FILL &&
         f.format2 != SUMFMT_BLANK_TRIM)
@@ -170,52 +103,36 @@ bool summation_field_ok(SortContext* ctx, const SummationField& f) {
     return true;
   }
   if (f.format1 != 0 || f.format2 != 0) return false;
-  switch (f.type) {
-    case FT_ZDL: case FT_ZDU: return f.length <= 18;
-    case FT_ALS: case FT_ATS: return f.length >= 2 && f.length <= 18;
-    case FT_ALO: case FT_ATO: case FT_AZU: return f.length <= 18;
-    case FT_FBM: case FT_UFL: case FT_UFM: case FT_FBI: case FT_UFB: case FT_FBL: return f.length <= 8;
-    case FT_PDU: case FT_PDL: case FT_PDF: return f.length <= 16;
-    case FT_UC2: case FT_UC2_BE: return f.length % 2 == 0 && f.length >= 2 && f.length <= kOperandMax;
-    case FT_UT8: return f.length <= kOperandMax;
-    default: return false;
-  }
+  return field_used_as(t, USE_SUM_RECORD | USE_SUM_RECORD_EX) && field_value_ok(*t, f.length);
 }
 
 // ---- Reconstruction ----
 
+// A typed item's type: one of the record form, under the code sets of its
+// literals.
 bool typed_item_type(bool text, uint8_t cs, uint8_t type) {
-  switch (type) {
-    case FT_ASC: case FT_SJI: return cs != CODESET_EBCDIC && !unicode(cs);
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    case FT_UC2: case FT_UC2_BE: case FT_UT8: return unicode(cs);
-    case FT_ZDL: case FT_ALS: case FT_ATS: case FT_ALO: case FT_ATO: case FT_ZDU: case FT_AZU:
-    case FT_FBM: case FT_UFL: case FT_UFM: case FT_PDU: case FT_FBI: case FT_PDL: case FT_UFB:
-    case FT_FBL: case FT_PDF:
-      return !text;
-    default:
-      return false;
-  }
+  const FieldType* t = field_type_row(type);
+  return field_used_as(t, text ? USE_RECON_TEXT : USE_RECON_RECORD) && field_code_set_in(t->code_sets.literal, cs);
 }
 
+// The second type of a conversion: on text records characters of a
+// single-byte code become such characters and Unicode text Unicode text;
+// on other records it stays in the first type's group, where "asc" and
+// "ebc" stand together.
 bool second_type_ok(bool text, uint8_t cs, uint8_t first, uint8_t second) {
   if (!typed_item_type(text, cs, second)) return false;
-  auto characters = [](uint8_t t) { return t == FT_ASC || t == FT_EBC || t == FT_SJI; };
+  auto characters = [](uint8_t t) {
+    const FieldGroup g = type_group(t);
+    return g == GROUP_ASC || g == GROUP_EBC || g == GROUP_SJI;
+  };
   if (text) return characters(first) ? characters(second) : !characters(second);
-  auto group = [](uint8_t t) { return (t == FT_ASC || t == FT_EBC) ? 1 : type_group(t); };
+  auto group = [](uint8_t t) { return type_group(t) == GROUP_EBC ? GROUP_ASC : type_group(t); };
   return group(first) == group(second);
 }
 
 bool item_length_ok(uint8_t type, uint32_t length) {
-  switch (type) {
-    case FT_ASC: case FT_EBC: case FT_SJI: case FT_UT8: return length >= 1 && length <= kOperandMax;
-    case FT_ZDL: case FT_ALO: case FT_ATO: case FT_ZDU: case FT_AZU: return length >= 1 && length <= 18;
-    case FT_ALS: case FT_ATS: return length >= 2 && length <= 18;
-    case FT_FBM: case FT_UFL: case FT_UFM: case FT_FBI: case FT_UFB: case FT_FBL: return length >= 1 && length <= 8;
-    case FT_PDU: case FT_PDL: case FT_PDF: return length >= 1 && length <= 16;
-    case FT_UC2: case FT_UC2_BE: return length % 2 == 0 && length >= 2 && length <= kOperandMax;
-    default: return false;
-  }
+  const FieldType* t = field_type_row(type);
+  return t != nullptr && field_value_ok(*t, length);
 }
 
 }  // namespace

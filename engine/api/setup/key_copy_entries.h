@@ -5,10 +5,12 @@
 //   key_table_append    the next entry of a table whose room was reserved,
 //                       zeroed.
 //   restores_bytes      whether an entry's image gives its field's bytes
-//                       back: not kanji, plain form, not a type whose image
-//                       loses bytes (masks, collating tables, years, kanji
-//                       fields) or holds no field (input order, first/last);
-//                       "asc" only outside EBCDIC, "ebc" only under it.
+//                       back: not kanji, plain form, and the code set among
+//                       its type's restoring ones (common/field_types.h):
+//                       never for a type whose image loses bytes (masks,
+//                       collating tables, years, kanji fields) or holds no
+//                       field (input order, first/last); "asc" only outside
+//                       EBCDIC, "ebc" only under it.
 //   add_copy_entries    walks the restoring entries by field offset and
 //                       appends a copy entry for each stretch before the
 //                       next one and before the record end. A zoned or
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "dravonix/dvxplugin.h"
 #include "engine/context/key_table.h"
@@ -34,14 +37,8 @@ inline KeyDescriptor* key_table_append(KeyTable* table) {
 
 inline bool restores_bytes(const KeyDescriptor& d, uint8_t cs) {
   if ((d.attributes & KEYATTR_KANJI) != 0 || d.form != 0) return false;
-  switch (d.type) {
-    case FT_BIT: case FT_COL: case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD: case FT_KANJI_FIELD:
-    case FT_INPUT_ORDER: case FT_FIRST_LAST:
-      return false;
-    case FT_ASC: return cs != CODESET_EBCDIC;
-    case FT_EBC: return cs == CODESET_EBCDIC;
-    default: return true;
-  }
+  const FieldType* t = field_type_row(d.type);
+  return t == nullptr || field_code_set_in(t->code_sets.restore, cs);
 }
 
 // nodes: the restoring entries of table, in the order that settles ties;
@@ -60,9 +57,9 @@ inline void add_copy_entries(KeyTable* table, uint64_t* p, std::vector<const Key
   // pointers stay valid while copy entries are added behind them.
   uint64_t cursor = 0;
   for (const KeyDescriptor* node : nodes) {
-    const uint8_t t = node->type;
-    const bool first_byte_signed = t == FT_ZDL || t == FT_ALS || t == FT_ALO || t == FT_ATO || t == FT_PDL || t == FT_PDF;
-    const bool last_byte_signed = t == FT_ZDL || t == FT_ATS || t == FT_ATO || t == FT_PDL || t == FT_PDF;
+    const FieldType* t = field_type_row(node->type);
+    const bool first_byte_signed = field_has(t, FTF_COPY_FIRST_BYTE);
+    const bool last_byte_signed = field_has(t, FTF_COPY_LAST_BYTE);
     const uint64_t start = node->field_offset + (first_byte_signed ? 1u : 0u);
     const uint64_t end = static_cast<uint64_t>(node->field_offset) + node->length - (last_byte_signed ? 1u : 0u);
     if (cursor < start) {

@@ -1,8 +1,10 @@
 // Helpers shared by the checks and builders of the record-operation tables
 // (classic and extended): record-form tests, the text rules for constants,
 // the operand length limit and the rules for selection actions, the tables
-// and the engine's copies of constants, the image length of an operand and
-// the reach of a selection table's entries.
+// and the engine's copies of constants, what the table of field types
+// (common/field_types.h) says of an operand's type (whether it may be one,
+// under which code sets, its group and its lengths), the image length of an
+// operand and the reach of a selection table's entries.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/selection_table.h"
@@ -94,23 +97,44 @@ inline const uint8_t* copy_constant(SortContext* ctx, const uint8_t* bytes, uint
   return copy;
 }
 
+// ---- Operand types, by the table of field types ----
+
+// The group of a type (GROUP_NONE for a code that is no type).
+inline FieldGroup type_group(uint8_t type) {
+  const FieldType* t = field_type_row(type);
+  return t != nullptr ? t->group : GROUP_NONE;
+}
+
+// Whether a type may be a selection operand of the record form; the
+// extended interface also admits the two-digit years.
+inline bool selection_operand(const FieldType* type, bool text, bool extended) {
+  const uint16_t uses = text ? (USE_SELECT_TEXT | (extended ? USE_SELECT_TEXT_EX : 0))
+                             : (USE_SELECT_RECORD | (extended ? USE_SELECT_RECORD_EX : 0));
+  return field_used_as(type, uses);
+}
+
+// The code-set rules of a selection operand's type.
+inline bool selection_code_set_ok(bool text, uint8_t cs, uint8_t type) {
+  const FieldType* t = field_type_row(type);
+  if (t == nullptr) return true;
+  return field_code_set_in(text ? t->code_sets.select_text : t->code_sets.select_record, cs);
+}
+
+// Whether an operand of `length` bytes fits its type's width rule and the
+// operand limit.
+inline bool operand_length_ok(const FieldType& type, uint8_t cs, uint32_t length) {
+  return field_width_ok(type, cs, length) && length <= kOperandMax;
+}
+
 // Image length of an operand by type, form and length (the bytes its
 // ascending key image takes).
 inline uint32_t image_length(uint8_t type, uint8_t form, uint32_t length) {
-  switch (type) {
-    case FT_ASC:
-    case FT_SJI:
-      return form == CHARFORM_CHARS ? 2 * length : length;
-    case FT_UT8:
-      return form == CHARFORM_CHARS ? 3 * length : length;
-    case FT_ZDL: case FT_ZDU: case FT_PDU: case FT_PDL: case FT_PDF:
-      return length + 1;
-    case FT_BIT:
-    case FT_YYC: case FT_YYZ: case FT_YYP: case FT_YYD:
-      return 1;
-    default:
-      return length;
-  }
+  const FieldType* t = field_type_row(type);
+  if (t == nullptr) return length;
+  if (form == CHARFORM_CHARS && t->chars_image != 0) return t->chars_image * length;
+  if ((t->flags & FTF_SIGN_BYTE_IMAGE) != 0) return length + 1;
+  if ((t->flags & FTF_ONE_BYTE_IMAGE) != 0) return 1;
+  return length;
 }
 
 // How far a selection table's entries reach, gathered entry by entry.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/field_types.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_numeric.h"
 #include "engine/keys/encode_text.h"
@@ -258,6 +259,35 @@ TEST(EncoderChoice, Utf16TextIsScannedUnitByUnit) {
   r.ctx->key_table->entries[0].type = FT_UT8;
   ASSERT_EQ(kzr1setf(r.ctx), 0);
   EXPECT_EQ(r.ctx->text_unit_size, 1);
+}
+
+// Every type the table of field types admits as a key finds a case in the
+// choice under every record form it may stand in, every code set of its
+// rows, every form and both orders: a type added to the table without its
+// encoders fails here, not in a user's sort.
+TEST(EncoderChoice, EveryKeyTypeOfTheTableHasItsEncoders) {
+  keytest::Request r;
+  for (const FieldType& t : kFieldTypeTable) {
+    for (char form : {'f', 'v', 'r'}) {
+      const bool text = form == 'r';
+      if (!field_used_as(&t, text ? USE_KEY_TEXT : USE_KEY_RECORD)) continue;
+      for (int cs = CODESET_EBCDIC; cs <= CODESET_UCS2_BE; ++cs) {
+        for (uint8_t char_form : {0, 1, 2}) {
+          for (uint8_t order : {kAsc, kDesc}) {
+            SCOPED_TRACE(std::string(1, form) + " type " + std::to_string(t.code) + " code set " + std::to_string(cs) +
+                         " form " + std::to_string(char_form));
+            r.ctx->attributes.record_form = static_cast<uint8_t>(form);
+            r.ctx->attributes.code_set = static_cast<uint8_t>(cs);
+            const uint32_t length = t.width.exact != 0 ? field_exact_length(t, static_cast<uint8_t>(cs)) : 4;
+            keytest::TableBuilder(r).key({0, length, t.code, order, length, 0, char_form}).build();
+            ASSERT_EQ(kzr1setf(r.ctx), 0);
+            const KeyDescriptor& d = r.ctx->key_table->entries[0];
+            EXPECT_TRUE(text ? d.encode_text != nullptr : d.encode_fixed != nullptr && d.restore != nullptr);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

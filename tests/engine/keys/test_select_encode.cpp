@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/field_types.h"
 #include "engine/keys/encode_char.h"
 #include "engine/keys/encode_numeric.h"
 #include "engine/keys/key_compare.h"
@@ -350,6 +351,27 @@ TEST(SelectEncode, EncoderOfEveryTypeOfTextRecords) {
   for (int type = 0; type < 256; ++type) {
     if (known.count(static_cast<uint8_t>(type)) != 0) continue;
     EXPECT_EQ(select_encoder_text(r.ctx, static_cast<uint8_t>(type), 0), nullptr) << type;
+  }
+}
+
+// Every type the table of field types admits as a selection operand has an
+// encoder in the call form of its record form ("yyc" takes the fixed form
+// on text records too), so no admitted condition ends in message 43.
+TEST(SelectEncode, EveryOperandTypeOfTheTableHasAnEncoder) {
+  Records r;
+  const uint16_t text_uses = USE_SELECT_TEXT | USE_SELECT_TEXT_EX;
+  const uint16_t record_uses = USE_SELECT_RECORD | USE_SELECT_RECORD_EX;
+  for (const FieldType& t : kFieldTypeTable) {
+    for (int cs = CODESET_EBCDIC; cs <= CODESET_UCS2_BE; ++cs) {
+      SCOPED_TRACE(std::to_string(t.code) + " code set " + std::to_string(cs));
+      r.ctx->attributes.code_set = static_cast<uint8_t>(cs);
+      if (field_used_as(&t, record_uses)) {
+        EXPECT_NE(select_encoder_fixed(r.ctx, t.code, 0), nullptr);
+      }
+      if (field_used_as(&t, text_uses)) {
+        EXPECT_TRUE(select_encoder_text(r.ctx, t.code, 0) != nullptr || select_encoder_fixed(r.ctx, t.code, 0) != nullptr);
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/field_types.h"
 #include "dravonix/dvxfield.h"
 #include "engine/records/sum_adders.h"
 #include "records_test_support.h"
@@ -246,6 +247,16 @@ TEST(SumAdders, AdderOfEachType) {
   for (const auto& row : rows) EXPECT_EQ(field_adder(row.type), row.adder) << int(row.type);
   for (uint8_t type : {uint8_t{161}, uint8_t{213}, uint8_t{214}, uint8_t{215}, uint8_t{195}, uint8_t{0}})
     EXPECT_EQ(field_adder(type), nullptr) << int(type);
+}
+
+// Every numeric type the table of field types admits as a summation field
+// of fixed and variable records has an adder (the Unicode text types there
+// are summed as numeric text).
+TEST(SumAdders, EveryNumericSummationTypeOfTheTableHasAnAdder) {
+  for (const FieldType& t : kFieldTypeTable) {
+    if (!field_used_as(&t, USE_SUM_RECORD | USE_SUM_RECORD_EX) || field_unicode(&t)) continue;
+    EXPECT_NE(field_adder(t.code), nullptr) << int(t.code);
+  }
 }
 
 }  // namespace

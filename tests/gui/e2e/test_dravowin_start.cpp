@@ -2,9 +2,22 @@
 // creates the history file, opens its main window, and when asked to end
 // (SIGTERM, as a desktop session's end does) writes its state back and
 // exits 0; with Save Status off it leaves the history file as it was.
+// The build tree holds the help page of every help context the windows
+// open, where the program looks for it.
 #include <gtest/gtest.h>
 
+#include "gui/cobolindex/index_dialog.h"
 #include "gui/e2e/dravowin_support.h"
+#include "gui/environment/environment_dialog.h"
+#include "gui/ids/main_menu.h"
+#include "gui/keys/key_dialog_ids.h"
+#include "gui/param/param_presenter.h"
+#include "gui/recon/recon_ids.h"
+#include "gui/record/record_dialog.h"
+#include "gui/select/field_view.h"
+#include "gui/select/select_ids.h"
+#include "gui/services/help.h"
+#include "gui/sum/sum_ids.h"
 
 namespace test_dravowin_start {
 namespace {
@@ -53,6 +66,20 @@ TEST(DravowinEndToEnd, OldInstalledVersionStopsBeforeTheHistoryFile) {
   waitpid(app.pid, nullptr, 0);
   EXPECT_FALSE(fs::exists(app.dir.file("data") + "/Dravomat"));
   EXPECT_FALSE(fs::exists(app.dir.file("user.ini")));
+}
+
+TEST(DravowinEndToEnd, TheBuildTreeHoldsAHelpPageForEveryContext) {
+  // Contents, Sort, Merge and Copy, then the dialogs' own pages.
+  const int contexts[] = {
+      kHelpContents,           kHelpSort,           kHelpSort + 1,          kHelpSort + 2,
+      kHelpKeyField,           kHelpFieldOptions,   kHelpSelection,         kHelpSelectionFieldView,
+      kHelpSelectionExpression, kHelpReconstruction, kHelpSummation,        kHelpEnvironment,
+      kHelpRecord,             kHelpDefaultKey,     kIndexHelpContext,
+  };
+  for (int id : contexts) {
+    const std::string page = help_page_path(DVX_E2E_BIN_DIR, id);
+    EXPECT_TRUE(fs::is_regular_file(page)) << page;
+  }
 }
 
 }  // namespace

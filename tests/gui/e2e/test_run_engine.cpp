@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/run/run_presenter.h"
+#include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
 
@@ -136,6 +137,37 @@ TEST(RunWithTheEngine, CancelWhileRunningOrBeforeTheContextEndsSilently) {
     EXPECT_EQ(w.ended, 0);
     EXPECT_FALSE(w.area.run_success);
     EXPECT_EQ(w.work_files(), 0u);
+  }
+}
+
+// A file the engine's checks refuse is named under the failure's message,
+// which keeps its own text: an output in a folder that does not exist, an
+// input that does not exist.
+TEST(RunWithTheEngine, AFailureAFileCausedNamesTheFile) {
+  struct Case {
+    const char* what;
+    bool missing_input;
+    int message;
+  };
+  for (const Case& c : {Case{"an output in a missing folder", false, 1024}, Case{"a missing input", true, 1017}}) {
+    SCOPED_TRACE(c.what);
+    EngineWorld w;
+    RunSpecText& rs = *w.area.current.run_spec_text;
+    if (c.missing_input) {
+      rs.input_names = {w.dir.file("in"), w.dir.file("no-such-input")};
+    } else {
+      rs.output_name = w.dir.file("no-such-folder/out");
+    }
+    const std::string named = c.missing_input ? rs.input_names[1] : rs.output_name;
+    RunPresenter run(w.view, w.area, kProcSort, w.messages, w.clock, w.engine, w.owner());
+    run.on_init();
+    run.on_run();
+    run.on_close();
+    EXPECT_EQ(run.open_result(), -1);
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgWithFile}) << w.messages.last().text;
+    EXPECT_EQ(w.messages.last().params.at(0).id, c.message);
+    EXPECT_EQ(w.messages.last().text, std::string(string_text(c.message, GuiLanguage::kEnglish)) + "\n" + named);
+    EXPECT_EQ(w.enabled, 1);
   }
 }
 

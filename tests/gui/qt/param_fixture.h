@@ -4,12 +4,15 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEvent>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
 
+#include "gui/ids/param_ids.h"
 #include "gui/qt/param_window.h"
 #include "shell_fixture.h"
 #include "support/run_fakes.h"
@@ -56,6 +59,17 @@ struct ParamWorld : ShellWorld {
     QAction* a = param()->findChild<QAction*>(control_name(id));
     ASSERT_NE(a, nullptr) << id;
     a->trigger();
+  }
+  // Fills the parameter window with a definition that runs (through the
+  // scripted engine): an input file, an output, a key and a length.
+  void fill_runnable_definition() {
+    QWidget* w = param();
+    const std::string in = dir.file("in.txt");
+    testenv::write_file(in, std::string(100, 'x'));
+    w->findChild<QComboBox*>(control_name(kIdInputFiles))->setEditText(qs(in));
+    w->findChild<QComboBox*>(control_name(kIdOutputFile))->setEditText(qs(dir.file("out.txt")));
+    w->findChild<QComboBox*>(control_name(kIdKeys))->setEditText("0.3asc");
+    w->findChild<QLineEdit*>(control_name(kIdRecordLength))->setText("80");
   }
   // Deleted windows go before the next one opens.
   void control_reset() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

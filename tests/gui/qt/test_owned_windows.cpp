@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,8 +22,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -64,20 +68,24 @@ QAbstractButton* toolbar_button(MainWindow& main, int command) {
   return nullptr;
 }
 
-// A window placed inside the screen's available area, centred over its
-// owner on each axis where the screen leaves room for that.
-void expect_centred_inside(QWidget* w, QWidget* owner) {
+// A dialog of the parameter window: inside the screen's available area,
+// centred across its owner where the screen leaves room for that, and
+// clear of the main window's title, menu bar and tool bar (its frame down
+// to where the parameter window stands) where there is room below them.
+void expect_placed_in_sight(QWidget* w, QWidget* owner, QWidget* main) {
   const QRect available = w->screen()->availableGeometry();
   const QRect frame = w->frameGeometry();
   EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                          << frame.height();
   const QRect o = owner->frameGeometry();
-  const QPoint centred(o.center().x() - frame.width() / 2, o.center().y() - frame.height() / 2);
-  if (centred.x() >= available.left() && centred.x() + frame.width() <= available.right() + 1) {
-    EXPECT_LE(std::abs(frame.center().x() - o.center().x()), 1);
+  const int centred_x = o.x() + o.width() / 2 - frame.width() / 2;
+  if (centred_x >= available.left() && centred_x + frame.width() <= available.right() + 1) {
+    EXPECT_LE(std::abs(frame.x() - centred_x), 1);
   }
-  if (centred.y() >= available.top() && centred.y() + frame.height() <= available.bottom() + 1) {
-    EXPECT_LE(std::abs(frame.center().y() - o.center().y()), 1);
+  const QRect m = main->frameGeometry();
+  const QRect band(m.x(), m.y(), m.width(), o.y() - m.y());
+  if (o.y() + frame.height() <= available.bottom() + 1) {
+    EXPECT_FALSE(frame.intersects(band)) << frame.y() << " over a band down to " << o.y();
   }
 }
 
@@ -88,6 +96,7 @@ TEST(OwnedWindows, ParameterWindowIsOwnedByTheMainWindowWithAFixedSize) {
   EXPECT_EQ(w->windowType(), Qt::Dialog);
   EXPECT_EQ(owner_of(w), world.window->windowHandle());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->windowTitle(), "Sort");
   // Only the status bar changes its height.
@@ -118,7 +127,7 @@ TEST(OwnedWindows, RecordAndIndexDialogsAreModalToTheParameterWindowAlone) {
       seen = true;
       EXPECT_EQ(owner_of(d), w->windowHandle());
       EXPECT_EQ(d->windowModality(), Qt::NonModal);
-      expect_centred_inside(d, w);
+      expect_placed_in_sight(d, w, world.window.get());
       QTest::mouseClick(child<QPushButton>(w, kIdParamCancel), Qt::LeftButton);
       QTest::keyClick(child<QComboBox>(w, kIdInputFiles), Qt::Key_Escape);
       QTest::qWait(20);
@@ -166,12 +175,7 @@ TEST(OwnedWindows, DuringARunNothingReplacesItsWindow) {
   ParamWorld world;
   ASSERT_TRUE(world.open(kCmdSort));
   ParamWindow* w = world.param();
-  const std::string in = world.dir.file("in.txt");
-  testenv::write_file(in, std::string(100, 'x'));
-  child<QComboBox>(w, kIdInputFiles)->setEditText(qs(in));
-  child<QComboBox>(w, kIdOutputFile)->setEditText(qs(world.dir.file("out.txt")));
-  child<QComboBox>(w, kIdKeys)->setEditText("0.3asc");
-  child<QLineEdit>(w, kIdRecordLength)->setText("80");
+  world.fill_runnable_definition();
   world.engine.result = 1;  // stopped: the window stays
   bool looked = false;
   world.engine.on_pump = [&](FakeRequest&, int n) {
@@ -278,6 +282,53 @@ TEST(OwnedWindows, MessageBoxesBelongToTheActingWindow) {
     w->hide();
     ActingWindow acting(w);
     EXPECT_EQ(acting_window(), world.window.get());
+  }
+}
+
+// A long path in a message (the help page it cannot show) wraps at its
+// folder separators, never inside a folder's name, in both languages; the
+// box says nothing else than the message.
+TEST(OwnedWindows, ALongPathInAMessageWrapsAtItsSeparators) {
+  std::string path;
+  for (int i = 0; i < 12; ++i) path += "/folder-number-" + std::to_string(i);
+  path += "/1000.html";
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(language);
+    ParamWorld world;
+    ASSERT_TRUE(world.start());
+    testenv::ScopedEnv lang("LC_ALL", language);
+    QtMessageBoxPort port(world.window.get());
+    StringTableMessages messages(port);
+    bool seen = false;
+    when_up("ShowMessage", [&](QWidget* box) {
+      seen = true;
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      QString shown = label->text();
+      const MessageParams params{MessageParam::of(path)};
+      EXPECT_EQ(QString(shown).remove(QChar(0x200B)).remove(QChar(0x2060)).toStdString(),
+                compose_message(kMsgHelpNotShown, &params, gui_language()));
+      // Laid out at the label's width, a line that ends inside the path
+      // ends just after one of its separators.
+      const qsizetype path_begin = shown.indexOf(u'/');
+      const qsizetype path_end = shown.indexOf("1000.html") + 9;
+      QTextLayout layout(shown, label->font());
+      layout.beginLayout();
+      int breaks = 0;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        const qsizetype end = line.textStart() + line.textLength();
+        if (end <= path_begin || end >= path_end) continue;
+        ++breaks;
+        EXPECT_EQ(shown.mid(end - 2, 2), QString("/") + QChar(0x200B)) << shown.left(end).toStdString();
+      }
+      layout.endLayout();
+      EXPECT_GT(breaks, 0);
+      render_window(box, QString("message_box_long_path") + (language[0] == 'j' ? "_ja" : ""));
+      static_cast<QMessageBox*>(box)->accept();
+    });
+    messages.show(kMsgHelpNotShown, {MessageParam::of(path)});
+    EXPECT_TRUE(seen);
   }
 }
 
@@ -392,6 +443,28 @@ TEST(OwnedWindows, MessageBoxAndFileDialogRender) {
       if (++ticks < 30) return;
       poll.stop();
       QApplication::processEvents();
+      // Fixed at a size inside the screen that leaves every column whole:
+      // the name's room for a long name, the others as wide as what they
+      // show.
+      EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+      EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+      if (auto* tree = dialog->findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = tree->header();
+        EXPECT_GE(header->sectionSize(0), tree->fontMetrics().horizontalAdvance("customer-records-2024.txt"));
+        const QModelIndex root = tree->rootIndex();
+        const QAbstractItemModel* model = tree->model();
+        EXPECT_GT(model->rowCount(root), 0);
+        for (int i = 1; i < header->count(); ++i) {
+          EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+          for (int row = 0; row < model->rowCount(root); ++row) {
+            const QString shown = model->data(model->index(row, i, root)).toString();
+            EXPECT_GT(header->sectionSize(i), tree->fontMetrics().horizontalAdvance(shown)) << shown.toStdString();
+          }
+        }
+        EXPECT_LE(header->length(), tree->viewport()->width());
+      } else {
+        ADD_FAILURE() << "no file list";
+      }
       dialog->grab().save(std::getenv("DVX_RENDER_DIR")
                               ? QString::fromUtf8(std::getenv("DVX_RENDER_DIR")) + "/file_dialog" + suffix + ".png"
                               : QString("/dev/null"));

@@ -6,11 +6,15 @@
 // dialog and the result box. Each is rendered to PNG (DVX_RENDER_DIR:
 // <window>_<H|M>[_ja].png) and its keyboard mnemonics are checked: Alt and
 // a letter must reach one control or menu of a window, and one item of a
-// menu.
+// menu; a group box's title stands in its frame's top border; a window is
+// fixed in size, without a maximize box, and only the main and parameter
+// windows have a minimize box.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,9 +44,30 @@
 namespace test_window_gallery {
 namespace {
 
+// A group box's frame whose top border does not run through its title
+// (drawn as a label above an untitled frame): the first row that differs
+// from the background near the box's right end, where no title is,
+// lies below the title's line.
+std::vector<std::string> titles_above_their_frames(QWidget* w, const std::string& name) {
+  std::vector<std::string> out;
+  for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
+    if (box->title().isEmpty() || !box->isVisible()) continue;
+    const QImage picture = box->grab().toImage();
+    const int x = picture.width() - 6;
+    int border = -1;
+    for (int y = 0; y < picture.height() && border < 0; ++y) {
+      if (picture.pixel(x, y) != picture.pixel(x, 0)) border = y;
+    }
+    if (border < 0 || border >= box->fontMetrics().height()) {
+      out.push_back(name + ": \"" + box->title().toStdString() + "\" stands above its frame");
+    }
+  }
+  return out;
+}
+
 struct Gallery {
   std::string suffix;                 // "_H", "_M_ja", ...
-  std::vector<std::string> problems;  // mnemonic clashes
+  std::vector<std::string> problems;  // mnemonic clashes, titles above their frames
   std::set<std::string> seen;
 
   void visit(QWidget* w, const std::string& name) {
@@ -54,6 +79,15 @@ struct Gallery {
       w->grab().save(QDir(dir).filePath(QString::fromStdString(name + suffix + ".png")));
     }
     for (const std::string& c : mnemonics::clashes(w, name)) problems.push_back(c + suffix);
+    for (const std::string& t : titles_above_their_frames(w, name)) problems.push_back(t + suffix);
+    // Fixed in size with no maximize box, so that a window manager offers
+    // neither; a minimize box on the main and parameter windows alone.
+    const bool minimizes = name == "DMMainClass" || name.rfind("DMPARAMDLG", 0) == 0;
+    if (w->minimumSize() != w->maximumSize()) problems.push_back(name + suffix + " can be resized");
+    if (w->windowFlags() & Qt::WindowMaximizeButtonHint) problems.push_back(name + suffix + " has a maximize box");
+    if (static_cast<bool>(w->windowFlags() & Qt::WindowMinimizeButtonHint) != minimizes) {
+      problems.push_back(name + suffix + (minimizes ? " has no minimize box" : " has a minimize box"));
+    }
   }
 };
 
@@ -171,7 +205,7 @@ void walk(Gallery& g, int screen_width, const char* language) {
   for (const auto& m : world.messages.shown) ADD_FAILURE() << m.text;
 }
 
-TEST(WindowGallery, EveryWindowRendersAndNoTwoControlsShareAMnemonic) {
+TEST(WindowGallery, EveryWindowRendersWholeAndFixedWithDistinctMnemonics) {
   const std::set<std::string> every = {"DMMainClass", "DMENV", "DMREC", "DMDEFKEY", "DMVERSION",
                                        "DMPARAMDLG_sort", "DMPARAMDLG_merge", "DMPARAMDLG_copy", "DMKEYFLD",
                                        "DMHIFLD", "DMSELDLG", "DMSELFDLG", "DMSELSDLG", "DMSUMDLG", "DMRECONDLG",

@@ -43,6 +43,8 @@ TEST(Form1, LoadShowsTheDefaultNamesAndNoCodes) {
   EXPECT_EQ(form.error_value, "");
   EXPECT_EQ(form.detail_value, "");
   EXPECT_FALSE(form.output_view_enabled);
+  // The result labels keep the form's colours until a sort.
+  EXPECT_FALSE(form.result_colours.has_value());
 }
 
 TEST(Form1, SortMakesExactlyTheControlsCallsInOrder) {
@@ -63,8 +65,9 @@ TEST(Form1, SuccessIsWhiteOnBlueAndEnablesTheOutputView) {
   on_sort(form, control);
   EXPECT_EQ(form.error_value, "0");
   EXPECT_EQ(form.detail_value, "0");
-  EXPECT_EQ(form.result_colours.text, kWhite);
-  EXPECT_EQ(form.result_colours.background, kBlue);
+  ASSERT_TRUE(form.result_colours.has_value());
+  EXPECT_EQ(form.result_colours->text, kWhite);
+  EXPECT_EQ(form.result_colours->background, kBlue);
   EXPECT_TRUE(form.output_view_enabled);
 }
 
@@ -77,8 +80,8 @@ TEST(Form1, AFailureIsWhiteOnRedAndLeavesTheOutputViewAsItWas) {
     on_sort(form, control);
     EXPECT_EQ(form.error_value, "65");
     EXPECT_EQ(form.detail_value, "2");
-    EXPECT_EQ(form.result_colours.text, kWhite);
-    EXPECT_EQ(form.result_colours.background, kRed);
+    EXPECT_EQ(form.result_colours->text, kWhite);
+    EXPECT_EQ(form.result_colours->background, kRed);
     EXPECT_EQ(form.output_view_enabled, enabled_before);
   }
 }

@@ -22,6 +22,7 @@
 #include "tools/dravoopt/settings_ids.h"
 #include "tools/dravoopt/settings_texts.h"
 #include "tools/dravoopt/setup_store.h"
+#include "widgets/classic_style.h"
 
 namespace test_settings_dialog {
 namespace {
@@ -50,6 +51,8 @@ class SettingsDialogTest : public testing::Test {
   }
 
   widgettest::AppFirst app_;
+  // In the look the tool's main() gives it.
+  bool styled_ = (install_classic_style(), true);
   testenv::TempDir dir_;
   std::string store_file_ = dir_.file("machine.ini");
   testenv::ScopedEnv hklm_{"DRAVONIX_HKLM", store_file_.c_str()};

@@ -7,9 +7,11 @@
 #include "tools/dravoopt/qt/settings_dialog.h"
 #include "tools/dravoopt/settings_presenter.h"
 #include "tools/dravoopt/setup_store.h"
+#include "widgets/classic_style.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  install_classic_style();
   SettingsDialog dialog;
   RegistrySetupStore store;
   QtMessageBoxes messages;

@@ -2,9 +2,12 @@
 // control, the result labels' colours, and a picture of the window.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "gui/qt/render.h"
@@ -41,6 +44,33 @@ TEST(Form1Window, SortShowsTheCodesAndEnablesTheOutputView) {
   EXPECT_EQ(form.windowTitle(), "Dravomat OCX Sample");
   EXPECT_EQ(child<QLineEdit>(form, "InputFileText")->text(), "./sortin.txt");
   EXPECT_FALSE(child<QPushButton>(form, "Command4")->isEnabled());
+  // Before the first sort the result labels are plain labels on the
+  // form's background, not white boxes.
+  for (const char* name : {"la_Error", "la_ErrorVal", "la_Detail", "la_DetailVal"}) {
+    auto* label = child<QLabel>(form, name);
+    EXPECT_TRUE(label->styleSheet().isEmpty()) << name;
+    EXPECT_FALSE(label->autoFillBackground()) << name;
+  }
+  // Each list box stands below its frame's top border, which runs through
+  // the middle of the frame's title: drawn without the list, the first
+  // row that differs from the background, straight above the list's
+  // middle (right of the title), lies above the list's top.
+  for (const char* frame_name : {"Frame1", "Frame2"}) {
+    auto* frame = child<QGroupBox>(form, frame_name);
+    QWidget* list = frame->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    list->hide();
+    const QImage picture = frame->grab().toImage();
+    list->show();
+    const int x = list->geometry().center().x();
+    const QRgb background = picture.pixel(x, 0);
+    int border = -1;
+    for (int y = 0; y < picture.height() && border < 0; ++y) {
+      if (picture.pixel(x, y) != background) border = y;
+    }
+    EXPECT_GE(border, 0) << frame_name;
+    EXPECT_LT(border, list->geometry().top()) << frame_name;
+  }
   render_window(&form, "dmocx1_form1_start");
 
   child<QLineEdit>(form, "InputFileText")->setText("/data/in.txt");
@@ -52,6 +82,22 @@ TEST(Form1Window, SortShowsTheCodesAndEnablesTheOutputView) {
   EXPECT_TRUE(child<QLabel>(form, "la_Error")->styleSheet().contains("#0000ff"));
   EXPECT_TRUE(child<QPushButton>(form, "Command4")->isEnabled());
   render_window(&form, "dmocx1_form1_success");
+}
+
+// The form cannot be minimized away (it has no task-bar button to come back
+// from): a minimize is undone.
+TEST(Form1Window, AMinimizeIsUndone) {
+  AnsweringControl control(0);
+  Form1Window form(control);
+  form.show();
+  QCoreApplication::processEvents();
+  form.setWindowState(form.windowState() | Qt::WindowMinimized);
+  ASSERT_TRUE(form.isMinimized());
+  for (int i = 0; i < 10 && form.isMinimized(); ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isMinimized());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 
 TEST(Form1Window, AFailureIsShownOnRed) {
