@@ -7,10 +7,12 @@
 // the request's thread sleeps, wakes it. The request's thread waiting for
 // a job takes it itself when it is still queued and its lane is free (the
 // lane's earlier jobs first): under load a helper may wait milliseconds for
-// a processor, and a job it has not begun is done sooner in place. Nothing
-// polls: a helper with nothing to do sleeps until a post wakes it (one
-// helper per post, and only when one sleeps), and the request's thread
-// sleeps at most kPumpNs between window messages.
+// a processor, and a job it has not begun is done sooner in place. Polling
+// is short and bounded: a helper that finished a job polls kHelperPollNs
+// for the next (two at most at once), then sleeps until a post wakes it
+// (one helper for a burst of posts, none while one polls); the request's
+// thread polls kWaitPollNs for the job it waits for, then sleeps at most
+// kPumpNs between window messages.
 //
 // Example: the transfer lane holds reads R1, R2, R3, a helper runs R1; the
 // merge waits for R2. R2 is queued but the lane is busy, so the request's
