@@ -7,6 +7,8 @@
 //                         else the plain mover of the record form and its
 //                         rebuilding writers) with its buffers, the buffers
 //                         of per-output selection, and the output buffers.
+//   merge_batch_start     at every batch: the block emptied; after the end of
+//                         the output, the record still held.
 //   merge_output_finish   after the last record: the phase-3 statistics, the
 //                         removal of the work files, the phase-3 time.
 #include "engine/core/merge/merge_output.h"
@@ -98,6 +100,17 @@ int merge_output_prepare(SortContext* ctx) {
   if (choose_mover(ctx) != 0) return -1;
   if (prepare_output_selection(ctx) != 0) return -1;
   return runs_prepare_output_buffers(ctx, "kzr23prg");
+}
+
+bool merge_batch_start(SortContext* ctx, RunBlockDescriptor* block) {
+  block->record_count = 0;
+  block->current = block->data_start;
+  block->data_end = block->data_start;
+  block->status = BLOCKSTAT_DONE;
+  if (!ctx->output_ended || !ctx->record_held) return false;
+  if (ctx->move_output_record(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
+  block->data_end = block->current;
+  return true;
 }
 
 void merge_output_finish(SortContext* ctx, RunBlockDescriptor* block) {

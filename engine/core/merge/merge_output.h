@@ -9,6 +9,11 @@ struct SortContext;
 // the output buffers. 0, or -1 after message 43 ("kzr23prg" 114 or 115).
 int merge_output_prepare(SortContext* ctx);
 
+// The start of a merge's next batch: the block emptied (status done). Once
+// the output has ended, the record a mover still holds goes out into it and
+// the result is true; when none was held, false: the caller ends its merge.
+bool merge_batch_start(SortContext* ctx, RunBlockDescriptor* block);
+
 // The end of the merge: messages 1065 and 1064 (data and index blocks
 // written back), the removal of the work files (a failure sets the block's
 // status -1), the phase-3 time.

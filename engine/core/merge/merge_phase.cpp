@@ -225,21 +225,12 @@ int kzr23prg(SortContext* ctx) {
 }
 
 RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block) {
-  block->record_count = 0;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
-  block->status = BLOCKSTAT_DONE;
-  MoveRecordFn mover = ctx->move_output_record;
-
+  if (merge_batch_start(ctx, block)) return block;
   if (ctx->output_ended) {
-    if (ctx->record_held) {
-      if (mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
-      block->data_end = block->current;
-      return block;
-    }
     merge_output_finish(ctx, block);
     return block;
   }
+  MoveRecordFn mover = ctx->move_output_record;
 
   const uint32_t key_length = ctx->key_image_length;
   const uint64_t record_length = ctx->sort_record_length;

@@ -294,22 +294,13 @@ int part_merge_prepare(SortContext* ctx) {
 }
 
 RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* block) {
-  block->record_count = 0;
-  block->current = block->data_start;
-  block->data_end = block->data_start;
-  block->status = BLOCKSTAT_DONE;
-  MoveRecordFn mover = ctx->move_output_record;
-
+  if (merge_batch_start(ctx, block)) return block;
   if (ctx->output_ended) {
-    if (ctx->record_held) {
-      if (mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
-      block->data_end = block->current;
-      return block;
-    }
     part_merge_end(ctx);
     merge_output_finish(ctx, block);
     return block;
   }
+  MoveRecordFn mover = ctx->move_output_record;
 
   PartMerge& m = *ctx->part_merge;
   const PartRuns& runs = *m.runs;

@@ -205,9 +205,7 @@ RunBlockDescriptor* kzr1rton(SortContext* ctx, RunBlockDescriptor* block) {
       break;
     }
     ++taken;
-    const uint64_t prefix = source.on != 0 && static_cast<uint64_t>(step) >= source.need_step
-                                ? source_prefix(source, cur)
-                                : key_run_prefix(ctx, slot->record);
+    const uint64_t prefix = fresh_record_prefix(ctx, source, cur, step, slot->record);
     int order;
     if (prefix != tree[0].prefix) {
       order = prefix < tree[0].prefix ? -1 : 1;

@@ -752,9 +752,7 @@ RunBlockDescriptor* run_parts_block(SortContext* ctx, RunBlockDescriptor* block)
     // The prefix from the input bytes where the key is a plain copy
     // (source_prefix.h): from the image just written it would wait for the
     // encoder's stores. The part takes it from here too.
-    const uint64_t prefix = source.on != 0 && static_cast<uint64_t>(step) >= source.need_step
-                                ? source_prefix(source, cur)
-                                : key_run_prefix(ctx, place);
+    const uint64_t prefix = fresh_record_prefix(ctx, source, cur, step, place);
     const uint32_t k = route_with(P, place, prefix);
     seg->prefixes[seg->count] = prefix;
     seg->route[seg->count++] = static_cast<uint8_t>(k);

@@ -42,6 +42,7 @@
 #include <cstring>
 
 #include "engine/context/ctx_routines.h"
+#include "engine/core/rungen/key_prefix.h"
 
 struct SortContext;
 
@@ -79,4 +80,13 @@ inline uint64_t source_prefix(const SourcePrefix& plan, const uint8_t* record) {
   const uint64_t a = source_word(plan.above, record);
   if (__builtin_expect(a == plan.above_first, 1)) return (1ull << 62) | (w >> 2);
   return a < plan.above_first ? 0 : ~0ull;
+}
+
+// The prefix of a record just put: from its input bytes at `input` where the
+// plan holds and the put read every byte the window needs (`step`, the
+// put's record advance), else from the image the put wrote at `image`.
+inline uint64_t fresh_record_prefix(const SortContext* ctx, const SourcePrefix& plan, const uint8_t* input,
+                                    int64_t step, const uint8_t* image) {
+  return plan.on != 0 && static_cast<uint64_t>(step) >= plan.need_step ? source_prefix(plan, input)
+                                                                        : key_run_prefix(ctx, image);
 }
