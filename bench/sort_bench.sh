@@ -97,7 +97,9 @@
 #
 # The work folder is BENCH_DIR, else a fresh folder under TMPDIR removed at
 # the end. The script exits with 1 when any output differs from its
-# reference or any command fails.
+# reference or any command of dravo or GNU sort fails; a DuckDB row that
+# fails (out of memory under its limit) is shown with its error and skipped
+# in the later rounds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 big=0
@@ -201,7 +203,11 @@ g_load=()
 g_pair=()
 g_replace=()
 group_new() { g_labels=(); g_cmds=(); g_kind=(); g_ratio=(); g_per=(); g_load=(); g_pair=(); g_replace=(); }
-# group_add <label> <ref|check|none> <0|1> <command...>
+# group_add <label> <ref|check|peer|none> <0|1> <command...>
+#   ref: the output every other is compared with; check: compared, and a
+#   failure or difference fails the benchmark; peer: another program's row,
+#   compared, but its own failure (DuckDB out of memory under a limit) is
+#   shown and skipped, not the benchmark's; none: not compared (cp).
 group_add() {
   g_labels+=("$1")
   g_kind+=("$2")
@@ -246,6 +252,12 @@ run_once() {
   c=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
 }
 
+# failure_line <log>: what a failed command said: its first line naming an
+# error (DuckDB ends its message with a line of advice), else its last.
+failure_line() {
+  grep -m 1 -i 'error' "$1" || tail -n 1 "$1"
+}
+
 # median <numbers...>: the middle value, or the mean of the middle two.
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
@@ -268,7 +280,7 @@ group_run() {
   for i in "${!g_labels[@]}"; do
     r_kb[i]=0
     r_out[i]=""
-    case ${g_kind[i]} in ref) r_out[i]=reference ;; check) r_out[i]=identical ;; esac
+    case ${g_kind[i]} in ref) r_out[i]=reference ;; check | peer) r_out[i]=identical ;; esac
     printf '  [%d] %s: %s\n' "$((i + 1))" "${g_labels[i]}" "${g_cmds[i]//@OUT@/OUT}"
   done
   local order k
@@ -288,8 +300,8 @@ group_run() {
       busy_for "${g_load[i]}"
       if ! run_once "${g_cmds[i]}" "$out" "${g_replace[i]}"; then
         r_out[i]=FAILED
-        bad=1
-        printf '  round %d [%d] FAILED: %s\n' "$r" "$((i + 1))" "$(tail -n 1 "$work/cmd.log")"
+        [ "${g_kind[i]}" = peer ] || bad=1
+        printf '  round %d [%d] FAILED: %s\n' "$r" "$((i + 1))" "$(failure_line "$work/cmd.log")"
         [ "${g_kind[i]}" = ref ] && { rm -f "$out" "$ref"; return 1; }
         continue
       fi
@@ -441,8 +453,8 @@ if [ "$only_scaling" = 0 ]; then
   duck_default=""
   if [ ${#duck[@]} -gt 0 ]; then
     duck_default=${#g_labels[@]}
-    group_add "DuckDB defaults (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
-    group_add "DuckDB memory_limit 512MB (lines)" check 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" 512MB
+    group_add "DuckDB defaults (lines)" peer 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
+    group_add "DuckDB memory_limit 512MB (lines)" peer 0 "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" 512MB
   fi
   cp_row=${#g_labels[@]}
   group_add "cp" none 0 cp "$in" @OUT@
@@ -486,10 +498,10 @@ scaling_group() {
     specs+=(sort:"$sort_row")
     if [ ${#duck[@]} -gt 0 ]; then
       duck_row=${#g_labels[@]}
-      group_add "DuckDB defaults, $all_count processors, quiet" check 0 \
+      group_add "DuckDB defaults, $all_count processors, quiet" peer 0 \
         taskset -c "$all_cpus" "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb"
       duck1_row=${#g_labels[@]}
-      group_add "DuckDB threads=1, quiet" check 0 \
+      group_add "DuckDB threads=1, quiet" peer 0 \
         taskset -c "$all_cpus" "${duck[@]}" "$in" @OUT@ "$work/tmp/duckdb" "" 1
       specs+=(DuckDB:"$duck_row" DuckDB1:"$duck1_row")
     fi

@@ -128,12 +128,10 @@ int first_splits(Sorter& s, DividedSort& d, const RadixGroup& whole, uint64_t li
       case RADIX_SPLIT:
         break;
     }
-    uint64_t start = 0;
-    for (int b = 0; b < 256; b++) {
-      const uint64_t c = counts[b];
-      if (c > 1) pending.push_back(RadixGroup{g.a + start, c, g.offset, g.digit - 1, g.splits + 1});
-      start += c;
-    }
+    each_split_bucket(g, counts, [&pending](const RadixGroup& b) {
+      pending.push_back(b);
+      return true;
+    });
   }
   std::stable_sort(d.groups.begin(), d.groups.end(),
                    [](const RadixGroup& a, const RadixGroup& b) { return a.n > b.n; });

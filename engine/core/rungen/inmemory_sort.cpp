@@ -297,13 +297,10 @@ int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digi
     case RADIX_SPLIT:
       break;
   }
-  uint64_t start = 0;
-  for (int b = 0; b < 256; b++) {
-    const uint64_t c = counts[b];
-    if (c > 1 && radix_group(s, g.a + start, c, g.offset, g.digit - 1, g.splits + 1) != 0) return -1;
-    start += c;
-  }
-  return 0;
+  const bool whole = each_split_bucket(g, counts, [&s](const RadixGroup& b) {
+    return radix_group(s, b.a, b.n, b.offset, b.digit, b.splits) == 0;
+  });
+  return whole ? 0 : -1;
 }
 
 namespace {

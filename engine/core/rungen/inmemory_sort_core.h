@@ -52,6 +52,20 @@ enum RadixStep {
 // digit g.digit - 1 and splits g.splits + 1.
 RadixStep radix_step(Sorter& s, RadixGroup& g, uint64_t counts[256]);
 
+// The buckets of a group radix_step split that still need ordering (more
+// than one entry), in order, each as a group one digit down, given to `fn`
+// until it returns false. False when it did.
+template <typename Fn>
+inline bool each_split_bucket(const RadixGroup& g, const uint64_t counts[256], Fn&& fn) {
+  uint64_t start = 0;
+  for (int b = 0; b < 256; b++) {
+    const uint64_t c = counts[b];
+    if (c > 1 && !fn(RadixGroup{g.a + start, c, g.offset, g.digit - 1, g.splits + 1})) return false;
+    start += c;
+  }
+  return true;
+}
+
 // Orders one group completely (radix_step, then the leaf sort or the
 // buckets). 0, or -1 on cancel or partition-stack overflow.
 int radix_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits);
