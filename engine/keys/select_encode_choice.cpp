@@ -116,17 +116,12 @@ constexpr bool rows_match_the_table() {
 }
 static_assert(rows_match_the_table(), "one row per row of the table of field types, in its order");
 
-// The row of each code (nullptr: no type), so that the choice per
-// condition is one load.
-constexpr std::array<const SelectEncoders*, 256> rows_by_code() {
-  std::array<const SelectEncoders*, 256> rows{};
-  for (const SelectEncoders& r : kSelectEncoders) rows[r.code] = &r;
-  return rows;
+// The row of a code (nullptr: no type): the rows stand in the order of the
+// table of field types, so its row index is theirs.
+const SelectEncoders* row_of(uint8_t type) {
+  const int i = field_type_row_index(type);
+  return i < 0 ? nullptr : &kSelectEncoders[i];
 }
-
-constexpr std::array<const SelectEncoders*, 256> kRowByCode = rows_by_code();
-
-const SelectEncoders* row_of(uint8_t type) { return kRowByCode[type]; }
 
 // Text records compare "ut8" in form 1 by the locale's collation, whose
 // transform may take this many bytes a field byte.

@@ -39,8 +39,17 @@ using e2e::Background;
 using e2e::RunResult;
 using e2e::SafetySpace;
 
-const std::vector<std::string> kDivided = {"-m", "-T", "fix", "-L", "lf", "-z", "20", "-0.8asc",
-                                           "-o", "a/A", "-o", "b/B", "-o", "c/C"};
+// The words of a run that divides `input` over a/A, b/B and c/C.
+std::vector<std::string> divided(const std::string& input) {
+  return {"-m", "-T", "fix", "-L", "lf", "-z", "20", "-0.8asc", "-o", "a/A", "-o", "b/B", "-o", "c/C", input};
+}
+
+// The folders a, b and c of the list, and in them the old files named
+// (as "a/A"), each holding "old A\n" by its own name.
+void lay_out(const SafetySpace& ws, const std::vector<std::string>& old_files) {
+  ws.shell("mkdir a b c");
+  for (const std::string& f : old_files) ws.write(f, "old " + f.substr(2) + "\n");
+}
 
 ino_t inode_of(const std::string& path) {
   struct stat st {};
@@ -60,14 +69,10 @@ void feed_on(int fd, const std::string& data, size_t* at) {
 
 TEST(DravoDividedOutputs, AFailedRunLeavesEveryOldFileOfTheList) {
   SafetySpace ws;
-  ws.shell("mkdir a b c");
-  ws.write("a/A", "old A\n");
-  ws.write("b/B", "old B\n");
+  lay_out(ws, {"a/A", "b/B"});
   ws.write("in.txt", e2e::numbered_lines(20000));
   testenv::ScopedEnv full("DVX_FAULT_INJECT", "write:a/A:4000:ENOSPC;write:b/B:4000:ENOSPC;write:c/C:4000:ENOSPC");
-  std::vector<std::string> words = kDivided;
-  words.push_back("in.txt");
-  const RunResult r = ws.run("dravo", words);
+  const RunResult r = ws.run("dravo", divided("in.txt"));
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("No space left on the output device."), std::string::npos) << r.err;
   EXPECT_EQ(ws.read("a/A"), "old A\n");
@@ -83,17 +88,13 @@ TEST(DravoDividedOutputs, TheFilesTakeTheirNamesTogetherAtTheEnd) {
   for (bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed while the second file is written" : "ended");
     SafetySpace ws;
-    ws.shell("mkdir a b c");
-    ws.write("a/A", "old A\n");
-    ws.write("c/C", "old C\n");  // listed, never reached: emptied at the end
+    lay_out(ws, {"a/A", "c/C"});  // C: listed, never reached: emptied at the end
     const ino_t a_inode = inode_of(ws.path("a/A"));
     ASSERT_EQ(::mkfifo(ws.path("in.fifo").c_str(), 0600), 0);
     const int fifo = ::open(ws.path("in.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fifo, 0);
     testenv::ScopedEnv full("DVX_FAULT_INJECT", "write:a/A:4000:ENOSPC");
-    std::vector<std::string> words = kDivided;
-    words.push_back("in.fifo");
-    Background bg = e2e::start(ws, "dravo", words, false);
+    Background bg = e2e::start(ws, "dravo", divided("in.fifo"), false);
     size_t at = 0;
     // A is full once B, without a name yet, holds bytes.
     const bool in_b = e2e::poll_until(&bg, [&] {
@@ -141,15 +142,11 @@ std::string traced_list(const std::string& log) {
 
 TEST(DravoDividedOutputs, TheNamingPassIsRenamesOnly) {
   SafetySpace ws;
-  ws.shell("mkdir a b c");
-  ws.write("a/A", "old A\n");
-  ws.write("c/C", "old C\n");
+  lay_out(ws, {"a/A", "c/C"});
   ws.write("in.txt", e2e::numbered_lines(20000));
   const std::string log = ws.path("calls.log");
   testenv::ScopedEnv rules("DVX_FAULT_INJECT", ("write:a/A:4000:ENOSPC;" + traced_list(log)).c_str());
-  std::vector<std::string> words = kDivided;
-  words.push_back("in.txt");
-  const RunResult r = ws.run("dravo", words);
+  const RunResult r = ws.run("dravo", divided("in.txt"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::vector<std::string> calls = tracetest::lines_of(ws.read("calls.log"));
   int first_rename = -1;
@@ -185,14 +182,11 @@ bool only_temporaries_beside(const SafetySpace& ws, const std::string& folder, c
 TEST(DravoDividedOutputs, AKillAroundTheNamingPassLeavesEachFileOldOrWhole) {
   const std::string data = e2e::numbered_lines(20000);
   std::mt19937 random(4);
-  std::vector<std::string> words = kDivided;
-  words.push_back("in.txt");
+  const std::vector<std::string> words = divided("in.txt");
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     SafetySpace ws;
-    ws.shell("mkdir a b c");
-    ws.write("a/A", "old A\n");
-    ws.write("c/C", "old C\n");
+    lay_out(ws, {"a/A", "c/C"});
     ws.write("in.txt", data);
     // The syncs of A and C, which replace files, take 40 ms each.
     testenv::ScopedEnv rules("DVX_FAULT_INJECT", "write:a/A:4000:ENOSPC;slow:a/A:40000;slow:c/C:40000");

@@ -333,8 +333,7 @@ int summation_entries(Builder* b, const DRVOOPT* opt) {
           f.format2 != SUMFMT_BLANK_TRIM)
         return refuse();
       if (f.format2 == SUMFMT_BLANK_TRIM && ctx->text_field_mode == FIELDMODE_FIXED) return refuse();
-      const bool unicode_type = f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8;
-      if (unicode_type != unicode(b->cs)) return refuse();
+      if (field_unicode(field_type_row(f.type)) != unicode(b->cs)) return refuse();
       if (f.format1 != 0 || f.format2 != 0) ctx->sum_format_given = 1;
       entry.position = f.position;
       entry.length = f.length;

@@ -224,8 +224,8 @@ int check_summation_fields_ex(SortContext* ctx) {
     if ((f.type == FT_DIGITS_SIGN || f.type == FT_DIGITS) && cs != CODESET_ASCII_OVERPUNCH)
       return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     if (text) {
-      const bool unicode_type = f.type == FT_UC2 || f.type == FT_UC2_BE || f.type == FT_UT8;
-      if (unicode_type != unicode(cs)) return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
+      if (field_unicode(field_type_row(f.type)) != unicode(cs))
+        return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     } else if (static_cast<uint64_t>(f.position) + f.length - 1 >= ctx->output_record_length) {
       return refuse_index(ctx, RC_SUM_FIELD, MSG_SUMMATION_FIELD, i);
     }
