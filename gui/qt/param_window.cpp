@@ -290,10 +290,14 @@ void ParamWindow::bring_to_top() {
 void ParamWindow::focus_main() {
   if (!deps_.main_widget) return;
   deps_.main_widget->raise();
+  activate(deps_.main_widget);
+}
+
+void ParamWindow::activate(QWidget* window) {
   if (run_) {
-    run_->hand_focus_to(deps_.main_widget);
+    run_->hand_focus_to(window);
   } else {
-    deps_.main_widget->activateWindow();
+    window->activateWindow();
   }
 }
 
@@ -329,11 +333,7 @@ bool ParamWindow::create_run_dialog() {
     if (deps_.main.is_minimized()) return;
     show_with_owner(this);
     raise();
-    if (run_) {
-      run_->hand_focus_to(this);
-    } else {
-      activateWindow();
-    }
+    activate(this);
   };
   owner.end_definition = [this] {
     post_command(kIdEndDefinition);

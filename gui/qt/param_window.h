@@ -97,6 +97,9 @@ class ParamWindow : public QMainWindow, public ParamWindowPort, public ParamHost
   // input or output combo, or any of their parts).
   void drop_files(QDropEvent& event, QWidget* at);
   void run_ended();
+  // Makes the window the active one: through the run dialog while there
+  // is one (RunDialog::hand_focus_to), else at once.
+  void activate(QWidget* window);
 
   WidgetView view_;
   std::function<void()> on_closed_;

@@ -171,16 +171,16 @@ void RunDialog::destroy() {
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, native](QWindow* now) {
     if (now != native) leave();
   });
-  auto* again = new QTimer(this);
-  connect(again, &QTimer::timeout, this, [this] { hand_focus_to(next_active_); });
-  again->start(kAskAgainMs);
+  ask_again_ = new QTimer(this);
+  connect(ask_again_, &QTimer::timeout, this, [this] { hand_focus_to(next_active_); });
+  ask_again_->start(kAskAgainMs);
   QTimer::singleShot(kLeaveMs, this, [this] { leave(); });
 }
 
 void RunDialog::leave() {
   if (left_) return;
   left_ = true;
-  for (QTimer* t : findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) t->stop();
+  if (ask_again_) ask_again_->stop();
   hide();
   deleteLater();
 }

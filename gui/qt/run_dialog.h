@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,7 @@ class RunDialog : public QDialog, public RunView, public ExecutionPort {
   ProgressBarWidget* bar_ = nullptr;
   std::function<void()> on_gone_;
   QPointer<QWidget> next_active_;  // hand_focus_to's window
+  QTimer* ask_again_ = nullptr;    // repeats hand_focus_to while gone but focused
   bool gone_ = false;  // the run is over: nothing reaches the presenter
   bool left_ = false;  // off the screen
   bool hidden_for_good_ = false;  // Iconic: never shown

@@ -53,14 +53,15 @@ StatusBarWidget::StatusBarWidget(StatusBarKind kind, const StatusPanes& panes, s
     widths.push_back(w);
   }
   geometry_ = pane_positions(widths, kBorder);
-  setFixedHeight(height_for(this));
+  text_height_ = text_height(fm);
+  setFixedHeight(bar_height(kBorder, text_height_));
 }
 
 int StatusBarWidget::height_for(const QWidget* w) { return bar_height(kBorder, text_height(QFontMetrics(w->font()))); }
 
 QRect StatusBarWidget::pane_rect(int pane) const {
   const PaneGeometry& g = geometry_[static_cast<size_t>(pane)];
-  return QRect(g.x, 3 * kBorder, g.width, text_height(QFontMetrics(font())) + 2 * kBorder);
+  return QRect(g.x, 3 * kBorder, g.width, text_height_ + 2 * kBorder);
 }
 
 void StatusBarWidget::repaint_pane(int pane) {

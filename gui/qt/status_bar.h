@@ -35,4 +35,5 @@ class StatusBarWidget : public QWidget {
   const StatusPanes& panes_;
   std::function<int()> process_kind_;
   std::vector<PaneGeometry> geometry_;
+  int text_height_ = 0;  // t, measured once for the bar's font
 };

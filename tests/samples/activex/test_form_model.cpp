@@ -80,6 +80,7 @@ TEST(Form1, AFailureIsWhiteOnRedAndLeavesTheOutputViewAsItWas) {
     on_sort(form, control);
     EXPECT_EQ(form.error_value, "65");
     EXPECT_EQ(form.detail_value, "2");
+    ASSERT_TRUE(form.result_colours.has_value());
     EXPECT_EQ(form.result_colours->text, kWhite);
     EXPECT_EQ(form.result_colours->background, kRed);
     EXPECT_EQ(form.output_view_enabled, enabled_before);
