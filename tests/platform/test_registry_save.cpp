@@ -28,6 +28,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/fileio.h"
+#include "platform/output_test_support.h"
 #include "platform/registry.h"
 #include "support/acl_bytes.h"
 #include "support/as_user.h"
@@ -169,9 +170,7 @@ ssize_t killing_write(int fd, const void* data, size_t n) {
 
 TEST(RegistrySave, AKilledSaveLeavesTheOldStoreAndNothingBeside) {
   TempDir dir;
-  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600);
-  if (probe < 0) GTEST_SKIP() << "the file system has no files without a name";
-  ::close(probe);
+  if (!output_test::anonymous_files_in(dir.path())) GTEST_SKIP() << "the file system has no files without a name";
   const std::string store = dir.file("registry.ini");
   write_file(store, kOld);
   const pid_t child = ::fork();

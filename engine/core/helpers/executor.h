@@ -16,11 +16,10 @@
 // lane run one at a time, in the order posted; a job's rest, when it has
 // one, runs after its work with the lane already free for the next job,
 // and the job is done once its rest is. While it waits, the request's
-// thread pumps one
-// window message every kPumpNs and reads the cancel flag after it, so a
-// windowed caller stays live and a cancel or a termination signal (which
-// the commands' pump reads) ends the run within the job under way; after a
-// cancel it pumps no more. Those window messages may come while the output
+// thread pumps one window message every kPumpNs and reads the cancel flag
+// after it, so a windowed caller stays live and a cancel or a termination
+// signal (which the commands' pump reads) ends the run within the job under
+// way; after a cancel it pumps no more. Those window messages may come while the output
 // write-behind's barrier holds back what the thread shows
 // (outcome_barrier.h): their order against the write does not show.
 #pragma once

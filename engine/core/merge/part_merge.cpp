@@ -272,7 +272,6 @@ int part_merge_prepare(SortContext* ctx) {
   }
   ctx->part_merge = merge;
   PartMerge& m = *merge;
-  m.ctx = ctx;
   m.runs = runs;
   m.kil = ctx->key_image_length;
   m.record_length = ctx->sort_record_length;

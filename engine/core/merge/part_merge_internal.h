@@ -24,7 +24,6 @@ constexpr uint32_t kMostGroups = 8;         // groups of one part's runs at most
 constexpr uint32_t kBatchRecords = 2048;    // records a group hands over at once
 constexpr uint32_t kMostRunBuffers = 4;     // buffers of one run at most
 constexpr uint32_t kLeastRunBuffers = 2;    // and at least: one whose records are being handed over, one to read into
-constexpr uint32_t kNoRun = UINT32_MAX;     // an empty place of a loser tree
 
 // One buffer of a run: an expanded data block.
 struct RunBuffer {
@@ -69,7 +68,7 @@ struct MergeGroup {
   RunCursor* runs;          // its runs, in run order (ties go to the earlier run)
   uint32_t run_count;
   uint32_t leaves;          // the loser tree's leaves: a power of two >= run_count
-  uint32_t* tree;           // the loser tree: tree[0] the winner, tree[1..leaves-1] losers (kNoRun: empty)
+  uint32_t* tree;           // the loser tree: tree[0] the winner, tree[1..leaves-1] losers (past run_count: empty)
   bool tree_built;
   MergeBatch batches[2];    // the job fills batches[produced % 2]
   uint64_t produced;        // batches produced
@@ -81,7 +80,6 @@ struct MergeGroup {
 };
 
 struct PartMerge {
-  SortContext* ctx;
   const PartRuns* runs;     // where the parts' runs lie
   uint32_t part;            // the part being merged
   uint32_t group_count;     // groups of that part
@@ -96,7 +94,6 @@ struct PartMerge {
   uint8_t* current[kMostGroups];  // each group's record now in the tree (null: out), for the tree's matches
   uint64_t tops[kMostGroups];     // and its top key word
   bool tree_built;
-  bool resume;              // the last call ended on a full block: the winner goes out first
   // memory for the groups of one part, sized for the part with the most
   // runs (sort-work memory)
   uint32_t buffers_per_run;  // buffers each run has

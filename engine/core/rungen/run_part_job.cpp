@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/rungen/replacement_tree.h"
@@ -238,13 +237,7 @@ void drain(PartWork& w) {
 
 PartBlock* part_empty_block(PartBlock* b) {
   b->next_free = nullptr;
-  RunBlockDescriptor* d = &b->block;
-  d->next = nullptr;
-  d->record_count = 0;
-  d->state = BLOCK_IN_USE;
-  d->status = BLOCKSTAT_DONE;
-  d->current = d->data_start;
-  d->data_end = d->data_start;
+  clear_work_block(&b->block);
   return b;
 }
 

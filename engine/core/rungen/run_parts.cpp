@@ -95,10 +95,10 @@ constexpr int32_t kStatusFailed = -1;
 constexpr uint64_t kMinBlockRecords = 8;  // fewer records to a part's block: fewer parts (compression needs room)
 constexpr uint64_t kSamplesPerPart = 64;  // records sampled per planned part when the area is first full
 constexpr uint64_t kSequenceBytes = 8;
-constexpr uint64_t kLeastPartSlots = 512;
+constexpr uint64_t kLeastPartSlots = 512;  // a smaller part's jobs would cost more to hand over than to do
 constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing ahead of their turn
 constexpr uint64_t kLeastSegmentBytes = 64ull << 10;  // a staging segment's bytes at least
-constexpr uint64_t kLeastSegmentRecords = 64;         // and its records  // a smaller part's jobs would cost more to hand over than to do
+constexpr uint64_t kLeastSegmentRecords = 64;         // and its records
 
 // What the sort area takes: its slots and their key entries.
 uint64_t area_bytes(const SortContext* ctx) {

@@ -24,7 +24,9 @@
 //                      generation's own, kzr0gbf1, which enters a finished run
 //                      block it meets into the raw index, is run_index_raw.cpp;
 //                      both take the block with take_work_block and empty it
-//                      with make_work_block_empty.
+//                      with make_work_block_empty (clear_work_block, which a
+//                      part of a divided run generation uses for its own
+//                      blocks, and the byte count).
 //   release_work_block put a block back on the free list; append_free_work_block
 //                      the same, its state and status left as they are.
 //   write_run_block    a full data block of a run: count it, compress it, place it
@@ -155,13 +157,17 @@ int kzr7tmpp(SortContext* ctx) {
   return runs_allocate_work_pool(ctx, "kzr7tmpp");
 }
 
-void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
+void clear_work_block(RunBlockDescriptor* block) {
   block->next = nullptr;
   block->record_count = 0;
   block->state = BLOCK_IN_USE;
   block->status = BLOCKSTAT_DONE;
   block->current = block->data_start;
   block->data_end = block->data_start;
+}
+
+void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
+  clear_work_block(block);
   block->byte_count = ctx->work_block_size;
 }
 

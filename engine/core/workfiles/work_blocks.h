@@ -32,6 +32,8 @@ RunBlockDescriptor* kzr0gbuf(SortContext* ctx);
 // block of the completion list (its outcome taken over); null after message
 // 43 (`who`, 23) when neither has one.
 RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who);
+// Makes a block empty and in use ('i'), its byte count as it was.
+void clear_work_block(RunBlockDescriptor* block);
 // Makes a block empty and in use ('i'), its byte count the work block size.
 void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block);
 // Puts a block back at the end of the free list (state 'f').

@@ -264,7 +264,9 @@ TEST(EncoderChoice, Utf16TextIsScannedUnitByUnit) {
 // Every type the table of field types admits as a key finds a case in the
 // choice under every record form it may stand in, every code set of its
 // rows, every form and both orders: a type added to the table without its
-// encoders fails here, not in a user's sort.
+// encoders fails here, not in a user's sort. (kzr1setf never leaves an
+// encoder empty: a case without one gets the refusing encoder, which no
+// plain-form key of an admitted type may end with.)
 TEST(EncoderChoice, EveryKeyTypeOfTheTableHasItsEncoders) {
   keytest::Request r;
   for (const FieldType& t : kFieldTypeTable) {
@@ -283,6 +285,9 @@ TEST(EncoderChoice, EveryKeyTypeOfTheTableHasItsEncoders) {
             ASSERT_EQ(kzr1setf(r.ctx), 0);
             const KeyDescriptor& d = r.ctx->key_table->entries[0];
             EXPECT_TRUE(text ? d.encode_text != nullptr : d.encode_fixed != nullptr && d.restore != nullptr);
+            if (char_form == CHARFORM_PLAIN) {
+              EXPECT_TRUE(text ? d.encode_text != encode_unsupported_text : d.encode_fixed != encode_unsupported);
+            }
           }
         }
       }

@@ -342,23 +342,33 @@ TEST(Helpers, AFileSizeLimitEndsTheRequestAsWithoutHelpers) {
   }
 }
 
-TEST(Helpers, ACancelAtAnyWindowMessageEndsTheRequestQuietly) {
-  const Kind& kind = kKinds[0];
+// Cancels a request of `kind` with helpers at about `steps` window messages
+// spread over a whole run's, and at its last: each cancel ends the request
+// there, at once and quietly. `may_end_first`: a run may pump fewer window
+// messages than the whole one did (the waits for helpers pump as long as
+// they last), and then ends before its cancel comes.
+void expect_cancels_end_quietly(const Kind& kind, int steps, bool may_end_first) {
   const Outcome whole = run(kind, 8);
   ASSERT_EQ(whole.init, 0) << whole.printed;
   ASSERT_GT(whole.pumps, 10);
   std::set<int> points;
-  for (int k = 1; k <= whole.pumps; k += std::max(1, whole.pumps / 12)) points.insert(k);
+  for (int k = 1; k <= whole.pumps; k += std::max(1, whole.pumps / steps)) points.insert(k);
   points.insert(whole.pumps);
   for (int k : points) {
     SCOPED_TRACE("cancel at window message " + std::to_string(k) + " of " + std::to_string(whole.pumps));
     const Outcome cut = run(kind, 8, "", k);
+    if (may_end_first && cut.pumps < k) {
+      EXPECT_EQ(cut.init, 0) << cut.printed;
+      continue;
+    }
     EXPECT_EQ(cut.init, 1) << cut.printed;
     EXPECT_EQ(cut.pumps, k) << "the request went on after the cancel";
     EXPECT_EQ(cut.result_code, 0u);
     EXPECT_EQ(cut.term, 1);
   }
 }
+
+TEST(Helpers, ACancelAtAnyWindowMessageEndsTheRequestQuietly) { expect_cancels_end_quietly(kKinds[0], 12, false); }
 
 // The runs a request made (its "Number of created strings").
 int runs_of(const Outcome& o) {
@@ -386,26 +396,7 @@ TEST(Helpers, TheDividedKindsAreDivided) {
 TEST(Helpers, ACancelAtAnyWindowMessageEndsADividedSortQuietly) {
   for (const Kind* kind : kDividedKinds) {
     SCOPED_TRACE(kind->name);
-    const Outcome whole = run(*kind, 8);
-    ASSERT_EQ(whole.init, 0) << whole.printed;
-    ASSERT_GT(whole.pumps, 10);
-    std::set<int> points;
-    for (int k = 1; k <= whole.pumps; k += std::max(1, whole.pumps / 8)) points.insert(k);
-    points.insert(whole.pumps);
-    for (int k : points) {
-      SCOPED_TRACE("cancel at window message " + std::to_string(k) + " of " + std::to_string(whole.pumps));
-      const Outcome cut = run(*kind, 8, "", k);
-      if (cut.pumps < k) {
-        // Fewer window messages this time (the waits for helpers pump as
-        // long as they last): the request ended before the cancel came.
-        EXPECT_EQ(cut.init, 0) << cut.printed;
-        continue;
-      }
-      EXPECT_EQ(cut.init, 1) << cut.printed;
-      EXPECT_EQ(cut.pumps, k) << "the request went on after the cancel";
-      EXPECT_EQ(cut.result_code, 0u);
-      EXPECT_EQ(cut.term, 1);
-    }
+    expect_cancels_end_quietly(*kind, 8, true);
   }
 }
 
