@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <sched.h>
 
 namespace {
 
@@ -98,7 +99,11 @@ void signal_hold_end() {
   g_hold.active = false;
   const int came = g_hold.count.exchange(0);
   for (int i = 0; i < came && i < kRecorded; ++i) {
-    const int signal_number = g_hold.recorded[i].load(std::memory_order_acquire);
-    if (signal_number != 0) raise(signal_number);
+    // A handler on another thread may have taken its place and not yet
+    // written its number: it does so next, with nothing between that could
+    // block, so the number is waited for rather than the signal lost.
+    int signal_number;
+    while ((signal_number = g_hold.recorded[i].load(std::memory_order_acquire)) == 0) sched_yield();
+    raise(signal_number);
   }
 }
