@@ -2,12 +2,12 @@
 // control, the result labels' colours, and a picture of the window.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include "gui/qt/render.h"
