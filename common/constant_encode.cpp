@@ -43,7 +43,10 @@ FieldForm form_of(uint8_t type) {
   return t != nullptr ? t->form : FORM_NONE;
 }
 
-bool is_uc2(uint8_t type) { return form_of(type) == FORM_UTF16_LE || form_of(type) == FORM_UTF16_BE; }
+bool is_uc2(uint8_t type) {
+  const FieldForm form = form_of(type);
+  return form == FORM_UTF16_LE || form == FORM_UTF16_BE;
+}
 
 int hex_nibble(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -316,9 +319,10 @@ DecimalKind decimal_kind(uint8_t type) {
   return {SHAPE_YEAR_CHARS, true, 0};  // yyc: the sign is ignored
 }
 
+// The two-digit years are the types of the year group.
 bool is_year(uint8_t type) {
-  const FieldForm form = form_of(type);
-  return form == FORM_YEAR_CHARS || form == FORM_YEAR_ZONED || form == FORM_YEAR_PACKED || form == FORM_YEAR_BYTE;
+  const FieldType* t = field_type_row(type);
+  return t != nullptr && t->group == GROUP_YEAR;
 }
 
 ConstantStatus build_decimal(const ConstantRules& rules, const ConstantSource& src,

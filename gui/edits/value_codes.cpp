@@ -12,7 +12,6 @@ const LabelEntry kValueCodeLabels[] = {
     {kTextHexadecimal, "Hexadecimal Number", "16進数"},
     {kTextDecimal, "Decimal Number", "10進数"},
 };
-constexpr size_t kValueCodeLabelCount = sizeof kValueCodeLabels / sizeof kValueCodeLabels[0];
 
 }  // namespace
 
@@ -20,7 +19,7 @@ std::vector<std::string> value_code_texts(bool text_input, GuiLanguage lang) {
   std::vector<std::string> texts;
   for (int code : {kTextCharacterString, kTextHexadecimal, kTextDecimal}) {
     if (text_input && code == kTextDecimal) break;
-    texts.push_back(label_text(kValueCodeLabels, kValueCodeLabelCount, code, lang));
+    texts.push_back(label_text(kValueCodeLabels, code, lang));
   }
   return texts;
 }

@@ -64,7 +64,7 @@ ParamWindow::ParamWindow(int process_kind, std::function<void()> on_closed, Para
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
   own_window(this, deps_.main_widget);
-  setWindowTitle(QString::fromUtf8(string_text(kStrSort + process_kind - 1, gui_language())));
+  setWindowTitle(QString::fromUtf8(string_text(process_name_id(process_kind), gui_language())));
   build();
   ShellState& st = deps_.shell.state();
   presenter_ = std::make_unique<ParamPresenter>(view_, *this, process_kind, deps_.shell.area(), st,

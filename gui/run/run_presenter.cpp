@@ -48,7 +48,7 @@ void RunPresenter::on_init() {
   const GuiLanguage lang = gui_language();
   std::string caption = label_text(kRunLabels, kRunLabelCount, kTextRunCaption, lang);
   if (process_ >= kProcSort && process_ <= kProcCopy) {
-    caption += std::string(" - ") + string_text(kStrSort + process_ - 1, lang);
+    caption += std::string(" - ") + string_text(process_name_id(process_), lang);
   }
   view_.set_title(caption);
   const RunSpecText& rs = *area_.current.run_spec_text;

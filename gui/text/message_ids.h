@@ -30,6 +30,9 @@ constexpr int kStrClass = 307;                // "Class"
 constexpr int kStrSort = 320;                 // "Sort"
 constexpr int kStrMerge = 321;                // "Merge"
 constexpr int kStrCopy = 322;                 // "Copy"
+// The string that names a process, Sort, Merge or Copy (its kind counted
+// from 1 in that order).
+constexpr int process_name_id(int process_kind) { return kStrSort + process_kind - 1; }
 constexpr int kStrKey = 323;                  // "Key"
 constexpr int kStrKeyPosition = 324;          // "Key Position"
 constexpr int kStrKeyLength = 325;            // "Key Length"

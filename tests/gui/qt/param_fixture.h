@@ -5,9 +5,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>

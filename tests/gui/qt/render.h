@@ -2,9 +2,15 @@
 // environment names a folder in DVX_RENDER_DIR, grab() of the widget is
 // saved there as <name>.png. Returns the picture's size either way, so a
 // test can check that the window has the size it should.
+//
+//   first_drawn_row(picture, x)  the first row, from the top, whose pixel
+//                                in column x differs from the top row's
+//                                (where a frame's border is drawn); -1
+//                                when none does.
 #pragma once
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -18,4 +24,12 @@ inline QSize render_window(QWidget* w, const QString& name) {
     pm.save(QDir(dir).filePath(name + ".png"));
   }
   return pm.size();
+}
+
+inline int first_drawn_row(const QImage& picture, int x) {
+  const QRgb background = picture.pixel(x, 0);
+  for (int y = 0; y < picture.height(); ++y) {
+    if (picture.pixel(x, y) != background) return y;
+  }
+  return -1;
 }

@@ -39,6 +39,7 @@
 #include "gui/select/select_ids.h"
 #include "gui/sum/sum_ids.h"
 #include "param_fixture.h"
+#include "render.h"
 #include "support/mnemonics.h"
 
 namespace test_window_gallery {
@@ -53,11 +54,7 @@ std::vector<std::string> titles_above_their_frames(QWidget* w, const std::string
   for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
     if (box->title().isEmpty() || !box->isVisible()) continue;
     const QImage picture = box->grab().toImage();
-    const int x = picture.width() - 6;
-    int border = -1;
-    for (int y = 0; y < picture.height() && border < 0; ++y) {
-      if (picture.pixel(x, y) != picture.pixel(x, 0)) border = y;
-    }
+    const int border = first_drawn_row(picture, picture.width() - 6);
     if (border < 0 || border >= box->fontMetrics().height()) {
       out.push_back(name + ": \"" + box->title().toStdString() + "\" stands above its frame");
     }

@@ -2,12 +2,12 @@
 // control, the result labels' colours, and a picture of the window.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include "gui/qt/render.h"
@@ -62,12 +62,7 @@ TEST(Form1Window, SortShowsTheCodesAndEnablesTheOutputView) {
     list->hide();
     const QImage picture = frame->grab().toImage();
     list->show();
-    const int x = list->geometry().center().x();
-    const QRgb background = picture.pixel(x, 0);
-    int border = -1;
-    for (int y = 0; y < picture.height() && border < 0; ++y) {
-      if (picture.pixel(x, y) != background) border = y;
-    }
+    const int border = first_drawn_row(picture, list->geometry().center().x());
     EXPECT_GE(border, 0) << frame_name;
     EXPECT_LT(border, list->geometry().top()) << frame_name;
   }
