@@ -2,6 +2,8 @@
 // index (merge_phase.cpp) and the merge of parts (part_merge.cpp).
 //
 // Routines:
+//   merge_allocate        sort-work memory for a merge's set-up, message 43
+//                         ("kzr23prg") when there is none.
 //   merge_output_prepare  before the first record: the record mover (kzr3woot
 //                         with summation, suppression or the order check,
 //                         else the plain mover of the record form and its
@@ -31,12 +33,6 @@ namespace {
 
 uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
-void* allocate(SortContext* ctx, uint64_t bytes, int trace) {
-  void* area = pool_alloc(ctx, POOL_SORT_WORK, bytes);
-  if (area == nullptr) runs_logic_error(ctx, "kzr23prg", trace);
-  return area;
-}
-
 // The record mover and what it needs.
 int choose_mover(SortContext* ctx) {
   const uint32_t length = ctx->sort_record_length;
@@ -44,18 +40,19 @@ int choose_mover(SortContext* ctx) {
     ctx->move_output_record = kzr3woot;
     if (ctx->summation_mode == 1 && ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->text_field_mode == 243) {
       uint64_t table = (static_cast<uint64_t>(ctx->sum_field_max) + 1) * sizeof(FieldPtr);
-      auto* tables = static_cast<uint8_t*>(allocate(ctx, 2 * table, 114));
+      auto* tables = static_cast<uint8_t*>(merge_allocate(ctx, 2 * table, 114));
       if (tables == nullptr) return -1;
       ctx->sum_fields_kept = reinterpret_cast<FieldPtr*>(tables);
       ctx->sum_fields_other = reinterpret_cast<FieldPtr*>(tables + table);
     }
     uint64_t work = round_up8(ctx->sum_work_length);
-    auto* area = static_cast<uint8_t*>(allocate(ctx, work + length, 114));
+    auto* area = static_cast<uint8_t*>(merge_allocate(ctx, work + length, 114));
     if (area == nullptr) return -1;
     ctx->sum_work_area = area;
     ctx->held_record = area + work;
     if (ctx->sum_ucs2_max_length != 0) {
-      auto* narrow = static_cast<uint8_t*>(allocate(ctx, 2 * static_cast<uint64_t>(ctx->sum_ucs2_max_length), 114));
+      const uint64_t bytes = 2 * static_cast<uint64_t>(ctx->sum_ucs2_max_length);
+      auto* narrow = static_cast<uint8_t*>(merge_allocate(ctx, bytes, 114));
       if (narrow == nullptr) return -1;
       ctx->sum_narrow_kept = narrow;
       ctx->sum_narrow_other = narrow + ctx->sum_ucs2_max_length;
@@ -64,7 +61,7 @@ int choose_mover(SortContext* ctx) {
   }
   if (ctx->check_level_bit1 == 1) {
     ctx->move_output_record = kzr3woot;
-    ctx->held_record = static_cast<uint8_t*>(allocate(ctx, length, 114));
+    ctx->held_record = static_cast<uint8_t*>(merge_allocate(ctx, length, 114));
     return ctx->held_record != nullptr ? 0 : -1;
   }
   if (ctx->attributes.record_form == RECORD_FORM_FIXED) {
@@ -82,19 +79,25 @@ int prepare_output_selection(SortContext* ctx) {
   if (ctx->output_select_on != 1) return 0;
   if (ctx->attributes.record_form == RECORD_FORM_TEXT && ctx->text_field_mode == 243) {
     uint64_t bytes = (static_cast<uint64_t>(ctx->selection_field_max) + 1) * sizeof(FieldSpan);
-    ctx->selection_spans = static_cast<FieldSpan*>(allocate(ctx, bytes, 114));
+    ctx->selection_spans = static_cast<FieldSpan*>(merge_allocate(ctx, bytes, 114));
     if (ctx->selection_spans == nullptr) return -1;
   }
   uint64_t operand = 2 * static_cast<uint64_t>(ctx->selection_buffer_length);
-  auto* keys = static_cast<uint8_t*>(allocate(ctx, 2 * operand, 114));
+  auto* keys = static_cast<uint8_t*>(merge_allocate(ctx, 2 * operand, 114));
   if (keys == nullptr) return -1;
   ctx->select_key_buffer = keys;
   ctx->select_key_buffer2 = keys + operand;
-  ctx->key_work_buffer = static_cast<uint8_t*>(allocate(ctx, 2 * static_cast<uint64_t>(ctx->key_work_size), 114));
+  ctx->key_work_buffer = static_cast<uint8_t*>(merge_allocate(ctx, 2 * static_cast<uint64_t>(ctx->key_work_size), 114));
   return ctx->key_work_buffer != nullptr ? 0 : -1;
 }
 
 }  // namespace
+
+void* merge_allocate(SortContext* ctx, uint64_t bytes, int trace) {
+  void* area = pool_alloc(ctx, POOL_SORT_WORK, bytes);
+  if (area == nullptr) runs_logic_error(ctx, "kzr23prg", trace);
+  return area;
+}
 
 int merge_output_prepare(SortContext* ctx) {
   if (choose_mover(ctx) != 0) return -1;

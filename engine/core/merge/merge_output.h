@@ -1,9 +1,15 @@
 // The output side of a merge of runs (merge_output.cpp).
 #pragma once
 
+#include <cstdint>
+
 #include "dravonix/dvxplugin.h"
 
 struct SortContext;
+
+// `bytes` of sort-work memory for the set-up of a merge; null after message
+// 43 ("kzr23prg" `trace`).
+void* merge_allocate(SortContext* ctx, uint64_t bytes, int trace);
 
 // The record mover with its buffers, the per-output selection buffers and
 // the output buffers. 0, or -1 after message 43 ("kzr23prg" 114 or 115).

@@ -87,17 +87,11 @@ RunBlockDescriptor* set_up_buffer(SortContext* ctx, uint8_t* area) {
   return block;
 }
 
-void* allocate(SortContext* ctx, uint64_t bytes, int trace) {
-  void* area = pool_alloc(ctx, POOL_SORT_WORK, bytes);
-  if (area == nullptr) runs_logic_error(ctx, "kzr23prg", trace);
-  return area;
-}
-
 // Step 2: the entry pool of the chain; node 0 is the end entry.
 int prepare_entry_pool(SortContext* ctx) {
   const uint64_t entries = static_cast<uint64_t>(ctx->index_entries_per_block) + 6;
   ctx->index_node_size = static_cast<uint32_t>(run_index_node_bytes(ctx->index_entry_size));
-  auto* area = static_cast<uint8_t*>(allocate(ctx, entries * ctx->index_node_size, 114));
+  auto* area = static_cast<uint8_t*>(merge_allocate(ctx, entries * ctx->index_node_size, 114));
   if (area == nullptr) return -1;
   std::memset(area, 0, entries * ctx->index_node_size);
   ctx->index_pool = area;
@@ -151,11 +145,11 @@ int kzr23prg(SortContext* ctx) {
   if (prepare_entry_pool(ctx) != 0) return -1;
 
   const uint64_t one = buffer_bytes(ctx);
-  auto* spill_area = static_cast<uint8_t*>(allocate(ctx, one, 114));
+  auto* spill_area = static_cast<uint8_t*>(merge_allocate(ctx, one, 114));
   if (spill_area == nullptr) return -1;
   ctx->spill_block = set_up_buffer(ctx, spill_area);
   ctx->merge_picks = static_cast<MergePick*>(
-      allocate(ctx, static_cast<uint64_t>(ctx->records_per_work_block) * sizeof(MergePick), 114));
+      merge_allocate(ctx, static_cast<uint64_t>(ctx->records_per_work_block) * sizeof(MergePick), 114));
   if (ctx->merge_picks == nullptr) return -1;
 
   // The merge order: as many buffers as memory allows (each with its tree
@@ -172,7 +166,7 @@ int kzr23prg(SortContext* ctx) {
     return -1;
   }
   uint64_t tree_bytes = round_up8(order * sizeof(RunBlockDescriptor*));
-  auto* area = static_cast<uint8_t*>(allocate(ctx, tree_bytes + (order + 1 + extra) * one, 115));
+  auto* area = static_cast<uint8_t*>(merge_allocate(ctx, tree_bytes + (order + 1 + extra) * one, 115));
   if (area == nullptr) return -1;
   area_populate_now(ctx, area, tree_bytes + (order + 1 + extra) * one);  // its pages in at once, on several cores
   ctx->merge_tree = reinterpret_cast<RunBlockDescriptor**>(area);

@@ -104,9 +104,7 @@ uint32_t buffers_per_run(SortContext* ctx, const PartRuns& runs) {
 
 template <typename T>
 T* take(SortContext* ctx, uint64_t count) {
-  auto* p = static_cast<T*>(pool_alloc(ctx, POOL_SORT_WORK, count * sizeof(T)));
-  if (p == nullptr) runs_logic_error(ctx, "kzr23prg", 115);
-  return p;
+  return static_cast<T*>(merge_allocate(ctx, count * sizeof(T), 115));
 }
 
 // What the groups of one part need at most: cursors, buffers and their
