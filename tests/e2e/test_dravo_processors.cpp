@@ -256,6 +256,7 @@ class DravoProcessors : public ::testing::TestWithParam<Case> {};
 TEST_P(DravoProcessors, GiveWhatOneProcessorGives) {
   const Case& c = GetParam();
   const std::vector<std::string> sets = processor_sets();
+  if (sets.size() < 2) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";
   Workspace ws;
   const int area = area_of(ws, c);
   ASSERT_GT(area, 0);
