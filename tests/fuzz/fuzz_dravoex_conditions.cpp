@@ -16,8 +16,10 @@
 // Properties: a compiled table is one the engine accepts as to its shape
 // (actions 230..233, every jump forward and inside the table, the last
 // entry keeping or dropping, no more than the most entries a table may
-// hold, constants of at most 256 bytes); a refused expression leaves the
-// table word as it was.
+// hold, a character or decimal constant of at most 256 bytes and a
+// hexadecimal one of at most the bytes its digits spell, as hexadecimal
+// constants have no length limit of their own); a refused expression leaves
+// the table word as it was.
 //
 // Links: dvx_dravoex
 #include <cstddef>
@@ -45,7 +47,9 @@ bool action_ok(uint8_t action, uint32_t target, uint32_t index, uint32_t count) 
   return action != 232 || (target > index && target < count);
 }
 
-void check_table(const ExSelectionBlock* table) {
+// most_constant: the longest constant the expression can spell, 256 bytes
+// or the bytes of all its text read as hexadecimal digits.
+void check_table(const ExSelectionBlock* table, size_t most_constant) {
   FUZZ_CHECK(table != nullptr);
   FUZZ_CHECK(table->count > 0 && table->count <= kMaxSelectionEntries);
   for (uint32_t i = 0; i < table->count; ++i) {
@@ -53,12 +57,14 @@ void check_table(const ExSelectionBlock* table) {
     FUZZ_CHECK(action_ok(c.action_true, c.target_true, i, table->count));
     FUZZ_CHECK(action_ok(c.action_false, c.target_false, i, table->count));
     FUZZ_CHECK(c.op >= 209 && c.op <= 214);
-    if (c.operand2_kind == 241) FUZZ_CHECK(c.operand2.constant != nullptr && c.operand2_length <= 256);
+    if (c.operand2_kind == 241) FUZZ_CHECK(c.operand2.constant != nullptr && c.operand2_length <= most_constant);
     if (c.operand2_kind == 242) FUZZ_CHECK(c.operand2.record_number != 0 && c.operand1_type == 0);
   }
   const ExSelectionCondition& last = table->conditions[table->count - 1];
   FUZZ_CHECK(ends(last.action_true) && ends(last.action_false));
 }
+
+size_t most_constant(const std::string& text) { return text.size() / 2 > 256 ? text.size() / 2 : 256; }
 
 // One operand; the table word must keep its value when it is refused.
 bool compile(const ExSelectionBlock** table, const std::string& text, bool halve, int kind, uint8_t altmode,
@@ -73,7 +79,7 @@ bool compile(const ExSelectionBlock** table, const std::string& text, bool halve
     FUZZ_CHECK(*table == before);
     return false;
   }
-  check_table(*table);
+  check_table(*table, most_constant(text));
   FUZZ_CHECK((*table)->count > old_count);
   return true;
 }
@@ -109,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int output = 0; output < 2; ++output) {
       const ExSelectionBlock* own = table;
       if (chain_case_output(&own, &chain, g_ctx) != 0) break;
-      check_table(own);
-      check_table(chain);
+      check_table(own, most_constant(text));
+      check_table(chain, most_constant(text));
       FUZZ_CHECK(own->count == chain->count);
     }
   }
