@@ -34,7 +34,9 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
   const int kinds[] = {SIGINT, SIGTERM, SIGHUP};
   for (const int count : {2, 5}) {
     int judged = 0;
-    for (int round = 0; round < 10 && judged < 3; ++round) {
+    // A round counts only when every signal fell inside the copy; on a busy
+    // machine the first new byte may be seen late, so allow many rounds.
+    for (int round = 0; round < 25 && judged < 3; ++round) {
       SCOPED_TRACE(std::to_string(count) + " signals, round " + std::to_string(round));
       SafetySpace ws;
       ws.write("in.dat", data);

@@ -149,7 +149,9 @@ TEST_F(FaultTest, AFolderVanishesAfterItsBytes) {
 }
 
 TEST_F(FaultTest, SyncsFailAfterTheirCountAndSlowFilesWait) {
-  inject("sync:/out:1:EIO;slow:/out:30000");
+  // Each slowed call waits 200 ms: far more than an unslowed write and sync
+  // take on a busy machine, so the two timings cannot be mistaken.
+  inject("sync:/out:1:EIO;slow:/out:200000");
   const int fd = create(dir_.file("out"));
   const int other = create(dir_.file("other"));
   ASSERT_GE(fd, 0);
@@ -159,11 +161,11 @@ TEST_F(FaultTest, SyncsFailAfterTheirCountAndSlowFilesWait) {
   errno = 0;
   EXPECT_EQ(file_sync_data(fd), -1);
   EXPECT_EQ(errno, EIO);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90)) << "a write and two syncs waited";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600)) << "a write and two syncs waited";
   const auto quick = std::chrono::steady_clock::now();
   EXPECT_EQ(file_write(other, "a", 1), 1);
   EXPECT_EQ(file_sync_data(other), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - quick, std::chrono::milliseconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - quick, std::chrono::milliseconds(200)) << "another file does not wait";
   file_close(fd);
   file_close(other);
 }
