@@ -23,6 +23,9 @@ Former g_former[NSIG];
 constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int kHeldCount = sizeof kHeld / sizeof kHeld[0];
 constexpr int kRecorded = 16;  // signals recorded during one hold; later ones add nothing
+// The count once a hold has ended: a handler that was on its way when the
+// dispositions came back and counts only now finds it above every place.
+constexpr int kHoldEnded = 1 << 30;
 
 struct Hold {
   bool active;                               // between begin and end
@@ -36,7 +39,14 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch
 
 void on_held(int signal_number) {
   const int at = g_hold.count.fetch_add(1);
-  if (at < kRecorded) g_hold.recorded[at].store(signal_number, std::memory_order_release);
+  if (at < kRecorded) {
+    g_hold.recorded[at].store(signal_number, std::memory_order_release);
+  } else if (at >= kHoldEnded) {
+    // The hold ended after this signal was delivered to it: the end raised
+    // only what it found, so this one is raised again, to the disposition
+    // now in place (raise is async-signal-safe).
+    raise(signal_number);
+  }
 }
 
 }  // namespace
@@ -83,8 +93,10 @@ void signal_raise_default(int signal_number) {
 
 void signal_hold_begin() {
   if (g_hold.active) return;
-  g_hold.count.store(0);
+  // The places first, then the count: a late handler of an earlier hold
+  // either still finds that hold ended or counts into this one.
   for (std::atomic<int>& r : g_hold.recorded) r.store(0);
+  g_hold.count.store(0);
   struct sigaction hold {};
   hold.sa_handler = on_held;
   sigemptyset(&hold.sa_mask);
@@ -97,7 +109,7 @@ void signal_hold_end() {
   if (!g_hold.active) return;
   for (int i = 0; i < kHeldCount; ++i) sigaction(kHeld[i], &g_hold.former[i], nullptr);
   g_hold.active = false;
-  const int came = g_hold.count.exchange(0);
+  const int came = g_hold.count.exchange(kHoldEnded);
   for (int i = 0; i < came && i < kRecorded; ++i) {
     // A handler on another thread may have taken its place and not yet
     // written its number: it does so next, with nothing between that could

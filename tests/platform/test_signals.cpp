@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
@@ -121,6 +122,38 @@ TEST(Signals, HeldSignalsWaitAndComeAgainInTheirOrder) {
   raise(SIGINT);
   EXPECT_EQ(g_order, std::vector<int>{SIGINT});
   for (int signal_number : held) signal_restore(signal_number);
+}
+
+std::atomic<int> g_counted{0};
+void count_one(int) { g_counted.fetch_add(1); }
+
+// Holds that begin and end while another thread keeps taking signals:
+// every signal reaches the handler once, during a hold (recorded and
+// raised again at its end), between holds, or in a handler that was on
+// its way as a hold ended.
+TEST(Signals, NoSignalIsLostWhileHoldsBeginAndEnd) {
+  ASSERT_EQ(signal_catch(SIGHUP, count_one), 0);
+  // Fewer signals a round than a hold records, so none is dropped by design.
+  constexpr int kRounds = 300;
+  constexpr int kSent = 15;
+  for (int round = 0; round < kRounds; ++round) {
+    g_counted = 0;
+    std::atomic<bool> done{false};
+    std::thread sender([&done, round] {
+      for (int i = 0; i < kSent; ++i) {
+        for (int spin = 0; spin < (round * 7 + i * 13) % 300; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        pthread_kill(pthread_self(), SIGHUP);  // delivered to this thread before the call returns
+      }
+      done = true;
+    });
+    while (!done) {
+      signal_hold_begin();
+      signal_hold_end();
+    }
+    sender.join();
+    ASSERT_EQ(g_counted.load(), kSent) << "round " << round;
+  }
+  signal_restore(SIGHUP);
 }
 
 // A command's handling: the second signal ends the process. Held, it
