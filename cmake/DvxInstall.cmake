@@ -86,7 +86,11 @@ install(FILES ${CMAKE_BINARY_DIR}/install/DravonixConfig.cmake ${CMAKE_BINARY_DI
   DESTINATION ${DVX_INSTALL_CMAKE_DIR})
 
 # dravonix.pc names its folders from its own place (${pcfiledir}), so a
-# tree moved elsewhere still builds against itself.
+# tree moved elsewhere still builds against itself. That copy is right only
+# once installed: in the build tree it waits under another name, so that
+# no pkg-config is pointed at a file whose folders do not exist there. The
+# build tree's own dravonix.pc, in lib/pkgconfig/ beside the library, names
+# the build's library folder and the source tree's headers.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(DVX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
@@ -100,8 +104,13 @@ endif()
 file(RELATIVE_PATH DVX_PC_UP /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" DVX_PC_UP "${DVX_PC_UP}")
 set(DVX_PC_PREFIX "\${pcfiledir}/${DVX_PC_UP}")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${CMAKE_BINARY_DIR}/install/dravonix.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${CMAKE_BINARY_DIR}/install/dravonix.pc.installed @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc.installed DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  RENAME dravonix.pc)
+set(DVX_PC_PREFIX "${CMAKE_BINARY_DIR}")
+set(DVX_PC_LIBDIR "${DVX_LIB_DIR}")
+set(DVX_PC_INCLUDEDIR "${CMAKE_SOURCE_DIR}/include")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${DVX_LIB_DIR}/pkgconfig/dravonix.pc @ONLY)
 
 # dvx_install_gzipped(SOURCE DESTINATION NAME)
 # Installs SOURCE compressed as Debian wants its documents and manual

@@ -20,7 +20,8 @@
  * loaded.
  *
  * Build it against an installation with either of
- *   cc sort_records.c $(pkg-config --cflags --libs dravonix) -o sort_records
+ *   cc sort_records.c $(pkg-config --cflags --libs dravonix) \
+ *     -Wl,-rpath,$(pkg-config --variable=libdir dravonix) -o sort_records
  *   cmake -S . -B build && cmake --build build      (find_package(Dravonix))
  */
 #include <stdio.h>

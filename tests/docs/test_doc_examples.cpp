@@ -6,7 +6,9 @@
 // (a line that ends in CR LF, as every message of the catalogue does,
 // counts as the line the text shows), and it must exit with 0 (a block that shows a failure shows its status:
 // `; echo "exit $?"`). A C program of a document is compiled against the
-// build tree's load stub library through a dravonix.pc that points there.
+// build tree's load stub library through the build tree's dravonix.pc,
+// and runs with no LD_LIBRARY_PATH: its compile line must be one that
+// gives a program that starts (docs/example_folder.h).
 //
 // Beside them: no document has a block that would never be checked, every
 // relative link leads to a file and heading that exist, and README.md
@@ -20,7 +22,7 @@
 #include <vector>
 
 #include "docs/doc_blocks.h"
-#include "docs/shell_run.h"
+#include "docs/example_folder.h"
 #include "support/testenv.h"
 
 namespace test_doc_examples {
@@ -44,56 +46,8 @@ std::string read_document(const std::string& name) {
   return testenv::read_file((fs::path(DVX_SOURCE_DIR) / name).string());
 }
 
-using docshell::quote;
-
-// A folder to run a document's examples in: run/ is where the commands
-// run; beside it the script of the command at hand, the home folder and
-// the pkg-config folder.
-class ExampleFolder {
- public:
-  ExampleFolder() {
-    fs::create_directories(root_.file("run"));
-    fs::create_directories(root_.file("home"));
-    fs::create_directories(root_.file("pkgconfig"));
-    testenv::write_file(root_.file("pkgconfig/dravonix.pc"),
-                        "libdir=" DVX_LIB_DIR "\nincludedir=" DVX_SOURCE_DIR "/include\n\n"
-                        "Name: Dravonix\nDescription: the build tree's load stub library\nVersion: 5.0\n"
-                        "Libs: -L${libdir} -ldravonix\nCflags: -I${includedir}\n");
-  }
-
-  void write(const std::string& name, const std::string& text) const {
-    testenv::write_file(root_.file("run/" + name), text);
-  }
-
-  // The command's exit status, and its standard output and standard error
-  // as they came.
-  docshell::Ran run(const std::string& command) const {
-    const std::string home = root_.file("home");
-    std::string script =
-        "for v in $(compgen -e); do case $v in DRAVO_*|DVDBG_*|LC_*|LANG|LANGUAGE|DRAVONIX_*) unset \"$v\";; esac; done\n"
-        "export PATH=" + quote(DVX_BIN_DIR) + ":\"$PATH\"\n"
-        "export HOME=" + quote(home) + " XDG_CONFIG_HOME=" + quote(home + "/.config") +
-        " XDG_DATA_HOME=" + quote(home + "/.local/share") + "\n"
-        "export PKG_CONFIG_PATH=" + quote(root_.file("pkgconfig")) + " LD_LIBRARY_PATH=" + quote(DVX_LIB_DIR) + "\n"
-        "set -o pipefail\n"
-        "cd " + quote(root_.file("run")) + " || exit 99\n" +
-        command + "\n";
-    testenv::write_file(root_.file("command.sh"), script);
-    return docshell::run("bash --noprofile --norc " + quote(root_.file("command.sh")) + " 2>&1 </dev/null");
-  }
-
- private:
-  testenv::TempDir root_;
-};
-
-std::string without_cr_before_lf(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
+using docexample::ExampleFolder;
+using docexample::without_cr_before_lf;
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
@@ -108,6 +62,7 @@ class Document : public testing::TestWithParam<std::string> {};
 TEST_P(Document, ExamplesPrintWhatTheTextShows) {
   const docblocks::Document doc = docblocks::read_examples(read_document(GetParam()));
   ExampleFolder folder;
+  ASSERT_TRUE(folder.ready()) << "no private folder for the examples";
   for (const docblocks::Step& step : doc.steps) {
     const std::string where = GetParam() + ":" + std::to_string(step.line);
     if (step.kind == docblocks::Step::kFile) {
