@@ -2,8 +2,10 @@
 // warning), renders with man -l, and has the sections a reader looks for,
 // in their order; dravo(1) and dravoex(1) explain every option and keyword
 // their usage texts name (the usage text is the command's own, run here),
-// and the example of libdravonix(3) compiles against the build tree's load
-// stub library and sorts as the page says. Where groff or man is not
+// and dravo(1) says which of its options the usage text leaves out; the
+// console examples of the pages print what they show, and the example of
+// libdravonix(3) compiles against the build tree's load stub library and
+// sorts as the page says. Where groff or man is not
 // installed, the checks that need it are skipped.
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "docs/doc_blocks.h"
+#include "docs/example_folder.h"
 #include "docs/shell_run.h"
 #include "support/testenv.h"
 
@@ -113,6 +117,88 @@ TEST(ManualPages, ExplainEveryWordOfTheUsageTexts) {
   }
 }
 
+// The option entries of an OPTIONS section as man renders it ("       -k
+// chklevel"), each with the subsection it stands in ("   Records").
+struct Entry {
+  std::string option;
+  std::string subsection;
+};
+std::vector<Entry> option_entries(const std::string& options) {
+  std::vector<Entry> entries;
+  std::string subsection;
+  static const std::regex line(R"((?:^|\n)(?: {3}(\S[^\n]*)| {7}(-[A-Za-z]+)(?=[ ,\[|\n])))");
+  for (std::sregex_iterator m(options.begin(), options.end(), line), end; m != end; ++m) {
+    if ((*m)[1].matched) subsection = (*m)[1];
+    else entries.push_back({(*m)[2], subsection});
+  }
+  return entries;
+}
+
+TEST(ManualPages, OptionsTheUsageTextLeavesOutAreSaidToBeHidden) {
+  // An option the command accepts but its usage text does not show stands
+  // in the page's subsection that says so, and only there: a reader of
+  // the page must not look for it in -h, nor -h grow to show it.
+  if (!have("man")) GTEST_SKIP() << "man is not installed";
+  const std::string hidden = "Accepted but not shown by -h";
+  testenv::ScopedEnv store("DRAVONIX_HKLM", nullptr);
+  const std::string usage = run(quote(std::string(DVX_BIN_DIR) + "/dravo") + " -h 2>&1 >/dev/null").out;
+  ASSERT_NE(usage.find("Usage:"), std::string::npos) << usage;
+  const std::set<std::string> shown = usage_words(usage);
+  const std::string text = rendered("dravo.1");
+  const size_t options = text.find("\nOPTIONS\n");
+  const size_t exit = text.find("\nEXIT STATUS\n");
+  ASSERT_NE(options, std::string::npos);
+  ASSERT_NE(exit, std::string::npos);
+  const std::vector<Entry> entries = option_entries(text.substr(options + 9, exit - options - 9));
+  ASSERT_GE(entries.size(), 20u) << text;
+  size_t hidden_entries = 0;
+  for (const Entry& e : entries) {
+    if (e.subsection == hidden) {
+      ++hidden_entries;
+      EXPECT_EQ(shown.count(e.option), 0u) << e.option << " is said to be hidden, but -h shows it";
+    } else {
+      EXPECT_EQ(shown.count(e.option), 1u) << e.option << " (" << e.subsection << ") is not in the usage text of -h, "
+                                           << "and the page does not say it is left out";
+    }
+  }
+  EXPECT_GE(hidden_entries, 2u) << "dravo.1 has no subsection \"" << hidden << "\" with -k and -D";
+}
+
+TEST(ManualPages, TheirConsoleExamplesPrintWhatThePagesShow) {
+  // An example of EXAMPLES whose lines begin with "$ " shows what its
+  // commands print: it runs as the examples of the documents do.
+  size_t examples = 0;
+  for (const Page& page : kPages) {
+    const std::string roff = testenv::read_file(page_path(page.file));
+    const size_t section = roff.find(".SH EXAMPLES");
+    ASSERT_NE(section, std::string::npos) << page.file;
+    std::string markdown;
+    for (size_t from = roff.find(".EX\n", section); from != std::string::npos; from = roff.find(".EX\n", from + 4)) {
+      const size_t to = roff.find(".EE\n", from);
+      ASSERT_NE(to, std::string::npos) << page.file;
+      std::string block = roff.substr(from + 4, to - from - 4);
+      if (block.compare(0, 2, "$ ") != 0) continue;
+      for (const auto& [escape, c] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}}) {
+        for (size_t at = block.find(escape); at != std::string::npos; at = block.find(escape, at + c.size())) block.replace(at, escape.size(), c);
+      }
+      markdown += "<!-- example -->\n```console\n" + block + "```\n\n";
+    }
+    const docblocks::Document doc = docblocks::read_examples(markdown);
+    for (const std::string& fault : doc.faults) ADD_FAILURE() << page.file << ": " << fault;
+    docexample::ExampleFolder folder;
+    ASSERT_TRUE(folder.ready()) << "no private folder for the examples";
+    for (const docblocks::Step& step : doc.steps) {
+      ++examples;
+      docshell::Ran got = folder.run(step.text);
+      got.out = docexample::without_cr_before_lf(got.out);
+      EXPECT_EQ(got.status, 0) << page.file << ": $ " << step.text << "\n" << got.out;
+      EXPECT_EQ(got.out, step.expected) << page.file << ": $ " << step.text;
+    }
+  }
+  // dravo(1) shows the order of equal keys in a merge this way.
+  EXPECT_GE(examples, 4u);
+}
+
 TEST(ManualPages, TheLibraryExampleSortsAsThePageSays) {
   if (!have("cc")) GTEST_SKIP() << "no C compiler";
   const std::string page = testenv::read_file(page_path("libdravonix.3"));
@@ -127,6 +213,7 @@ TEST(ManualPages, TheLibraryExampleSortsAsThePageSays) {
     for (size_t at = code.find(roff); at != std::string::npos; at = code.find(roff, at + c.size())) code.replace(at, roff.size(), c);
   }
   testenv::TempDir dir;
+  ASSERT_FALSE(dir.path().empty()) << "no private folder for the example";
   testenv::write_file(dir.file("example.c"),
                       "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <dravonix/drvo.h>\n"
                       "int main(void) {\n" + code + "free(key);\nreturn 0;\n}\n");
