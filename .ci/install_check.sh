@@ -6,10 +6,12 @@
 #   - the demonstration job (share/doc/dravonix/examples/demo.sh),
 #   - dravo -P of a stored definition,
 #   - the C example built with pkg-config and with find_package(Dravonix),
+#     and the program of docs/library.md built with the line it shows,
 # comparing their output with GNU sort's, and reads its documents and
 # manual pages there (check_documents, check_manual_pages); then builds the
-# packages (cpack: .tar.gz and .deb), lists what the .deb holds, and has
-# lintian judge the .deb where it is installed (check_deb_documents); then
+# packages (cpack: .tar.gz and .deb), lists what the .deb holds, checks
+# that ldconfig runs once (its trigger), and has lintian judge the .deb
+# where it is installed (check_deb_documents); then
 # runs the build's tests once more with the .deb laid over the machine's
 # folders and a caller's own stores and options set (step 5); last, makes
 # sure that a Release build has no fault injection
@@ -103,6 +105,42 @@ $report"; fi
   fi
 }
 
+# The program of docs/library.md's complete example, built with the compile
+# line the document gives it and run as the document runs it, against the
+# moved tree and with no LD_LIBRARY_PATH: the line itself must make a
+# program that finds the tree's libdravonix.so.1 (PKG_CONFIG_PATH names the
+# tree's pkgconfig folder, as the document says).
+check_documented_compile_line() {
+  local doc="$tree/share/doc/dravonix/docs/library.md" line got
+  awk '/^<!-- example file=sort_lines.c -->$/ { grab = 1; next }
+       grab && /^```c$/ { inside = 1; next }
+       inside && /^```$/ { exit }
+       inside { print }' "$doc" >sort_lines.c
+  [ -s sort_lines.c ] || fail "$doc holds no sort_lines.c"
+  line=$(sed -n 's/^\$ \(cc .*sort_lines\.c.*\)$/\1/p;T;q' "$doc")
+  [ -n "$line" ] || fail "$doc shows no compile line for sort_lines.c"
+  (unset LD_LIBRARY_PATH && eval "$line") || fail "the compile line of library.md failed: $line"
+  got=$(printf '10 ten\n9 nine\n-3 minus three\n100 hundred\n' | env -u LD_LIBRARY_PATH ./sort_lines 2>&1) ||
+    fail "the program built with library.md's line ($line) does not run against the moved tree: $got"
+  [ "$got" = "$(printf -- '-3 minus three\n9 nine\n10 ten\n100 hundred')" ] ||
+    fail "the program built with library.md's line sorted wrongly: $got"
+}
+
+# The dynamic linker's cache is brought up to date once, by the ldconfig
+# trigger the .deb activates: no maintainer script calls ldconfig beside it.
+check_deb_ldconfig_once() {
+  local control="$work/deb-control" script code
+  dpkg-deb -e "$deb" "$control"
+  [ -f "$control/triggers" ] && grep -qx 'activate-noawait ldconfig' "$control/triggers" ||
+    fail "the .deb activates no ldconfig trigger"
+  [ "$(grep -c ldconfig "$control/triggers")" -eq 1 ] || fail "the .deb's triggers name ldconfig more than once"
+  for script in preinst postinst prerm postrm; do
+    [ -f "$control/$script" ] || continue
+    code=$(sed 's/#.*//' "$control/$script")
+    if grep -qw ldconfig <<<"$code"; then fail "the .deb's $script runs ldconfig beside the trigger"; fi
+  done
+}
+
 # The build tree comes back whatever happens; the work folder goes.
 restore() {
   if [ -d "$away" ] && [ ! -e "$build" ]; then mv "$away" "$build"; fi
@@ -185,6 +223,7 @@ cc -std=c11 -Wall -Wextra -Werror "$examples/sort_records.c" $(pkg-config --cfla
   -Wl,-rpath,"$(pkg-config --variable=libdir dravonix)" -o sort-pkgconfig
 ./sort-pkgconfig >got.txt || fail "the C example built with pkg-config failed"
 cmp got.txt records.txt || fail "the C example built with pkg-config sorted wrongly"
+check_documented_compile_line
 unset PKG_CONFIG_PATH
 cmake -S "$examples" -B cmake-build -G Ninja -DCMAKE_PREFIX_PATH="$tree" >/dev/null
 cmake --build cmake-build >/dev/null
@@ -208,6 +247,7 @@ done
 # (Each answer is read whole before it is searched: grep -q would stop
 # reading early and, under pipefail, the writer's SIGPIPE fail the check.)
 check_deb_documents
+check_deb_ldconfig_once
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "the .deb does not depend on Qt: $depends"
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)

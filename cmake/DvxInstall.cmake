@@ -104,6 +104,7 @@ endif()
 file(RELATIVE_PATH DVX_PC_UP /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" DVX_PC_UP "${DVX_PC_UP}")
 set(DVX_PC_PREFIX "\${pcfiledir}/${DVX_PC_UP}")
+file(REMOVE ${CMAKE_BINARY_DIR}/install/dravonix.pc)  # left by earlier builds
 configure_file(${CMAKE_SOURCE_DIR}/cmake/dravonix.pc.in ${CMAKE_BINARY_DIR}/install/dravonix.pc.installed @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/install/dravonix.pc.installed DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   RENAME dravonix.pc)
@@ -194,12 +195,24 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The load stub library is a shared library of a system folder: the
 # package says which of its versions a program built against it needs
-# (shlibs) and has ldconfig run when it is installed or removed (triggers).
-# (shlibs is written here: CPack's own would look at every plug-in too,
-# which are modules without a SONAME.)
+# (shlibs) and has ldconfig run when it is installed or removed, once,
+# through the trigger Debian's policy asks for (triggers). (shlibs is
+# written here: CPack's own would look at every plug-in too, which are
+# modules without a SONAME.) CPack would also write a postinst and a
+# postrm that call ldconfig themselves, a second run of it that lintian
+# rejects; the package's own scripts take their place and do nothing, so
+# the trigger alone runs it.
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/conffiles "/etc/dravonix/registry.ini\n")
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/shlibs "libdravonix 1 dravonix (>= ${PROJECT_VERSION})\n")
 file(WRITE ${CMAKE_BINARY_DIR}/install/deb/triggers "activate-noawait ldconfig\n")
+foreach(_script postinst postrm)
+  file(WRITE ${CMAKE_BINARY_DIR}/install/deb/${_script}
+    "#!/bin/sh\n# ldconfig runs through the package's trigger (DEBIAN/triggers).\nset -e\nexit 0\n")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/deb/conffiles
-  ${CMAKE_BINARY_DIR}/install/deb/shlibs ${CMAKE_BINARY_DIR}/install/deb/triggers)
+  ${CMAKE_BINARY_DIR}/install/deb/shlibs ${CMAKE_BINARY_DIR}/install/deb/triggers
+  ${CMAKE_BINARY_DIR}/install/deb/postinst ${CMAKE_BINARY_DIR}/install/deb/postrm)
+# Maintainer scripts 0755, the other control files 0644, whatever the
+# build folder's umask made of them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
