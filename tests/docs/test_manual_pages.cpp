@@ -117,6 +117,15 @@ TEST(ManualPages, ExplainEveryWordOfTheUsageTexts) {
   }
 }
 
+// The text of an example block (.EX to .EE) as a reader types it: the
+// roff escapes of its quote, hyphen and backslash undone.
+std::string example_text(std::string text) {
+  for (const auto& [roff, c] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}}) {
+    for (size_t at = text.find(roff); at != std::string::npos; at = text.find(roff, at + c.size())) text.replace(at, roff.size(), c);
+  }
+  return text;
+}
+
 // The option entries of an OPTIONS section as man renders it ("       -k
 // chklevel"), each with the subsection it stands in ("   Records").
 struct Entry {
@@ -176,11 +185,8 @@ TEST(ManualPages, TheirConsoleExamplesPrintWhatThePagesShow) {
     for (size_t from = roff.find(".EX\n", section); from != std::string::npos; from = roff.find(".EX\n", from + 4)) {
       const size_t to = roff.find(".EE\n", from);
       ASSERT_NE(to, std::string::npos) << page.file;
-      std::string block = roff.substr(from + 4, to - from - 4);
+      const std::string block = example_text(roff.substr(from + 4, to - from - 4));
       if (block.compare(0, 2, "$ ") != 0) continue;
-      for (const auto& [escape, c] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}}) {
-        for (size_t at = block.find(escape); at != std::string::npos; at = block.find(escape, at + c.size())) block.replace(at, escape.size(), c);
-      }
       markdown += "<!-- example -->\n```console\n" + block + "```\n\n";
     }
     const docblocks::Document doc = docblocks::read_examples(markdown);
@@ -208,10 +214,7 @@ TEST(ManualPages, TheLibraryExampleSortsAsThePageSays) {
   const size_t to = page.find(".EE\n", examples);
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
-  std::string code = page.substr(from + 4, to - from - 4);
-  for (const auto& [roff, c] : std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}}) {
-    for (size_t at = code.find(roff); at != std::string::npos; at = code.find(roff, at + c.size())) code.replace(at, roff.size(), c);
-  }
+  const std::string code = example_text(page.substr(from + 4, to - from - 4));
   testenv::TempDir dir;
   ASSERT_FALSE(dir.path().empty()) << "no private folder for the example";
   testenv::write_file(dir.file("example.c"),
