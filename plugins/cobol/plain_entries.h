@@ -8,6 +8,6 @@
 
 namespace cobol {
 
-[[gnu::visibility("hidden")]] extern const FileKind kPlainKind;
+extern const FileKind kPlainKind;
 
 }  // namespace cobol

@@ -20,6 +20,6 @@ struct Exports {
   RecordRoutine write_variable;  // kzrfwritev
 };
 
-[[gnu::visibility("hidden")]] extern const Exports kExports;
+extern const Exports kExports;
 
 }  // namespace mf
