@@ -6,7 +6,7 @@
 // caller's buffer. Both treat an empty value like an unset one, and both
 // refuse values that are too long rather than cutting them, so an over-long
 // option never takes effect half read. The copy itself is env_copy
-// (env.h), which the messages use too; env_get adds the report of a
+// (env_copy.h), which the messages use too; env_get adds the report of a
 // shortage, which the messages cannot be asked for while they set up.
 #include "common/env.h"
 

@@ -33,7 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 
-#include "common/env.h"
+#include "common/env_copy.h"
 #include "common/msgcat.h"
 #include "common/pool_core.h"
 #include "dravonix/dvxcommon.h"
