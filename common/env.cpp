@@ -5,29 +5,16 @@
 // returns the copy; env_get_into (no context needed) copies it into a
 // caller's buffer. Both treat an empty value like an unset one, and both
 // refuse values that are too long rather than cutting them, so an over-long
-// option never takes effect half read.
+// option never takes effect half read. The copy itself is env_copy
+// (env_copy.h), which the messages use too; env_get adds the report of a
+// shortage, which the messages cannot be asked for while they set up.
 #include "common/env.h"
 
-#include <cstring>
-
-#include "common/pool.h"
-#include "platform/environment.h"
-
-namespace {
-
-// Values of this many characters or more are not taken by env_get.
-constexpr size_t kEnvValueMax = 1048575;
-
-}  // namespace
+#include "common/msg.h"
 
 char* env_get(void* context, const char* name) {
-  const char* value = env_value(name);
-  if (value == nullptr) return nullptr;
-  size_t length = strnlen(value, kEnvValueMax);
-  if (length >= kEnvValueMax) return nullptr;
-  // Area-mode blocks are not zero-filled: the terminator is copied too.
-  auto* copy = static_cast<char*>(pool_alloc(context, POOL_REQUEST, length + 1));
-  if (copy == nullptr) return ENV_NO_MEMORY;
-  std::memcpy(copy, value, length + 1);
+  PoolStatus status = POOL_OK;
+  char* copy = env_copy(context, name, &status);
+  msg_put_pool_status(context, status);
   return copy;
 }

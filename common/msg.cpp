@@ -20,9 +20,11 @@
 // Catalogue texts are the only formats; the caller's values are arguments
 // and are never formatted again. Output is cut at 1023 bytes.
 //
-// The messages and the pools (pool.cpp) are one unit, the request runtime:
-// the message control is allocated from pool 3, and the pools report their
-// shortages and misuse through msg_put. Each includes the other's header.
+// The messages stand on the pools' own floor (pool_core.h): the message
+// control and its file name are allocated from pool 3 there, and the
+// messages report their own shortage. The pools report nothing: the
+// entries of pool.h turn a pool's status into its message through
+// msg_put_pool_status.
 #include "common/msg.h"
 #include "common/msgnum.h"
 
@@ -31,9 +33,9 @@
 #include <cstring>
 #include <fcntl.h>
 
-#include "common/env.h"
+#include "common/env_copy.h"
 #include "common/msgcat.h"
-#include "common/pool.h"
+#include "common/pool_core.h"
 #include "dravonix/dvxcommon.h"
 #include "platform/environment.h"
 #include "platform/eventlog.h"
@@ -49,9 +51,20 @@ constexpr uint8_t kStreamStdout = 0;
 constexpr uint8_t kStreamStderr = 1;
 constexpr int kStdoutFd = 1;
 constexpr int kStderrFd = 2;
+constexpr int kPoolLineUnknownKind = 116;       // the pools' misuse: an unknown pool kind
+constexpr int kPoolLineRequestAfterWork = 117;  // area mode: pool 3 used or freed while pool 4 exists
 
 inline CommonContextHeader* header_of(void* context) {
   return static_cast<CommonContextHeader*>(context);
+}
+
+// A copy of an environment option in pool 3, as env_get makes it, its
+// shortage reported here (env_get itself stands above the messages).
+char* option_copy(void* context, const char* name) {
+  PoolStatus status = POOL_OK;
+  char* copy = env_copy(context, name, &status);
+  msg_put_pool_status(context, status);
+  return copy;
 }
 
 inline MessageControl* control_of(void* context) {
@@ -73,7 +86,7 @@ int level_from_option(const char* value) {
 
 // Chooses the level; 0, or the result code of the failure.
 int choose_level(void* context, MessageControl* mc, int caller_level) {
-  char* value = env_get(context, "DVDBG_MSGLEVEL");
+  char* value = option_copy(context, "DVDBG_MSGLEVEL");
   if (value == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   if (value == nullptr) {
     if (caller_level != 0) {
@@ -81,7 +94,7 @@ int choose_level(void* context, MessageControl* mc, int caller_level) {
       mc->level = caller_level;
       return 0;
     }
-    value = env_get(context, "DRAVO_MSGLEVEL");
+    value = option_copy(context, "DRAVO_MSGLEVEL");
     if (value == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
     if (value == nullptr) {
       mc->level = kLevelDefault;
@@ -96,16 +109,18 @@ int choose_level(void* context, MessageControl* mc, int caller_level) {
 
 // Chooses the message-file name; 0, or the result code of the failure.
 int choose_file(void* context, MessageControl* mc, const char* caller_name) {
-  char* name = env_get(context, "DVDBG_MSGFILE");
+  char* name = option_copy(context, "DVDBG_MSGFILE");
   if (name == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   if (name == nullptr && caller_name != nullptr && *caller_name != '\0') {
     size_t length = std::strlen(caller_name);
-    name = static_cast<char*>(pool_alloc(context, POOL_REQUEST, length + 1));
+    PoolStatus status = POOL_OK;
+    name = static_cast<char*>(pool_take(context, POOL_REQUEST, length + 1, &status));
+    msg_put_pool_status(context, status);
     if (name == nullptr) return RC_POOL_EXHAUSTED;
     std::memcpy(name, caller_name, length + 1);
   }
   if (name == nullptr) {
-    name = env_get(context, "DRAVO_MSGFILE");
+    name = option_copy(context, "DRAVO_MSGFILE");
     if (name == ENV_NO_MEMORY) return RC_POOL_EXHAUSTED;
   }
   mc->file_name = name;
@@ -203,7 +218,9 @@ int msg_init(void* context, const char* file_name, int level, int stream, int /*
   // A second set-up replaces the first (a command changing its level).
   if (header->message_control != nullptr) msg_close(context);
 
-  auto* mc = static_cast<MessageControl*>(pool_alloc(context, POOL_REQUEST, sizeof(MessageControl)));
+  PoolStatus status = POOL_OK;
+  auto* mc = static_cast<MessageControl*>(pool_take(context, POOL_REQUEST, sizeof(MessageControl), &status));
+  msg_put_pool_status(context, status);
   if (mc == nullptr) {
     header->result_code = RC_POOL_EXHAUSTED;
     return -1;
@@ -263,6 +280,27 @@ void msg_put_plain(int result_code, int msg_no, int level, ...) {
   va_start(args, level);
   put_v(&header, result_code, msg_no, level, args);
   va_end(args);
+}
+
+void msg_put_pool_status(void* context, PoolStatus status) {
+  switch (status) {
+    case POOL_OK:
+    case POOL_NO_CONTEXT:
+      return;
+    case POOL_SHORT:
+      msg_put(context, RC_POOL_EXHAUSTED, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);
+      return;
+    case POOL_SYSTEM_SHORT:
+      msg_put(context, RC_POOL_EXHAUSTED, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);
+      msg_event_report(header_of(context)->result_code);
+      return;
+    case POOL_UNKNOWN_KIND:
+      msg_put(context, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr0malcr", kPoolLineUnknownKind);
+      return;
+    case POOL_REQUEST_AFTER_WORK:
+      msg_put(context, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr0malcr", kPoolLineRequestAfterWork);
+      return;
+  }
 }
 
 void msg_close(void* context) {

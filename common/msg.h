@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/pool_core.h"
+
 // Message control of a context, in pool kind 3. Plug-ins running on the
 // engine's context read it through their own copy of this library, so the
 // layout is shared. file_fd is -1 when no message file is open.
@@ -56,6 +58,13 @@ void msg_put(void* context, int result_code, int msg_no, int level, ...);
 // Reports without a context through a temporary control of level 2,
 // standard error, no file.
 void msg_put_plain(int result_code, int msg_no, int level, ...);
+
+// Reports what a pool call met (pool_core.h): a shortage as message 23
+// with result 52 (a shortage of the system's memory also writes the event
+// of the kept result code), a misuse as message 43 with result 250, naming
+// the pools' module "kzr0malcr" and line 116 (unknown kind) or 117 (area
+// mode: pool 3 after pool 4). POOL_OK and POOL_NO_CONTEXT report nothing.
+void msg_put_pool_status(void* context, PoolStatus status);
 
 void msg_close(void* context);
 const char* msg_file_name(void* context);

@@ -1,59 +1,13 @@
-// The exports of dvxmfcblrl: Micro Focus relative files, type code 23.
-// Every entry point is a thin binding of a routine the three Micro Focus
-// plug-ins share (mf_internal.h).
+// What dvxmfcblrl's entry points (mf_exports.cpp) bind to: Micro Focus
+// relative files, type code 23.
 //
-// kzrfload    reports type code 23 at the first load, counts the file
-// kzrfdelete  lowers the use count ("filesystem is not loaded" at 0)
-// kzrfstat    looks the file up (size, existence)
-// kzrfopen    opens an input read-only, an output as a new file that
-//             takes its name when complete
-// kzrfclose   closes the file; a complete output takes its name
 // kzrfreadf   slots of the record and its marker; empty slots skipped
 // kzrfreadv   the file header and slots of header, record area and marker (a 0-byte file is empty)
 // kzrfwritef  a slot of the record and 0D 0A per record
 // kzrfwritev  the file header and a slot per record
-#include "plugins/mfcobol/mf_internal.h"
+#include "plugins/mfcobol/mf_exports.h"
 
-extern "C" PluginResult kzrfload(PluginAttributes* /*attr*/, FileGroup* group, uint32_t max_record_length,
-                                 FileControlBlock* file, PluginStatusBlock* status) {
-  return mf::load(FS_TYPE_MF_RELATIVE, group, max_record_length, file, status);
-}
-
-extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* first_file,
-                                   PluginStatusBlock* status) {
-  return mf::release(first_file, status);
-}
-
-extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
-  return mf::stat_file(attr, file, status);
-}
-
-extern "C" PluginResult kzrfopen(PluginAttributes* /*attr*/, FileGroup* /*group*/, FileControlBlock* file,
-                                 PluginStatusBlock* status) {
-  return mf::open_file(file, status);
-}
-
-extern "C" PluginResult kzrfclose(PluginAttributes* /*attr*/, FileControlBlock* file, PluginStatusBlock* status,
-                                  RecordInfo* /*info*/) {
-  return mf::close_file(file, status);
-}
-
-extern "C" PluginResult kzrfreadf(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                  PluginStatusBlock* status) {
-  return mf::read_relative_fixed(info, file, status);
-}
-
-extern "C" PluginResult kzrfreadv(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                  PluginStatusBlock* status) {
-  return mf::read_relative_variable(info, file, status);
-}
-
-extern "C" PluginResult kzrfwritef(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                   PluginStatusBlock* status) {
-  return mf::write_relative_fixed(info, file, status);
-}
-
-extern "C" PluginResult kzrfwritev(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                   PluginStatusBlock* status) {
-  return mf::write_relative_variable(info, file, status);
-}
+const mf::Exports mf::kExports = {
+    FS_TYPE_MF_RELATIVE,         mf::read_relative_fixed,  mf::read_relative_variable,
+    mf::write_relative_fixed,    mf::write_relative_variable,
+};

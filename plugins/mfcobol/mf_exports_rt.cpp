@@ -1,59 +1,21 @@
-// The exports of dvxmfcblrt: Micro Focus record-sequential files, type code 21.
-// Every entry point is a thin binding of a routine the three Micro Focus
-// plug-ins share (mf_internal.h).
+// What dvxmfcblrt's entry points (mf_exports.cpp) bind to: Micro Focus
+// record-sequential files, type code 21.
 //
-// kzrfload    reports type code 21 at the first load, counts the file
-// kzrfdelete  lowers the use count ("filesystem is not loaded" at 0)
-// kzrfstat    looks the file up (size, existence)
-// kzrfopen    opens an input read-only, an output as a new file that
-//             takes its name when complete
-// kzrfclose   closes the file; a complete output takes its name
 // kzrfreadf   fixed records back to back, no header
 // kzrfreadv   the file header and slots of records of any length up to the record length (a 0-byte file is empty)
 // kzrfwritef  fixed records back to back, with limits and division on a full disk
 // kzrfwritev  the file header and a slot per record
-#include "plugins/mfcobol/mf_internal.h"
+#include "plugins/mfcobol/mf_exports.h"
 
-extern "C" PluginResult kzrfload(PluginAttributes* /*attr*/, FileGroup* group, uint32_t max_record_length,
-                                 FileControlBlock* file, PluginStatusBlock* status) {
-  return mf::load(FS_TYPE_MF_SEQUENTIAL, group, max_record_length, file, status);
-}
+namespace {
 
-extern "C" PluginResult kzrfdelete(PluginAttributes* /*attr*/, FileControlBlock* first_file,
-                                   PluginStatusBlock* status) {
-  return mf::release(first_file, status);
-}
-
-extern "C" PluginResult kzrfstat(PluginAttributes* attr, FileControlBlock* file, PluginStatusBlock* status) {
-  return mf::stat_file(attr, file, status);
-}
-
-extern "C" PluginResult kzrfopen(PluginAttributes* /*attr*/, FileGroup* /*group*/, FileControlBlock* file,
-                                 PluginStatusBlock* status) {
-  return mf::open_file(file, status);
-}
-
-extern "C" PluginResult kzrfclose(PluginAttributes* /*attr*/, FileControlBlock* file, PluginStatusBlock* status,
-                                  RecordInfo* /*info*/) {
-  return mf::close_file(file, status);
-}
-
-extern "C" PluginResult kzrfreadf(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                  PluginStatusBlock* status) {
-  return mf::read_sequential_fixed(info, file, status);
-}
-
-extern "C" PluginResult kzrfreadv(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                  PluginStatusBlock* status) {
+PluginResult read_variable(RecordInfo* info, FileControlBlock* file, PluginStatusBlock* status) {
   return mf::read_header_and_records(info, file, status, true);
 }
 
-extern "C" PluginResult kzrfwritef(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                   PluginStatusBlock* status) {
-  return mf::write_sequential_fixed(info, file, status);
-}
+}  // namespace
 
-extern "C" PluginResult kzrfwritev(PluginAttributes* /*attr*/, RecordInfo* info, FileControlBlock* file,
-                                   PluginStatusBlock* status) {
-  return mf::write_sequential_variable(info, file, status);
-}
+const mf::Exports mf::kExports = {
+    FS_TYPE_MF_SEQUENTIAL, mf::read_sequential_fixed, read_variable, mf::write_sequential_fixed,
+    mf::write_sequential_variable,
+};

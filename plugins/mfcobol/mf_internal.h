@@ -3,9 +3,10 @@
 // dvxmfcblrl (relative files). They read and write the files themselves,
 // with the platform's file door and no outside library.
 //
-// The three libraries are built from the same sources; each has one small
-// file of exports (mf_exports_*.cpp) that binds the kzrf entry points to the
-// routines declared here. Nothing here is exported.
+// The three libraries are built from the same sources, the kzrf entry
+// points among them (mf_exports.cpp); each has one small file
+// (mf_exports_*.cpp) that says which of the routines declared here its
+// entry points bind to. Nothing here is exported.
 //
 // The file formats (all numbers big-endian):
 //

@@ -1,5 +1,6 @@
 // Request pools: limits, the context block, chunk sizes and rounding, area
-// mode and its ordering rule, release, and the usable-size query.
+// mode and its ordering rule, release, and the usable-size query; the
+// pools' own floor answering a status and reporting nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -392,6 +393,84 @@ TEST_F(PoolTest, AllocMostBelowLowerReportsMessage23) {
   EXPECT_EQ(result(ctx), 52);
 }
 
+// --- the pools' own floor: a status, no message ------------------------------
+
+// Each failure of the floor below the messages comes back as its status
+// and leaves the console, the kept result code and the counters alone;
+// the same call through pool.h reports it (the tests above).
+TEST_F(PoolTest, FloorAnswersEachFailureAsAStatusAndReportsNothing) {
+  testenv::ScopedEnv limit("DVDBG_MEMSIZE", "16");  // 16,384 bytes
+  void* ctx = make();
+  ASSERT_EQ(msg_init(ctx, nullptr, 6, 1, 0), 0);  // the highest level: any report would show
+  const uint64_t used = pool_used(ctx);
+  struct Case {
+    const char* what;
+    int kind;
+    uint64_t size;   // pool_take's size, or pool_take_most's lower bound when most
+    bool most;
+    PoolStatus expected;
+  };
+  const Case cases[] = {
+      {"beyond the limit", POOL_SORT_WORK, 16384, false, POOL_SHORT},
+      {"beyond any size", POOL_TEMP, uint64_t{1} << 63, false, POOL_SHORT},
+      {"an unknown kind", 7, 8, false, POOL_UNKNOWN_KIND},
+      {"the destroy kind", POOL_DESTROY, 8, false, POOL_UNKNOWN_KIND},
+      {"most, below the lower bound", POOL_SORT_WORK, 1u << 20, true, POOL_SHORT},
+  };
+  testenv::CaptureFd err(2);
+  for (const Case& c : cases) {
+    PoolStatus status = POOL_OK;
+    uint64_t got = 77;
+    void* block = c.most ? pool_take_most(ctx, c.kind, 1u << 30, c.size, &got, &status)
+                         : pool_take(ctx, c.kind, c.size, &status);
+    EXPECT_EQ(block, nullptr) << c.what;
+    EXPECT_EQ(status, c.expected) << c.what;
+    EXPECT_EQ(got, 77u) << c.what;
+    EXPECT_EQ(pool_used(ctx), used) << c.what;
+  }
+  bool takes_request = true;
+  EXPECT_EQ(pool_release_check(ctx, 2, &takes_request), POOL_UNKNOWN_KIND);
+  EXPECT_FALSE(takes_request);
+  EXPECT_EQ(pool_release(ctx, 9), POOL_UNKNOWN_KIND);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(result(ctx), 0);
+
+  // Success clears the status the caller passed in.
+  PoolStatus status = POOL_SHORT;
+  EXPECT_NE(pool_take(ctx, POOL_TEMP, 8, &status), nullptr);
+  EXPECT_EQ(status, POOL_OK);
+}
+
+TEST_F(PoolTest, FloorWithoutPoolsSaysSoAndTheEntriesStaySilent) {
+  TestContext bare{};  // a header without a pool control
+  PoolStatus status = POOL_OK;
+  EXPECT_EQ(pool_take(&bare, POOL_REQUEST, 8, &status), nullptr);
+  EXPECT_EQ(status, POOL_NO_CONTEXT);
+  EXPECT_EQ(pool_spare(&bare, &status), -1);
+  EXPECT_EQ(status, POOL_NO_CONTEXT);
+  bool takes_request = true;
+  EXPECT_EQ(pool_release_check(&bare, POOL_REQUEST, &takes_request), POOL_NO_CONTEXT);
+  EXPECT_EQ(pool_alloc(&bare, POOL_REQUEST, 8), nullptr);
+  EXPECT_EQ(pool_free(&bare, POOL_REQUEST), -1);
+  EXPECT_EQ(bare.header.result_code, 0);
+}
+
+// Which releases take pool 3's memory, where the message control lives.
+TEST_F(PoolTest, ReleaseCheckSaysWhenPoolThreeGoes) {
+  void* ctx = make();
+  bool takes_request = true;
+  EXPECT_EQ(pool_release_check(ctx, POOL_REQUEST, &takes_request), POOL_OK);
+  EXPECT_FALSE(takes_request);  // empty: nothing goes
+  ASSERT_NE(pool_alloc(ctx, POOL_REQUEST, 8), nullptr);
+  ASSERT_NE(pool_alloc(ctx, POOL_SORT_WORK, 8), nullptr);
+  EXPECT_EQ(pool_release_check(ctx, POOL_SORT_WORK, &takes_request), POOL_OK);
+  EXPECT_FALSE(takes_request);
+  EXPECT_EQ(pool_release_check(ctx, POOL_REQUEST, &takes_request), POOL_OK);
+  EXPECT_TRUE(takes_request);
+  EXPECT_EQ(pool_release_check(ctx, POOL_DESTROY, &takes_request), POOL_OK);
+  EXPECT_TRUE(takes_request);
+}
+
 // --- area mode -----------------------------------------------------------------
 
 class AreaPoolTest : public ::testing::Test {
@@ -441,6 +520,24 @@ TEST_F(AreaPoolTest, RequestPoolIsClosedWhileSortWorkExists) {
   EXPECT_EQ(static_cast<CommonContextHeader*>(ctx_)->result_code, 250);
   EXPECT_EQ(pool_free(ctx_, POOL_SORT_WORK), 0);
   EXPECT_NE(pool_alloc(ctx_, POOL_REQUEST, 8), nullptr);
+}
+
+TEST_F(AreaPoolTest, FloorRefusesRequestBlocksAfterSortWorkAsAStatus) {
+  ASSERT_NE(pool_alloc(ctx_, POOL_REQUEST, 8), nullptr);
+  ASSERT_NE(pool_alloc(ctx_, POOL_SORT_WORK, 64), nullptr);
+  const uint64_t used = pool_used(ctx_);
+  PoolStatus status = POOL_OK;
+  EXPECT_EQ(pool_take(ctx_, POOL_REQUEST, 8, &status), nullptr);
+  EXPECT_EQ(status, POOL_REQUEST_AFTER_WORK);
+  bool takes_request = true;
+  EXPECT_EQ(pool_release_check(ctx_, POOL_REQUEST, &takes_request), POOL_REQUEST_AFTER_WORK);
+  EXPECT_FALSE(takes_request);
+  EXPECT_EQ(pool_release(ctx_, POOL_REQUEST), POOL_REQUEST_AFTER_WORK);
+  EXPECT_EQ(pool_used(ctx_), used);  // nothing released
+  // The area is the caller's: destroying it takes nothing.
+  EXPECT_EQ(pool_release_check(ctx_, POOL_DESTROY, &takes_request), POOL_OK);
+  EXPECT_FALSE(takes_request);
+  EXPECT_EQ(static_cast<CommonContextHeader*>(ctx_)->result_code, 0);
 }
 
 TEST_F(AreaPoolTest, ExhaustionCountsHeadersAndTempNeverOverlapsUpwardPools) {

@@ -74,7 +74,8 @@ bool key_type_refused(const SortContext* ctx, const KeyEntry& k) {
     return false;
   }
   if (kanji) {
-    if (t == FT_VOK && cs != CODESET_EBCDIC) return true;
+    // A vok key stands under EBCDIC only, by its row (below); a reading
+    // field has no code-set column of its own.
     const DVKANJI* block = k.extra.kanji;
     if (block != nullptr && (block->reading_type == FT_VOK || block->reading_type == FT_EBC) && cs != CODESET_EBCDIC)
       return true;
@@ -87,20 +88,20 @@ bool key_type_refused(const SortContext* ctx, const KeyEntry& k) {
 
 // ---- Selection ----
 
-// The operand-type rules of one entry.
+// The operand-type rules of one entry: the type must be an operand of
+// the record form under the code set (its row of common/field_types.h, as
+// the set-up checked it when the entry was read), then the text encodings
+// that "asc" in form 2 and "sji" need, and a collating operand takes no
+// attributes and no form.
 bool selection_type_refused(const SortContext* ctx, const SelectionEntry& e) {
-  const uint8_t cs = ctx->attributes.code_set;
   const bool text = is_text(ctx);
-  switch (e.operand1_type) {
-    case FT_ASC: return (!text && cs == CODESET_EBCDIC) || wide_form_mismatch(ctx, e.form);
-    case FT_EBC: return text || cs != CODESET_EBCDIC;
-    case FT_SJI: return (!text && cs == CODESET_EBCDIC) || either_encoding(ctx, TEXTENC_EUC);
-    case FT_KANJI_FIELD: return (!text && cs == CODESET_EBCDIC) || either_encoding(ctx, TEXTENC_SHIFT_JIS);
-    case FT_RESERVED_222: case FT_RESERVED_223: return !text && cs == CODESET_EBCDIC;
-    case FT_DIGITS_SIGN: case FT_DIGITS: return !text && cs != CODESET_ASCII_OVERPUNCH;
-    case FT_COL: return e.attributes != 0 || e.form != 0;
-    default: return false;
-  }
+  const uint8_t t = e.operand1_type;
+  if (!selection_operand(field_type_row(t), text, true) || !selection_code_set_ok(text, ctx->attributes.code_set, t))
+    return true;
+  if (t == FT_ASC) return wide_form_mismatch(ctx, e.form);
+  if (t == FT_SJI) return either_encoding(ctx, TEXTENC_EUC);
+  if (t == FT_COL) return e.attributes != 0 || e.form != 0;
+  return false;
 }
 
 // The line separator a table's constants must not hold, and the length a

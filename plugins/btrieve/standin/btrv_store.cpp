@@ -47,7 +47,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +58,7 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/named_output.h"
 #include "plugins/btrieve/btrv_interface.h"
 #include "plugins/btrieve/standin/btrv_standin.h"
 
@@ -71,7 +71,6 @@ constexpr char kMetaSql[] =
     "CREATE TABLE meta(name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID";
 constexpr char kStepSql[] = "SELECT data FROM records ORDER BY rowid";
 constexpr int kCreateCacheKiB = 65536;  // page cache while a created file is filled
-constexpr int kTempAttempts = 100;      // names tried for a temporary file
 
 // ---- SQLite helpers ----
 
@@ -367,54 +366,18 @@ void split_path(const std::string& path, std::string* folder, std::string* base)
 }
 
 // A new, empty file beside `path`: ".<name>.<random>.tmp" (or
-// ".dvxbtrv.<random>.tmp" when the name is long), made exclusively with the
-// usual permissions. 0 with its name, or a status.
+// ".dvxbtrv.<random>.tmp" when the name is long), made with the usual
+// permissions (platform/named_output.h). 0 with its name, or a status.
 int32_t make_temporary(const std::string& path, std::string* temp) {
-  std::string folder, base;
-  split_path(path, &folder, &base);
-  if (base.empty()) return BTRV_INVALID_FILE_NAME;
-  const std::string stem = base.size() > 200 ? std::string("dvxbtrv") : base;
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    uint8_t random[8];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return BTRV_CREATE_IO;
-    std::string tag;
-    for (uint8_t r : random) tag += kLetters[r % (sizeof kLetters - 1)];
-    std::string candidate = (folder == "/" ? std::string() : folder) + "/." + stem + "." + tag + ".tmp";
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      *temp = candidate;
-      return BTRV_OK;
-    }
-    if (errno != EEXIST) return status_of_errno(errno, BTRV_CREATE_IO);
-  }
-  return BTRV_CREATE_IO;
+  if (named_output_make(path.c_str(), "dvxbtrv", temp) == 0) return BTRV_OK;
+  return errno == EEXIST ? BTRV_FILE_EXISTS : status_of_errno(errno, BTRV_CREATE_IO);
 }
 
-// Gives the temporary file its final name unless that name exists by now;
-// the folder is synced so the new name lasts.
+// Gives the temporary file its final name unless that name exists by now
+// (the temporary goes then); the folder is synced so the new name lasts.
 int32_t publish(const std::string& temp, const std::string& path) {
-  int rc = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    // A file system without the no-replace rename: a hard link fails just
-    // as well when the name exists.
-    rc = ::link(temp.c_str(), path.c_str());
-    if (rc == 0) ::unlink(temp.c_str());
-  }
-  if (rc != 0) {
-    const int32_t status = errno == EEXIST ? BTRV_FILE_EXISTS : status_of_errno(errno, BTRV_CREATE_IO);
-    ::unlink(temp.c_str());
-    return status;
-  }
-  std::string folder, base;
-  split_path(path, &folder, &base);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  return BTRV_OK;
+  if (named_output_publish(temp, path.c_str()) == 0) return BTRV_OK;
+  return errno == EEXIST ? BTRV_FILE_EXISTS : status_of_errno(errno, BTRV_CREATE_IO);
 }
 
 // The value of key k of a record (its segments one after the other).
@@ -451,6 +414,7 @@ int32_t store_create(const char* path, const uint8_t* create_data, size_t length
   split_path(path, &folder, &base);
   if (::stat(folder.c_str(), &st) != 0) return status_of_errno(errno, BTRV_CREATE_IO);
   if (!S_ISDIR(st.st_mode)) return BTRV_FILE_NOT_FOUND;
+  if (base.empty()) return BTRV_INVALID_FILE_NAME;
 
   file->path = path;
   status = make_temporary(file->path, &file->temp_path);
@@ -460,7 +424,7 @@ int32_t store_create(const char* path, const uint8_t* create_data, size_t length
   uint8_t hash[kOwnerHashSize];
   if (!owner.empty()) {
     if (!owner_salt(salt)) {
-      ::unlink(file->temp_path.c_str());
+      named_output_discard(file->temp_path);
       return BTRV_CREATE_IO;
     }
     owner_hash(owner.data(), owner.size(), salt, hash);
@@ -599,7 +563,7 @@ void store_discard(OpenFile* file) {
     if (file->in_transaction) exec(file->db, "ROLLBACK");
     close_connection(file);
   }
-  if (!file->temp_path.empty()) ::unlink(file->temp_path.c_str());
+  if (!file->temp_path.empty()) named_output_discard(file->temp_path);
   delete file;
 }
 

@@ -311,6 +311,22 @@ std::vector<Row> rows() {
          b.in->selection = b.r.selection({first, select_constant(9, 2, 161, "ab", 2)});
        },
        63, msg_index(10, 1)},
+      {"input selection collating operand with attributes",
+       [](B& b, E&, const P&) {
+         ExSelectionCondition c = select_constant(0, 2, 202, "ab", 2);
+         c.collating_table = kTable;
+         c.attributes = 0x01;
+         b.in->selection = b.r.selection({c});
+       },
+       63, msg_index(10, 0)},
+      {"input selection collating operand in character form",
+       [](B& b, E&, const P&) {
+         ExSelectionCondition c = select_constant(0, 2, 202, "ab", 2);
+         c.collating_table = kTable;
+         c.char_form = 2;
+         b.in->selection = b.r.selection({c});
+       },
+       63, msg_index(10, 0)},
       {"output text constant holding the output's line feed",
        [](B& b, E&, const P&) {
          b.r.prim.recform = 0;
