@@ -235,8 +235,9 @@ int output_publish(OutputFile* out);
 // under its temporary name, and only then are they renamed over their
 // targets one after the other. So the renames follow each other with
 // nothing between them, a failure of a seal, a copy or a stand-by renames
-// nothing (every other target stays as it was; only the staged target
-// whose copy failed, or one copied before it, may have changed), and a
+// nothing (every target stays as it was, except the staged ones copied
+// over by then: the one whose copy failed may be partly written, one
+// copied before the failure holds its whole result), and a
 // stop signal during the pass acts only once every output has its name.
 // 0, or -1 with errno: *failed is the index of the output that failed
 // (count on success), *named how many outputs from the first on took
