@@ -5,8 +5,8 @@
 //     and a new name, a stream and the staged result's own work file are
 //     never synced; a sync that fails leaves the old file as it was;
 //   - no signal that asks the program to stop cuts the copy of a staged
-//     result over its target short: it reaches its handler once the copy
-//     and the cut are done;
+//     result over its target short: it reaches its handler once the copy,
+//     the cut and the sync are done, alone or in a list named together;
 //   - a commit in steps (seal, stand by, publish) changes no name before
 //     its last step, and its discard leaves nothing beside the target;
 //   - positioned writes: a target that cannot seek is refused at the open
