@@ -13,7 +13,10 @@
 // in C, its discarding close would have dropped A and B with it, and
 // every old file of the list would have stayed; had a seal failed (a
 // write the file system reports only now, a sync), every file of the list
-// would have stayed as well.
+// would have stayed as well. Had B a second hard link (written in place),
+// its result would have been copied over it before A took its temporary
+// name; a failure of that copy leaves A and C as they were, and the close
+// marks B (naming_failed) for the engine's message.
 #include "common/plugin_output.h"
 
 #include <cerrno>
@@ -170,35 +173,34 @@ int plugin_output_close(FileControlBlock* file, bool keep) {
   }
   // The group's end: the files that wait, in list order, then this one,
   // take their names in one pass of renames only; what can fail or take
-  // long (a flush the file system reports now, a sync, a close) is done
-  // for all of them first.
+  // long (a flush the file system reports now, a sync, a close, the copy
+  // over a file written in place) is done for all of them first.
   std::vector<PluginOutput*> pass;
+  std::vector<FileControlBlock*> files;
   for (FileControlBlock* f = first_of_group(file); f != nullptr && f != file; f = f->next) {
     PluginOutput* earlier = record_of(f);
-    if (earlier != nullptr && earlier->waiting) pass.push_back(earlier);
+    if (earlier != nullptr && earlier->waiting) {
+      pass.push_back(earlier);
+      files.push_back(f);
+    }
     set_record(f, nullptr);
   }
   pass.push_back(rec);
+  files.push_back(file);
   set_record(file, nullptr);
   if (pass.size() == 1) return commit(rec);  // a file of its own takes a new name directly
-  int err = 0;
-  for (PluginOutput* p : pass) {
-    if (err == 0 && output_seal(&p->out) != 0) err = errno;
-  }
-  for (PluginOutput* p : pass) {
-    if (err == 0 && output_stand_by(&p->out) != 0) err = errno;
-  }
-  // A failure so far leaves every target as it was.
-  for (PluginOutput* p : pass) {
-    if (err != 0) {
-      output_discard(&p->out);
-      continue;
-    }
-    if (output_publish(&p->out) != 0) err = errno;
-    else report_attributes(p);
-  }
+  std::vector<OutputFile*> outs;
+  for (PluginOutput* p : pass) outs.push_back(&p->out);
+  size_t failed = 0;
+  size_t named = 0;
+  const int rc = output_commit_together(outs.data(), outs.size(), &failed, &named);
+  const int err = errno;
+  for (size_t i = 0; i < named; ++i) report_attributes(pass[i]);
+  if (rc == 0) return 0;
+  // The message names the file that could not take its name.
+  if (failed < files.size()) files[failed]->naming_failed = 1;
   errno = err;
-  return err == 0 ? 0 : -1;
+  return -1;
 }
 
 void plugin_output_release(FileControlBlock* first_file) {

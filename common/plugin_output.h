@@ -12,11 +12,13 @@
 // leaves every old file of the list as it was. The listed files the end
 // of a run empties are replaced in the same pass. The pass does what may
 // fail or take long first, for every file (the sync of those that replace
-// a file, the close), and each file then stands by under a temporary name
-// beside its target; then they are renamed over their targets, one after
-// the other, and nothing else happens between two renames. A kill between
-// two renames can leave the first ones new and the others old (and the
-// temporary names of the others beside them).
+// a file, the close, the copy over a file written in place), and each
+// file then stands by under a temporary name beside its target; then they
+// are renamed over their targets, one after the other, and nothing else
+// happens between two renames. A stop signal from the first copy on waits
+// until every file has its name; SIGKILL between two renames can leave
+// the first ones new and the others old (and the temporary names of the
+// others beside them).
 //
 // The record of an open output lives in the request's pool; its address
 // is kept in the first bytes of the file's plugin_reserved, where nothing
@@ -49,8 +51,11 @@
 //                            they were (not keep: the run failed or was
 //                            cancelled). The descriptor is closed either
 //                            way. 0, or -1 with errno (keep only: the
-//                            first file of the group that could not be
-//                            named; the later ones are then dropped). An
+//                            file of the group that could not be named,
+//                            whose naming_failed is set then, for the
+//                            message; the others are then dropped, or,
+//                            after a failed rename, the earlier ones
+//                            keep their names). An
 //                            attribute of a replaced file that could not
 //                            be carried over is reported at level 3
 //                            (message 173 with the target and the error).

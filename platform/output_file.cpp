@@ -245,19 +245,19 @@ int seal_staged(OutputFile* out) {
 }
 
 // A sealed staged output's result copied over the target, the target cut
-// to the result's length and synced. No signal that asks the program to
-// stop cuts the copy and the cut short: they wait until both are done. The
-// errno of the first failure, or 0.
+// to the result's length and synced. The caller holds the signals that
+// ask the program to stop (signals.h: signal_hold_begin) until this is
+// done, so that none of them cuts the copy short, and ends the hold only
+// after the sync: a signal that then ends the program leaves the target
+// whole and on the device. The errno of the first failure, or 0.
 int copy_over_target(OutputFile* out) {
   const uint64_t length = out->staged_length;
-  signal_hold_begin();
-  int err = 0;
-  if (length != 0 && file_copy_range(out->fd, 0, out->target_fd, 0, length) != 0) err = errno;
-  if (err == 0 && file_ftruncate(out->target_fd, static_cast<off_t>(length)) != 0) err = errno;
-  signal_hold_end();
-  if (err != 0) return err;
+  if (length != 0 && file_copy_range(out->fd, 0, out->target_fd, 0, length) != 0) return errno;
+  if (file_ftruncate(out->target_fd, static_cast<off_t>(length)) != 0) return errno;
   out->reserved = 0;
-  return file_sync_data(out->target_fd) == 0 ? 0 : errno;
+  if (file_sync_data(out->target_fd) != 0) return errno;
+  out->copied = 1;
+  return 0;
 }
 
 // The target's extended attributes onto the new file, read through a
@@ -596,13 +596,63 @@ int output_publish(OutputFile* out) {
   }
   int err = 0;
   if (out->way == OUTPUT_STAGED) {
-    err = copy_over_target(out);
+    if (!out->copied) {
+      signal_hold_begin();
+      err = copy_over_target(out);
+      signal_hold_end();
+    }
     close_staged(out);
   } else if (out->way == OUTPUT_NAMED_TEMP && rename_over_target(out) != 0) {
     err = errno;
   }
   out->step = OUTPUT_WRITING;
   out->way = 0;
+  errno = err;
+  return err == 0 ? 0 : -1;
+}
+
+int output_commit_together(OutputFile* const* outs, size_t count, size_t* failed, size_t* named) {
+  *failed = count;
+  *named = 0;
+  int err = 0;
+  auto note = [&](size_t i, int e) {
+    err = e;
+    *failed = i;
+  };
+  for (size_t i = 0; i < count && err == 0; ++i) {
+    if (output_seal(outs[i]) != 0) note(i, errno);
+  }
+  if (err != 0) {
+    for (size_t i = 0; i < count; ++i) output_discard(outs[i]);
+    errno = err;
+    return -1;
+  }
+  // While the list takes its place (the copies over the files written in
+  // place, then the temporary names, then the renames) the stop signals
+  // wait: once one file of the list is new, only the whole new list is a
+  // result, and no signal leaves a temporary name beside a file.
+  signal_hold_begin();
+  for (size_t i = 0; i < count && err == 0; ++i) {
+    if (outs[i]->way == OUTPUT_STAGED) {
+      const int copy_err = copy_over_target(outs[i]);
+      if (copy_err != 0) note(i, copy_err);
+    }
+  }
+  for (size_t i = 0; i < count && err == 0; ++i) {
+    if (output_stand_by(outs[i]) != 0) note(i, errno);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (err != 0) {
+      output_discard(outs[i]);
+      continue;
+    }
+    if (output_publish(outs[i]) != 0) {
+      note(i, errno);
+    } else {
+      *named = i + 1;
+    }
+  }
+  signal_hold_end();
   errno = err;
   return err == 0 ? 0 : -1;
 }

@@ -39,10 +39,11 @@
 // a file without a name (else one whose name is removed at once) in the
 // first usable folder of the plan's list; at the commit the whole result
 // is copied over the target from its first byte and the target is cut to
-// that length. While it is copied and cut, the signals that ask the
-// program to stop only wait (signals.h: signal_hold_begin), so no second
-// Ctrl+C tears the file; only SIGKILL, a power loss or a failure during
-// that copy can leave the target partly written. The room the copy needs
+// that length. While it is copied, cut and synced, the signals that ask
+// the program to stop only wait (signals.h: signal_hold_begin), so no
+// second Ctrl+C tears the file or ends the program before the file is on
+// the device; only SIGKILL, a power loss or a failure during that copy
+// can leave the target partly written. The room the copy needs
 // is reserved on the target's file system first (fallocate, keeping the
 // size), so a target whose disk cannot hold the result fails the commit
 // untouched. A staged output of a divided output list
@@ -80,14 +81,18 @@
 //   output_free_bytes    the free space the output's bytes end up in
 //   output_commit        the complete output takes its target's name (or
 //                        is copied over it)
-//   output_seal          a commit in three steps, for outputs that take
-//   output_stand_by      their names together (a divided output): each is
-//   output_publish       sealed (complete and on the device where it
-//                        replaces a file, nothing named yet), then each
-//                        stands by under its temporary name beside its
-//                        target with its descriptor closed, then each
-//                        takes its name, which is only a rename (a staged
-//                        output is copied over its target then)
+//   output_seal          a commit in three steps: sealed (complete and
+//   output_stand_by      on the device where it replaces a file, nothing
+//   output_publish       named yet), standing by under its temporary name
+//                        beside its target with its descriptor closed,
+//                        then taking its name, which is only a rename (a
+//                        staged output is copied over its target then)
+//   output_commit_together  outputs that take their names together (a
+//                        divided output): every one sealed, then every
+//                        staged one copied over its target, then every
+//                        other one standing by, then the renames, back to
+//                        back; a failure before the first rename names
+//                        nothing
 //   output_discard       an output that is not to be used goes; the target
 //                        stays as it was
 #pragma once
@@ -147,7 +152,8 @@ struct OutputFile {
   uint64_t staged_length;    // staged and sealed: bytes of the result to copy over the target
   uint8_t positioned;        // the plan's positioned
   uint8_t whole;             // the plan's whole
-  uint8_t _pad42[6];         // alignment
+  uint8_t copied;            // staged: the result is copied over the target, cut and synced
+  uint8_t _pad43[5];         // alignment
   char temp_name[OUTPUT_TEMP_NAME_LENGTH + 2];  // OUTPUT_NAMED_TEMP (and at the commit): the temporary's name
   const char* target;        // the path the complete output is given (links followed), kept by `keep`
   const char* stage_folders; // the plan's folder list (nullptr: the default)
@@ -221,6 +227,23 @@ int output_commit(OutputFile* out);
 int output_seal(OutputFile* out);
 int output_stand_by(OutputFile* out);
 int output_publish(OutputFile* out);
+
+// The `count` outputs at `outs` take their names together, in their
+// order: each is sealed; then, with the signals that ask the program to
+// stop held (signals.h) until the last name is taken, each staged output
+// is copied over its target, cut and synced, each new file stands by
+// under its temporary name, and only then are they renamed over their
+// targets one after the other. So the renames follow each other with
+// nothing between them, a failure of a seal, a copy or a stand-by renames
+// nothing (every target stays as it was, except the staged ones copied
+// over by then: the one whose copy failed may be partly written, one
+// copied before the failure holds its whole result), and a
+// stop signal during the pass acts only once every output has its name.
+// 0, or -1 with errno: *failed is the index of the output that failed
+// (count on success), *named how many outputs from the first on took
+// their names (only a failed rename leaves the earlier ones named); every
+// output is closed, discarded or published either way.
+int output_commit_together(OutputFile* const* outs, size_t count, size_t* failed, size_t* named);
 
 // Closes an output that is not to be used: a new file goes (under its
 // temporary name too, once it stands by), the target stays as it was (a

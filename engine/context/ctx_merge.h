@@ -29,7 +29,6 @@ struct MergeFields {
   uint64_t merge_data_spills;         // data blocks written back to make room
   uint64_t merge_index_spills;        // index blocks written back when the entry pool ran short
   RunIndexNode* spill_entry;          // the index entry whose write the spill block still holds ('w'); null none
-  MergePick* merge_picks;             // records_per_work_block places: the records chosen for writing back
   RunBlockDescriptor* merge_buffers;  // the first of the merge_order + 1 buffers of the one allocation
   RunBlockDescriptor* ahead_free;     // further read-ahead buffers not reading (linked by next); null none
 

@@ -26,9 +26,12 @@ static_assert(sizeof(RecordNode) == 24, "RecordNode 64-bit layout");
 struct RunBlockDescriptor;
 
 // One record chosen for writing back when the merge makes room: the node
-// taken off the end of its buffer's current list, and that buffer.
+// taken off the end of its buffer's current list, and that buffer. The
+// picks of one write-back lie in the spill block's node area.
 struct MergePick {
   RecordNode* node;            // the detached node (its record place still holds the record)
   RunBlockDescriptor* buffer;  // the buffer the node belongs to
 };
 static_assert(sizeof(MergePick) == 16, "MergePick 64-bit layout");
+static_assert(sizeof(MergePick) <= sizeof(RecordNode) && alignof(MergePick) <= alignof(RecordNode),
+              "a buffer's node area holds a pick per record place");

@@ -494,7 +494,8 @@ struct FileControlBlock {
   uint8_t eof_mark_seen;        /* native plug-in's own: the 1Ah mark was found in this file */
   uint8_t discard_output;       /* output: set by the engine before it closes a file of a failed or cancelled run; the close then leaves the target as it was where the plug-in can */
   uint8_t group_end;            /* output: set by the engine on the last close of a group's list at the end of a run that succeeded; a plug-in that kept the list's closed files unnamed names them all now */
-  uint8_t _pad139[5];           /* alignment */
+  uint8_t naming_failed;        /* output: set by a plug-in on the file of a divided output's list that could not take its name in the pass that named the list at the group's end (the close of another file of the list reports the failure); the engine names this file in the message */
+  uint8_t _pad140[4];           /* alignment */
   union {
     int32_t handle;             /* system file descriptor (also standard streams, set by the engine) */
     uint8_t position_block[128]; /* Btrieve plug-in's own: the position block of the open file */
@@ -546,6 +547,7 @@ DVX_PIN_AT(FileControlBlock, disk_full, 135);
 DVX_PIN_AT(FileControlBlock, eof_mark_seen, 136);
 DVX_PIN_AT(FileControlBlock, discard_output, 137);
 DVX_PIN_AT(FileControlBlock, group_end, 138);
+DVX_PIN_AT(FileControlBlock, naming_failed, 139);
 DVX_PIN_AT(FileControlBlock, handle, 144);
 DVX_PIN_AT(FileControlBlock, position_block, 144);
 DVX_PIN_AT(FileControlBlock, std_stream, 272);

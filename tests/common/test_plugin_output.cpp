@@ -131,6 +131,10 @@ TEST_F(PluginOutputTest, AFileThatCannotBeNamedStopsTheNaming) {
   EXPECT_EQ(read(2), "old C");
   EXPECT_EQ(testenv::names_in(dir_.file("a")), std::vector<std::string>{"A"});
   EXPECT_EQ(testenv::names_in(dir_.file("c")), std::vector<std::string>{"C"});
+  // B is the file the close's message is to name, not C, the file closed.
+  EXPECT_EQ(files_[0].naming_failed, 0);
+  EXPECT_EQ(files_[1].naming_failed, 1);
+  EXPECT_EQ(files_[2].naming_failed, 0);
 }
 
 // B's rename fails (the pass's only step that changes a name): A, renamed
@@ -162,6 +166,8 @@ TEST_F(PluginOutputTest, ARenameThatFailsStopsTheNamingThere) {
   EXPECT_EQ(read(2), "old C");
   EXPECT_EQ(testenv::names_in(dir_.file("b")), std::vector<std::string>{});
   EXPECT_EQ(testenv::names_in(dir_.file("c")), std::vector<std::string>{"C"});
+  EXPECT_EQ(files_[1].naming_failed, 1);
+  EXPECT_EQ(files_[2].naming_failed, 0);
 }
 
 // A staged output (a second link) whose work folders take no file fails

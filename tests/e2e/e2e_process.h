@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,45 @@ inline size_t drain(int fd) {
     if (got <= 0) return total;
     total += static_cast<size_t>(got);
   }
+}
+
+// Stop signals sent while a result is copied over a file: what came of it.
+struct CopySignals {
+  bool began;             // the copy began (the file's first byte changed) before the command ended
+  bool during;            // every signal was sent while the file was still shorter than its whole result
+  std::vector<int> sent;  // the signals sent, in order
+};
+
+// Once the file `path` no longer starts with `old_first` (a copy over it
+// has begun), sends `count` stop signals to the command, SIGINT, SIGTERM
+// or SIGHUP picked at random, each within 30 ms of the one before, and
+// waits for the command's end. `whole` is the length of the whole result.
+inline CopySignals signal_the_copy(Background* bg, const std::string& path, char old_first, size_t whole, int count,
+                                   std::mt19937* random) {
+  CopySignals got{false, false, {}};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ADD_FAILURE() << path << ": " << std::strerror(errno);
+    wait_end(bg, [] {});
+    return got;
+  }
+  got.began = poll_until(bg, [&] {
+    char first = 0;
+    return ::pread(fd, &first, 1, 0) == 1 && first != old_first;
+  });
+  const int kinds[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; got.began && i < count; ++i) {
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(*random));
+    const int sig = kinds[std::uniform_int_distribution<int>(0, 2)(*random)];
+    if (::kill(bg->pid, sig) != 0) break;
+    got.sent.push_back(sig);
+  }
+  struct stat after {};
+  got.during = got.began && got.sent.size() == static_cast<size_t>(count) && ::fstat(fd, &after) == 0 &&
+               static_cast<size_t>(after.st_size) < whole;
+  ::close(fd);
+  wait_end(bg, [] {});
+  return got;
 }
 
 struct IgnorePipeSignal {

@@ -14,7 +14,13 @@
 //   - SIGKILL at random moments around that pass, with its syncs made
 //     slow, repeated: each file is its old self or its whole new self,
 //     nothing is left in the work folder, and at most a temporary name
-//     stands beside a file that was not yet renamed.
+//     stands beside a file that was not yet renamed;
+//   - a file of the list written in place (a second hard link; the list
+//     divided by a record count, dravoex's maxrecnum) is copied over
+//     before any file is renamed: an I/O error in that copy leaves every
+//     file of the list old and the message names that file, and two stop
+//     signals during the copy wait until the whole list has its names,
+//     with no temporary name beside any file.
 // Real volumes that fill up are in test_dravo_full_disk.cpp.
 #include <gtest/gtest.h>
 
@@ -206,6 +212,75 @@ TEST(DravoDividedOutputs, AKillAroundTheNamingPassLeavesEachFileOldOrWhole) {
     EXPECT_TRUE(only_temporaries_beside(ws, "c", "C"));
     EXPECT_TRUE(ws.files_in("work").empty());
   }
+}
+
+// The words of a dravoex copy of the 100-byte records of in.dat into
+// a/A, b/B and c/C, `per_file` records a file.
+std::vector<std::string> divided_by_count(int per_file) {
+  return {"-copy", "-input", "reclen=100", "file=in.dat", "-output", "file=a/A,b/B,c/C",
+          "maxrecnum=" + std::to_string(per_file)};
+}
+
+// a/A, b/B and c/C old, B with a second name b/B2: written in place.
+void lay_out_with_b_in_place(const SafetySpace& ws) {
+  lay_out(ws, {"a/A", "b/B", "c/C"});
+  ASSERT_EQ(::link(ws.path("b/B").c_str(), ws.path("b/B2").c_str()), 0);
+}
+
+TEST(DravoDividedOutputs, AFailedCopyOverAFileWrittenInPlaceNamesItAndRenamesNothing) {
+  SafetySpace ws;
+  lay_out_with_b_in_place(ws);
+  ws.write("in.dat", e2e::make_records(3000, 100, 0));
+  // The copy of B's result over B fails at its first byte.
+  testenv::ScopedEnv rules("DVX_FAULT_INJECT", "write:b/B:0:EIO");
+  const RunResult r = ws.run("dravoex", divided_by_count(1000));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Error occurred during file (b/B) close."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("(c/C)"), std::string::npos) << r.err;
+  EXPECT_TRUE(ws.read("a/A") == "old A\n") << "a/A as it was";
+  EXPECT_TRUE(ws.read("b/B") == "old B\n") << "b/B as it was";
+  EXPECT_TRUE(ws.read("b/B2") == "old B\n") << "b/B2 as it was";
+  EXPECT_TRUE(ws.read("c/C") == "old C\n") << "c/C as it was";
+  EXPECT_EQ(ws.files_in("a"), std::vector<std::string>{"A"});
+  EXPECT_EQ(ws.files_in("b"), (std::vector<std::string>{"B", "B2"}));
+  EXPECT_EQ(ws.files_in("c"), std::vector<std::string>{"C"});
+  EXPECT_TRUE(ws.files_in("work").empty());
+}
+
+TEST(DravoDividedOutputs, StopSignalsDuringTheCopyOverAFileWrittenInPlaceWaitForTheWholeList) {
+  const int per_file = 160000;  // 16 MB a file
+  const std::string data = e2e::make_records(3 * per_file, 100, 0);
+  const std::string old_b = "old B\n";
+  std::mt19937 random(71);
+  int judged = 0;
+  // A round counts only when both signals fell inside the copy; on a busy
+  // machine the first new byte may be seen late, so allow many rounds.
+  for (int round = 0; round < 25 && judged < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SafetySpace ws;
+    lay_out_with_b_in_place(ws);
+    ws.write("in.dat", data);
+    // Each write of the copy over B (1 MB) takes 30 ms.
+    testenv::ScopedEnv slow("DVX_FAULT_INJECT", "slow:b/B:30000");
+    Background bg = e2e::start(ws, "dravoex", divided_by_count(per_file), false);
+    const size_t third = size_t{100} * per_file;
+    const e2e::CopySignals got = e2e::signal_the_copy(&bg, ws.path("b/B"), old_b[0], third, 2, &random);
+    ASSERT_TRUE(got.began) << "the copy never began\n" << ws.read(".stderr");
+    if (got.during) {
+      ++judged;
+      ASSERT_TRUE(WIFSIGNALED(bg.status)) << "wait status " << bg.status << "\n" << ws.read(".stderr");
+      EXPECT_EQ(WTERMSIG(bg.status), got.sent[1]) << "the second signal ends it";
+    }
+    EXPECT_TRUE(ws.read("a/A") == data.substr(0, third)) << "the whole new list";
+    EXPECT_TRUE(ws.read("b/B") == data.substr(third, third));
+    EXPECT_TRUE(ws.read("b/B2") == data.substr(third, third));
+    EXPECT_TRUE(ws.read("c/C") == data.substr(2 * third));
+    EXPECT_EQ(ws.files_in("a"), std::vector<std::string>{"A"});
+    EXPECT_EQ(ws.files_in("b"), (std::vector<std::string>{"B", "B2"}));
+    EXPECT_EQ(ws.files_in("c"), std::vector<std::string>{"C"});
+    EXPECT_TRUE(ws.files_in("work").empty());
+  }
+  EXPECT_EQ(judged, 3) << "too few rounds had both signals within the copy";
 }
 
 }  // namespace divided_outputs_e2e

@@ -31,7 +31,6 @@ using e2e::SafetySpace;
 TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
   const std::string data = e2e::make_records(160000, 100, 0);  // 16 MB
   std::mt19937 random(61);
-  const int kinds[] = {SIGINT, SIGTERM, SIGHUP};
   for (const int count : {2, 5}) {
     int judged = 0;
     // A round counts only when every signal fell inside the copy; on a busy
@@ -46,28 +45,13 @@ TEST(DravoSignalCopy, SignalsDuringTheCopyWaitUntilTheTargetIsWhole) {
       const std::vector<std::string> before = ws.files_in("");
       testenv::ScopedEnv slow("DVX_FAULT_INJECT", "slow:target.dat:30000");
       Background bg = e2e::start(ws, "dravo", {"-c", "-Z", "f", "-z", "100", "-o", "target.dat", "in.dat"}, false);
-      const int target = ::open(ws.path("target.dat").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(target, 0);
-      const bool copying = e2e::poll_until(&bg, [&] {
-        char first = 0;
-        return ::pread(target, &first, 1, 0) == 1 && first != old_bytes[0];
-      });
-      ASSERT_TRUE(copying) << "the copy never began\n" << ws.read(".stderr");
-      std::vector<int> sent;
-      for (int i = 0; i < count; ++i) {
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
-        const int sig = kinds[std::uniform_int_distribution<int>(0, 2)(random)];
-        ASSERT_EQ(::kill(bg.pid, sig), 0);
-        sent.push_back(sig);
-      }
-      struct stat after {};
-      const bool during = ::fstat(target, &after) == 0 && static_cast<size_t>(after.st_size) < data.size();
-      ::close(target);
-      e2e::wait_end(&bg, [] {});
-      if (during) {
+      const e2e::CopySignals got =
+          e2e::signal_the_copy(&bg, ws.path("target.dat"), old_bytes[0], data.size(), count, &random);
+      ASSERT_TRUE(got.began) << "the copy never began\n" << ws.read(".stderr");
+      if (got.during) {
         ++judged;
         ASSERT_TRUE(WIFSIGNALED(bg.status)) << "wait status " << bg.status << "\n" << ws.read(".stderr");
-        EXPECT_EQ(WTERMSIG(bg.status), sent[1]) << "the second signal ends it";
+        EXPECT_EQ(WTERMSIG(bg.status), got.sent[1]) << "the second signal ends it";
       }
       EXPECT_TRUE(ws.read("target.dat") == data) << "the whole result";
       EXPECT_TRUE(ws.read("second.dat") == data);

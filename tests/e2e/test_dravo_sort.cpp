@@ -4,6 +4,11 @@
 // files and their merge), an empty input and a missing one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "e2e/e2e_support.h"
 
 namespace test_dravo_sort {
@@ -102,6 +107,48 @@ TEST(DravoSortFiles, SeveralTextInputsLargerThanMemory) {
                                       "out.txt", "a.txt", "b.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ws.read("out.txt") == e2e::sort_lines_by(all, 7, 8, false));
+}
+
+// Records rebuilt shorter than they are read (-e: 8 bytes inside the
+// sort instead of 28) fill a work block with many more records, and each
+// merge buffer's record places grow with them: where the sort without -e
+// runs in 1 MB, the same sort with -e runs too, on work files, and gives
+// what it gives with memory to spare. The rebuilt record is byte 23, the
+// constant 58 2E 74 and a blank, byte 11, and the byte 127.
+TEST(DravoSortFiles, RebuiltSmallRecordsMergeInTheMemoryTheSortNeedsWithoutRebuilding) {
+  Workspace ws;
+  std::mt19937 random(20261225);
+  std::string data(40000 * 25, '\0');
+  for (char& c : data) c = static_cast<char>(random() & 0xFF);
+  ws.write("in.dat", data);
+  std::vector<std::string> rebuilt;
+  for (size_t at = 0; at < data.size(); at += 25)
+    rebuilt.push_back(std::string(1, data[at + 23]) + "\x58\x2e\x74\x20" + data[at + 11] + "\x7f");
+  std::sort(rebuilt.begin(), rebuilt.end());
+  auto words = [](const char* memory_kb, const char* out) {
+    return std::vector<std::string>{"-s", "-z", "25", "-0.7fbi", "-e", "23.1,x582e74.4asc,11.1,d127.1fbl", "-y",
+                                    memory_kb, "-l", "5", "-o", out, "in.dat"};
+  };
+  const e2e::RunResult spare = ws.run("dravo", words("16384", "spare.dat"));
+  ASSERT_EQ(spare.exit_code, 0) << spare.err;
+  const std::string expected = ws.read("spare.dat");
+  ASSERT_EQ(expected.size(), rebuilt.size() * 7);
+  std::vector<std::string> got;
+  for (size_t at = 0; at < expected.size(); at += 7) got.push_back(expected.substr(at, 7));
+  std::sort(got.begin(), got.end());
+  EXPECT_TRUE(got == rebuilt) << "every record rebuilt once";
+  for (const char* memory_kb : {"1024", "1100", "1200"}) {
+    SCOPED_TRACE(std::string("-y ") + memory_kb);
+    const std::string out = std::string("out") + memory_kb + ".dat";
+    const e2e::RunResult r = ws.run("dravo", words(memory_kb, out.c_str()));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Number of created strings is 1."), std::string::npos) << "merged from work files\n" << r.err;
+    EXPECT_NE(r.err.find("Number of created strings is "), std::string::npos) << r.err;
+    EXPECT_TRUE(ws.read(out) == expected);
+    // The same sort without -e ran in this memory before, and still does.
+    const e2e::RunResult plain = ws.run("dravo", {"-s", "-z", "25", "-0.7fbi", "-y", memory_kb, "-o", "plain.dat", "in.dat"});
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  }
 }
 
 TEST(DravoSortFiles, AnEmptyInputGivesAnEmptyOutput) {

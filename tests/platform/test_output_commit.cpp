@@ -5,8 +5,8 @@
 //     and a new name, a stream and the staged result's own work file are
 //     never synced; a sync that fails leaves the old file as it was;
 //   - no signal that asks the program to stop cuts the copy of a staged
-//     result over its target short: it reaches its handler once the copy
-//     and the cut are done;
+//     result over its target short: it reaches its handler once the copy,
+//     the cut and the sync are done, alone or in a list named together;
 //   - a commit in steps (seal, stand by, publish) changes no name before
 //     its last step, and its discard leaves nothing beside the target;
 //   - positioned writes: a target that cannot seek is refused at the open
@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_ops.h"
 #include "platform/fileio.h"
 #include "platform/output_file.h"
 #include "platform/output_test_support.h"
@@ -192,6 +193,74 @@ TEST(OutputCommit, NoStopSignalCutsTheCopyOverATargetShort) {
   EXPECT_EQ(g_size_seen.load(), static_cast<off_t>(result.size())) << "the handler ran once the target was cut";
   EXPECT_TRUE(testenv::read_file(dir.file("second")) == result);
   ::close(g_target_fd);
+}
+
+// What happened in which order while a staged target was copied over: 1
+// a sync of the target, 2 the handler of a stop signal that came during
+// the copy. The file door below the output path records the syncs and
+// sends the signal at the copy's first write.
+std::atomic<int> g_steps_seen{0};
+int g_steps[8];
+int g_watched_fd = -1;
+void note_step(int step) {
+  const int at = g_steps_seen.fetch_add(1);
+  if (at < 8) g_steps[at] = step;
+}
+void note_stop(int) { note_step(2); }
+int recording_sync(int fd) {
+  if (fd == g_watched_fd) note_step(1);
+  return file_ops_system()->fdatasync(fd);
+}
+ssize_t signalling_pwrite(int fd, const void* data, size_t n, off_t offset) {
+  if (fd == g_watched_fd && offset == 0) ::raise(SIGTERM);
+  return file_ops_system()->pwrite(fd, data, n, offset);
+}
+
+TEST(OutputCommit, ACopiedTargetIsSyncedBeforeAStopSignalThatCameDuringTheCopyActs) {
+  testenv::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("t").c_str(), 0755), 0);
+  const std::string target = dir.file("t/out");
+  const std::string other = dir.file("t/other");
+  const std::string result(3 << 20, 'n');  // copied in three writes
+  FileOps ops = *file_ops_system();
+  ops.fdatasync = recording_sync;
+  ops.pwrite = signalling_pwrite;
+  ASSERT_EQ(signal_catch(SIGTERM, note_stop), 0);
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "a list named together" : "a commit of its own");
+    testenv::write_file(target, "the old bytes");
+    std::remove(dir.file("second").c_str());
+    ASSERT_EQ(::link(target.c_str(), dir.file("second").c_str()), 0);
+    testenv::write_file(other, "old other");
+    g_steps_seen.store(0);
+    const FileOps* before = file_ops_install(&ops);
+    OutputFile file;
+    open_and_write(&file, target, result);
+    EXPECT_EQ(file.way, OUTPUT_STAGED);
+    g_watched_fd = file.target_fd;
+    if (together) {
+      OutputFile second;
+      open_and_write(&second, other, "new other");
+      OutputFile* outs[] = {&second, &file};
+      size_t failed = 9;
+      size_t named = 9;
+      EXPECT_EQ(output_commit_together(outs, 2, &failed, &named), 0) << std::strerror(errno);
+      EXPECT_EQ(failed, 2u);
+      EXPECT_EQ(named, 2u);
+    } else {
+      EXPECT_EQ(output_commit(&file), 0) << std::strerror(errno);
+    }
+    g_watched_fd = -1;
+    file_ops_install(before);
+    ASSERT_EQ(g_steps_seen.load(), 2);
+    EXPECT_EQ(g_steps[0], 1) << "the sync first";
+    EXPECT_EQ(g_steps[1], 2) << "then the signal's handler";
+    EXPECT_TRUE(testenv::read_file(dir.file("second")) == result);
+    if (together) {
+      EXPECT_EQ(testenv::read_file(other), "new other");
+    }
+  }
+  signal_restore(SIGTERM);
 }
 
 TEST(OutputCommit, ACommitInStepsChangesNoNameBeforeItsLastStep) {

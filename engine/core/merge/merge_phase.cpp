@@ -148,9 +148,6 @@ int kzr23prg(SortContext* ctx) {
   auto* spill_area = static_cast<uint8_t*>(merge_allocate(ctx, one, 114));
   if (spill_area == nullptr) return -1;
   ctx->spill_block = set_up_buffer(ctx, spill_area);
-  ctx->merge_picks = static_cast<MergePick*>(
-      merge_allocate(ctx, static_cast<uint64_t>(ctx->records_per_work_block) * sizeof(MergePick), 114));
-  if (ctx->merge_picks == nullptr) return -1;
 
   // The merge order: as many buffers as memory allows (each with its tree
   // slot), one per run at most, one of them reading ahead.

@@ -65,7 +65,12 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
   for (RunBlockDescriptor* at = ctx->active_buffers; at != nullptr; at = at->next) ++live;
   merge_tree_build(ctx, live, higher);
   RunBlockDescriptor** tree = ctx->merge_tree;
-  MergePick* picks = ctx->merge_picks;
+  // The picks are noted in the spill block's own node area: the spill
+  // block is no active buffer, so its nodes are free until it is loaded
+  // again, and the merge needs no memory beyond its buffers for them (the
+  // set-up's reserve counts only the buffers).
+  RunBlockDescriptor* spill = ctx->spill_block;
+  auto* picks = reinterpret_cast<MergePick*>(static_cast<void*>(spill->node_area));
   for (uint64_t j = 0; j < k; ++j) {
     RunBlockDescriptor* top = tree[0];
     if (top == nullptr || top->record_count == 0) return runs_logic_error(ctx, "make_merge_room", 51);
@@ -86,7 +91,6 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
     }
   }
   // Lowest first into the spill block; the places go back to their buffers.
-  RunBlockDescriptor* spill = ctx->spill_block;
   const uint32_t length = ctx->sort_record_length;
   const RecordExtent extent = record_extent(ctx);
   for (uint64_t j = 0; j < k; ++j) {

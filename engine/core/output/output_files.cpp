@@ -16,7 +16,9 @@
 //              these closes of a group carries group_end, on which a
 //              plug-in that kept the group's closed files unnamed names
 //              them all; so a failure of that close (message 34, result
-//              210) fails the run, also where it empties a listed file.
+//              210) fails the run, also where it empties a listed file,
+//              and names the file of the list that could not take its
+//              name where the plug-in marked one (naming_failed).
 // A failed plug-in call is named and reported by plugin_io/plugin_calls.h.
 #include "engine/core/output/output_files.h"
 
@@ -116,12 +118,23 @@ bool last_to_close(const FileControlBlock* file) {
   return true;
 }
 
+// The name a failed group-end close reports: the file of the group's
+// list that the plug-in marked as the one that could not take its name,
+// else `name`, the file closed.
+const char* close_failure_name(const FileGroup* group, const char* name) {
+  for (const FileControlBlock* f = group->file_list != nullptr ? group->file_list : group->file; f != nullptr;
+       f = f->next) {
+    if (f->naming_failed != 0) return plugin_file_name(f, name);
+  }
+  return name;
+}
+
 }  // namespace
 
 int close_output_file(SortContext* ctx, FileGroup* group, const char* name) {
   if (group->file->std_stream == STD_STREAM_NONE) group->file->group_end = last_to_close(group->file) ? 1 : 0;
   if (group->entries->kzrfclose(&ctx->attributes, group->file, group->status, &group->info) < 0) {
-    report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, name, group, false);
+    report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, close_failure_name(group, name), group, false);
     report_full_device_cause(ctx, group, group->file);
     return -1;
   }
@@ -138,7 +151,8 @@ int empty_unreached_outputs(SortContext* ctx, FileGroup* group) {
     }
     f->group_end = last_to_close(f) ? 1 : 0;
     if (group->entries->kzrfclose(attr, f, group->status, &group->info) < 0) {
-      report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, plugin_file_name(f, "stdout"), group, false);
+      report_plugin_failure(ctx, RC_CLOSE_FAILED, MSG_FILE_CLOSE, close_failure_name(group, plugin_file_name(f, "stdout")),
+                            group, false);
       return -1;
     }
   }

@@ -101,13 +101,13 @@ class MergeRuns : public ::testing::Test {
   }
 
   // Leaves memory for `order` + 1 merge buffers after what kzr23prg takes
-  // first (entry pool, spill block, pick list); 0 leaves everything.
+  // first (entry pool, spill block); 0 leaves everything.
   static void limit_buffers(SortContext* ctx, uint32_t order) {
     if (order == 0) return;
     const uint64_t n = ctx->records_per_work_block;
     const uint64_t one = sizeof(RunBlockDescriptor) + ((ctx->work_block_size + 7) & ~uint64_t{7}) + n * sizeof(RecordNode);
     const uint64_t node = (24 + ctx->index_entry_size + 7) & ~uint64_t{7};
-    const uint64_t first = (ctx->index_entries_per_block + 6) * node + one + n * sizeof(MergePick);
+    const uint64_t first = (ctx->index_entries_per_block + 6) * node + one;
     const uint64_t want = first + (order + 1) * (one + 8) + (one + 8) / 2;
     int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
     ASSERT_GT(left, static_cast<int64_t>(want + 64));
