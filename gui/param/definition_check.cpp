@@ -6,6 +6,7 @@
 
 #include "gui/edits/file_names.h"
 #include "gui/ids/param_ids.h"
+#include "gui/keys/key_item_grammar.h"
 #include "gui/param/key_items.h"
 #include "gui/text/message_ids.h"
 #include "platform/fileio.h"
@@ -30,6 +31,21 @@ int selected_row(View& v, int id, size_t count) {
 }
 
 }  // namespace
+
+std::string key_beyond_record(const std::string& keys, uint32_t record_length) {
+  std::vector<KeyItem> items;
+  KeyItemError error;
+  if (!scan_key_items(keys, &items, &error)) return {};
+  for (const KeyItem& item : items) {
+    if (item.kind != KeyItemKind::kKey) continue;
+    // A bit key's length is its mask: the key is the one byte at its
+    // position.
+    const bool bit = kRunKeyRules.types[item.type_index] == FT_BIT;
+    const uint64_t end = item.position + (bit ? 1 : item.length);
+    if (end > record_length) return item.text;
+  }
+  return {};
+}
 
 bool same_file(const std::string& a, const std::string& b) { return path_same_file(a.c_str(), b.c_str()) == 1; }
 
@@ -100,13 +116,15 @@ bool check_definition(const DefinitionCheck& c) {
       return false;
     }
     int err = c.open_error ? c.open_error(name) : input_open_error(name);
+    // The name the open refused follows in a second line: with several
+    // inputs the message alone does not say which one it is.
     if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EINVAL) {
-      m.show(kMsgInputPathInvalid);
+      m.show(kMsgWithFile, {MessageParam::str(kMsgInputPathInvalid), MessageParam::of(name)});
       fail(c, kIdInputFiles, true);
       return false;
     }
     if (err == ENOMEDIUM || err == ENXIO) {
-      m.show(kMsgInputNotReady);
+      m.show(kMsgWithFile, {MessageParam::str(kMsgInputNotReady), MessageParam::of(name)});
       fail(c, kIdInputFiles, true);
       return false;
     }
@@ -186,6 +204,17 @@ bool check_definition(const DefinitionCheck& c) {
   }
   rs.record_length = static_cast<uint32_t>(value);
   a.drvo_prim.reclen = rs.record_length;
+  // 14c
+  const bool floating = in.field_mode != 0 && a.record_definition &&
+                        a.record_definition->field_form == kFieldFormFloating;
+  if (rs.has_keys && !floating) {
+    std::string beyond = key_beyond_record(keys, rs.record_length);
+    if (!beyond.empty()) {
+      m.show(kMsgKeyBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, kIdKeys, false);
+      return false;
+    }
+  }
   // 15
   a.drvo_prim.fileoprat = 0;
   for (const std::string& name : inputs) {

@@ -310,5 +310,10 @@ const StringEntry kStringsJapanese[] = {
     {1321, "出力ファイルへのアクセスが拒否されました．"},
     {9401, "ヘルプページ'%s'を表示できません．"},
     {9402, "%s\n%s"},
+    {9403, "キーの指定%sがレコード長%sを超えています．"},
+    {9404, "%s\n%s\nレコード%sがレコード長%sを超えています．"},
+    {9405, "%s\n%s\n(%s)"},
+    {9406, "%s\n集計フィールド: %s"},
+    {9407, "%s\n集計フィールド: %s"},
 };
 const size_t kStringsJapaneseCount = sizeof kStringsJapanese / sizeof kStringsJapanese[0];
