@@ -2,6 +2,7 @@
 #include "gui/param/definition_check.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 #include "gui/edits/file_names.h"
@@ -43,6 +44,18 @@ std::string key_beyond_record(const std::string& keys, uint32_t record_length) {
     const bool bit = kRunKeyRules.types[item.type_index] == FT_BIT;
     const uint64_t end = item.position + (bit ? 1 : item.length);
     if (end > record_length) return item.text;
+  }
+  return {};
+}
+
+std::string sum_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.sum_text || !d.sum_block) return {};
+  const EngineBlock& block = *d.sum_block;
+  if (block.entries.size() != block.count * sizeof(SummationField)) return {};
+  for (size_t i = 0; i < block.count && i < d.sum_text->items.size(); ++i) {
+    SummationField f;
+    std::memcpy(&f, block.entries.data() + i * sizeof f, sizeof f);
+    if (uint64_t{f.position} + f.length > record_length) return d.sum_text->items[i];
   }
   return {};
 }
@@ -212,6 +225,15 @@ bool check_definition(const DefinitionCheck& c) {
     if (!beyond.empty()) {
       m.show(kMsgKeyBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
       fail(c, kIdKeys, false);
+      return false;
+    }
+  }
+  // 14d
+  if (c.process_kind != kProcCopy && !floating) {
+    std::string beyond = sum_beyond_record(a.current, rs.record_length);
+    if (!beyond.empty()) {
+      m.show(kMsgSumBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, kIdParamOk, false);
       return false;
     }
   }

@@ -196,3 +196,6 @@ constexpr int kMsgWithFileReason = 9405;      // "%s\n%s\n(%s)"
 // the one at fault is not known.
 constexpr int kMsgWithSumField = 9406;        // "%s\nSum field: %s"
 constexpr int kMsgWithSumFields = 9407;       // "%s\nSum fields: %s"
+// A summation item that ends beyond the record length: the item and the
+// length.
+constexpr int kMsgSumBeyondRecord = 9408;     // "The sum specification %s exceeds the record length %s."

@@ -315,5 +315,6 @@ const StringEntry kStringsEnglish[] = {
     {9405, "%s\n%s\n(%s)"},
     {9406, "%s\nSum field: %s"},
     {9407, "%s\nSum fields: %s"},
+    {9408, "The sum specification %s exceeds the record length %s."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

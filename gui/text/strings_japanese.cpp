@@ -315,5 +315,6 @@ const StringEntry kStringsJapanese[] = {
     {9405, "%s\n%s\n(%s)"},
     {9406, "%s\n集計フィールド: %s"},
     {9407, "%s\n集計フィールド: %s"},
+    {9408, "集計の指定%sがレコード長%sを超えています．"},
 };
 const size_t kStringsJapaneseCount = sizeof kStringsJapanese / sizeof kStringsJapanese[0];

@@ -9,6 +9,7 @@
 #include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
 #include "gui/param/param_presenter.h"
+#include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
@@ -237,6 +238,47 @@ TEST(DefinitionCheck, AKeyBeyondTheRecordLengthIsRefusedNamingTheItem) {
   w.area.record_definition = RecordDefinition{};
   w.area.record_definition->field_form = kFieldFormFloating;
   EXPECT_TRUE(w.check()) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+}
+
+// A summation field that ends beyond the record length is refused at OK
+// too, naming the item (the engine would refuse the whole summation
+// without saying which field); Copy has no summation, and floating fields
+// are numbered, not placed.
+TEST(DefinitionCheck, ASumFieldBeyondTheRecordLengthIsRefusedNamingTheItem) {
+  struct Case {
+    std::vector<std::string> items;
+    const char* length;
+    int kind;
+    bool floating;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"4.3asc", "18.3asc"}, "20", kProcSort, false, "18.3asc"},
+      {{"4.3asc", "17.3asc"}, "20", kProcSort, false, nullptr},
+      {{"30.3asc"}, "20", kProcMerge, false, "30.3asc"},
+      {{"30.3asc"}, "20", kProcSort, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back() + " in " + c.length);
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, c.length);
+    EngineBlock block;
+    ASSERT_EQ(build_summation_block(c.items, &block), 0);
+    w.area.current.sum_block = block;
+    w.area.current.sum_text = SpecText{c.items, 0};
+    if (c.floating) {
+      w.area.record_definition = RecordDefinition{};
+      w.area.record_definition->field_form = kFieldFormFloating;
+    }
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgSumBeyondRecord});
+    EXPECT_EQ(w.messages.last().text, std::string("The sum specification ") + c.refused +
+                                          " exceeds the record length " + c.length + ".");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
+  }
 }
 
 TEST(DefinitionCheck, AcceptedEdgesOfTheSteps) {

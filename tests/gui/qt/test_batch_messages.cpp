@@ -4,7 +4,7 @@
 // native plug-in, and every message reaches a real message box (the
 // string table and the box port of the program). What each box says is
 // read from the box. The messages must name what is wrong: the input file
-// that does not exist, the key item beyond the record length, the file
+// that does not exist, the key or sum item beyond the record length, the file
 // and record of a line longer than the record length, the sum field whose
 // data is not a number. Each box is rendered (render.h).
 #include <QApplication>
@@ -119,6 +119,8 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
        [](const std::string& in) { return "The specified input file path name is invalid.\n" + in; }},
       {"a key item beyond the record length", "abc\r\n", "0.2asc 70.5asc", "60", "",
        [](const std::string&) { return std::string("The key specification 70.5asc exceeds the record length 60."); }},
+      {"a sum field beyond the record length", "001 002\r\n", "0.3asc", "20", "4.3asc 18.3asc",
+       [](const std::string&) { return std::string("The sum specification 18.3asc exceeds the record length 20."); }},
       {"LF lines where CR LF ends a record", lf_lines, "0.3asc", "20", "",
        [&](const std::string& in) { return read_failed + "\n" + in + "\nRecord 1 is longer than the record length 20."; }},
       {"a line longer than the record length", "abc\r\ndef\r\n" + std::string(30, 'x') + "\r\n", "0.3asc", "20", "",
