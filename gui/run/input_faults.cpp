@@ -102,12 +102,15 @@ std::string record_separator(uint8_t line_delimiter) {
   }
 }
 
-bool find_long_record(const std::vector<std::string>& inputs, uint32_t record_length, const std::string& separator,
-                      InputFault* found) {
+namespace {
+
+// The first record of the inputs whose length `fault` accepts.
+bool find_record(const std::vector<std::string>& inputs, const std::string& separator,
+                 const std::function<bool(uint64_t length)>& fault, InputFault* found) {
   for (const std::string& path : inputs) {
     uint64_t at = 0;
     if (each_record(path, separator, 0, [&](const std::string&, uint64_t length, uint64_t number) {
-          if (length <= record_length) return false;
+          if (!fault(length)) return false;
           at = number;
           return true;
         })) {
@@ -116,6 +119,18 @@ bool find_long_record(const std::vector<std::string>& inputs, uint32_t record_le
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool find_long_record(const std::vector<std::string>& inputs, uint32_t record_length, const std::string& separator,
+                      InputFault* found) {
+  return find_record(inputs, separator, [record_length](uint64_t length) { return length > record_length; }, found);
+}
+
+bool find_short_record(const std::vector<std::string>& inputs, uint64_t end, const std::string& separator,
+                       InputFault* found) {
+  return find_record(inputs, separator, [end](uint64_t length) { return length < end; }, found);
 }
 
 bool find_invalid_sum_field(const std::vector<std::string>& inputs, const std::vector<SummationField>& fields,

@@ -10,6 +10,9 @@
 //       the file); found->file and found->record (1 for the first record
 //       of that file). Only regular files are read (a FIFO or a device
 //       gives its data once, to the run); false when none is found.
+//   find_short_record(inputs, end, separator, &found)
+//       the first record, in input order, shorter than `end` bytes (one
+//       that does not hold the byte before `end`); as find_long_record.
 //   find_invalid_sum_field(inputs, fields, separator, &found)
 //       the first record, in input order, in which one of the summation
 //       fields at byte positions holds no number as the summation reads
@@ -40,6 +43,8 @@ struct InputFault {
 
 bool find_long_record(const std::vector<std::string>& inputs, uint32_t record_length, const std::string& separator,
                       InputFault* found);
+bool find_short_record(const std::vector<std::string>& inputs, uint64_t end, const std::string& separator,
+                       InputFault* found);
 bool find_invalid_sum_field(const std::vector<std::string>& inputs, const std::vector<SummationField>& fields,
                             const std::string& separator, InputFault* found);
 bool numeric_text(const uint8_t* bytes, size_t length);

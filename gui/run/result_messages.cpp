@@ -71,6 +71,7 @@ constexpr int kQuellanCode = 243;
 constexpr int32_t kReadFailedCode = 200;
 constexpr int32_t kRecordLengthCode = 111;
 constexpr int32_t kSumInvalidCode = 'w';
+constexpr int32_t kSumShortRecordCode = 't';
 
 int message_of_code(int32_t code) {
   if (code >= kFirstFileCode && code <= kLastFileCode) return code + kFileErrorMessageOffset;
@@ -182,6 +183,27 @@ void outcome_to_message(Messages& messages, int result, const DRVOREC& rec, cons
     const std::string reason = rec.result_code == kReadFailedCode ? input_reason(context) : std::string();
     if (!reason.empty() && in.names.size() == 1) {
       messages.show(kMsgWithFileReason, {own, MessageParam::of(in.names.front()), MessageParam::of(reason)},
+                    r.severity);
+      return;
+    }
+  }
+  if (result == 0 && rec.result_code == kSumShortRecordCode && in.text_records && in.byte_positions &&
+      !in.sum_fields.empty() && in.sum_fields.size() == in.sum_items.size()) {
+    // The field that ends last is the one such a record lacks.
+    size_t last = 0;
+    uint64_t end = 0;
+    for (size_t i = 0; i < in.sum_fields.size(); ++i) {
+      const uint64_t e = uint64_t{in.sum_fields[i].position} + in.sum_fields[i].length;
+      if (e > end) {
+        end = e;
+        last = i;
+      }
+    }
+    InputFault fault;
+    if (find_short_record(in.names, end, in.separator, &fault)) {
+      messages.show(kMsgSumFieldMissing,
+                    {own, MessageParam::of(fault.file), MessageParam::of(std::to_string(fault.record)),
+                     MessageParam::of(in.sum_items[last])},
                     r.severity);
       return;
     }

@@ -24,8 +24,11 @@
 //       9405 (the message, the file, the reason); a summation stopped at
 //       invalid data (completion code 'w') names its field (9406): the
 //       only one, or the first field at byte positions whose numeric text
-//       an input record breaks; else every field (9407). Everything else
-//       as error_to_message with failed_file.
+//       an input record breaks; else every field (9407). One stopped at
+//       a record without its field ('t') names the first input record, at
+//       byte positions in text records, that ends before the field that
+//       ends last (9409: the message, the file, the record, the item).
+//       Everything else as error_to_message with failed_file.
 //   failed_file(context, input_count)
 //       the file the engine's checks found at fault: the path of the first
 //       input, else of the first output, whose last call to its plug-in

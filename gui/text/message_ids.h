@@ -199,3 +199,6 @@ constexpr int kMsgWithSumFields = 9407;       // "%s\nSum fields: %s"
 // A summation item that ends beyond the record length: the item and the
 // length.
 constexpr int kMsgSumBeyondRecord = 9408;     // "The sum specification %s exceeds the record length %s."
+// A summation stopped at a record without its field: the message (a
+// string id), the file, the record's number in it and the sum item.
+constexpr int kMsgSumFieldMissing = 9409;     // "%s\n%s\nRecord %s ends before the sum field %s."

@@ -316,5 +316,6 @@ const StringEntry kStringsEnglish[] = {
     {9406, "%s\nSum field: %s"},
     {9407, "%s\nSum fields: %s"},
     {9408, "The sum specification %s exceeds the record length %s."},
+    {9409, "%s\n%s\nRecord %s ends before the sum field %s."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

@@ -1,6 +1,7 @@
 // The inputs of a failed run read once more: the first record longer than
 // the record length (over every separator, across read chunks, past
-// files that are no regular files), the first summation field whose
+// files that are no regular files), the first record ending before a
+// field, the first summation field whose
 // numeric text a record breaks, and the numeric-text rule itself.
 #include <gtest/gtest.h>
 
@@ -69,6 +70,38 @@ TEST(InputFaults, OnlyRegularFilesAreReadAgain) {
   EXPECT_EQ(found.file, file);
   EXPECT_EQ(found.record, 2u);
   EXPECT_FALSE(find_long_record({fifo}, 1, "\r\n", &found));
+}
+
+TEST(InputFaults, TheFirstRecordEndingBeforeAField) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    uint64_t end;
+    int file;  // -1 none
+    uint64_t record;
+  } cases[] = {
+      {"the second record", {"001 002\r\n001 0\r\n001\r\n"}, 7, 0, 2},
+      {"a record that holds the field's last byte", {"001 002\r\n"}, 7, -1, 0},
+      {"an empty record", {"001 002\r\n\r\n"}, 7, 0, 2},
+      {"the last record without its separator", {"001 002\r\n001"}, 7, 0, 2},
+      {"the second input", {"001 002\r\n", "001 0023\r\n01\r\n"}, 7, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testenv::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      names.push_back(dir.file("in" + std::to_string(i)));
+      testenv::write_file(names.back(), c.files[i]);
+    }
+    InputFault found;
+    const bool any = find_short_record(names, c.end, "\r\n", &found);
+    ASSERT_EQ(any, c.file >= 0);
+    if (!any) continue;
+    EXPECT_EQ(found.file, names[static_cast<size_t>(c.file)]);
+    EXPECT_EQ(found.record, c.record);
+  }
 }
 
 TEST(InputFaults, NumericTextAsTheSummationReadsIt) {

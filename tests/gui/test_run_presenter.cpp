@@ -14,6 +14,7 @@
 #include "gui/run/progress.h"
 #include "gui/run/result_messages.h"
 #include "gui/run/run_presenter.h"
+#include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/run_fakes.h"
@@ -524,6 +525,40 @@ TEST(RunPresenter, InvalidSumDataNamesTheField) {
     EXPECT_EQ(w.messages.last().text, c.text);
     EXPECT_EQ(w.messages.last().severity, kSevInformation);
     EXPECT_EQ(w.view.result_boxes.size(), 1u);
+  }
+}
+
+// A summation stopped at a record without its field names the first
+// record that ends before the field that ends last, in text records at
+// byte positions; otherwise the message stays as it was.
+TEST(RunPresenter, ASumStoppedAtAShortRecordNamesTheRecord) {
+  const std::string note = "Sum processing was interrupted because a record without a sum field was input.";
+  struct Case {
+    const char* what;
+    uint8_t fieldmode;
+    std::string b;  // the second input
+    bool named;
+  } cases[] = {
+      {"the second input's second record", 244, "002 004 005\r\n002 004\r\n", true},
+      {"no record is short", 244, "002 004 005\r\n", false},
+      {"floating fields", FIELDMODE_SPLIT, "002 004\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunWorld w;
+    ASSERT_FALSE(w.dir.path().empty());
+    testenv::write_file(w.dir.file("a"), "001 002 003\r\n");
+    testenv::write_file(w.dir.file("b"), c.b);
+    w.area.drvo_prim.fieldmode = c.fieldmode;
+    const std::vector<std::string> items = {"8.3asc", "4.3asc"};
+    ASSERT_EQ(build_summation_block(items, &w.area.current.sum_block.emplace()), 0);
+    w.area.current.sum_text = SpecText{items, 0};
+    w.engine.result_code = 't';
+    w.go();
+    ASSERT_EQ(w.messages.ids().size(), 1u);
+    EXPECT_EQ(w.messages.last().text,
+              c.named ? note + "\n" + w.dir.file("b") + "\nRecord 2 ends before the sum field 8.3asc." : note);
+    EXPECT_EQ(w.messages.last().severity, kSevInformation);
   }
 }
 

@@ -4,9 +4,10 @@
 // native plug-in, and every message reaches a real message box (the
 // string table and the box port of the program). What each box says is
 // read from the box. The messages must name what is wrong: the input file
-// that does not exist, the key or sum item beyond the record length, the file
-// and record of a line longer than the record length, the sum field whose
-// data is not a number. Each box is rendered (render.h).
+// that does not exist, the key or sum item beyond the record length, the
+// file and record of a line longer than the record length, the sum field
+// whose data is not a number, the record without the sum field. Each box
+// is rendered (render.h).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -127,6 +128,11 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
        [&](const std::string& in) { return bad_length + "\n" + in + "\nRecord 3 is longer than the record length 20."; }},
       {"a sum field without a number", "001 002 003\r\n001 004 0x5\r\n002 001 001\r\n", "0.3asc", "20",
        "4.3asc 8.3asc", [&](const std::string&) { return sum_note + "\nSum field: 8.3asc"; }},
+      {"a record without the sum field", "001 002\r\n001\r\n001 003\r\n", "0.3asc", "20", "4.3asc",
+       [](const std::string& in) {
+         return "Sum processing was interrupted because a record without a sum field was input.\n" + in +
+                "\nRecord 2 ends before the sum field 4.3asc.";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
