@@ -54,10 +54,14 @@ struct BatchWorld : ShellWorld {
   static inline int rendered = 0;  // boxes rendered (DVX_RENDER_DIR), over every case
 
   ~BatchWorld() {
-    // As the program does: a parameter window ends before its shell.
+    reader.stop();
+    // As the program does: a parameter window ends before its shell, and
+    // both before the services they were given (members of this world).
     if (window) {
       for (ParamWindow* w : window->findChildren<ParamWindow*>()) delete w;
     }
+    shell.reset();
+    window.reset();
   }
 
   bool start_batch(const std::string& file) {
