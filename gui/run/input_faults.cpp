@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -32,29 +33,36 @@ bool each_record(const std::string& path, const std::string& separator, uint64_t
     file_close(fd);
     return false;
   }
-  std::string held;       // the current record's first bytes (at most keep + separator)
-  std::string tail;       // the current record's last bytes (as many as the separator has)
-  uint64_t length = 0;    // the current record's bytes so far, its separator's included
+  // Separators are one or two bytes (CR LF, CR, LF): a record ends at
+  // each of the separator's last bytes that follows its first one.
+  const char last = separator.back();
+  const size_t cap = keep + separator.size();
+  std::string held;     // the current record's first bytes (at most cap)
+  uint64_t length = 0;  // the current record's bytes so far, its separator's included
+  char before = 0;      // the byte read last
   uint64_t number = 0;
   bool answered = false;
   std::vector<char> chunk(kChunk);
   while (!answered) {
-    ssize_t n = file_read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n && !answered; ++i) {
-      const char c = chunk[static_cast<size_t>(i)];
-      if (held.size() < keep + separator.size()) held.push_back(c);
-      if (tail.size() == separator.size()) tail.erase(0, 1);
-      tail.push_back(c);
-      ++length;
-      if (tail != separator) continue;
+    ssize_t got = file_read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const size_t n = static_cast<size_t>(got);
+    for (size_t i = 0; i < n && !answered;) {
+      const void* hit = std::memchr(chunk.data() + i, last, n - i);
+      const size_t stop = hit ? static_cast<size_t>(static_cast<const char*>(hit) - chunk.data()) + 1 : n;
+      if (held.size() < cap) held.append(chunk.data() + i, std::min(stop - i, cap - held.size()));
+      length += stop - i;
+      const char first_of_pair = stop - i >= 2 ? chunk[stop - 2] : before;
+      before = chunk[stop - 1];
+      i = stop;
+      if (!hit) break;
+      if (separator.size() == 2 && (length < 2 || first_of_pair != separator[0])) continue;
       ++number;
       const uint64_t bytes = length - separator.size();
       if (held.size() > bytes) held.resize(bytes);
       answered = record(held, bytes, number);
       held.clear();
-      tail.clear();
       length = 0;
     }
   }
