@@ -60,6 +60,21 @@ std::string sum_beyond_record(const Definition& d, uint32_t record_length) {
   return {};
 }
 
+std::string recon_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.recon_text || !d.recon_block) return {};
+  const EngineBlock& block = *d.recon_block;
+  if (block.entries.size() != block.count * sizeof(ReconstructionItem)) return {};
+  for (size_t i = 0; i < block.count && i < d.recon_text->items.size(); ++i) {
+    ReconstructionItem item;
+    std::memcpy(&item, block.entries.data() + i * sizeof item, sizeof item);
+    // Values have no place in the record.
+    if (item.kind == RECON_FIELD && uint64_t{item.source.position} + item.length > record_length) {
+      return d.recon_text->items[i];
+    }
+  }
+  return {};
+}
+
 bool same_file(const std::string& a, const std::string& b) { return path_same_file(a.c_str(), b.c_str()) == 1; }
 
 int input_open_error(const std::string& path) {
@@ -233,6 +248,15 @@ bool check_definition(const DefinitionCheck& c) {
     std::string beyond = sum_beyond_record(a.current, rs.record_length);
     if (!beyond.empty()) {
       m.show(kMsgSumBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, kIdParamOk, false);
+      return false;
+    }
+  }
+  // 14e
+  if (!floating) {
+    std::string beyond = recon_beyond_record(a.current, rs.record_length);
+    if (!beyond.empty()) {
+      m.show(kMsgReconBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
       fail(c, kIdParamOk, false);
       return false;
     }

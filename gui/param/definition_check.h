@@ -26,6 +26,8 @@
 //     14d Sort and Merge with fields at byte positions: a summation
 //        field beyond the record length likewise (9408, OK focused, as
 //        the field is defined in its own dialog);
+//     14e every process, fields at byte positions: a reconstruction field
+//        that ends beyond the record length likewise (9410, OK focused);
 //     15 the output against each input by same_file: Sort asks 1018 (Yes
 //        lets the output be an input), Merge and Copy refuse with 536;
 //     16 summation with FIFO or Suppress (472).
@@ -36,6 +38,9 @@
 //   sum_beyond_record(definition, record_length) -> the first summation
 //     item whose field does not lie within the record length ("" for
 //     none, or a block its dialog has not built).
+//   recon_beyond_record(definition, record_length) -> the first
+//     reconstruction field that does not lie within the record length
+//     ("" for none, or a block its dialog has not built).
 //   same_file(a, b) -> device and inode when both exist, else the resolved
 //     parent folder plus the name (links followed, case-sensitive):
 //     path_same_file of platform/paths.h.
@@ -65,6 +70,7 @@ bool check_definition(const DefinitionCheck& c);
 
 std::string key_beyond_record(const std::string& keys, uint32_t record_length);
 std::string sum_beyond_record(const Definition& d, uint32_t record_length);
+std::string recon_beyond_record(const Definition& d, uint32_t record_length);
 bool same_file(const std::string& a, const std::string& b);
 int input_open_error(const std::string& path);
 

@@ -202,3 +202,6 @@ constexpr int kMsgSumBeyondRecord = 9408;     // "The sum specification %s excee
 // A summation stopped at a record without its field: the message (a
 // string id), the file, the record's number in it and the sum item.
 constexpr int kMsgSumFieldMissing = 9409;     // "%s\n%s\nRecord %s ends before the sum field %s."
+// A reconstruction item that lies beyond the record length: the item and
+// the length.
+constexpr int kMsgReconBeyondRecord = 9410;   // "The reconstruction specification %s exceeds the record length %s."

@@ -317,5 +317,6 @@ const StringEntry kStringsEnglish[] = {
     {9407, "%s\nSum fields: %s"},
     {9408, "The sum specification %s exceeds the record length %s."},
     {9409, "%s\n%s\nRecord %s ends before the sum field %s."},
+    {9410, "The reconstruction specification %s exceeds the record length %s."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

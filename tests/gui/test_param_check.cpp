@@ -9,6 +9,7 @@
 #include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
 #include "gui/param/param_presenter.h"
+#include "gui/recon/reconstruction.h"
 #include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
@@ -277,6 +278,39 @@ TEST(DefinitionCheck, ASumFieldBeyondTheRecordLengthIsRefusedNamingTheItem) {
     ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgSumBeyondRecord});
     EXPECT_EQ(w.messages.last().text, std::string("The sum specification ") + c.refused +
                                           " exceeds the record length " + c.length + ".");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
+  }
+}
+
+// A reconstruction field beyond the record length likewise, in every
+// process; a value has no place in the record.
+TEST(DefinitionCheck, AReconstructionFieldBeyondTheRecordLengthIsRefusedNamingTheItem) {
+  struct Case {
+    std::vector<std::string> items;
+    int kind;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"0.4", "18.3"}, kProcCopy, "18.3"},
+      {{"0.4", "17.3"}, kProcSort, nullptr},
+      {{"'abcdefghijklmnopqrstuvwxyz'.26asc"}, kProcCopy, nullptr},
+      {{"20.1"}, kProcMerge, "20.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back());
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, "20");
+    EngineBlock block;
+    ASSERT_EQ(build_recon_block(c.items, &block), 0);
+    w.area.current.recon_block = block;
+    w.area.current.recon_text = SpecText{c.items, 0};
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgReconBeyondRecord});
+    EXPECT_EQ(w.messages.last().text,
+              std::string("The reconstruction specification ") + c.refused + " exceeds the record length 20.");
     EXPECT_EQ(w.param.last_focus(), kIdParamOk);
   }
 }

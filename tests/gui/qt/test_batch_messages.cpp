@@ -4,10 +4,10 @@
 // native plug-in, and every message reaches a real message box (the
 // string table and the box port of the program). What each box says is
 // read from the box. The messages must name what is wrong: the input file
-// that does not exist, the key or sum item beyond the record length, the
-// file and record of a line longer than the record length, the sum field
-// whose data is not a number, the record without the sum field. Each box
-// is rendered (render.h).
+// that does not exist, the key, sum or reconstruction item beyond the
+// record length, the file and record of a line longer than the record
+// length, the sum field whose data is not a number, the record without
+// the sum field. Each box is rendered (render.h).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -28,14 +28,14 @@ namespace test_batch_messages {
 namespace {
 
 std::string storage(const std::string& inputs, const std::string& output, const std::string& keys,
-                    const std::string& length, const std::string& sum) {
+                    const std::string& length, const std::string& sum, const std::string& recon) {
   return "[Dravomat]\r\nSaveAtEnd=No\r\nProc=Sort\r\nMemorySize=\r\nFieldPosition=Byte\r\nFieldSeparator=\r\n"
          "RecordSeparator=CRLF\r\nEqualKey=None\r\nOrder=Ascend\r\nLowerAsUpper=No\r\nDictionaryOrder=No\r\n"
          "IgnoreFirstBlank=No\r\nIgnoreCtrlCode=No\r\nCompareAsArith=No\r\nAvailWideChar=No\r\nCdmode=ASCII\r\n"
          "[Sort]\r\nInputFiles=" +
          inputs + "\r\nOutputFile=" + output + "\r\nKeys=" + keys +
          "\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=" + length +
-         "\r\nQuellanIdx=\r\nSelect=\r\nSelectCond=\r\nReconstruct=\r\nSum=" + sum + "\r\n";
+         "\r\nQuellanIdx=\r\nSelect=\r\nSelectCond=\r\nReconstruct=" + recon + "\r\nSum=" + sum + "\r\n";
 }
 
 // The program's composition over a private home: the shell, the main
@@ -109,6 +109,7 @@ struct Case {
   const char* length;
   const char* sum;
   std::function<std::string(const std::string& input)> text;  // what the box says
+  const char* recon = "";
 };
 
 TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
@@ -126,6 +127,11 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
        [](const std::string&) { return std::string("The key specification 70.5asc exceeds the record length 60."); }},
       {"a sum field beyond the record length", "001 002\r\n", "0.3asc", "20", "4.3asc 18.3asc",
        [](const std::string&) { return std::string("The sum specification 18.3asc exceeds the record length 20."); }},
+      {"a reconstruction field beyond the record length", "001 002\r\n", "0.3asc", "20", "",
+       [](const std::string&) {
+         return std::string("The reconstruction specification 18.3 exceeds the record length 20.");
+       },
+       "0.4 18.3"},
       {"LF lines where CR LF ends a record", lf_lines, "0.3asc", "20", "",
        [&](const std::string& in) { return read_failed + "\n" + in + "\nRecord 1 is longer than the record length 20."; }},
       {"a line longer than the record length", "abc\r\ndef\r\n" + std::string(30, 'x') + "\r\n", "0.3asc", "20", "",
@@ -145,7 +151,7 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
     const std::string in = world.dir.file("in.txt");
     if (!c.data.empty()) testenv::write_file(in, c.data);
     const std::string file = world.dir.file("batch.ini");
-    testenv::write_file(file, storage(in, world.dir.file("out.txt"), c.keys, c.length, c.sum));
+    testenv::write_file(file, storage(in, world.dir.file("out.txt"), c.keys, c.length, c.sum, c.recon));
     ASSERT_TRUE(world.start_batch(file));
     world.wait_for_box();
     ASSERT_FALSE(world.texts.empty()) << "no message box";
