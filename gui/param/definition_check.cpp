@@ -75,6 +75,27 @@ std::string recon_beyond_record(const Definition& d, uint32_t record_length) {
   return {};
 }
 
+std::string selection_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.selection_text || !d.selection_block) return {};
+  const EngineBlock& block = *d.selection_block;
+  if (block.entries.size() != block.count * sizeof(SelectionCondition)) return {};
+  // A bit field's length is its mask: the field is the one byte at its
+  // position.
+  auto beyond = [record_length](uint8_t type, uint32_t position, uint32_t length) {
+    return uint64_t{position} + (type == FT_BIT ? 1 : length) > record_length;
+  };
+  for (size_t i = 0; i < block.count && i < d.selection_text->items.size(); ++i) {
+    SelectionCondition cond;
+    std::memcpy(&cond, block.entries.data() + i * sizeof cond, sizeof cond);
+    const bool field2 = cond.operand2_kind != SELKIND_CONSTANT;
+    if (beyond(cond.operand1_type, cond.operand1_position, cond.operand1_length) ||
+        (field2 && beyond(cond.operand2_kind, cond.operand2.position, cond.operand2_length))) {
+      return d.selection_text->items[i];
+    }
+  }
+  return {};
+}
+
 bool same_file(const std::string& a, const std::string& b) { return path_same_file(a.c_str(), b.c_str()) == 1; }
 
 int input_open_error(const std::string& path) {
@@ -257,6 +278,16 @@ bool check_definition(const DefinitionCheck& c) {
     std::string beyond = recon_beyond_record(a.current, rs.record_length);
     if (!beyond.empty()) {
       m.show(kMsgReconBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, kIdParamOk, false);
+      return false;
+    }
+  }
+  // 14f
+  if (!floating) {
+    std::string beyond = selection_beyond_record(a.current, rs.record_length);
+    if (!beyond.empty()) {
+      m.show(kMsgSelectionBeyondRecord,
+             {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
       fail(c, kIdParamOk, false);
       return false;
     }

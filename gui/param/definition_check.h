@@ -28,6 +28,9 @@
 //        the field is defined in its own dialog);
 //     14e every process, fields at byte positions: a reconstruction field
 //        that ends beyond the record length likewise (9410, OK focused);
+//     14f every process, fields at byte positions: a selection condition
+//        whose field, or compared field, ends beyond the record length
+//        likewise (9411, OK focused);
 //     15 the output against each input by same_file: Sort asks 1018 (Yes
 //        lets the output be an input), Merge and Copy refuse with 536;
 //     16 summation with FIFO or Suppress (472).
@@ -41,6 +44,9 @@
 //   recon_beyond_record(definition, record_length) -> the first
 //     reconstruction field that does not lie within the record length
 //     ("" for none, or a block its dialog has not built).
+//   selection_beyond_record(definition, record_length) -> the first
+//     selection condition with a field that does not lie within the
+//     record length (a bit field is the byte at its position).
 //   same_file(a, b) -> device and inode when both exist, else the resolved
 //     parent folder plus the name (links followed, case-sensitive):
 //     path_same_file of platform/paths.h.
@@ -71,6 +77,7 @@ bool check_definition(const DefinitionCheck& c);
 std::string key_beyond_record(const std::string& keys, uint32_t record_length);
 std::string sum_beyond_record(const Definition& d, uint32_t record_length);
 std::string recon_beyond_record(const Definition& d, uint32_t record_length);
+std::string selection_beyond_record(const Definition& d, uint32_t record_length);
 bool same_file(const std::string& a, const std::string& b);
 int input_open_error(const std::string& path);
 

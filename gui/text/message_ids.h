@@ -205,3 +205,6 @@ constexpr int kMsgSumFieldMissing = 9409;     // "%s\n%s\nRecord %s ends before 
 // A reconstruction item that lies beyond the record length: the item and
 // the length.
 constexpr int kMsgReconBeyondRecord = 9410;   // "The reconstruction specification %s exceeds the record length %s."
+// A selection condition with a field beyond the record length: the
+// condition and the length.
+constexpr int kMsgSelectionBeyondRecord = 9411;  // "The selection specification %s exceeds the record length %s."

@@ -318,5 +318,6 @@ const StringEntry kStringsEnglish[] = {
     {9408, "The sum specification %s exceeds the record length %s."},
     {9409, "%s\n%s\nRecord %s ends before the sum field %s."},
     {9410, "The reconstruction specification %s exceeds the record length %s."},
+    {9411, "The selection specification %s exceeds the record length %s."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

@@ -318,5 +318,6 @@ const StringEntry kStringsJapanese[] = {
     {9408, "集計の指定%sがレコード長%sを超えています．"},
     {9409, "%s\n%s\nレコード%sは集計フィールド%sの手前で終わっています．"},
     {9410, "再構成の指定%sがレコード長%sを超えています．"},
+    {9411, "選択の指定%sがレコード長%sを超えています．"},
 };
 const size_t kStringsJapaneseCount = sizeof kStringsJapanese / sizeof kStringsJapanese[0];

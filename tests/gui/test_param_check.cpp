@@ -10,6 +10,7 @@
 #include "gui/param/definition_check.h"
 #include "gui/param/param_presenter.h"
 #include "gui/recon/reconstruction.h"
+#include "gui/select/selection_block.h"
 #include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
@@ -311,6 +312,44 @@ TEST(DefinitionCheck, AReconstructionFieldBeyondTheRecordLengthIsRefusedNamingTh
     ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgReconBeyondRecord});
     EXPECT_EQ(w.messages.last().text,
               std::string("The reconstruction specification ") + c.refused + " exceeds the record length 20.");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
+  }
+}
+
+// A selection condition whose field, or the field it is compared with,
+// lies beyond the record length likewise; a bit field is the byte at its
+// position.
+TEST(DefinitionCheck, ASelectionFieldBeyondTheRecordLengthIsRefusedNamingTheCondition) {
+  struct Case {
+    std::vector<std::string> items;
+    int kind;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"0.2asc.eq.'AB'", "18.3asc.eq.'abc'"}, kProcCopy, "18.3asc.eq.'abc'"},
+      {{"0.2asc.eq.'AB'", "17.3asc.eq.'abc'"}, kProcSort, nullptr},
+      {{"0.4zdl.eq.16.5zdl"}, kProcMerge, "0.4zdl.eq.16.5zdl"},
+      {{"0.4zdl.eq.16.4zdl"}, kProcMerge, nullptr},
+      {{"19.255bit.eq.d5"}, kProcSort, nullptr},
+      {{"20.1bit.eq.d5"}, kProcSort, "20.1bit.eq.d5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back());
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, "20");
+    std::string joined;
+    for (const std::string& item : c.items) joined += (joined.empty() ? "" : ",") + item;
+    EngineBlock block;
+    ASSERT_EQ(build_selection_block(joined, kJoinAnd, &block), 0);
+    w.area.current.selection_block = block;
+    w.area.current.selection_text = SpecText{c.items, 0};
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgSelectionBeyondRecord});
+    EXPECT_EQ(w.messages.last().text,
+              std::string("The selection specification ") + c.refused + " exceeds the record length 20.");
     EXPECT_EQ(w.param.last_focus(), kIdParamOk);
   }
 }

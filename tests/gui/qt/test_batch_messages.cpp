@@ -4,10 +4,10 @@
 // native plug-in, and every message reaches a real message box (the
 // string table and the box port of the program). What each box says is
 // read from the box. The messages must name what is wrong: the input file
-// that does not exist, the key, sum or reconstruction item beyond the
-// record length, the file and record of a line longer than the record
-// length, the sum field whose data is not a number, the record without
-// the sum field. Each box is rendered (render.h).
+// that does not exist, the key, sum, reconstruction or selection item
+// beyond the record length, the file and record of a line longer than the
+// record length, the sum field whose data is not a number, the record
+// without the sum field. Each box is rendered (render.h).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -28,14 +28,16 @@ namespace test_batch_messages {
 namespace {
 
 std::string storage(const std::string& inputs, const std::string& output, const std::string& keys,
-                    const std::string& length, const std::string& sum, const std::string& recon) {
+                    const std::string& length, const std::string& sum, const std::string& recon,
+                    const std::string& select) {
   return "[Dravomat]\r\nSaveAtEnd=No\r\nProc=Sort\r\nMemorySize=\r\nFieldPosition=Byte\r\nFieldSeparator=\r\n"
          "RecordSeparator=CRLF\r\nEqualKey=None\r\nOrder=Ascend\r\nLowerAsUpper=No\r\nDictionaryOrder=No\r\n"
          "IgnoreFirstBlank=No\r\nIgnoreCtrlCode=No\r\nCompareAsArith=No\r\nAvailWideChar=No\r\nCdmode=ASCII\r\n"
          "[Sort]\r\nInputFiles=" +
          inputs + "\r\nOutputFile=" + output + "\r\nKeys=" + keys +
          "\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=" + length +
-         "\r\nQuellanIdx=\r\nSelect=\r\nSelectCond=\r\nReconstruct=" + recon + "\r\nSum=" + sum + "\r\n";
+         "\r\nQuellanIdx=\r\nSelect=" + select + "\r\nSelectCond=" + (select.empty() ? "" : "AND") +
+         "\r\nReconstruct=" + recon + "\r\nSum=" + sum + "\r\n";
 }
 
 // The program's composition over a private home: the shell, the main
@@ -110,6 +112,7 @@ struct Case {
   const char* sum;
   std::function<std::string(const std::string& input)> text;  // what the box says
   const char* recon = "";
+  const char* select = "";
 };
 
 TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
@@ -132,6 +135,11 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
          return std::string("The reconstruction specification 18.3 exceeds the record length 20.");
        },
        "0.4 18.3"},
+      {"a selection field beyond the record length", "001 002\r\n", "0.3asc", "20", "",
+       [](const std::string&) {
+         return std::string("The selection specification 18.3asc.eq.'abc' exceeds the record length 20.");
+       },
+       "", "18.3asc.eq.'abc'"},
       {"LF lines where CR LF ends a record", lf_lines, "0.3asc", "20", "",
        [&](const std::string& in) { return read_failed + "\n" + in + "\nRecord 1 is longer than the record length 20."; }},
       {"a line longer than the record length", "abc\r\ndef\r\n" + std::string(30, 'x') + "\r\n", "0.3asc", "20", "",
@@ -151,7 +159,7 @@ TEST(BatchMessages, EachMessageNamesWhatIsWrong) {
     const std::string in = world.dir.file("in.txt");
     if (!c.data.empty()) testenv::write_file(in, c.data);
     const std::string file = world.dir.file("batch.ini");
-    testenv::write_file(file, storage(in, world.dir.file("out.txt"), c.keys, c.length, c.sum, c.recon));
+    testenv::write_file(file, storage(in, world.dir.file("out.txt"), c.keys, c.length, c.sum, c.recon, c.select));
     ASSERT_TRUE(world.start_batch(file));
     world.wait_for_box();
     ASSERT_FALSE(world.texts.empty()) << "no message box";
