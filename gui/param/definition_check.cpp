@@ -253,42 +253,28 @@ bool check_definition(const DefinitionCheck& c) {
   }
   rs.record_length = static_cast<uint32_t>(value);
   a.drvo_prim.reclen = rs.record_length;
-  // 14c
+  // 14c-14f: the items of the definition whose fields must lie within
+  // the record (floating fields are numbered, not placed).
   const bool floating = in.field_mode != 0 && a.record_definition &&
                         a.record_definition->field_form == kFieldFormFloating;
-  if (rs.has_keys && !floating) {
-    std::string beyond = key_beyond_record(keys, rs.record_length);
-    if (!beyond.empty()) {
-      m.show(kMsgKeyBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
-      fail(c, kIdKeys, false);
-      return false;
-    }
-  }
-  // 14d
-  if (c.process_kind != kProcCopy && !floating) {
-    std::string beyond = sum_beyond_record(a.current, rs.record_length);
-    if (!beyond.empty()) {
-      m.show(kMsgSumBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
-      fail(c, kIdParamOk, false);
-      return false;
-    }
-  }
-  // 14e
   if (!floating) {
-    std::string beyond = recon_beyond_record(a.current, rs.record_length);
-    if (!beyond.empty()) {
-      m.show(kMsgReconBeyondRecord, {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
-      fail(c, kIdParamOk, false);
-      return false;
-    }
-  }
-  // 14f
-  if (!floating) {
-    std::string beyond = selection_beyond_record(a.current, rs.record_length);
-    if (!beyond.empty()) {
-      m.show(kMsgSelectionBeyondRecord,
-             {MessageParam::of(beyond), MessageParam::of(std::to_string(rs.record_length))});
-      fail(c, kIdParamOk, false);
+    struct Placed {
+      bool applies;
+      std::string beyond;  // the first item that does not fit
+      int message;
+      int focus;           // the summation, reconstruction and selection have dialogs of their own
+    };
+    const Placed placed[] = {
+        {rs.has_keys, key_beyond_record(keys, rs.record_length), kMsgKeyBeyondRecord, kIdKeys},
+        {c.process_kind != kProcCopy, sum_beyond_record(a.current, rs.record_length), kMsgSumBeyondRecord,
+         kIdParamOk},
+        {true, recon_beyond_record(a.current, rs.record_length), kMsgReconBeyondRecord, kIdParamOk},
+        {true, selection_beyond_record(a.current, rs.record_length), kMsgSelectionBeyondRecord, kIdParamOk},
+    };
+    for (const Placed& p : placed) {
+      if (!p.applies || p.beyond.empty()) continue;
+      m.show(p.message, {MessageParam::of(p.beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, p.focus, false);
       return false;
     }
   }
