@@ -2,10 +2,12 @@
 #include "gui/param/definition_check.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 #include "gui/edits/file_names.h"
 #include "gui/ids/param_ids.h"
+#include "gui/keys/key_item_grammar.h"
 #include "gui/param/key_items.h"
 #include "gui/text/message_ids.h"
 #include "platform/fileio.h"
@@ -30,6 +32,69 @@ int selected_row(View& v, int id, size_t count) {
 }
 
 }  // namespace
+
+std::string key_beyond_record(const std::string& keys, uint32_t record_length) {
+  std::vector<KeyItem> items;
+  KeyItemError error;
+  if (!scan_key_items(keys, &items, &error)) return {};
+  for (const KeyItem& item : items) {
+    if (item.kind != KeyItemKind::kKey) continue;
+    // A bit key's length is its mask: the key is the one byte at its
+    // position.
+    const bool bit = kRunKeyRules.types[item.type_index] == FT_BIT;
+    const uint64_t end = item.position + (bit ? 1 : item.length);
+    if (end > record_length) return item.text;
+  }
+  return {};
+}
+
+std::string sum_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.sum_text || !d.sum_block) return {};
+  const EngineBlock& block = *d.sum_block;
+  if (block.entries.size() != block.count * sizeof(SummationField)) return {};
+  for (size_t i = 0; i < block.count && i < d.sum_text->items.size(); ++i) {
+    SummationField f;
+    std::memcpy(&f, block.entries.data() + i * sizeof f, sizeof f);
+    if (uint64_t{f.position} + f.length > record_length) return d.sum_text->items[i];
+  }
+  return {};
+}
+
+std::string recon_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.recon_text || !d.recon_block) return {};
+  const EngineBlock& block = *d.recon_block;
+  if (block.entries.size() != block.count * sizeof(ReconstructionItem)) return {};
+  for (size_t i = 0; i < block.count && i < d.recon_text->items.size(); ++i) {
+    ReconstructionItem item;
+    std::memcpy(&item, block.entries.data() + i * sizeof item, sizeof item);
+    // Values have no place in the record.
+    if (item.kind == RECON_FIELD && uint64_t{item.source.position} + item.length > record_length) {
+      return d.recon_text->items[i];
+    }
+  }
+  return {};
+}
+
+std::string selection_beyond_record(const Definition& d, uint32_t record_length) {
+  if (!d.selection_text || !d.selection_block) return {};
+  const EngineBlock& block = *d.selection_block;
+  if (block.entries.size() != block.count * sizeof(SelectionCondition)) return {};
+  // A bit field's length is its mask: the field is the one byte at its
+  // position.
+  auto beyond = [record_length](uint8_t type, uint32_t position, uint32_t length) {
+    return uint64_t{position} + (type == FT_BIT ? 1 : length) > record_length;
+  };
+  for (size_t i = 0; i < block.count && i < d.selection_text->items.size(); ++i) {
+    SelectionCondition cond;
+    std::memcpy(&cond, block.entries.data() + i * sizeof cond, sizeof cond);
+    const bool field2 = cond.operand2_kind != SELKIND_CONSTANT;
+    if (beyond(cond.operand1_type, cond.operand1_position, cond.operand1_length) ||
+        (field2 && beyond(cond.operand2_kind, cond.operand2.position, cond.operand2_length))) {
+      return d.selection_text->items[i];
+    }
+  }
+  return {};
+}
 
 bool same_file(const std::string& a, const std::string& b) { return path_same_file(a.c_str(), b.c_str()) == 1; }
 
@@ -100,13 +165,15 @@ bool check_definition(const DefinitionCheck& c) {
       return false;
     }
     int err = c.open_error ? c.open_error(name) : input_open_error(name);
+    // The name the open refused follows in a second line: with several
+    // inputs the message alone does not say which one it is.
     if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EINVAL) {
-      m.show(kMsgInputPathInvalid);
+      m.show(kMsgWithFile, {MessageParam::str(kMsgInputPathInvalid), MessageParam::of(name)});
       fail(c, kIdInputFiles, true);
       return false;
     }
     if (err == ENOMEDIUM || err == ENXIO) {
-      m.show(kMsgInputNotReady);
+      m.show(kMsgWithFile, {MessageParam::str(kMsgInputNotReady), MessageParam::of(name)});
       fail(c, kIdInputFiles, true);
       return false;
     }
@@ -186,6 +253,31 @@ bool check_definition(const DefinitionCheck& c) {
   }
   rs.record_length = static_cast<uint32_t>(value);
   a.drvo_prim.reclen = rs.record_length;
+  // 14c-14f: the items of the definition whose fields must lie within
+  // the record (floating fields are numbered, not placed).
+  const bool floating = in.field_mode != 0 && a.record_definition &&
+                        a.record_definition->field_form == kFieldFormFloating;
+  if (!floating) {
+    struct Placed {
+      bool applies;
+      std::string beyond;  // the first item that does not fit
+      int message;
+      int focus;           // the summation, reconstruction and selection have dialogs of their own
+    };
+    const Placed placed[] = {
+        {rs.has_keys, key_beyond_record(keys, rs.record_length), kMsgKeyBeyondRecord, kIdKeys},
+        {c.process_kind != kProcCopy, sum_beyond_record(a.current, rs.record_length), kMsgSumBeyondRecord,
+         kIdParamOk},
+        {true, recon_beyond_record(a.current, rs.record_length), kMsgReconBeyondRecord, kIdParamOk},
+        {true, selection_beyond_record(a.current, rs.record_length), kMsgSelectionBeyondRecord, kIdParamOk},
+    };
+    for (const Placed& p : placed) {
+      if (!p.applies || p.beyond.empty()) continue;
+      m.show(p.message, {MessageParam::of(p.beyond), MessageParam::of(std::to_string(rs.record_length))});
+      fail(c, p.focus, false);
+      return false;
+    }
+  }
   // 15
   a.drvo_prim.fileoprat = 0;
   for (const std::string& name : inputs) {

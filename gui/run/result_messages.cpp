@@ -7,7 +7,9 @@
 #include "gui/run/result_messages.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "gui/run/input_faults.h"
 #include "gui/text/message_ids.h"
 
 namespace {
@@ -66,6 +68,10 @@ constexpr int kFirstFileCode = 251;
 constexpr int kLastFileCode = 372;
 constexpr int kBtrieveCode = 242;
 constexpr int kQuellanCode = 243;
+constexpr int32_t kReadFailedCode = 200;
+constexpr int32_t kRecordLengthCode = 111;
+constexpr int32_t kSumInvalidCode = 'w';
+constexpr int32_t kSumShortRecordCode = 't';
 
 int message_of_code(int32_t code) {
   if (code >= kFirstFileCode && code <= kLastFileCode) return code + kFileErrorMessageOffset;
@@ -128,6 +134,93 @@ void error_to_message(Messages& messages, int result, int32_t result_code, int32
   } else {
     messages.show(r.id, r.severity);
   }
+}
+
+namespace {
+
+// The inputs the engine opened (all of them when it left no context):
+// those it never reached cannot be what stopped it.
+std::vector<std::string> opened_inputs(const SortContextPublished* context, const std::vector<std::string>& names) {
+  if (!context || !context->input_groups) return names;
+  std::vector<std::string> opened;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const FileControlBlock* file = context->input_groups[i].file;
+    if (!file || file->state != 0) opened.push_back(names[i]);
+  }
+  return opened;
+}
+
+// The reason the input's file system gave for its last failure, "" for none.
+std::string input_reason(const SortContextPublished* context) {
+  if (!context || !context->input_groups || !context->input_groups[0].status) return {};
+  const char* text = context->input_groups[0].status->error_text;
+  return std::string(text, strnlen(text, sizeof context->input_groups[0].status->error_text));
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+}  // namespace
+
+void outcome_to_message(Messages& messages, int result, const DRVOREC& rec, const RunInputs& in) {
+  const SortContextPublished* context = rec.request_handle;
+  const ResultMessage r = result_message(result, rec.result_code, rec.sub_error_code);
+  if (r.id == 0) return;
+  const MessageParam own = MessageParam::str(r.id);
+  if ((result == -1 || result == -2) && (rec.result_code == kReadFailedCode || rec.result_code == kRecordLengthCode)) {
+    InputFault fault;
+    if (in.text_records &&
+        find_long_record(opened_inputs(context, in.names), in.record_length, in.separator, &fault)) {
+      messages.show(kMsgRecordTooLong,
+                    {own, MessageParam::of(fault.file), MessageParam::of(std::to_string(fault.record)),
+                     MessageParam::of(std::to_string(in.record_length))},
+                    r.severity);
+      return;
+    }
+    const std::string reason = rec.result_code == kReadFailedCode ? input_reason(context) : std::string();
+    if (!reason.empty() && in.names.size() == 1) {
+      messages.show(kMsgWithFileReason, {own, MessageParam::of(in.names.front()), MessageParam::of(reason)},
+                    r.severity);
+      return;
+    }
+  }
+  if (result == 0 && rec.result_code == kSumShortRecordCode && in.text_records && in.byte_positions &&
+      !in.sum_fields.empty() && in.sum_fields.size() == in.sum_items.size()) {
+    // The field that ends last is the one such a record lacks.
+    size_t last = 0;
+    uint64_t end = 0;
+    for (size_t i = 0; i < in.sum_fields.size(); ++i) {
+      const uint64_t e = uint64_t{in.sum_fields[i].position} + in.sum_fields[i].length;
+      if (e > end) {
+        end = e;
+        last = i;
+      }
+    }
+    InputFault fault;
+    if (find_short_record(in.names, end, in.separator, &fault)) {
+      messages.show(kMsgSumFieldMissing,
+                    {own, MessageParam::of(fault.file), MessageParam::of(std::to_string(fault.record)),
+                     MessageParam::of(in.sum_items[last])},
+                    r.severity);
+      return;
+    }
+  }
+  if (result == 0 && rec.result_code == kSumInvalidCode && !in.sum_items.empty()) {
+    InputFault fault;
+    if (in.sum_items.size() == 1) {
+      messages.show(kMsgWithSumField, {own, MessageParam::of(in.sum_items.front())}, r.severity);
+    } else if (in.text_records && in.byte_positions && in.sum_fields.size() == in.sum_items.size() &&
+               find_invalid_sum_field(in.names, in.sum_fields, in.separator, &fault)) {
+      messages.show(kMsgWithSumField, {own, MessageParam::of(in.sum_items[fault.field])}, r.severity);
+    } else {
+      messages.show(kMsgWithSumFields, {own, MessageParam::of(joined(in.sum_items))}, r.severity);
+    }
+    return;
+  }
+  error_to_message(messages, result, rec.result_code, rec.sub_error_code, failed_file(context, in.names.size()));
 }
 
 std::string failed_file(const SortContextPublished* context, size_t input_count) {

@@ -14,6 +14,21 @@
 //       shows that message; after a failure, a file named (not empty)
 //       follows in a second line (message 9402 with the message's text,
 //       for a message without parameters of its own).
+//   outcome_to_message(messages, result, rec, inputs)
+//       error_to_message for a run's outcome, naming what the inputs show
+//       where the result code alone names nothing: a read failure (200) or
+//       a record-length failure (111) of text records that an input record
+//       longer than the record length explains gives 9404 (the message,
+//       the file, the record's number and the length); another read
+//       failure with one input and the reason its file system gave gives
+//       9405 (the message, the file, the reason); a summation stopped at
+//       invalid data (completion code 'w') names its field (9406): the
+//       only one, or the first field at byte positions whose numeric text
+//       an input record breaks; else every field (9407). One stopped at
+//       a record without its field ('t') names the first input record, at
+//       byte positions in text records, that ends before the field that
+//       ends last (9409: the message, the file, the record, the item).
+//       Everything else as error_to_message with failed_file.
 //   failed_file(context, input_count)
 //       the file the engine's checks found at fault: the path of the first
 //       input, else of the first output, whose last call to its plug-in
@@ -27,6 +42,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dravonix/drvo.h"
 #include "dravonix/dvxplugin.h"
@@ -44,5 +60,17 @@ struct ResultMessage {
 ResultMessage result_message(int result, int32_t result_code, int32_t sub_error);
 void error_to_message(Messages& messages, int result, int32_t result_code, int32_t sub_error,
                       const std::string& file = {});
+// What a run read, for the messages that name a file, record or field.
+struct RunInputs {
+  std::vector<std::string> names;          // the inputs, in order
+  uint32_t record_length = 0;
+  bool text_records = false;               // lines ending with `separator`
+  std::string separator;
+  bool byte_positions = true;              // fields at byte positions (not field numbers)
+  std::vector<std::string> sum_items;      // the summation items as typed
+  std::vector<SummationField> sum_fields;  // the same, as the engine has them
+};
+
+void outcome_to_message(Messages& messages, int result, const DRVOREC& rec, const RunInputs& inputs);
 std::string failed_file(const SortContextPublished* context, size_t input_count);
 std::string format_count(uint64_t count);

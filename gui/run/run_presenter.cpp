@@ -5,6 +5,9 @@
 // result box, and drvoclse. The window only forwards its events here.
 #include "gui/run/run_presenter.h"
 
+#include <cstring>
+
+#include "gui/run/input_faults.h"
 #include "gui/run/progress.h"
 #include "gui/run/result_messages.h"
 #include "gui/text/message_ids.h"
@@ -103,9 +106,7 @@ void RunPresenter::on_run() {
     area_.run_success = false;
   } else if (open_result_ == -1 || open_result_ == -2) {
     finished_ = true;
-    const size_t inputs = area_.current.run_spec_text->input_names.size();
-    error_to_message(messages_, open_result_, rec.result_code, rec.sub_error_code,
-                     failed_file(rec.request_handle, inputs));
+    outcome_to_message(messages_, open_result_, rec, run_inputs());
     failed_ = true;
     area_.run_success = false;
   } else if (open_result_ == 0) {
@@ -132,6 +133,25 @@ void RunPresenter::on_run() {
     area_.run_success = false;
   }
   view_.post_close();
+}
+
+RunInputs RunPresenter::run_inputs() const {
+  const RunSpecText& rs = *area_.current.run_spec_text;
+  const DRVOPRIM& p = area_.drvo_prim;
+  RunInputs in;
+  in.names = rs.input_names;
+  in.record_length = rs.record_length;
+  // A field mode makes the records text lines, whatever the record form.
+  in.text_records = p.fieldmode != 0;
+  in.separator = record_separator(p.linedlmt);
+  in.byte_positions = p.fieldmode != FIELDMODE_SPLIT;
+  const Definition& d = area_.current;
+  if (d.sum_text) in.sum_items = d.sum_text->items;
+  if (d.sum_block && d.sum_block->entries.size() == d.sum_block->count * sizeof(SummationField)) {
+    in.sum_fields.resize(d.sum_block->count);
+    std::memcpy(in.sum_fields.data(), d.sum_block->entries.data(), d.sum_block->entries.size());
+  }
+  return in;
 }
 
 void RunPresenter::tick() {
@@ -197,7 +217,7 @@ void RunPresenter::on_close() {
   if (failed_) {
     call(owner_.enable_param);
   } else {
-    error_to_message(messages_, close_result_, area_.drvo_rec.result_code, area_.drvo_rec.sub_error_code);
+    outcome_to_message(messages_, close_result_, area_.drvo_rec, run_inputs());
     view_.show_result_box(counts_, owner_.batch_mode);
     call(owner_.end_definition);
     call(owner_.focus_main);

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "gui/run/engine.h"
+#include "gui/run/result_messages.h"
 #include "gui/run/run_records.h"
 #include "gui/services/messages.h"
 #include "gui/services/system_services.h"
@@ -125,6 +126,7 @@ class RunPresenter : public EnginePump {
  private:
   void refuse();
   void tick();
+  RunInputs run_inputs() const;
 
   RunView& view_;
   GuiWorkArea& area_;

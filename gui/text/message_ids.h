@@ -180,3 +180,31 @@ constexpr int kMsgHelpNotShown = 9401;        // "The help page '%s' cannot be s
 // and in a second line the file (a text of our own, as the commands name
 // the file of such a failure).
 constexpr int kMsgWithFile = 9402;            // "%s\n%s"
+// A key item of the parameter window that ends beyond the record length:
+// the item and the length (the run would refuse the key list without
+// saying which item).
+constexpr int kMsgKeyBeyondRecord = 9403;     // "The key specification %s exceeds the record length %s."
+// A run that stopped at an input record longer than the record length:
+// the failure's message (a string id), the file, the record's number in
+// that file and the record length.
+constexpr int kMsgRecordTooLong = 9404;       // "%s\n%s\nRecord %s is longer than the record length %s."
+// A failure a file caused, with the reason its file system gave (as the
+// commands show it): the message (a string id), the file, the reason.
+constexpr int kMsgWithFileReason = 9405;      // "%s\n%s\n(%s)"
+// A summation stopped at invalid data: the message (a string id) and the
+// sum field at fault; the second form lists every sum field, for when
+// the one at fault is not known.
+constexpr int kMsgWithSumField = 9406;        // "%s\nSum field: %s"
+constexpr int kMsgWithSumFields = 9407;       // "%s\nSum fields: %s"
+// A summation item that ends beyond the record length: the item and the
+// length.
+constexpr int kMsgSumBeyondRecord = 9408;     // "The sum specification %s exceeds the record length %s."
+// A summation stopped at a record without its field: the message (a
+// string id), the file, the record's number in it and the sum item.
+constexpr int kMsgSumFieldMissing = 9409;     // "%s\n%s\nRecord %s ends before the sum field %s."
+// A reconstruction item that lies beyond the record length: the item and
+// the length.
+constexpr int kMsgReconBeyondRecord = 9410;   // "The reconstruction specification %s exceeds the record length %s."
+// A selection condition with a field beyond the record length: the
+// condition and the length.
+constexpr int kMsgSelectionBeyondRecord = 9411;  // "The selection specification %s exceeds the record length %s."

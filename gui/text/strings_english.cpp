@@ -310,5 +310,14 @@ const StringEntry kStringsEnglish[] = {
     {1321, "Output file access was denied."},
     {9401, "The help page '%s' cannot be shown."},
     {9402, "%s\n%s"},
+    {9403, "The key specification %s exceeds the record length %s."},
+    {9404, "%s\n%s\nRecord %s is longer than the record length %s."},
+    {9405, "%s\n%s\n(%s)"},
+    {9406, "%s\nSum field: %s"},
+    {9407, "%s\nSum fields: %s"},
+    {9408, "The sum specification %s exceeds the record length %s."},
+    {9409, "%s\n%s\nRecord %s ends before the sum field %s."},
+    {9410, "The reconstruction specification %s exceeds the record length %s."},
+    {9411, "The selection specification %s exceeds the record length %s."},
 };
 const size_t kStringsEnglishCount = sizeof kStringsEnglish / sizeof kStringsEnglish[0];

@@ -9,6 +9,9 @@
 #include "gui/ids/param_ids.h"
 #include "gui/param/definition_check.h"
 #include "gui/param/param_presenter.h"
+#include "gui/recon/reconstruction.h"
+#include "gui/select/selection_block.h"
+#include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/testenv.h"
@@ -144,10 +147,210 @@ TEST(DefinitionCheck, EachStepRefusesWithItsMessageAndFocus) {
     c.set(w);
     EXPECT_FALSE(w.check(c.kind)) << c.what;
     ASSERT_EQ(w.messages.shown.size(), 1u) << c.what;
-    EXPECT_EQ(w.messages.last().id, c.message) << c.what;
+    // A message that names a file carries its own message first.
+    const auto& shown = w.messages.last();
+    const int own = shown.id == kMsgWithFile ? shown.params.at(0).id : shown.id;
+    EXPECT_EQ(own, c.message) << c.what;
     EXPECT_EQ(w.param.last_focus(), c.focus) << c.what;
     EXPECT_EQ(!w.param.select_all_calls.empty(), c.selected) << c.what;
     EXPECT_FALSE(w.area.current.run_spec_text.has_value()) << c.what;
+  }
+}
+
+// An input the open refuses is named under the message, the one at fault
+// among several: the message alone does not say which name to mend.
+TEST(DefinitionCheck, AnInputThatCannotBeOpenedIsNamed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(CheckWorld&)> set;  // the name at fault
+    const char* text;
+  } cases[] = {
+      {"missing second input",
+       [](CheckWorld& w) {
+         w.param.set_text(kIdInputFiles, w.in1 + " " + w.dir.file("none.txt") + " " + w.in2);
+         return w.dir.file("none.txt");
+       },
+       "The specified input file path name is invalid."},
+      {"a file taken for a folder",
+       [](CheckWorld& w) {
+         w.param.set_text(kIdInputFiles, w.in1 + "/x");
+         return w.in1 + "/x";
+       },
+       "The specified input file path name is invalid."},
+      {"no medium",
+       [](CheckWorld& w) {
+         w.param.set_text(kIdInputFiles, w.in1 + " " + w.in2);
+         w.errors[w.in2] = ENXIO;
+         return w.in2;
+       },
+       "The drive specified as the input file cannot be made ready."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckWorld w;
+    const std::string name = c.set(w);
+    EXPECT_FALSE(w.check());
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgWithFile});
+    EXPECT_EQ(w.messages.last().text, std::string(c.text) + "\n" + name);
+    EXPECT_EQ(w.param.last_focus(), kIdInputFiles);
+  }
+}
+
+// A key item that ends beyond the record length is refused at OK, naming
+// the item and the length, with the key combo focused; one that ends at
+// the record length runs. A bit key takes the byte at its position only.
+// With floating fields a position is a field number, not a byte offset.
+TEST(DefinitionCheck, AKeyBeyondTheRecordLengthIsRefusedNamingTheItem) {
+  struct Case {
+    const char* keys;
+    const char* length;
+    int kind;
+    const char* refused;  // the item named, or nullptr when OK runs
+  } cases[] = {
+      {"70.5asc", "60", kProcSort, "70.5asc"},
+      {"0.2asc 55.6ascr", "60", kProcSort, "55.6ascr"},
+      {"55.5asc", "60", kProcSort, nullptr},
+      {"60.1asc", "60", kProcMerge, "60.1asc"},
+      {"59.1asc", "60", kProcMerge, nullptr},
+      {"59.255bit", "60", kProcSort, nullptr},
+      {"60.1bit", "60", kProcSort, "60.1bit"},
+      {"0.4asc,-10.100zdl", "80", kProcSort, "10.100zdl"},
+      {"70.5asc", "60", kProcCopy, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " in " + c.length);
+    CheckWorld w;
+    w.param.set_text(kIdKeys, c.keys);
+    w.param.set_text(kIdRecordLength, c.length);
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgKeyBeyondRecord});
+    EXPECT_EQ(w.messages.last().text, std::string("The key specification ") + c.refused +
+                                          " exceeds the record length " + c.length + ".");
+    EXPECT_EQ(w.param.last_focus(), kIdKeys);
+    EXPECT_FALSE(w.area.current.run_spec_text.has_value());
+  }
+  // Floating fields: field 70 of a record of 60 bytes may exist.
+  CheckWorld w;
+  w.param.set_text(kIdKeys, "70.5asc");
+  w.param.set_text(kIdRecordLength, "60");
+  w.area.record_definition = RecordDefinition{};
+  w.area.record_definition->field_form = kFieldFormFloating;
+  EXPECT_TRUE(w.check()) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+}
+
+// A summation field that ends beyond the record length is refused at OK
+// too, naming the item (the engine would refuse the whole summation
+// without saying which field); Copy has no summation, and floating fields
+// are numbered, not placed.
+TEST(DefinitionCheck, ASumFieldBeyondTheRecordLengthIsRefusedNamingTheItem) {
+  struct Case {
+    std::vector<std::string> items;
+    const char* length;
+    int kind;
+    bool floating;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"4.3asc", "18.3asc"}, "20", kProcSort, false, "18.3asc"},
+      {{"4.3asc", "17.3asc"}, "20", kProcSort, false, nullptr},
+      {{"30.3asc"}, "20", kProcMerge, false, "30.3asc"},
+      {{"30.3asc"}, "20", kProcSort, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back() + " in " + c.length);
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, c.length);
+    EngineBlock block;
+    ASSERT_EQ(build_summation_block(c.items, &block), 0);
+    w.area.current.sum_block = block;
+    w.area.current.sum_text = SpecText{c.items, 0};
+    if (c.floating) {
+      w.area.record_definition = RecordDefinition{};
+      w.area.record_definition->field_form = kFieldFormFloating;
+    }
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgSumBeyondRecord});
+    EXPECT_EQ(w.messages.last().text, std::string("The sum specification ") + c.refused +
+                                          " exceeds the record length " + c.length + ".");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
+  }
+}
+
+// A reconstruction field beyond the record length likewise, in every
+// process; a value has no place in the record.
+TEST(DefinitionCheck, AReconstructionFieldBeyondTheRecordLengthIsRefusedNamingTheItem) {
+  struct Case {
+    std::vector<std::string> items;
+    int kind;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"0.4", "18.3"}, kProcCopy, "18.3"},
+      {{"0.4", "17.3"}, kProcSort, nullptr},
+      {{"'abcdefghijklmnopqrstuvwxyz'.26asc"}, kProcCopy, nullptr},
+      {{"20.1"}, kProcMerge, "20.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back());
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, "20");
+    EngineBlock block;
+    ASSERT_EQ(build_recon_block(c.items, &block), 0);
+    w.area.current.recon_block = block;
+    w.area.current.recon_text = SpecText{c.items, 0};
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgReconBeyondRecord});
+    EXPECT_EQ(w.messages.last().text,
+              std::string("The reconstruction specification ") + c.refused + " exceeds the record length 20.");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
+  }
+}
+
+// A selection condition whose field, or the field it is compared with,
+// lies beyond the record length likewise; a bit field is the byte at its
+// position.
+TEST(DefinitionCheck, ASelectionFieldBeyondTheRecordLengthIsRefusedNamingTheCondition) {
+  struct Case {
+    std::vector<std::string> items;
+    int kind;
+    const char* refused;  // nullptr: OK runs
+  } cases[] = {
+      {{"0.2asc.eq.'AB'", "18.3asc.eq.'abc'"}, kProcCopy, "18.3asc.eq.'abc'"},
+      {{"0.2asc.eq.'AB'", "17.3asc.eq.'abc'"}, kProcSort, nullptr},
+      {{"0.4zdl.eq.16.5zdl"}, kProcMerge, "0.4zdl.eq.16.5zdl"},
+      {{"0.4zdl.eq.16.4zdl"}, kProcMerge, nullptr},
+      {{"19.255bit.eq.d5"}, kProcSort, nullptr},
+      {{"20.1bit.eq.d5"}, kProcSort, "20.1bit.eq.d5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.back());
+    CheckWorld w;
+    w.param.set_text(kIdRecordLength, "20");
+    std::string joined;
+    for (const std::string& item : c.items) joined += (joined.empty() ? "" : ",") + item;
+    EngineBlock block;
+    ASSERT_EQ(build_selection_block(joined, kJoinAnd, &block), 0);
+    w.area.current.selection_block = block;
+    w.area.current.selection_text = SpecText{c.items, 0};
+    if (!c.refused) {
+      EXPECT_TRUE(w.check(c.kind)) << (w.messages.shown.empty() ? "" : w.messages.last().text);
+      continue;
+    }
+    EXPECT_FALSE(w.check(c.kind));
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgSelectionBeyondRecord});
+    EXPECT_EQ(w.messages.last().text,
+              std::string("The selection specification ") + c.refused + " exceeds the record length 20.");
+    EXPECT_EQ(w.param.last_focus(), kIdParamOk);
   }
 }
 

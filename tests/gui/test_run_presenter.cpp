@@ -5,13 +5,16 @@
 // and the count format.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "dravonix/dvxfield.h"
 #include "gui/ids/param_ids.h"
 #include "gui/param/definition_store.h"
 #include "gui/run/progress.h"
 #include "gui/run/result_messages.h"
 #include "gui/run/run_presenter.h"
+#include "gui/sum/summation.h"
 #include "gui/text/message_ids.h"
 #include "support/gui_fakes.h"
 #include "support/run_fakes.h"
@@ -411,6 +414,151 @@ TEST(ResultMessages, OutcomeTable) {
       EXPECT_EQ(m.last().params.at(0).text, c.param) << c.code;
     }
     EXPECT_EQ(m.last().text.find("%s"), std::string::npos) << c.code;
+  }
+}
+
+// A run that stopped at an input record names the file, the record and
+// why: the first record longer than the record length in the inputs the
+// engine opened (text records, CR LF lines here), under the failure's own
+// message. Without such a record the reason the file system gave is shown
+// with the file when there is only one input; else the message stays as
+// it was.
+TEST(RunPresenter, AReadFailureNamesTheFileAndTheRecord) {
+  const std::string read_failed = "An error was occurred while a record was being input from a file.";
+  const std::string bad_length = "There is an error in the specified record length.";
+  struct Case {
+    const char* what;
+    int32_t code;
+    std::string a, b;       // the inputs' contents
+    uint8_t fieldmode;      // 0 binary records
+    int state_b;            // the second input's state in the context (0 never opened)
+    const char* reason;     // the file system's text
+    bool one_input;
+    std::string text;       // with A and B for the inputs' names
+  } cases[] = {
+      {"a long line in the second input", 200, "abc\r\n", "x\r\n0123456789ab\r\n", 244, 1,
+       "record is longer than buffer", false,
+       read_failed + "\nB\nRecord 2 is longer than the record length 10."},
+      {"LF lines read as CR LF lines", 200, "", "abc\ndef\nghi\n", 244, 2, "", false,
+       read_failed + "\nB\nRecord 1 is longer than the record length 10."},
+      {"a record-length failure", 111, "0123456789x\r\n", "", 244, 1, "", false,
+       bad_length + "\nA\nRecord 1 is longer than the record length 10."},
+      {"an input the engine did not reach is not read", 200, "abc\r\n", "0123456789ab\r\n", 244, 0,
+       "", false, read_failed},
+      {"binary records: the file system's reason", 200, std::string(25, 'r'), "", 0, 1,
+       "record-length is not fixed", true, read_failed + "\nA\n(record-length is not fixed)"},
+      {"binary records of two inputs: which one is not known", 200, std::string(25, 'r'), "", 0, 1,
+       "record-length is not fixed", false, read_failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunWorld w;
+    ASSERT_FALSE(w.dir.path().empty());
+    testenv::write_file(w.dir.file("a"), c.a);
+    testenv::write_file(w.dir.file("b"), c.b);
+    if (c.one_input) w.area.current.run_spec_text->input_names = {w.dir.file("a")};
+    w.area.drvo_prim.fieldmode = c.fieldmode;
+    w.engine.result = -1;
+    w.engine.result_code = c.code;
+    w.engine.request.in_files[0].state = 2;
+    w.engine.request.in_files[1].state = static_cast<uint8_t>(c.state_b);
+    PluginStatusBlock status{};
+    std::snprintf(status.error_text, sizeof status.error_text, "%s", c.reason);
+    w.engine.request.inputs[0].status = &status;
+    w.engine.request.inputs[1].status = &status;
+    w.go();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    std::string text = c.text;
+    for (size_t at; (at = text.find("\nA\n")) != std::string::npos;) text.replace(at + 1, 1, w.dir.file("a"));
+    for (size_t at; (at = text.find("\nB\n")) != std::string::npos;) text.replace(at + 1, 1, w.dir.file("b"));
+    EXPECT_EQ(w.messages.last().text, text);
+    EXPECT_EQ(w.messages.last().severity, kSevWarning);
+    EXPECT_EQ(w.enabled, 1);
+  }
+}
+
+// A summation stopped at invalid data names its field: the only one; of
+// several at byte positions in text records, the first one an input
+// record breaks; else all of them.
+TEST(RunPresenter, InvalidSumDataNamesTheField) {
+  const std::string note =
+      "There was an illegal code in the sum field.  Or, there were no numeric at the specified place in the sum "
+      "field.";
+  auto field = [](uint32_t position, uint32_t length, uint8_t type) {
+    SummationField f{};
+    f.position = position;
+    f.length = length;
+    f.type = type;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> items;
+    std::vector<SummationField> fields;
+    uint8_t fieldmode;
+    std::string text;
+  } cases[] = {
+      {"one field", {"4.3asc"}, {field(4, 3, FT_ASC)}, 244, note + "\nSum field: 4.3asc"},
+      {"the second of two", {"0.3asc", "4.3asc"}, {field(0, 3, FT_ASC), field(4, 3, FT_ASC)}, 244,
+       note + "\nSum field: 4.3asc"},
+      {"floating fields: all", {"0.3asc", "1.3asc"}, {field(0, 3, FT_ASC), field(1, 3, FT_ASC)}, FIELDMODE_SPLIT,
+       note + "\nSum fields: 0.3asc, 1.3asc"},
+      {"binary records: all", {"0.3zdl", "4.3zdl"}, {field(0, 3, FT_ZDL), field(4, 3, FT_ZDL)}, 0,
+       note + "\nSum fields: 0.3zdl, 4.3zdl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunWorld w;
+    ASSERT_FALSE(w.dir.path().empty());
+    testenv::write_file(w.dir.file("a"), "001 002\r\n001 003\r\n");
+    testenv::write_file(w.dir.file("b"), "002 004\r\n002 0x5\r\n");
+    w.area.drvo_prim.fieldmode = c.fieldmode;
+    w.area.current.sum_text = SpecText{c.items, 0};
+    EngineBlock block;
+    block.count = static_cast<uint32_t>(c.fields.size());
+    block.entries.resize(c.fields.size() * sizeof(SummationField));
+    std::memcpy(block.entries.data(), c.fields.data(), block.entries.size());
+    w.area.current.sum_block = block;
+    w.engine.result_code = 'w';
+    w.go();
+    ASSERT_EQ(w.messages.ids().size(), 1u);
+    EXPECT_EQ(w.messages.last().text, c.text);
+    EXPECT_EQ(w.messages.last().severity, kSevInformation);
+    EXPECT_EQ(w.view.result_boxes.size(), 1u);
+  }
+}
+
+// A summation stopped at a record without its field names the first
+// record that ends before the field that ends last, in text records at
+// byte positions; otherwise the message stays as it was.
+TEST(RunPresenter, ASumStoppedAtAShortRecordNamesTheRecord) {
+  const std::string note = "Sum processing was interrupted because a record without a sum field was input.";
+  struct Case {
+    const char* what;
+    uint8_t fieldmode;
+    std::string b;  // the second input
+    bool named;
+  } cases[] = {
+      {"the second input's second record", 244, "002 004 005\r\n002 004\r\n", true},
+      {"no record is short", 244, "002 004 005\r\n", false},
+      {"floating fields", FIELDMODE_SPLIT, "002 004\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunWorld w;
+    ASSERT_FALSE(w.dir.path().empty());
+    testenv::write_file(w.dir.file("a"), "001 002 003\r\n");
+    testenv::write_file(w.dir.file("b"), c.b);
+    w.area.drvo_prim.fieldmode = c.fieldmode;
+    const std::vector<std::string> items = {"8.3asc", "4.3asc"};
+    ASSERT_EQ(build_summation_block(items, &w.area.current.sum_block.emplace()), 0);
+    w.area.current.sum_text = SpecText{items, 0};
+    w.engine.result_code = 't';
+    w.go();
+    ASSERT_EQ(w.messages.ids().size(), 1u);
+    EXPECT_EQ(w.messages.last().text,
+              c.named ? note + "\n" + w.dir.file("b") + "\nRecord 2 ends before the sum field 8.3asc." : note);
+    EXPECT_EQ(w.messages.last().severity, kSevInformation);
   }
 }
 

@@ -171,5 +171,41 @@ TEST(RunWithTheEngine, AFailureAFileCausedNamesTheFile) {
   }
 }
 
+// A line longer than the record length stops the run: the file, the
+// record and the reason follow the failure's message, for the input the
+// engine was reading among several, whichever process reads them.
+TEST(RunWithTheEngine, ALineLongerThanTheRecordLengthIsNamed) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::string second;  // the second input
+    int message;
+    const char* record;
+  } cases[] = {
+      {"sort, a long line", kProcSort, "ok\r\nfine\r\n" + std::string(150, 'z') + "\r\nok\r\n", 1011, "3"},
+      {"merge, LF lines", kProcMerge, "1 a\n2 b\n3 c\n" + std::string(200, '4') + "\n", 1027, "1"},
+      {"sort, LF lines", kProcSort, std::string(300, 'q') + "\n", 1027, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineWorld w;
+    RunSpecText& rs = *w.area.current.run_spec_text;
+    testenv::write_file(w.dir.file("first"), "0 first\r\n5 first\r\n");
+    testenv::write_file(w.dir.file("second"), c.second);
+    rs.input_names = {w.dir.file("first"), w.dir.file("second")};
+    w.area.drvo_prim.reclen = rs.record_length = 100;
+    RunPresenter run(w.view, w.area, c.kind, w.messages, w.clock, w.engine, w.owner());
+    run.on_init();
+    run.on_run();
+    run.on_close();
+    EXPECT_EQ(run.open_result(), -1);
+    ASSERT_EQ(w.messages.ids(), std::vector<int>{kMsgRecordTooLong}) << w.messages.last().text;
+    EXPECT_EQ(w.messages.last().text, std::string(string_text(c.message, GuiLanguage::kEnglish)) + "\n" +
+                                          rs.input_names[1] + "\nRecord " + c.record +
+                                          " is longer than the record length 100.");
+    EXPECT_FALSE(w.area.run_success);
+  }
+}
+
 }  // namespace
 }  // namespace test_run_engine
