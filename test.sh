@@ -29,6 +29,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=$(nproc)
+. "$here/tests/support/fresh_folder.sh"
 bash "$here/.ci/deps.sh"
 
 # configure DIR CMAKE-OPTIONS...
@@ -57,13 +58,15 @@ run_tests() {
 # clang_links SOURCE FLAGS...   clang++ is there and links SOURCE with FLAGS
 clang_links() {
   local probe status=1
-  probe=$(mktemp -d)
+  # (Not mktemp -d alone: this runs in an if, where set -e does not stop a
+  # failed mktemp, and an empty $probe would put the probe in the root.)
+  probe=$(fresh_folder dvx-probe) || exit 1
   printf '%s\n' "$1" >"$probe/probe.cpp"
   shift
   if command -v clang++ >/dev/null && clang++ "$@" "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
     status=0
   fi
-  rm -rf "$probe"
+  rm -rf "${probe:?}"
   return $status
 }
 
