@@ -41,8 +41,9 @@ struct Outcome {
 enum class Tmp { kFresh, kReadOnly, kAsItIs };
 
 // Runs body in a child process inside a mount namespace of its own whose
-// /tmp is a fresh memory file system (read-only with kReadOnly; the
-// machine's with kAsItIs, for a body that makes nothing there), its
+// root folder is read-only and whose /tmp is a fresh memory file system
+// (read-only with kReadOnly; both the machine's with kAsItIs, for a body
+// that makes nothing there), its
 // standard output and error going to files of `folder`; body answers the
 // exit code. Exit code 125: no such namespace can be had here.
 template <typename Body>
@@ -57,9 +58,12 @@ Outcome in_namespace(const std::string& folder, Tmp tmp, Body body) {
     if (out < 0 || err < 0) ::_exit(124);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    // The root folder read-only as well: a program that ran its tests in
+    // the caller's environment after all must not make files there.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         (tmp != Tmp::kAsItIs &&
-         ::mount("tmpfs", "/tmp", "tmpfs", tmp == Tmp::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0)) {
+         (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+          ::mount("tmpfs", "/tmp", "tmpfs", tmp == Tmp::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0))) {
       std::fprintf(stderr, "%s\n", std::strerror(errno));
       ::_exit(125);
     }
