@@ -19,7 +19,10 @@
 #   - the root folder has an entry more or less than before,
 #   - anything was written to, or removed from, the machine's folders
 #     (the overlay's changes) or those memory file systems outside /tmp
-#     and /dev/shm.
+#     and /dev/shm,
+#   - anything is left in /tmp or /dev/shm when the tests have ended
+#     (their private folders go with them; the X servers' socket folders
+#     and locks aside).
 # Without the right to make such a namespace (not root, and no user
 # namespace either) the tests run without it, with TMPDIR missing and
 # HOME unset, and only the root folder's entries are compared; it says so.
@@ -48,6 +51,12 @@ run_suite() {
   ${chroot_to[@]+"${chroot_to[@]}"} env -u HOME TMPDIR="$missing_tmpdir" PWD="$cwd" /bin/sh -c \
     'cd "$1" && exec ctest --test-dir "$2" -j"$3" --timeout 300 --output-on-failure' \
     sh "$cwd" "$build" "$(nproc)" >"$log" 2>&1
+}
+
+# The entries of ROOT/tmp and ROOT/dev/shm, as /tmp/NAME and /dev/shm/NAME.
+scratch_entries() {
+  (cd "$1/tmp" && ls -A | sed 's|^|/tmp/|')
+  (cd "$1/dev/shm" && ls -A | sed 's|^|/dev/shm/|')
 }
 
 # The failing tests and the summary of a ctest log.
@@ -93,6 +102,7 @@ inside() {
     printf '%s\n' "$canary_text" >"$new/$d/$canary_name" && folders+=("$d")
   done
   ls -A "$new" >"$stage/root-before"
+  scratch_entries "$new" >"$stage/scratch-before"
   (cd "$up" && find . ! -type d | sort) >"$stage/upper-before"
   for d in "${shadowed[@]}"; do (cd "$new/$d" && find . -xdev | sort); done >"$stage/shadowed-before"
 
@@ -127,10 +137,22 @@ inside() {
     grep '^[<>]' "$stage/shadowed-diff" | head -n 40 >&2
     problems=1
   fi
+  # What the tests left in the fresh /tmp and /dev/shm: their private
+  # folders go when they end, so anything else was made outside them (the
+  # X servers' socket folders and locks aside).
+  # (What was there before, such as the way to a tree below /tmp, stays.)
+  local left
+  left=$(scratch_entries "$new" | grep -v -x -F -f "$stage/scratch-before" |
+    grep -v -x -e /tmp/.X11-unix -e /tmp/.ICE-unix -e '/tmp/\.X[0-9]*-lock') || true
+  if [ -n "$left" ]; then
+    echo "hermetic check: left behind outside the tests' private folders (first 40):" >&2
+    head -n 40 <<<"$left" >&2
+    problems=1
+  fi
   [ "$problems" -eq 0 ] || exit 1
   echo "hermetic check: the tests passed with TMPDIR missing, HOME unset and a read-only working folder;" \
-    "every canary (/, /${folders[*]}) stayed, the root folder has no new entry and nothing was written outside" \
-    "the tests' folders"
+    "every canary (/, /${folders[*]}) stayed, the root folder has no new entry, nothing was written outside" \
+    "the tests' folders and nothing was left in /tmp or /dev/shm"
 }
 
 if [ "${1:-}" = --inside ]; then
