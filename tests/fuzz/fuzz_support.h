@@ -55,9 +55,9 @@ inline const std::string& folder() {
       std::vector<char> buf(templ.begin(), templ.end());
       buf.push_back('\0');
       if (::mkdtemp(buf.data()) != nullptr) return std::string(buf.data());
-      why += " " + base + ": " + std::strerror(errno) + ";";
+      why += (why.empty() ? "" : "; ") + base + ": " + std::strerror(errno);
     }
-    std::fprintf(stderr, "fuzz: no private folder could be made (%s): the target does not run\n", why.c_str() + 1);
+    std::fprintf(stderr, "fuzz: no private folder could be made (%s): the target does not run\n", why.c_str());
     std::exit(1);
   }();
   static struct Remover {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "support/testenv.h"
 
 namespace test_private_environment {
@@ -37,17 +38,18 @@ struct Outcome {
   std::string err;
 };
 
-// What /tmp is for the body in_namespace runs.
+// What /tmp and /dev/shm are for the body in_namespace runs.
 enum class Tmp { kFresh, kReadOnly, kAsItIs };
+enum class Shm { kFresh, kReadOnly, kAsItIs };
 
 // Runs body in a child process inside a mount namespace of its own whose
 // root folder is read-only and whose /tmp is a fresh memory file system
 // (read-only with kReadOnly; both the machine's with kAsItIs, for a body
-// that makes nothing there), its
+// that makes nothing there), and /dev/shm as `shm` says, its
 // standard output and error going to files of `folder`; body answers the
 // exit code. Exit code 125: no such namespace can be had here.
 template <typename Body>
-Outcome in_namespace(const std::string& folder, Tmp tmp, Body body) {
+Outcome in_namespace(const std::string& folder, Tmp tmp, Body body, Shm shm = Shm::kAsItIs) {
   const std::string out_path = folder + "/stdout.txt";
   const std::string err_path = folder + "/stderr.txt";
   std::fflush(nullptr);
@@ -63,7 +65,9 @@ Outcome in_namespace(const std::string& folder, Tmp tmp, Body body) {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         (tmp != Tmp::kAsItIs &&
          (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
-          ::mount("tmpfs", "/tmp", "tmpfs", tmp == Tmp::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0))) {
+          ::mount("tmpfs", "/tmp", "tmpfs", tmp == Tmp::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0)) ||
+        (shm != Shm::kAsItIs &&
+         ::mount("tmpfs", "/dev/shm", "tmpfs", shm == Shm::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0)) {
       std::fprintf(stderr, "%s\n", std::strerror(errno));
       ::_exit(125);
     }
@@ -233,6 +237,51 @@ TEST(TempDirFolder, ARelativeOrEmptyTmpdirGivesAFolderBelowTmp) {
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(o.out.compare(0, 13, "/tmp/dvxtest-"), 0) << o.out;
     EXPECT_EQ(o.out.size(), 19u) << o.out;
+  }
+}
+
+// A fuzz target's private folder is made below /dev/shm, else below a
+// full TMPDIR, else below /tmp; with none of them writable the target
+// stops with one line saying why, before it makes a file anywhere (it
+// fell back to '.' before: the folder it was started from).
+TEST(FuzzFolder, IsMadeBelowShmTmpdirOrTmpOrTheTargetStops) {
+  TempDir dir;
+  struct Row {
+    const char* what;
+    Shm shm;
+    Tmp tmp;
+    std::string tmpdir;
+    std::string below;   // "": no folder, exit code 1
+  };
+  const Row rows[] = {
+      {"/dev/shm writable", Shm::kFresh, Tmp::kFresh, dir.path(), "/dev/shm"},
+      {"TMPDIR", Shm::kReadOnly, Tmp::kAsItIs, dir.path(), dir.path()},
+      {"TMPDIR relative", Shm::kReadOnly, Tmp::kFresh, "relative", "/tmp"},
+      {"TMPDIR not writable", Shm::kReadOnly, Tmp::kFresh, "/proc", "/tmp"},
+      {"nowhere", Shm::kReadOnly, Tmp::kReadOnly, "/proc", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Outcome o = in_namespace(
+        dir.path(), row.tmp,
+        [&] {
+          ScopedEnv tmpdir("TMPDIR", row.tmpdir.c_str());
+          std::printf("%s", fuzz::folder().c_str());
+          return std::filesystem::is_directory(fuzz::folder()) ? 0 : 2;
+        },
+        row.shm);
+    if (o.exit_code == 125) GTEST_SKIP() << "no mount namespace here (it needs root): " << o.err;
+    if (row.below.empty()) {
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err.rfind("fuzz: no private folder could be made (/proc: ", 0), 0u) << o.err;
+      EXPECT_NE(o.err.find("; /tmp: Read-only file system): the target does not run\n"), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+      continue;
+    }
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out.rfind(row.below + "/dvxfuzz-", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.size(), row.below.size() + 15) << o.out;
   }
 }
 
