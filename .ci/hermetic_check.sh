@@ -6,9 +6,10 @@
 # Testing/, where ctest keeps its logs, and tests/png/, where the widget
 # tests leave their pictures, can be written).
 #
-# They run in a mount namespace of this check alone, chrooted into an
-# overlay of the machine's root folder whose changes land in a memory file
-# system, so that nothing they do reaches the machine: /tmp and /dev/shm
+# They run in mount and process namespaces of this check alone (whatever
+# a test leaves running ends with it), chrooted into an overlay of the
+# machine's root folder whose changes land in a memory file system, so
+# that nothing they do reaches the machine: /tmp and /dev/shm
 # are fresh memory file systems, and so are the root folders a path built
 # from an empty base reaches first (/work, /srv, /mnt, /media), with the
 # source and build trees bound back to their places where they lie below
@@ -133,7 +134,7 @@ inside() {
   fi
   for d in "${shadowed[@]}"; do (cd "$new/$d" && find . -xdev | sort); done >"$stage/shadowed-after"
   if ! diff "$stage/shadowed-before" "$stage/shadowed-after" >"$stage/shadowed-diff"; then
-    echo "hermetic check: the folders /${shadowed[*]} changed ('>' new, '<' gone; first 40):" >&2
+    echo "hermetic check: the folders$(printf ' /%s' "${shadowed[@]}") changed ('>' new, '<' gone; first 40):" >&2
     grep '^[<>]' "$stage/shadowed-diff" | head -n 40 >&2
     problems=1
   fi
@@ -151,7 +152,7 @@ inside() {
   fi
   [ "$problems" -eq 0 ] || exit 1
   echo "hermetic check: the tests passed with TMPDIR missing, HOME unset and a read-only working folder;" \
-    "every canary (/, /${folders[*]}) stayed, the root folder has no new entry, nothing was written outside" \
+    "every canary (/$(printf ', /%s' "${folders[@]}")) stayed, the root folder has no new entry, nothing was written outside" \
     "the tests' folders and nothing was left in /tmp or /dev/shm"
 }
 
@@ -184,8 +185,6 @@ leave_stage() {
 trap leave_stage EXIT
 mkdir -p "$build/Testing" "$build/tests/png"
 
-# (A process namespace as well: whatever a test leaves running ends with
-# the check.)
 for namespace in "unshare -m -p -f --propagation private" "unshare -m -p -f -r --propagation private"; do
   $namespace true 2>/dev/null || continue
   status=0
