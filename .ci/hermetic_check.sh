@@ -60,9 +60,10 @@ scratch_entries() {
   (cd "$1/dev/shm" && ls -A | sed 's|^|/dev/shm/|')
 }
 
-# The failing tests and the summary of a ctest log.
+# The summary of a ctest log and the first 60 failing tests.
 show_failures() {
-  grep -E '\*\*\*|tests passed|^\s+[0-9]+ - ' "$1" | tail -n 60 >&2 || tail -n 40 "$1" >&2
+  grep -E 'tests passed' "$1" >&2 || tail -n 40 "$1" >&2
+  grep -E '^\s+[0-9]+ - ' "$1" | head -n 60 >&2 || true
 }
 
 # inside STAGE BUILD SOURCE: the check proper, in the private namespace.
@@ -176,6 +177,11 @@ mkdir -p "$stage/layer" "$stage/root"
 # The stage's mounts lived in the namespace alone; should one be seen here
 # all the same, nothing below it is touched (its root is the machine's).
 leave_stage() {
+  # The tests' whole log where the build keeps its own.
+  if [ -f "$stage/tests.txt" ]; then
+    cp "$stage/tests.txt" "$build/Testing/hermetic-check.log" &&
+      echo "hermetic check: the tests' log is $build/Testing/hermetic-check.log"
+  fi
   if mountpoint -q "$stage/root" || mountpoint -q "$stage/layer"; then
     echo "hermetic check: $stage is still mounted here; left as it is" >&2
   else
