@@ -25,8 +25,9 @@
 #     (their private folders go with them; the X servers' socket folders
 #     and locks aside).
 # Without the right to make such a namespace (not root, and no user
-# namespace either) the tests run without it, with TMPDIR missing and
-# HOME unset, and only the root folder's entries are compared; it says so.
+# namespace either) or an overlay in it, the tests run without it, with
+# TMPDIR missing and HOME unset, and only the root folder's entries are
+# compared; it says so.
 #   bash .ci/hermetic_check.sh BUILD_DIR
 # test.sh runs it after its first stage's tests (DVX_NO_HERMETIC_CHECK=1
 # leaves it out). It builds nothing.
@@ -199,8 +200,9 @@ for namespace in "unshare -m -p -f --propagation private" "unshare -m -p -f -r -
   # (125: no mounts in a namespace of that kind; the next one.)
 done
 
-echo "hermetic check: no mount namespace here (it needs root or user namespaces):" \
-  "the tests run without it, and only the root folder's entries are compared" >&2
+echo "hermetic check: no mount namespace with an overlay of the root folder could be made here (it needs root" \
+  "or user namespaces, and overlay mounts): the tests run without it, and only the root folder's entries are" \
+  "compared" >&2
 before=$(ls -A /)
 cwd=$(fresh_folder dvx-hermetic-cwd) || exit 1
 chmod a-w "$cwd"
