@@ -8,12 +8,16 @@
 # works, a short run of every fuzz target (tests/fuzz). After the normal
 # build's tests, that build is installed into a staging folder, moved, and
 # run from there; its .tar.gz and .deb are built and listed
-# (.ci/install_check.sh).
+# (.ci/install_check.sh); then its tests run once more in an environment
+# that leads them astray, where every write or removal outside their own
+# folders is caught (.ci/hermetic_check.sh).
 #   bash test.sh                     all of them
 #   DVX_NO_SANITIZE=1 bash test.sh   without the sanitizer build
 #   DVX_NO_TSAN=1 bash test.sh       without the ThreadSanitizer build
 #   DVX_NO_FUZZ=1 bash test.sh       without the fuzz runs
 #   DVX_NO_INSTALL_CHECK=1 bash test.sh  without the installation check
+#   DVX_NO_HERMETIC_CHECK=1 bash test.sh without the check that the tests
+#                                    keep to their own folders
 #   DVX_FUZZ_SECONDS=60 bash test.sh seconds per fuzz target (default 10)
 # Its folders are ./build, ./build-san, ./build-tsan and ./build-fuzz (and
 # ./build-release-check, where the installation check makes sure that a
@@ -29,6 +33,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=$(nproc)
+. "$here/tests/support/fresh_folder.sh"
 bash "$here/.ci/deps.sh"
 
 # configure DIR CMAKE-OPTIONS...
@@ -57,13 +62,15 @@ run_tests() {
 # clang_links SOURCE FLAGS...   clang++ is there and links SOURCE with FLAGS
 clang_links() {
   local probe status=1
-  probe=$(mktemp -d)
+  # (Not mktemp -d alone: this runs in an if, where set -e does not stop a
+  # failed mktemp, and an empty $probe would put the probe in the root.)
+  probe=$(fresh_folder dvx-probe) || exit 1
   printf '%s\n' "$1" >"$probe/probe.cpp"
   shift
   if command -v clang++ >/dev/null && clang++ "$@" "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
     status=0
   fi
-  rm -rf "$probe"
+  rm -rf "${probe:?}"
   return $status
 }
 
@@ -81,6 +88,14 @@ run_tests "$build" "$jobs"
 # a few seconds: it builds nothing).
 if [ -z "${DVX_NO_INSTALL_CHECK:-}" ]; then
   bash "$here/.ci/install_check.sh" "$build"
+fi
+
+# The same tests once more, with TMPDIR naming a missing folder, HOME unset
+# and a read-only working folder, in a mount namespace whose root folder
+# and its folders are watched: no test may write or remove anything
+# outside its own folders (.ci/hermetic_check.sh; as long as those tests).
+if [ -z "${DVX_NO_HERMETIC_CHECK:-}" ]; then
+  bash "$here/.ci/hermetic_check.sh" "$build"
 fi
 
 if [ -z "${DVX_NO_SANITIZE:-}" ]; then

@@ -22,7 +22,8 @@
 set -euo pipefail
 source_tree=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/dravonix-install.XXXXXX")
+. "$source_tree/tests/support/fresh_folder.sh"
+work=$(fresh_folder dravonix-install) || exit 1
 away="$build.out-of-reach"
 # The library folder the build was configured with (lib, or the
 # distribution's own, such as lib/x86_64-linux-gnu).
@@ -144,7 +145,7 @@ check_deb_ldconfig_once() {
 # The build tree comes back whatever happens; the work folder goes.
 restore() {
   if [ -d "$away" ] && [ ! -e "$build" ]; then mv "$away" "$build"; fi
-  rm -rf "$work"
+  rm -rf "${work:?}"
 }
 trap restore EXIT
 
@@ -153,7 +154,7 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/dravonix >/dev/null
 tree="$work/elsewhere/dravonix"
 mkdir -p "$work/elsewhere"
 mv "$work/stage/opt/dravonix" "$tree"
-rm -rf "$work/stage"
+rm -rf "${work:?}/stage"
 for f in "$tree/etc/dravonix/registry.ini" "$tree/$libdir/pkgconfig/dravonix.pc" "$tree/$libdir"/cmake/Dravonix/*.cmake; do
   [ -f "$f" ] || fail "missing $f"
   if grep -qF -e "$build" -e "$work/stage" "$f"; then fail "$f names the build or staging folder"; fi

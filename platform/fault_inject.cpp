@@ -42,6 +42,7 @@ constexpr size_t kMaxPart = 1024;      // bytes of a rule's path part, its NUL i
 constexpr size_t kMaxText = 8192;      // bytes of the variable's text, its NUL included
 constexpr int kMaxWatched = 4096;      // descriptors from here on are not watched
 constexpr size_t kMaxTraced = 64;      // descriptors a trace rule follows at once
+constexpr size_t kMaxRoots = 4;        // folders below which files may be removed or made
 
 // One rule of the variable.
 struct Rule {
@@ -73,6 +74,8 @@ struct FaultState {
   size_t rule_count;                // rules in use
   uint32_t watched[kMaxWatched];    // per open descriptor: mask of the rules its path matched
   Traced traced[kMaxTraced];        // descriptors whose path matched a trace rule
+  char roots[kMaxRoots][kMaxPart];  // the folders of fenced(), as the last parse found them
+  size_t root_count;                // roots in use
 };
 
 FaultState g_state;
@@ -110,9 +113,75 @@ void complain(const std::string& rule) {
   (void)!::write(2, line.data(), line.size());
 }
 
+// The path with its repeated and trailing '/' dropped; "" when it is not a
+// full path or has a "." or ".." step, which no fence could judge.
+std::string plain_path(const std::string& path) {
+  if (path.empty() || path[0] != '/') return std::string();
+  std::string out;
+  for (const std::string& step : split(path, '/')) {
+    if (step.empty()) continue;
+    if (step == "." || step == "..") return std::string();
+    out += "/" + step;
+  }
+  return out.empty() ? "/" : out;
+}
+
+// The folders a rule may remove or make files below: the test process's
+// private folder (DVX_PRIVATE_ENV) and TMPDIR, each as named and with its
+// links resolved. Never the root folder itself.
+void find_roots(FaultState& s) {
+  s.root_count = 0;
+  for (const char* name : {"DVX_PRIVATE_ENV", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) continue;
+    std::string forms[2] = {plain_path(value), std::string()};
+    if (char* real = ::realpath(value, nullptr)) {
+      forms[1] = real;
+      std::free(real);
+    }
+    for (const std::string& root : forms) {
+      if (root.size() < 2 || root.size() >= kMaxPart || s.root_count == kMaxRoots) continue;
+      std::memcpy(s.roots[s.root_count++], root.c_str(), root.size() + 1);
+    }
+  }
+}
+
+// A path that lies below one of the roots (not a root itself).
+bool below_roots(const FaultState& s, const std::string& path) {
+  for (size_t i = 0; i < s.root_count; ++i) {
+    const size_t n = std::strlen(s.roots[i]);
+    if (path.size() > n + 1 && path.compare(0, n, s.roots[i]) == 0 && path[n] == '/') return true;
+  }
+  return false;
+}
+
+// A rule that removes a folder or makes a file acts only below the roots:
+// a path built from an empty or wrong base ("/work", "/calls.txt") would
+// otherwise remove or write the machine's own files. The folder that
+// holds the path is judged with its links resolved as well, when it is
+// there.
+bool fenced(const FaultState& s, const std::string& path) {
+  const std::string plain = plain_path(path);
+  if (plain != path && plain + "/" != path) return false;
+  if (!below_roots(s, plain)) return false;
+  const std::string parent = plain.substr(0, plain.rfind('/'));
+  char* real = ::realpath(parent.c_str(), nullptr);
+  if (real == nullptr) return true;
+  const std::string resolved = std::string(real) + plain.substr(plain.rfind('/'));
+  std::free(real);
+  return below_roots(s, resolved);
+}
+
+void refuse(const std::string& rule, const std::string& path) {
+  std::string line = std::string(kFaultInjectVariable) + ": rule refused: " + rule + " (" + path +
+                     " is not below the private folder or TMPDIR)\n";
+  (void)!::write(2, line.data(), line.size());
+}
+
 // Reads the rules of text into s (the counts start at 0).
 void parse(FaultState& s, const std::string& text) {
   s.rule_count = 0;
+  find_roots(s);
   for (const std::string& item : split(text, ';')) {
     if (item.empty() || item[0] == '#') continue;  // a tag, read by no one
     std::vector<std::string> f = split(item, ':');
@@ -136,6 +205,10 @@ void parse(FaultState& s, const std::string& text) {
     if (ok && r.kind == RULE_TRACE) {
       const std::string file = item.substr(f[0].size() + f[1].size() + 2);
       ok = !file.empty() && file.size() < kMaxPart;
+      if (ok && !fenced(s, file)) {
+        refuse(item, file);
+        continue;
+      }
       if (ok) std::memcpy(r.file, file.c_str(), file.size() + 1);
       if (ok && s.rule_count < kMaxRules) {
         s.rules[s.rule_count++] = r;
@@ -153,6 +226,10 @@ void parse(FaultState& s, const std::string& text) {
     }
     if (!ok || s.rule_count == kMaxRules) {
       complain(item);
+      continue;
+    }
+    if (r.kind == RULE_VANISH && !fenced(s, f[1])) {
+      refuse(item, f[1]);
       continue;
     }
     s.rules[s.rule_count++] = r;
@@ -280,8 +357,15 @@ void count(FaultState& s, int fd, RuleKind kind, size_t moved) {
       r.used += moved;
       if (r.used >= r.limit) {
         r.done = true;
+        // Judged again as it goes: a link on the way may have been made
+        // since the rule was read.
+        const std::string folder(r.part, r.part_length);
         std::error_code ec;
-        std::filesystem::remove_all(std::string(r.part, r.part_length), ec);
+        if (fenced(s, folder)) {
+          std::filesystem::remove_all(folder, ec);
+        } else {
+          refuse("vanish:" + folder, folder);
+        }
       }
     }
   }

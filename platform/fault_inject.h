@@ -38,7 +38,10 @@
 //                      bytes, FOLDER is removed with everything in it, as a
 //                      user's "rm -r" would do: files already open stay
 //                      usable through their descriptors, no new file can be
-//                      made there and removals find nothing.
+//                      made there and removals find nothing. FOLDER must
+//                      lie below the private folder of the test process
+//                      (DVX_PRIVATE_ENV) or below TMPDIR, as named or with
+//                      its links resolved.
 //   sync:PART:N:ERR    the first N syncs (fdatasync) of matching files
 //                      succeed; the later ones fail with ERR.
 //   slow:PART:US       every write (write, pwrite) and sync of matching
@@ -54,12 +57,16 @@
 //                      without a name takes NAME) and "rename FROM TO"
 //                      (either matching). PATH is the path the descriptor
 //                      was opened or made with, as for the other rules.
+//                      FILE must lie below the same folders as vanish's.
 //
 // ERR is a name (ENOSPC, EDQUOT, EIO, EFBIG, ENOENT, EACCES, EMFILE,
 // EROFS, EINTR, EINVAL, EAGAIN) or a number. An item that starts with '#'
 // is a tag that nothing reads (a test appends one to start the counts
 // afresh). A rule that cannot be read is reported once on standard error
-// and ignored.
+// and ignored. So is a vanish or trace rule whose folder or file lies
+// elsewhere ("rule refused"): a test whose own folder was never made
+// would name "/work" or "/calls.txt", and the rule would remove or write
+// the machine's own files. Such a rule removes and writes nothing.
 //
 // Example: DVX_FAULT_INJECT='write:/out1:4096:ENOSPC;read:/in:100:EIO'
 // Example: DVX_FAULT_INJECT='trace:/tmp/x/:/tmp/calls.txt' writes, for a

@@ -14,6 +14,7 @@
 // into file names that stay inside that folder.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,25 +38,34 @@ namespace fuzz {
     }                                                                             \
   } while (0)
 
-// The process's private folder, made on first use and removed at exit.
+// The process's private folder, made on first use and removed at exit:
+// below /dev/shm where that can be written, else below TMPDIR (a full
+// path), else below /tmp. When none of them takes one the target stops at
+// once, saying why: with a relative or empty folder its files would be
+// made, and removed, in whatever folder it was started from.
 inline const std::string& folder() {
   static const std::string path = [] {
-    std::string base = "/tmp";
-    if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-    if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-    std::string templ = base + "/dvxfuzz-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    std::string made = ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string(".");
-    static struct Remover {
-      std::string path;
-      ~Remover() {
-        std::error_code ec;
-        if (path != ".") std::filesystem::remove_all(path, ec);
-      }
-    } remover{made};
-    return made;
+    std::vector<std::string> bases;
+    if (::access("/dev/shm", W_OK) == 0) bases.push_back("/dev/shm");
+    if (const char* t = std::getenv("TMPDIR"); t && t[0] == '/') bases.push_back(t);
+    bases.push_back("/tmp");
+    std::string why;
+    for (const std::string& base : bases) {
+      std::string templ = base + "/dvxfuzz-XXXXXX";
+      std::vector<char> buf(templ.begin(), templ.end());
+      buf.push_back('\0');
+      if (::mkdtemp(buf.data()) != nullptr) return std::string(buf.data());
+      why += (why.empty() ? "" : "; ") + base + ": " + std::strerror(errno);
+    }
+    std::fprintf(stderr, "fuzz: no private folder could be made (%s): the target does not run\n", why.c_str());
+    std::exit(1);
   }();
+  static struct Remover {
+    ~Remover() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } remover;
   return path;
 }
 

@@ -74,12 +74,13 @@ for tool in Xvfb openbox xdotool xprop xwininfo; do
   fi
 done
 
-tmp=$(mktemp -d /tmp/dvx-xvfb.XXXXXX)
+. "$(dirname "$0")/../support/fresh_folder.sh"
+tmp=$(fresh_folder dvx-xvfb) || exit 1
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$tmp"
+  rm -rf "${tmp:?}"
 }
 trap cleanup EXIT
 

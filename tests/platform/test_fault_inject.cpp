@@ -148,6 +148,91 @@ TEST_F(FaultTest, AFolderVanishesAfterItsBytes) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// The rules that remove a folder or make a file act only below the
+// process's private folder or TMPDIR (here both are folders of the test,
+// and "outside" lies beside them): any other path, a path with "." or
+// ".." steps, a relative one, the root's own folders, the fences
+// themselves, and a path that reaches outside through a link, even one
+// made after the rule was read, is refused with a message and nothing is
+// removed or written.
+TEST_F(FaultTest, RulesThatRemoveOrMakeFilesActOnlyBelowThePrivateFolderOrTmpdir) {
+  const std::string env = dir_.file("env");
+  const std::string tmp = dir_.file("tmp");
+  const std::string outside = dir_.file("outside");
+  for (const std::string& f : {env, tmp, outside, outside + "/sub"}) std::filesystem::create_directory(f);
+  std::filesystem::create_directory_symlink(outside, tmp + "/link");
+  ScopedEnv private_folder("DVX_PRIVATE_ENV", env.c_str());
+  ScopedEnv temporary("TMPDIR", tmp.c_str());
+  struct Row {
+    std::string rule;
+    std::string refused;   // the path the message names; "" when it is accepted
+  };
+  const Row rows[] = {
+      {"vanish:" + outside + "/sub:0", outside + "/sub"},
+      {"vanish:" + tmp + "/../outside/sub:0", tmp + "/../outside/sub"},
+      {"vanish:" + tmp + "/./x:0", tmp + "/./x"},
+      {"vanish:" + tmp + "/link/sub:0", tmp + "/link/sub"},
+      {"vanish:" + tmp + ":0", tmp},
+      {"vanish:" + env + "/:0", env + "/"},
+      {"vanish:/work:5", "/work"},
+      {"vanish:work:5", "work"},
+      {"vanish:/:0", "/"},
+      {"trace:/sub:" + outside + "/calls.txt", outside + "/calls.txt"},
+      {"trace:/sub:calls.txt", "calls.txt"},
+      {"trace:/sub:" + tmp + "/link/calls.txt", tmp + "/link/calls.txt"},
+      {"vanish:" + env + "/w:0", ""},
+      {"vanish:" + tmp + "/w:0", ""},
+      {"trace:/sub:" + tmp + "/calls.txt", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rule);
+    testenv::CaptureFd err(2);
+    inject(row.rule);
+    const int fd = create(outside + "/sub/f");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(file_write(fd, "abcdef", 6), 6);
+    file_close(fd);
+    const std::string text = err.text();
+    if (row.refused.empty()) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_EQ(text, "DVX_FAULT_INJECT: rule refused: " + row.rule + " (" + row.refused +
+                          " is not below the private folder or TMPDIR)\n");
+    }
+    EXPECT_TRUE(std::filesystem::exists(outside + "/sub/f"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "/calls.txt"));
+  }
+  EXPECT_EQ(testenv::names_in(dir_.path()), (std::vector<std::string>{"env", "outside", "tmp"}));
+  EXPECT_EQ(testenv::names_in(tmp), (std::vector<std::string>{"calls.txt", "link"}));
+  EXPECT_EQ(testenv::read_file(tmp + "/calls.txt"), "write " + outside + "/sub/f\nclose " + outside + "/sub/f\n")
+      << "the accepted trace alone wrote";
+}
+
+// Below the private folder a folder vanishes as below TMPDIR; a link that
+// leads outside, made after the rule was read, keeps its far side.
+TEST_F(FaultTest, AFolderVanishesBelowThePrivateFolderButNotThroughALinkMadeLater) {
+  const std::string env = dir_.file("env");
+  const std::string outside = dir_.file("outside");
+  for (const std::string& f : {env, env + "/w", outside, outside + "/sub"}) std::filesystem::create_directory(f);
+  ScopedEnv private_folder("DVX_PRIVATE_ENV", env.c_str());
+  ScopedEnv temporary("TMPDIR", nullptr);
+  testenv::CaptureFd err(2);
+  inject("vanish:" + env + "/w:2;vanish:" + env + "/later/sub:2");
+  int fd = create(env + "/w/f");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_write(fd, "abc", 3), 3);
+  file_close(fd);
+  EXPECT_FALSE(std::filesystem::exists(env + "/w"));
+  std::filesystem::create_directory_symlink(outside, env + "/later");
+  fd = create(env + "/later/sub/f");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file_write(fd, "abc", 3), 3);
+  file_close(fd);
+  EXPECT_TRUE(std::filesystem::exists(outside + "/sub/f")) << "the link's far side stays";
+  EXPECT_EQ(err.text(), "DVX_FAULT_INJECT: rule refused: vanish:" + env + "/later/sub (" + env +
+                            "/later/sub is not below the private folder or TMPDIR)\n");
+}
+
 TEST_F(FaultTest, SyncsFailAfterTheirCountAndSlowFilesWait) {
   // Each slowed call waits 200 ms: far more than an unslowed write and sync
   // take on a busy machine, so the two timings cannot be mistaken.

@@ -38,8 +38,13 @@ if [ ! -x "$build/bin/dravo" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDVX_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$(nproc)" --target dravo dvxsort dvxntfs >/dev/null
 fi
+# Everything below goes into, and is removed from, that folder alone.
+case $soak in
+  /?*) ;;
+  *) echo "the soak folder must be a full path: '$soak' (SOAK_DIR, TMPDIR)" >&2; exit 2 ;;
+esac
 mkdir -p "$soak/work" "$soak/sort-work"
-rm -f "$soak/work/"* "$soak/out.txt"
+rm -f "${soak:?}/work/"* "${soak:?}/out.txt"
 
 need=$(( bytes * 15 / 2 / 1024 ))
 free=$(df -Pk "$soak" | awk 'NR == 2 { print $4 }')
@@ -101,7 +106,7 @@ else
 fi
 set -e
 end=$(date +%s.%N)
-rm -f "$soak/.running"
+rm -f "${soak:?}/.running"
 wait "$watcher"
 work_peak=$(cat "$soak/.work-peak")
 dravo_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
@@ -125,8 +130,8 @@ echo "dravo work files    peak $((work_peak / 1024 / 1024)) MB, $left left after
 echo "GNU sort + compare  $sort_seconds s"
 grep -E "Number of (created strings|used temporary files)|ELAPSED TIME is" "$soak/dravo.log" | sed 's/^/dravo says: /' || true
 
-rm -f "$soak/out.txt"
-[ "${SOAK_KEEP:-0}" = 1 ] || rm -f "$input"
+rm -f "${soak:?}/out.txt"
+[ "${SOAK_KEEP:-0}" = 1 ] || rm -f "${input:?}"
 if [ "$status" -ne 0 ]; then
   echo "FAILED: dravo ended with $status (see $soak/dravo.log)"
   exit 1

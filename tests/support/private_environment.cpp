@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,13 +76,28 @@ void remove_folder() {
   std::filesystem::remove_all(g_folder, ec);
 }
 
-bool make_folder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/" + kFolderPrefix + "XXXXXX";
+// A fresh folder "dvxenv-XXXXXX" below base; "" when none could be made
+// there (why goes to *why).
+std::string make_below(const std::string& base, std::string* why) {
+  std::string templ = base + "/" + kFolderPrefix + "XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) return false;
-  const std::string folder = buf.data();
+  if (::mkdtemp(buf.data()) != nullptr) return buf.data();
+  *why += (why->empty() ? "" : "; ") + base + ": " + std::strerror(errno);
+  return std::string();
+}
+
+// The folder below the caller's TMPDIR where that names a folder one can
+// make folders in by its full path, else below /tmp. A TMPDIR that is
+// unset, empty, relative, missing or not writable must not leave the
+// tests without a folder of their own: they would make their files in
+// the caller's folders instead.
+bool make_folder(std::string* why) {
+  const char* base = std::getenv("TMPDIR");
+  std::string folder;
+  if (base != nullptr && base[0] == '/') folder = make_below(base, why);
+  if (folder.empty()) folder = make_below("/tmp", why);
+  if (folder.empty()) return false;
   const std::string home = folder + "/home";
   const std::string tmp = folder + "/tmp";
   const std::string runtime = folder + "/runtime";
@@ -89,9 +105,12 @@ bool make_folder() {
   // tests that run a command as another user hand it files below TMPDIR.
   // The session's run-time folder is the user's alone, as Qt wants it.
   if (::chmod(folder.c_str(), 0755) != 0 || ::mkdir(home.c_str(), 0700) != 0 || ::mkdir(tmp.c_str(), 0755) != 0 ||
-      ::chmod(tmp.c_str(), 0755) != 0 || ::mkdir(runtime.c_str(), 0700) != 0)
+      ::chmod(tmp.c_str(), 0755) != 0 || ::mkdir(runtime.c_str(), 0700) != 0 || folder.size() >= sizeof g_folder) {
+    *why += "; " + folder + ": " + (folder.size() >= sizeof g_folder ? "name too long" : std::strerror(errno));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     return false;
-  if (folder.size() >= sizeof g_folder) return false;
+  }
   std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
   g_owner = ::getpid();
   std::atexit(remove_folder);
@@ -109,23 +128,36 @@ bool make_folder() {
 
 }  // namespace
 
-bool enter() {
+bool enter(std::string* reason) {
   static int entered = 0;   // 1 made, -1 failed, 0 not yet
-  if (entered != 0) return entered > 0;
-  if (inside_parent()) {
-    entered = 1;
-    return true;
+  static std::string why;   // why it failed
+  if (entered == 0) {
+    if (inside_parent()) {
+      entered = 1;
+    } else {
+      scrub();
+      setenv("LANG", "C.UTF-8", 1);
+      entered = make_folder(&why) ? 1 : -1;
+    }
   }
-  scrub();
-  setenv("LANG", "C.UTF-8", 1);
-  entered = make_folder() ? 1 : -1;
+  if (reason != nullptr) *reason = why;
   return entered > 0;
 }
 
 namespace {
 
-// Before main, and before any test's own set-up reads a variable.
-__attribute__((constructor)) void enter_before_main() { enter(); }
+// Before main, and before any test's own set-up reads a variable. Without
+// a folder of its own no test may run: each would make and remove its
+// files wherever the caller's environment points, or where an empty path
+// leads. The program ends here, saying why in one line.
+__attribute__((constructor)) void enter_before_main() {
+  std::string why;
+  if (enter(&why)) return;
+  const std::string line = std::string(program_invocation_short_name) +
+                           ": no private folder could be made for the tests (" + why + "): no test was run\n";
+  (void)!::write(2, line.data(), line.size());
+  ::_exit(1);
+}
 
 }  // namespace
 }  // namespace private_environment

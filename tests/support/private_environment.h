@@ -11,10 +11,15 @@
 //   - DRAVO_*, DVDBG_* and DRAVONIX_* are unset, and so are LC_ALL,
 //     LC_MESSAGES, LANGUAGE, TEMP, TMP, XDG_CONFIG_DIRS, XDG_DATA_DIRS;
 //     LANG is C.UTF-8 (English messages, UTF-8 text);
-//   - a fresh folder (under the caller's TMPDIR, else /tmp) holds HOME
+//   - a fresh folder holds HOME
 //     (an empty home/), TMPDIR (tmp/), XDG_RUNTIME_DIR (runtime/) and the
 //     XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME
-//     below that home, none of which exists yet;
+//     below that home, none of which exists yet. The folder is made
+//     below the caller's TMPDIR where that is a full path of a folder one
+//     can make folders in, else below /tmp (TMPDIR unset, empty,
+//     relative, missing or not writable); a test program that gets none
+//     runs no test: it ends before main, with exit code 1 and one line
+//     saying why on standard error;
 //   - DRAVONIX_HKLM names machine-registry.ini in that folder, which does
 //     not exist: the machine store is absent until a test writes one, and
 //     is never the package's /etc/dravonix/registry.ini or another store
@@ -32,11 +37,14 @@
 // enters it and then runs its command line.
 #pragma once
 
+#include <string>
+
 namespace private_environment {
 
 // Enters the private environment described above; once per process (a
 // second call changes nothing). Returns false when the folder could not be
-// made (the variables are scrubbed anyway).
-bool enter();
+// made (the variables are scrubbed anyway), with why in *why when given:
+// each place tried and what stopped it.
+bool enter(std::string* why = nullptr);
 
 }  // namespace private_environment

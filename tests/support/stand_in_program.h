@@ -31,9 +31,15 @@ struct ProgramOutcome {
 
 // Runs program with the words in folder, with exactly the variables of env
 // (and the sanitizer options of this process); its standard output and
-// error go to stdout.txt and stderr.txt there.
+// error go to stdout.txt and stderr.txt there. A folder that is not a
+// full path fails the test and runs nothing: the files would land in the
+// root or the current folder.
 inline ProgramOutcome run_program(const std::string& folder, const std::string& program,
                                   const std::vector<std::string>& words, std::map<std::string, std::string> env) {
+  if (folder.size() < 2 || folder[0] != '/') {
+    ADD_FAILURE() << "a program's folder must be a full path, not \"" << folder << "\"";
+    return ProgramOutcome{};
+  }
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(keep)) env.emplace(keep, value);
   }

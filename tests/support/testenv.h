@@ -3,30 +3,42 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 namespace testenv {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
+// A fresh folder under $TMPDIR (or /tmp, where TMPDIR is not a full path),
+// removed with everything in it. Its path is always a full one: when no
+// folder can be made the constructor throws, which fails the test with
+// the reason before it makes or removes a single file (an empty path
+// would put "a.dat" at the root of the file system, "work" there too).
 class TempDir {
  public:
   TempDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/dvxtest-XXXXXX";
+    const std::string folder = base != nullptr && base[0] == '/' ? base : "/tmp";
+    std::string templ = folder + "/dvxtest-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    path_ = mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+    if (mkdtemp(buf.data()) == nullptr) {
+      throw std::runtime_error("no temporary folder for the test could be made in " + folder + ": " +
+                               std::strerror(errno));
+    }
+    path_ = buf.data();
   }
   ~TempDir() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

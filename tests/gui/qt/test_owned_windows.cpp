@@ -465,8 +465,9 @@ TEST(OwnedWindows, MessageBoxAndFileDialogRender) {
       } else {
         ADD_FAILURE() << "no file list";
       }
-      dialog->grab().save(std::getenv("DVX_RENDER_DIR")
-                              ? QString::fromUtf8(std::getenv("DVX_RENDER_DIR")) + "/file_dialog" + suffix + ".png"
+      const std::string pictures = widgettest::render_dir();
+      dialog->grab().save(!pictures.empty()
+                              ? QString::fromStdString(pictures) + "/file_dialog" + suffix + ".png"
                               : QString("/dev/null"));
       dialog->reject();
     });

@@ -71,9 +71,9 @@ struct Gallery {
     seen.insert(name);
     // As it stands on the screen (render_window would fit it first).
     QApplication::processEvents();
-    if (const char* dir = std::getenv("DVX_RENDER_DIR")) {
-      QDir().mkpath(dir);
-      w->grab().save(QDir(dir).filePath(QString::fromStdString(name + suffix + ".png")));
+    if (const std::string dir = widgettest::render_dir(); !dir.empty()) {
+      QDir().mkpath(QString::fromStdString(dir));
+      w->grab().save(QDir(QString::fromStdString(dir)).filePath(QString::fromStdString(name + suffix + ".png")));
     }
     for (const std::string& c : mnemonics::clashes(w, name)) problems.push_back(c + suffix);
     for (const std::string& t : titles_above_their_frames(w, name)) problems.push_back(t + suffix);
