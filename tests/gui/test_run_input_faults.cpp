@@ -15,6 +15,16 @@
 namespace test_run_input_faults {
 namespace {
 
+// Writes each text as an input file in0, in1, ... of the folder, in order.
+std::vector<std::string> write_inputs(const testenv::TempDir& dir, const std::vector<std::string>& texts) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    names.push_back(dir.file("in" + std::to_string(i)));
+    testenv::write_file(names.back(), texts[i]);
+  }
+  return names;
+}
+
 TEST(InputFaults, TheFirstRecordLongerThanTheRecordLength) {
   const std::string chunk_edge(65535, 'e');  // its CR is the last byte of the first read
   struct Case {
@@ -42,11 +52,7 @@ TEST(InputFaults, TheFirstRecordLongerThanTheRecordLength) {
     SCOPED_TRACE(c.what);
     testenv::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    std::vector<std::string> names;
-    for (size_t i = 0; i < c.files.size(); ++i) {
-      names.push_back(dir.file("in" + std::to_string(i)));
-      testenv::write_file(names.back(), c.files[i]);
-    }
+    const std::vector<std::string> names = write_inputs(dir, c.files);
     InputFault found;
     const bool any = find_long_record(names, c.length, record_separator(c.delimiter), &found);
     ASSERT_EQ(any, c.file >= 0);
@@ -90,11 +96,7 @@ TEST(InputFaults, TheFirstRecordEndingBeforeAField) {
     SCOPED_TRACE(c.what);
     testenv::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    std::vector<std::string> names;
-    for (size_t i = 0; i < c.files.size(); ++i) {
-      names.push_back(dir.file("in" + std::to_string(i)));
-      testenv::write_file(names.back(), c.files[i]);
-    }
+    const std::vector<std::string> names = write_inputs(dir, c.files);
     InputFault found;
     const bool any = find_short_record(names, c.end, "\r\n", &found);
     ASSERT_EQ(any, c.file >= 0);
@@ -148,11 +150,7 @@ TEST(InputFaults, TheFirstSumFieldARecordBreaks) {
     SCOPED_TRACE(c.what);
     testenv::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    std::vector<std::string> names;
-    for (size_t i = 0; i < c.files.size(); ++i) {
-      names.push_back(dir.file("in" + std::to_string(i)));
-      testenv::write_file(names.back(), c.files[i]);
-    }
+    const std::vector<std::string> names = write_inputs(dir, c.files);
     InputFault found;
     const bool any = find_invalid_sum_field(names, c.fields, "\r\n", &found);
     ASSERT_EQ(any, c.file >= 0);
