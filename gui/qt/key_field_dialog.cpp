@@ -11,6 +11,7 @@
 #include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/listed_dialog.h"
 #include "gui/qt/owned_windows.h"
 #include "gui/qt/record_view.h"
 
@@ -96,23 +97,14 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
   QPointer<QDialog> current;
   ParamKeyHost host(param, [&](int mode) {
     FieldOptionDialog options(help, area, mode, current);
-    const std::string name = options.objectName().toStdString();
-    state.open_dialogs[name] = [&options] {
-      options.raise();
-      options.activateWindow();
-    };
+    ListedDialog listed(state, &options);
     run_modal(options, current);
-    state.open_dialogs.erase(name);
     return true;
   });
   KeyFieldDialog dialog(messages, help, area, host, key_text, owner, preview);
   if (!dialog.ready()) return true;
   current = &dialog;
-  state.open_dialogs["DMKEYFLD"] = [&dialog] {
-    dialog.raise();
-    dialog.activateWindow();
-  };
+  ListedDialog listed(state, &dialog);
   run_modal(dialog, owner);
-  state.open_dialogs.erase("DMKEYFLD");
   return true;
 }
