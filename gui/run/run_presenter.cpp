@@ -70,6 +70,13 @@ void RunPresenter::refuse() {
   call(owner_.focus_param_input);
 }
 
+void RunPresenter::bring_back_main() {
+  // Iconic minimized the windows on purpose and brings the main window back
+  // after the boxes; a batch run's box closes itself as the program ends.
+  if (owner_.iconic || owner_.batch_mode) return;
+  if (owner_.main_minimized && owner_.main_minimized()) call(owner_.activate_main);
+}
+
 void RunPresenter::on_run() {
   finished_ = false;
   failed_ = false;
@@ -197,6 +204,7 @@ void RunPresenter::on_close() {
   if (failed_) {
     call(owner_.enable_param);
   } else {
+    bring_back_main();
     error_to_message(messages_, close_result_, area_.drvo_rec.result_code, area_.drvo_rec.sub_error_code);
     view_.show_result_box(counts_, owner_.batch_mode);
     call(owner_.end_definition);
