@@ -26,8 +26,10 @@
 #               Sort window is minimized with it (WM_STATE Iconic, not
 #               withdrawn); activated (_NET_ACTIVE_WINDOW) or mapped, the
 #               main window comes back with the Sort window above it, and
-#               both stay; with the key field dialog open a minimize of
-#               either makes the dialog active and minimizes nothing;
+#               both stay, and the window active before the minimize (the
+#               Sort window, a message box over it) is active again; with
+#               the key field dialog open a minimize of either makes the
+#               dialog active and minimizes nothing;
 #   View...     the Input and Output View... dialogs and File > Save As
 #               leave the Sort window above the main window, active; a
 #               click on the main window does too; a new output name is
@@ -44,6 +46,13 @@
 #               stands inside the screen, centred across it where there is
 #               room, leaving the main window's title, menu bar and tool
 #               bar in sight;
+#   field view  the selection's field view sub-dialog takes a minimize
+#               (its own button, the window manager's) as the record
+#               dialogs do: it becomes active, nothing minimizes, six tries;
+#   minimized run  a run that finishes while the user has minimized the
+#               windows brings them back with its result box, whose OK
+#               leaves the main window active; with Iconic the main window
+#               stays minimized under the box and comes back after its OK;
 #   batch       a batch start while the first program's windows are open
 #               puts its Sort window below its own main window and its
 #               progress dialog over its own Sort window; the progress
@@ -373,10 +382,36 @@ for from in main sort; do
     restore_by "$how" "$main"
     check "$round: both come back and stay" in_states Normal "$main" "$sort"
     check "$round: the Sort window above the main window" above "$sort" "$main"
+    # The window manager activates the main window it brings back; the
+    # Sort window, active before the minimize, is active again (Enter
+    # presses its OK, not the main window's Run).
+    check "$round: the Sort window is active again" wait_active "$sort"
     xdotool windowactivate "$sort" 2>/dev/null
     wait_active "$sort"
   done
 done
+# A message box over the Sort window (the OK check's, for an empty input)
+# is active again after the restore, and the Sort window after the box.
+key ctrl+a
+key BackSpace
+key Return
+if box=$(wait_box); then
+  for how in activate map; do
+    xdotool windowminimize "$main"
+    check "a box over the Sort window: minimized with it" in_states Iconic "$main" "$sort" "$box"
+    restore_by "$how" "$main"
+    check "a box over the Sort window: back by $how" in_states Normal "$main" "$sort" "$box"
+    check "a box over the Sort window: back by $how, the box is active again" wait_active "$box"
+    xdotool windowactivate "$box" 2>/dev/null
+    wait_active "$box"
+  done
+  key Return
+  wait_gone "$box" || fail "a box over the Sort window: Enter did not close it"
+  check "a box over the Sort window: the Sort window is active after it" wait_active "$sort"
+  type_text "$tmp/files/in.txt"
+else
+  fail "an empty input gave no box"
+fi
 # With a dialog of the Sort window open, a minimize brings it to the top
 # instead.
 key alt+w
@@ -484,6 +519,131 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   wait_gone "$d" || fail "$title: Esc did not close it"
   check "$title: the Sort window is active after it" wait_active "$sort"
 done
+
+# ---- a minimize of the selection's field view ----
+# The sub-dialog over the selection dialog takes a minimize as every
+# record dialog does: it becomes the active window and nothing minimizes,
+# by its own minimize button (a press there activates it first) or by the
+# window manager's minimize; six tries, each must hold.
+# click_minimize ID: a click on the minimize button of the frame's title
+# bar (openbox's layout: minimize, maximize, close at the right end).
+click_minimize() {
+  local x y w h top=0 extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+  [[ $extents == *=* ]] && read -r _ _ top _ <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
+  read -r x y w h < <(frame "$1")
+  xdotool mousemove $((x + w - 42)) $((y + top / 2)) click 1
+}
+wait_active "$sort"
+key alt+r
+key s
+if sel=$(wait_win "$app" "Record Selection Field"); then
+  key alt+i
+  if fv=$(wait_win "$app" "Record Selection Field - View"); then
+    sleep 0.3
+    for try in 1 2 3 4 5 6; do
+      if [ $((try % 2)) -eq 1 ]; then how="its minimize button"; click_minimize "$fv"; else
+        how="the window manager's minimize"
+        xdotool windowminimize "$fv"
+      fi
+      check "field view, try $try ($how): it is the active window" wait_active "$fv"
+      check "field view, try $try ($how): every window stays" in_states Normal "$main" "$sort" "$sel" "$fv"
+      check "field view, try $try ($how): the windows stand in their order" stacked "$main" "$sort" "$sel" "$fv"
+      if [ "$(wm_state "$main")" != Normal ]; then
+        restore_by activate "$main"
+        in_states Normal "$main" "$sort" "$sel" "$fv"
+      fi
+      xdotool windowactivate "$fv" 2>/dev/null
+      wait_active "$fv"
+    done
+    key Escape
+    wait_gone "$fv" || fail "field view: Esc did not close it"
+  else
+    fail "the compared field's View... opened no field view"
+  fi
+  wait_active "$sel"
+  key Escape
+  wait_gone "$sel" || fail "selection: Esc did not close it"
+else
+  fail "Record > Selection opened no dialog"
+fi
+check "after the selection dialog the Sort window is active" wait_active "$sort"
+
+# ---- a run that ends while the windows are minimized ----
+# The user minimizes the windows during a run (Iconic unchecked): the
+# result box comes with the main window and the Sort window, not alone on
+# an empty desktop, and its OK leaves the main window active. With Iconic
+# checked the program minimizes the windows at the start and the main
+# window comes back only after the box.
+awk 'BEGIN { x = 54321; for (i = 0; i < 400000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
+       printf "%08d record %07d of the run.\r\n", x % 100000000, i } }' >"$tmp/files/mid.txt"
+# The storage files hold Iconic (1403) among their options: Open sets it.
+for iconic in No Yes; do
+  printf '[Dravomat]\r\nProc=Sort\r\nMemorySize=64\r\nIconic=%s\r\n[Sort]\r\nInputFiles=%s\r\nOutputFile=%s\r\nKeys=0.8asc\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=80\r\n' \
+    "$iconic" "$tmp/files/mid.txt" "$tmp/files/mid-out.txt" >"$tmp/files/mid-$iconic.ini"
+done
+# open_and_run WHAT ICONIC: File > Open of mid-ICONIC.ini, then OK of its
+# Sort window.
+open_and_run() {
+  rm -f "$tmp/files/mid-out.txt"
+  xdotool windowactivate "$main" 2>/dev/null
+  wait_active "$main"
+  key ctrl+o
+  local d
+  d=$(wait_win "$app" "Open File") || { fail "$1: Open gave no file dialog"; return 1; }
+  type_text "$tmp/files/mid-$2.ini"
+  key Return
+  wait_gone "$d" || { fail "$1: the file dialog stayed"; return 1; }
+  sort=$(wait_win "$app" Sort) || { fail "$1: Open gave no Sort window"; return 1; }
+  wait_active "$sort"
+  key Return
+}
+# wait_result: the result box, up to 30 s.
+wait_result() {
+  for _ in 1 2 3; do box=$(wait_box) && return 0; done
+  return 1
+}
+key Escape
+wait_gone "$sort"
+if open_and_run "minimized by the user" No; then
+  if run=$(wait_win "$app" "Processing status - Sort"); then
+    xdotool windowminimize "$main"
+    check "minimized by the user during a run: every window is minimized" in_states Iconic "$main" "$sort" "$run"
+    if wait_result; then
+      check "minimized by the user during a run: the main window and the Sort window come back with the result box" \
+        in_states Normal "$main" "$sort" "$box"
+      check "minimized by the user during a run: the box stands over the Sort window" stacked "$main" "$sort" "$box"
+      check "minimized by the user during a run: the box is active" wait_active "$box"
+      xdotool windowactivate "$box" 2>/dev/null
+      key Return
+      wait_gone "$box"
+      check "minimized by the user during a run: after the box the main window is active" wait_active "$main"
+      check "minimized by the user during a run: the output is written" test -s "$tmp/files/mid-out.txt"
+    else
+      fail "minimized by the user during a run: no result box"
+    fi
+  else
+    fail "minimized by the user during a run: no progress dialog"
+  fi
+fi
+wait_gone "$sort"
+if open_and_run "Iconic" Yes; then
+  check "Iconic: the run minimizes the windows" in_states Iconic "$main"
+  if wait_result; then
+    check "Iconic: the result box stands alone, the main window stays minimized until its OK" \
+      eval '[ "$(wm_state "$main")" = Iconic ]'
+    xdotool windowactivate "$box" 2>/dev/null
+    wait_active "$box"
+    key Return
+    wait_gone "$box"
+    check "Iconic: after the box the main window comes back" in_states Normal "$main"
+    check "Iconic: after the box the main window is active" wait_active "$main"
+    check "Iconic: the output is written" test -s "$tmp/files/mid-out.txt"
+  else
+    fail "Iconic: no result box"
+  fi
+fi
+wait_active "$main"
 
 # ---- a batch start beside the first program ----
 # A run that lasts: some 64 MB to sort in a sort memory of 64 KB (many
