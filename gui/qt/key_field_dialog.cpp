@@ -2,9 +2,11 @@
 #include "gui/qt/key_field_dialog.h"
 
 #include <QGridLayout>
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/keys/key_options.h"
@@ -14,6 +16,13 @@
 #include "gui/qt/listed_dialog.h"
 #include "gui/qt/owned_windows.h"
 #include "gui/qt/record_view.h"
+
+namespace {
+
+// How many characters of a type name the type combo shows.
+constexpr int kTypeShownChars = 20;
+
+}  // namespace
 
 KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host,
                                const std::string& key_text, QWidget* parent, const PreviewInput& preview)
@@ -70,6 +79,13 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
                             [this] { presenter_.on_cancel(); }, [this] { presenter_.on_help(); }));
 
   ready_ = presenter_.on_init(key_text);
+  // The type names are long: the combo shows some twenty characters and
+  // its list opens as wide as the longest, so that the dialog stays
+  // narrower than the main window beside it.
+  type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  type->setMinimumContentsLength(kTypeShownChars);
+  type->view()->setMinimumWidth(type->view()->sizeHintForColumn(0) + 2 * type->view()->frameWidth() +
+                                type->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   if (ready_) preview_->open(preview, area);
   connect(position, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(length, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });

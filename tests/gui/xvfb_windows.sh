@@ -30,6 +30,9 @@
 #               Sort window, a message box over it) is active again; with
 #               the key field dialog open a minimize of either makes the
 #               dialog active and minimizes nothing;
+#   Option      Environment, Record and Key Item for All are owned by the
+#               main window, inside the screen, centred across it, and
+#               leave its title, menu bar and tool bar in sight;
 #   View...     the Input and Output View... dialogs and File > Save As
 #               leave the Sort window above the main window, active; a
 #               click on the main window does too; a new output name is
@@ -44,8 +47,8 @@
 #               the dialog active again; each dialog is owned by the Sort
 #               window, cannot be resized, minimized or maximized, and
 #               stands inside the screen, centred across it where there is
-#               room, leaving the main window's title, menu bar and tool
-#               bar in sight;
+#               room, no wider than the main window, leaving the main
+#               window's title, menu bar and tool bar in sight;
 #   field view  the selection's field view sub-dialog takes a minimize
 #               (its own button, the window manager's) as the record
 #               dialogs do: it becomes active, nothing minimizes, six tries;
@@ -269,6 +272,13 @@ centred_across() {
   [ "$want_x" -ge "$area_x" ] && [ $((want_x + w)) -le $((area_x + area_w)) ] || return 0
   [ $(((x - want_x) * (x - want_x))) -le 4 ]
 }
+# no_wider ID OWNER: the frame of ID is no wider than OWNER's.
+no_wider() {
+  local x y w h ox oy ow oh
+  read -r x y w h < <(frame "$1")
+  read -r ox oy ow oh < <(frame "$2")
+  [ -n "$h" ] && [ -n "$oh" ] && [ "$w" -le "$ow" ]
+}
 # in_sight ID MAIN SORT: the frame of ID leaves the main window's title,
 # menu bar and tool bar uncovered: its frame from the top down to where the
 # Sort window stands.
@@ -433,6 +443,41 @@ wait_active "$sort"
 key Escape
 wait_gone "$sort" || fail "Esc did not close the Sort window"
 
+# ---- the Option menu's dialogs ----
+# Each is owned by the main window, inside the screen and centred across
+# it, and leaves its title, menu bar and tool bar in sight (its frame down
+# to where a Sort window stands) as the Sort window's dialogs do: Key Item
+# for All, taller than the main window, stands below its tool bar.
+# main_in_sight ID: the frame of ID leaves the main window's frame uncovered
+# from its top down to where the Sort window stands ($opened).
+main_in_sight() {
+  local x y w h mx my mw mh cx cy cw ch below
+  read -r x y w h < <(frame "$1")
+  read -r mx my mw mh < <(frame "$main")
+  read -r cx cy cw ch < <(client "$main")
+  [ -n "$h" ] && [ -n "$mh" ] && [ -n "$ch" ] || return 1
+  below=$((cy + ${opened#* }))
+  [ $((x + w)) -le "$mx" ] || [ "$x" -ge $((mx + mw)) ] || [ $((y + h)) -le "$my" ] || [ "$y" -ge "$below" ]
+}
+wait_active "$main"
+for round in "e:Environment Set" "r:Record Information" "k:Key Item for All"; do
+  k=${round%%:*}
+  title=${round#*:}
+  key alt+o
+  key "$k"
+  d=$(wait_win "$app" "$title") || { fail "Option > $title: no dialog"; continue; }
+  sleep 0.3
+  check "Option > $title: owned by the main window" owned_by "$d" "$main"
+  check "Option > $title: inside the screen" inside_screen "$d"
+  check "Option > $title: centred across the main window" centred_across "$d" "$main"
+  check "Option > $title: the main window's title, menu bar and tool bar stay in sight ($(frame "$d"))" \
+    main_in_sight "$d"
+  check "Option > $title: active" wait_active "$d"
+  key Escape
+  wait_gone "$d" || fail "Option > $title: Esc did not close it"
+  check "Option > $title: the main window is active after it" wait_active "$main"
+done
+
 # ---- View... dialogs, Save As, a click on the main window ----
 # file_dialog_placed WHAT ID OWNER: a file dialog stands inside the screen,
 # centred over the window it belongs to where there is room, no wider than
@@ -498,6 +543,7 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   check "$title: inside the screen" inside_screen "$d"
   check "$title: offers neither resizing, minimizing nor maximizing" eval 'fixed "$d" && no_min_max "$d"'
   check "$title: centred across the Sort window" centred_across "$d" "$sort"
+  check "$title: no wider than the main window ($(frame "$d"))" no_wider "$d" "$main"
   check "$title: the main window's title, menu bar and tool bar stay in sight" in_sight "$d" "$main" "$sort"
   check "$title: active" wait_active "$d"
   key ctrl+Tab
