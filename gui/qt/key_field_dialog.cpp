@@ -2,11 +2,9 @@
 #include "gui/qt/key_field_dialog.h"
 
 #include <QGridLayout>
-#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/keys/key_options.h"
@@ -19,8 +17,11 @@
 
 namespace {
 
-// How many characters of a type name the type combo shows.
-constexpr int kTypeShownChars = 20;
+// The width of the field list, in characters: a key item with its options
+// ("12.4pdl.r" and longer). The type combo is as wide as the longest type
+// name; with the list at this width, rather than at a list's own default
+// width, the dialog stays narrower than the main window beside it.
+constexpr int kListChars = 26;
 
 }  // namespace
 
@@ -48,7 +49,7 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
 
   auto* list = named(new QListWidget(this), kIdKeyList);
   list->setSelectionMode(QAbstractItemView::MultiSelection);
-  list->setMinimumWidth(ch * 22);
+  list->setFixedWidth(ch * kListChars);
   QPushButton* del = button(t, kIdKeyDelete, this, [this] { presenter_.on_delete(); });
 
   auto* contents = make_contents_view(this, view_, kIdKeyContents, kPickKeyField, &preview_);
@@ -79,13 +80,6 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
                             [this] { presenter_.on_cancel(); }, [this] { presenter_.on_help(); }));
 
   ready_ = presenter_.on_init(key_text);
-  // The type names are long: the combo shows some twenty characters and
-  // its list opens as wide as the longest, so that the dialog stays
-  // narrower than the main window beside it.
-  type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  type->setMinimumContentsLength(kTypeShownChars);
-  type->view()->setMinimumWidth(type->view()->sizeHintForColumn(0) + 2 * type->view()->frameWidth() +
-                                type->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   if (ready_) preview_->open(preview, area);
   connect(position, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
   connect(length, &QLineEdit::textChanged, this, [this] { presenter_.on_edit_changed(); });
