@@ -20,7 +20,8 @@
 #               again after the box, with the focus where the check puts
 #               it: a definition typed in after each refusal runs and
 #               writes the sorted file; no box can be resized, minimized
-#               or maximized;
+#               or maximized; the run's result box, minimized with the
+#               windows and brought back, is active again;
 #   minimize    the main window minimized, with and without a Sort
 #               window, by its own minimize or by the Sort window's: the
 #               Sort window is minimized with it (WM_STATE Iconic, not
@@ -362,8 +363,24 @@ box_round "no input name" "$tmp/files/in.txt"
 box_round "no output name" "$tmp/files/out.txt"
 box_round "no record length" "13"
 key Return
-# The run's result box (its caption is the program's too).
-result=$(wait_box) && key Return
+# The run's result box (its caption is the program's too), a dialog over
+# the Sort window: minimized with the windows and brought back, it is the
+# active window again (Enter closes it, not the main window's Run).
+if result=$(wait_box); then
+  wait_active "$result"
+  for how in activate map; do
+    xdotool windowminimize "$main"
+    check "the result box: minimized with the windows" in_states Iconic "$main" "$sort" "$result"
+    restore_by "$how" "$main"
+    check "the result box: back by $how with the windows" in_states Normal "$main" "$sort" "$result"
+    check "the result box: back by $how, it is active again" wait_active "$result"
+    xdotool windowactivate "$result" 2>/dev/null
+    wait_active "$result"
+  done
+  key Return
+else
+  fail "the definition typed in after the boxes gave no result box"
+fi
 wait_gone "$sort"
 check "the definition typed in after the boxes ran and wrote the sorted file" cmp -s "$tmp/files/out.txt" "$tmp/files/want.txt"
 
