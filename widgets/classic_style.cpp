@@ -63,6 +63,12 @@ void ClassicStyle::drawComplexControl(ComplexControl control, const QStyleOption
   }
 }
 
+int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returned) const {
+  if (hint == SH_UnderlineShortcut) return 1;
+  return QProxyStyle::styleHint(hint, option, widget, returned);
+}
+
 void install_classic_style() {
   if (dynamic_cast<ClassicStyle*>(QApplication::style())) return;
   QApplication::setStyle(new ClassicStyle);

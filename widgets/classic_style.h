@@ -5,7 +5,11 @@
 // title above an untitled frame instead, so that "Order" over its two
 // options reads as a label above an empty box, and a control placed just
 // below a frame's top edge, as the sample's list boxes are, lies over the
-// border.) Everything else is the application style's.
+// border.) Keyboard mnemonics are underlined in every window from the
+// start, as these windows show them, also where the desktop's style would
+// hide them until Alt is held (which left the underlines of a dialog
+// opened by mouse hidden, those of one opened by an Alt key shown).
+// Everything else is the application style's.
 //
 //   ClassicStyle           the proxy style over the application's style.
 //   install_classic_style  makes it the application's style (once).
@@ -20,6 +24,8 @@ class ClassicStyle : public QProxyStyle {
                        const QWidget* widget) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returned = nullptr) const override;
 };
 
 void install_classic_style();

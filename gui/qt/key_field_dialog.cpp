@@ -11,8 +11,19 @@
 #include "gui/qt/ctrl_tab.h"
 #include "gui/qt/dialog_parts.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/listed_dialog.h"
 #include "gui/qt/owned_windows.h"
 #include "gui/qt/record_view.h"
+
+namespace {
+
+// The width of the field list, in characters: a key item with its options
+// ("12.4pdl.r" and longer). The type combo is as wide as the longest type
+// name; with the list at this width, rather than at a list's own default
+// width, the dialog stays narrower than the main window beside it.
+constexpr int kListChars = 26;
+
+}  // namespace
 
 KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area, KeyFieldHost& host,
                                const std::string& key_text, QWidget* parent, const PreviewInput& preview)
@@ -38,7 +49,7 @@ KeyFieldDialog::KeyFieldDialog(Messages& messages, Help& help, GuiWorkArea& area
 
   auto* list = named(new QListWidget(this), kIdKeyList);
   list->setSelectionMode(QAbstractItemView::MultiSelection);
-  list->setMinimumWidth(ch * 22);
+  list->setFixedWidth(ch * kListChars);
   QPushButton* del = button(t, kIdKeyDelete, this, [this] { presenter_.on_delete(); });
 
   auto* contents = make_contents_view(this, view_, kIdKeyContents, kPickKeyField, &preview_);
@@ -96,23 +107,14 @@ bool open_key_field_dialog(QWidget* owner, View& param, GuiWorkArea& area, Shell
   QPointer<QDialog> current;
   ParamKeyHost host(param, [&](int mode) {
     FieldOptionDialog options(help, area, mode, current);
-    const std::string name = options.objectName().toStdString();
-    state.open_dialogs[name] = [&options] {
-      options.raise();
-      options.activateWindow();
-    };
+    ListedDialog listed(state, &options);
     run_modal(options, current);
-    state.open_dialogs.erase(name);
     return true;
   });
   KeyFieldDialog dialog(messages, help, area, host, key_text, owner, preview);
   if (!dialog.ready()) return true;
   current = &dialog;
-  state.open_dialogs["DMKEYFLD"] = [&dialog] {
-    dialog.raise();
-    dialog.activateWindow();
-  };
+  ListedDialog listed(state, &dialog);
   run_modal(dialog, owner);
-  state.open_dialogs.erase("DMKEYFLD");
   return true;
 }

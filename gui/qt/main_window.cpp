@@ -19,6 +19,8 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include "gui/ids/main_menu.h"
 #include "gui/qt/about_dialog.h"
@@ -29,6 +31,30 @@
 #include "gui/qt/toolbar.h"
 
 namespace {
+
+// The numbers the activation keeper knows the program's windows by: given
+// at a window's first activation, never twice.
+constexpr char kWindowNumber[] = "dvx_window_number";
+
+int window_number(QWidget* w) {
+  static int last = 0;
+  const QVariant n = w->property(kWindowNumber);
+  if (n.isValid()) return n.toInt();
+  w->setProperty(kWindowNumber, ++last);
+  return last;
+}
+
+QWidget* numbered_window(int number) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    const QVariant n = top->property(kWindowNumber);
+    if (n.isValid() && n.toInt() == number) return top;
+  }
+  return nullptr;
+}
+
+// How long the windows settle after a restore: the window manager's own
+// activation of the main window comes within it.
+constexpr int kSettleMs = 1000;
 
 // The menu text with its accelerator part after the tab (the menu shows it
 // in its own column).
@@ -46,6 +72,7 @@ MainWindow::MainWindow(Memory& memory, QWidget* parent) : QMainWindow(parent), v
   instance_lock_ = std::make_unique<QLockFile>(runtime + "/dravowin-main.lock");
   instance_lock_->setStaleLockTime(0);
   instance_lock_->tryLock(0);
+  keeper_ = std::make_unique<ActivationKeeper>(window_number(this));
   setWindowIcon(program_icon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -82,6 +109,7 @@ void MainWindow::attach(MainShell* shell) {
   shell_ = shell;
   // The user's minimize of a window this one owns reaches it (eventFilter).
   qApp->installEventFilter(this);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) { window_activated(now); });
   // The dialogs beside which this window stays usable leave its title,
   // menu bar and tool bar in sight: from the top of its frame down to
   // where the parameter window stands.
@@ -164,7 +192,9 @@ void MainWindow::show_window(WindowShow how) {
       break;
     case WindowShow::kShowNormal: QMainWindow::show(); break;
     case WindowShow::kRestore:
+      shell_restoring_ = true;
       showNormal();
+      shell_restoring_ = false;
       raise();
       break;
   }
@@ -304,9 +334,41 @@ void MainWindow::changeEvent(QEvent* event) {
       setWindowState(windowState() & ~Qt::WindowMinimized);
       return;
     }
+    const bool was_minimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !was_minimized && !shell_minimizing_) {
+      keeper_->on_minimized();
+    } else if (!isMinimized() && was_minimized && shell_restoring_) {
+      keeper_->on_restored_by_program();
+    } else if (!isMinimized() && was_minimized) {
+      // The window manager brings the windows back and activates this one:
+      // the window that had the activation is asked for once it has.
+      const int back = keeper_->on_restored([](int n) {
+        QWidget* w = numbered_window(n);
+        return w && w->isVisible();
+      });
+      if (back != 0) {
+        QTimer::singleShot(0, this, [this, back] { ask_activation(back); });
+        QTimer::singleShot(kSettleMs, this, [this] { keeper_->on_settled(); });
+      }
+    }
     shell_->on_size_state(isMinimized());
     shell_->on_activate(isMinimized());
   } else if (event->type() == QEvent::ActivationChange) {
     shell_->on_activate(isMinimized());
   }
+}
+
+void MainWindow::window_activated(QWindow* native) {
+  if (!native || destroyed_) return;
+  QWidget* w = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() == native) w = top;
+  }
+  if (!w || (w != this && !owned_by(w, this))) return;
+  if (const int again = keeper_->on_activated(window_number(w))) ask_activation(again);
+}
+
+void MainWindow::ask_activation(int window) {
+  QWidget* w = numbered_window(window);
+  if (w && w->isVisible() && !w->isMinimized() && w->windowHandle()) w->windowHandle()->requestActivate();
 }

@@ -8,6 +8,11 @@
 // is enabled, also under a greyed popup; the tool-bar buttons are enabled
 // as their menu items are.
 //
+// The activation goes back, after the user brings the minimized main
+// window back, to the window of the program that had it before the
+// minimize (ActivationKeeper): the window manager activates the main
+// window itself.
+//
 // Later windows plug in here: set_param_window_factory (the parameter
 // window of the Process commands) and set_dialog (a modal dialog of the
 // Option menu, by its command id).
@@ -22,10 +27,12 @@
 
 #include "gui/qt/widget_view.h"
 #include "gui/services/system_services.h"
+#include "gui/shell/activation_keeper.h"
 #include "gui/shell/main_shell.h"
 #include "gui/shell/main_view.h"
 
 class QLabel;
+class QWindow;
 class StatusBarWidget;
 class ToolbarBand;
 
@@ -96,6 +103,10 @@ class MainWindow : public QMainWindow, public MainView {
   // The tool bar buttons take the enabling of their menu items.
   void sync_toolbar();
   void place_status_bar();
+  // One of the program's windows became the active window.
+  void window_activated(QWindow* native);
+  // Asks the window system to activate the window the keeper names.
+  void ask_activation(int window);
 
   WidgetView view_;
   Memory& memory_;
@@ -114,5 +125,7 @@ class MainWindow : public QMainWindow, public MainView {
   // child) must not call back into it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool shell_minimizing_ = false;  // the shell itself minimizes the window
+  bool shell_restoring_ = false;   // the shell itself brings it back
+  std::unique_ptr<ActivationKeeper> keeper_;
   bool wait_cursor_ = false;
 };

@@ -206,7 +206,7 @@ void place_in_sight(QWidget* window, QWidget* owner) {
   QWidget* top = owner ? owner->window() : nullptr;
   ScreenRect keep_clear;
   if (rule.window && rule.part && rule.window->isVisible() && !rule.window->isMinimized() &&
-      owned_by(top, rule.window)) {
+      (top == rule.window.data() || owned_by(top, rule.window))) {
     keep_clear = screen_rect(rule.part());
   }
   place(window, owner, [keep_clear](ScreenSize size, const ScreenRect& over, const ScreenRect& area) {

@@ -17,12 +17,15 @@
 //       Before the window manager has framed it, a window's frame is taken
 //       to be as deep as its owner's.
 //   place_in_sight(window, owner)
-//       as place_over, for a dialog beside which the main window stays
-//       usable (a dialog of the parameter window, or one of its
-//       sub-dialogs): the part of the main window that keep_in_sight names
-//       (its title, menu bar and tool bar) stays uncovered where the screen
-//       allows (place_in_sight_of). A window that the main window owns
-//       directly, or one not owned by it, is centred as by place_over.
+//       as place_over, for a modal dialog of the main window or of a
+//       window it owns (beside a dialog of the parameter window, or one of
+//       its sub-dialogs, the main window stays usable): the part of the
+//       main window that keep_in_sight names (its title, menu bar and tool
+//       bar) stays uncovered where the screen allows (place_in_sight_of),
+//       so that a dialog of the main window taller than it stands below
+//       its tool bar as the parameter window's dialogs do, not over its
+//       title. A window not owned by the main window is centred as by
+//       place_over.
 //   keep_in_sight(window, part)
 //       names the main window and, as a rectangle on the screen reckoned
 //       when a dialog is placed, the part of it that place_in_sight keeps

@@ -16,6 +16,7 @@
 #include "gui/qt/cobol_index_dialog.h"
 #include "gui/qt/key_field_dialog.h"
 #include "gui/qt/key_option_dialogs.h"
+#include "gui/qt/listed_dialog.h"
 #include "gui/qt/owned_windows.h"
 #include "gui/qt/reconstruction_dialog.h"
 #include "gui/qt/selection_dialog.h"
@@ -32,25 +33,6 @@ class NoHelp : public Help {
   void close_all() override {}
 };
 
-// While it lives, a dialog stands in the shell's open dialogs under its
-// template name, so Ctrl+Tab and the main window's minimize reach it.
-class Listed {
- public:
-  Listed(ShellState& shell, QDialog* dialog) : shell_(shell), name_(dialog->objectName().toStdString()) {
-    shell_.open_dialogs[name_] = [dialog] {
-      dialog->raise();
-      dialog->activateWindow();
-    };
-  }
-  ~Listed() { shell_.open_dialogs.erase(name_); }
-  Listed(const Listed&) = delete;
-  Listed& operator=(const Listed&) = delete;
-
- private:
-  ShellState& shell_;
-  std::string name_;
-};
-
 int run_selection(QWidget* owner, ParamDialogContext& c) {
   NoHelp no_help;
   Help& help = c.help ? *c.help : no_help;
@@ -60,13 +42,19 @@ int run_selection(QWidget* owner, ParamDialogContext& c) {
   auto key_options = [&c, &help, &current] {
     const int mode = c.area.run_input_format_code == kFmtText ? kFieldOptionsFull : kFieldOptionsCollating;
     FieldOptionDialog options(help, c.area, mode, current);
-    Listed listed(c.shell, &options);
+    ListedDialog listed(c.shell, &options);
     run_modal(options, current);
   };
+  // The field view and the expression dialog are listed while they run,
+  // as the key option dialog is.
+  auto run_sub = [&c](QDialog& sub, QWidget* over) {
+    ListedDialog listed(c.shell, &sub);
+    run_modal(sub, over);
+  };
   SelectionDialog dialog(c.area, c.messages, help, c.input_is_text, static_cast<uint64_t>(c.record_length),
-                         key_options, owner);
+                         key_options, owner, run_sub);
   current = &dialog;
-  Listed listed(c.shell, &dialog);
+  ListedDialog listed(c.shell, &dialog);
   return run_modal(dialog, owner);
 }
 
@@ -77,7 +65,7 @@ int run_record_dialog(QWidget* owner, ParamDialogContext& c) {
   NoHelp no_help;
   Dialog dialog(c.area, c.messages, c.help ? *c.help : no_help, c.input_is_text,
                 static_cast<uint64_t>(c.record_length), owner);
-  Listed listed(c.shell, &dialog);
+  ListedDialog listed(c.shell, &dialog);
   return run_modal(dialog, owner);
 }
 

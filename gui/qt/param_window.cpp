@@ -345,6 +345,7 @@ bool ParamWindow::create_run_dialog() {
   owner.activate_main = [this] {
     if (deps_.main.is_minimized()) deps_.main.show_window(WindowShow::kRestore);
   };
+  owner.main_minimized = [this] { return deps_.main.is_minimized(); };
   owner.batch_mode = st.batch_mode;
   owner.iconic = deps_.main.checked(kCmdIconic);
   run_ = new RunDialog(presenter_->process_kind(), deps_.shell.area(), deps_.services.messages,

@@ -28,20 +28,21 @@ QString text_of(int id, GuiLanguage lang) {
 }  // namespace
 
 SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& help, bool text_input,
-                                 uint64_t record_length, std::function<void()> key_options, QWidget* parent)
-    : QDialog(parent), view_(this, [this](int r) { done(r); }),
+                                 uint64_t record_length, std::function<void()> key_options, QWidget* parent,
+                                 SubDialogRunner run_sub)
+    : QDialog(parent), view_(this, [this](int r) { done(r); }), run_sub_(std::move(run_sub)),
       presenter_(view_, area,
                  SelectionServices{messages, help,
                                    [this, &messages, &help](const std::vector<std::string>& conditions,
                                                             std::string* pending) {
                                      ExpressionDialog d(messages, help, conditions, pending, this);
-                                     run_modal(d, this);
+                                     run_sub_dialog(d);
                                      return true;
                                    },
                                    std::move(key_options),
                                    [this, &area, &messages, &help](uint32_t) {
                                      FieldViewDialog d(area, messages, help, view_, preview_input_, this);
-                                     run_modal(d, this);
+                                     run_sub_dialog(d);
                                      return true;
                                    }},
                  text_input, record_length) {
@@ -197,4 +198,12 @@ SelectionDialog::SelectionDialog(GuiWorkArea& area, Messages& messages, Help& he
     preview_input_ = preview_input_of_controls(param, area);
   }
   presenter_.on_init();
+}
+
+void SelectionDialog::run_sub_dialog(QDialog& sub) {
+  if (run_sub_) {
+    run_sub_(sub, this);
+  } else {
+    run_modal(sub, this);
+  }
 }

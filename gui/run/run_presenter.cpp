@@ -73,6 +73,13 @@ void RunPresenter::refuse() {
   call(owner_.focus_param_input);
 }
 
+void RunPresenter::bring_back_main() {
+  // Iconic minimized the windows on purpose and brings the main window back
+  // after the boxes; a batch run's box closes itself as the program ends.
+  if (owner_.iconic || owner_.batch_mode) return;
+  if (owner_.main_minimized && owner_.main_minimized()) call(owner_.activate_main);
+}
+
 void RunPresenter::on_run() {
   finished_ = false;
   failed_ = false;
@@ -106,6 +113,7 @@ void RunPresenter::on_run() {
     area_.run_success = false;
   } else if (open_result_ == -1 || open_result_ == -2) {
     finished_ = true;
+    bring_back_main();
     outcome_to_message(messages_, open_result_, rec, run_inputs());
     failed_ = true;
     area_.run_success = false;
@@ -128,6 +136,7 @@ void RunPresenter::on_run() {
     }
   } else {
     finished_ = true;
+    bring_back_main();
     error_to_message(messages_, open_result_, rec.result_code, rec.sub_error_code);
     failed_ = true;
     area_.run_success = false;
@@ -205,6 +214,7 @@ void RunPresenter::on_close() {
     engine_open_ = false;
     close_result_ = engine_.close(&area_.drvo_func, &area_.drvo_prim, &area_.drvo_rec);
     if (close_result_ == -1) {
+      bring_back_main();
       error_to_message(messages_, -1, area_.drvo_rec.result_code, area_.drvo_rec.sub_error_code);
       failed_ = true;
       area_.run_success = false;
@@ -217,6 +227,7 @@ void RunPresenter::on_close() {
   if (failed_) {
     call(owner_.enable_param);
   } else {
+    bring_back_main();
     outcome_to_message(messages_, close_result_, area_.drvo_rec, run_inputs());
     view_.show_result_box(counts_, owner_.batch_mode);
     call(owner_.end_definition);

@@ -25,10 +25,16 @@
 //                (failure or cancel) or reports the summation outcome,
 //                shows the result box, ends the definition and focuses
 //                the main window (success; in batch mode the program then
-//                ends). A failed or cancelled run makes the parameter
-//                window the active window with its OK focused as the
-//                dialog goes, whichever window the user clicked last, so
-//                that the next Enter there runs the definition again.
+//                ends). A run that succeeds while the user has minimized
+//                the windows brings the main window back, with its
+//                windows, before its boxes, so that they do not stand alone
+//                on an empty desktop; with Iconic the program minimized
+//                them itself and the main window comes back only at the
+//                end, after the boxes. A failed or cancelled run makes
+//                the parameter window the active window with its OK
+//                focused as the dialog goes, whichever window the user
+//                clicked last, so that the next Enter there runs the
+//                definition again.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +100,8 @@ struct RunOwner {
   std::function<void()> focus_main;
   std::function<void()> close_main;         // batch mode: post close to the main window
   std::function<void()> minimize_main;      // Iconic: at the start of the run
-  std::function<void()> activate_main;      // Iconic: after the run, when minimized
+  std::function<void()> activate_main;      // the main window back (with its windows), when minimized
+  std::function<bool()> main_minimized;     // the main window is minimized now
   bool batch_mode = false;
   bool iconic = false;
 };
@@ -125,6 +132,7 @@ class RunPresenter : public EnginePump {
 
  private:
   void refuse();
+  void bring_back_main();
   void tick();
   RunInputs run_inputs() const;
 

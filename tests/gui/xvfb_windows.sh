@@ -20,14 +20,20 @@
 #               again after the box, with the focus where the check puts
 #               it: a definition typed in after each refusal runs and
 #               writes the sorted file; no box can be resized, minimized
-#               or maximized;
+#               or maximized; the run's result box, minimized with the
+#               windows and brought back, is active again;
 #   minimize    the main window minimized, with and without a Sort
 #               window, by its own minimize or by the Sort window's: the
 #               Sort window is minimized with it (WM_STATE Iconic, not
 #               withdrawn); activated (_NET_ACTIVE_WINDOW) or mapped, the
 #               main window comes back with the Sort window above it, and
-#               both stay; with the key field dialog open a minimize of
-#               either makes the dialog active and minimizes nothing;
+#               both stay, and the window active before the minimize (the
+#               Sort window, a message box over it) is active again; with
+#               the key field dialog open a minimize of either makes the
+#               dialog active and minimizes nothing;
+#   Option      Environment, Record and Key Item for All are owned by the
+#               main window, inside the screen, centred across it, and
+#               leave its title, menu bar and tool bar in sight;
 #   View...     the Input and Output View... dialogs and File > Save As
 #               leave the Sort window above the main window, active; a
 #               click on the main window does too; a new output name is
@@ -42,8 +48,15 @@
 #               the dialog active again; each dialog is owned by the Sort
 #               window, cannot be resized, minimized or maximized, and
 #               stands inside the screen, centred across it where there is
-#               room, leaving the main window's title, menu bar and tool
-#               bar in sight;
+#               room, no wider than the main window, leaving the main
+#               window's title, menu bar and tool bar in sight;
+#   field view  the selection's field view sub-dialog takes a minimize
+#               (its own button, the window manager's) as the record
+#               dialogs do: it becomes active, nothing minimizes, six tries;
+#   minimized run  a run that finishes while the user has minimized the
+#               windows brings them back with its result box, whose OK
+#               leaves the main window active; with Iconic the main window
+#               stays minimized under the box and comes back after its OK;
 #   batch       a batch start while the first program's windows are open
 #               puts its Sort window below its own main window and its
 #               progress dialog over its own Sort window; the progress
@@ -261,6 +274,13 @@ centred_across() {
   [ "$want_x" -ge "$area_x" ] && [ $((want_x + w)) -le $((area_x + area_w)) ] || return 0
   [ $(((x - want_x) * (x - want_x))) -le 4 ]
 }
+# no_wider ID OWNER: the frame of ID is no wider than OWNER's.
+no_wider() {
+  local x y w h ox oy ow oh
+  read -r x y w h < <(frame "$1")
+  read -r ox oy ow oh < <(frame "$2")
+  [ -n "$h" ] && [ -n "$oh" ] && [ "$w" -le "$ow" ]
+}
 # in_sight ID MAIN SORT: the frame of ID leaves the main window's title,
 # menu bar and tool bar uncovered: its frame from the top down to where the
 # Sort window stands.
@@ -344,8 +364,24 @@ box_round "no input name" "$tmp/files/in.txt"
 box_round "no output name" "$tmp/files/out.txt"
 box_round "no record length" "13"
 key Return
-# The run's result box (its caption is the program's too).
-result=$(wait_box) && key Return
+# The run's result box (its caption is the program's too), a dialog over
+# the Sort window: minimized with the windows and brought back, it is the
+# active window again (Enter closes it, not the main window's Run).
+if result=$(wait_box); then
+  wait_active "$result"
+  for how in activate map; do
+    xdotool windowminimize "$main"
+    check "the result box: minimized with the windows" in_states Iconic "$main" "$sort" "$result"
+    restore_by "$how" "$main"
+    check "the result box: back by $how with the windows" in_states Normal "$main" "$sort" "$result"
+    check "the result box: back by $how, it is active again" wait_active "$result"
+    xdotool windowactivate "$result" 2>/dev/null
+    wait_active "$result"
+  done
+  key Return
+else
+  fail "the definition typed in after the boxes gave no result box"
+fi
 wait_gone "$sort"
 check "the definition typed in after the boxes ran and wrote the sorted file" cmp -s "$tmp/files/out.txt" "$tmp/files/want.txt"
 
@@ -374,10 +410,36 @@ for from in main sort; do
     restore_by "$how" "$main"
     check "$round: both come back and stay" in_states Normal "$main" "$sort"
     check "$round: the Sort window above the main window" above "$sort" "$main"
+    # The window manager activates the main window it brings back; the
+    # Sort window, active before the minimize, is active again (Enter
+    # presses its OK, not the main window's Run).
+    check "$round: the Sort window is active again" wait_active "$sort"
     xdotool windowactivate "$sort" 2>/dev/null
     wait_active "$sort"
   done
 done
+# A message box over the Sort window (the OK check's, for an empty input)
+# is active again after the restore, and the Sort window after the box.
+key ctrl+a
+key BackSpace
+key Return
+if box=$(wait_box); then
+  for how in activate map; do
+    xdotool windowminimize "$main"
+    check "a box over the Sort window: minimized with it" in_states Iconic "$main" "$sort" "$box"
+    restore_by "$how" "$main"
+    check "a box over the Sort window: back by $how" in_states Normal "$main" "$sort" "$box"
+    check "a box over the Sort window: back by $how, the box is active again" wait_active "$box"
+    xdotool windowactivate "$box" 2>/dev/null
+    wait_active "$box"
+  done
+  key Return
+  wait_gone "$box" || fail "a box over the Sort window: Enter did not close it"
+  check "a box over the Sort window: the Sort window is active after it" wait_active "$sort"
+  type_text "$tmp/files/in.txt"
+else
+  fail "an empty input gave no box"
+fi
 # With a dialog of the Sort window open, a minimize brings it to the top
 # instead.
 key alt+w
@@ -398,6 +460,41 @@ fi
 wait_active "$sort"
 key Escape
 wait_gone "$sort" || fail "Esc did not close the Sort window"
+
+# ---- the Option menu's dialogs ----
+# Each is owned by the main window, inside the screen and centred across
+# it, and leaves its title, menu bar and tool bar in sight (its frame down
+# to where a Sort window stands) as the Sort window's dialogs do: Key Item
+# for All, taller than the main window, stands below its tool bar.
+# main_in_sight ID: the frame of ID leaves the main window's frame uncovered
+# from its top down to where the Sort window stands ($opened).
+main_in_sight() {
+  local x y w h mx my mw mh cx cy cw ch below
+  read -r x y w h < <(frame "$1")
+  read -r mx my mw mh < <(frame "$main")
+  read -r cx cy cw ch < <(client "$main")
+  [ -n "$h" ] && [ -n "$mh" ] && [ -n "$ch" ] || return 1
+  below=$((cy + ${opened#* }))
+  [ $((x + w)) -le "$mx" ] || [ "$x" -ge $((mx + mw)) ] || [ $((y + h)) -le "$my" ] || [ "$y" -ge "$below" ]
+}
+wait_active "$main"
+for round in "e:Environment Set" "r:Record Information" "k:Key Item for All"; do
+  k=${round%%:*}
+  title=${round#*:}
+  key alt+o
+  key "$k"
+  d=$(wait_win "$app" "$title") || { fail "Option > $title: no dialog"; continue; }
+  sleep 0.3
+  check "Option > $title: owned by the main window" owned_by "$d" "$main"
+  check "Option > $title: inside the screen" inside_screen "$d"
+  check "Option > $title: centred across the main window" centred_across "$d" "$main"
+  check "Option > $title: the main window's title, menu bar and tool bar stay in sight ($(frame "$d"))" \
+    main_in_sight "$d"
+  check "Option > $title: active" wait_active "$d"
+  key Escape
+  wait_gone "$d" || fail "Option > $title: Esc did not close it"
+  check "Option > $title: the main window is active after it" wait_active "$main"
+done
 
 # ---- View... dialogs, Save As, a click on the main window ----
 # file_dialog_placed WHAT ID OWNER: a file dialog stands inside the screen,
@@ -464,6 +561,7 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   check "$title: inside the screen" inside_screen "$d"
   check "$title: offers neither resizing, minimizing nor maximizing" eval 'fixed "$d" && no_min_max "$d"'
   check "$title: centred across the Sort window" centred_across "$d" "$sort"
+  check "$title: no wider than the main window ($(frame "$d"))" no_wider "$d" "$main"
   check "$title: the main window's title, menu bar and tool bar stay in sight" in_sight "$d" "$main" "$sort"
   check "$title: active" wait_active "$d"
   key ctrl+Tab
@@ -485,6 +583,131 @@ for round in "alt+w:Key Field.*" "alt+r s:Record Selection Field" "alt+r u:Recor
   wait_gone "$d" || fail "$title: Esc did not close it"
   check "$title: the Sort window is active after it" wait_active "$sort"
 done
+
+# ---- a minimize of the selection's field view ----
+# The sub-dialog over the selection dialog takes a minimize as every
+# record dialog does: it becomes the active window and nothing minimizes,
+# by its own minimize button (a press there activates it first) or by the
+# window manager's minimize; six tries, each must hold.
+# click_minimize ID: a click on the minimize button of the frame's title
+# bar (openbox's layout: minimize, maximize, close at the right end).
+click_minimize() {
+  local x y w h top=0 extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+  [[ $extents == *=* ]] && read -r _ _ top _ <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
+  read -r x y w h < <(frame "$1")
+  xdotool mousemove $((x + w - 42)) $((y + top / 2)) click 1
+}
+wait_active "$sort"
+key alt+r
+key s
+if sel=$(wait_win "$app" "Record Selection Field"); then
+  key alt+i
+  if fv=$(wait_win "$app" "Record Selection Field - View"); then
+    sleep 0.3
+    for try in 1 2 3 4 5 6; do
+      if [ $((try % 2)) -eq 1 ]; then how="its minimize button"; click_minimize "$fv"; else
+        how="the window manager's minimize"
+        xdotool windowminimize "$fv"
+      fi
+      check "field view, try $try ($how): it is the active window" wait_active "$fv"
+      check "field view, try $try ($how): every window stays" in_states Normal "$main" "$sort" "$sel" "$fv"
+      check "field view, try $try ($how): the windows stand in their order" stacked "$main" "$sort" "$sel" "$fv"
+      if [ "$(wm_state "$main")" != Normal ]; then
+        restore_by activate "$main"
+        in_states Normal "$main" "$sort" "$sel" "$fv"
+      fi
+      xdotool windowactivate "$fv" 2>/dev/null
+      wait_active "$fv"
+    done
+    key Escape
+    wait_gone "$fv" || fail "field view: Esc did not close it"
+  else
+    fail "the compared field's View... opened no field view"
+  fi
+  wait_active "$sel"
+  key Escape
+  wait_gone "$sel" || fail "selection: Esc did not close it"
+else
+  fail "Record > Selection opened no dialog"
+fi
+check "after the selection dialog the Sort window is active" wait_active "$sort"
+
+# ---- a run that ends while the windows are minimized ----
+# The user minimizes the windows during a run (Iconic unchecked): the
+# result box comes with the main window and the Sort window, not alone on
+# an empty desktop, and its OK leaves the main window active. With Iconic
+# checked the program minimizes the windows at the start and the main
+# window comes back only after the box.
+awk 'BEGIN { x = 54321; for (i = 0; i < 400000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
+       printf "%08d record %07d of the run.\r\n", x % 100000000, i } }' >"$tmp/files/mid.txt"
+# The storage files hold Iconic (1403) among their options: Open sets it.
+for iconic in No Yes; do
+  printf '[Dravomat]\r\nProc=Sort\r\nMemorySize=64\r\nIconic=%s\r\n[Sort]\r\nInputFiles=%s\r\nOutputFile=%s\r\nKeys=0.8asc\r\nInputFileFormat=Text\r\nOutputFileFormat=Text\r\nRecordLength=80\r\n' \
+    "$iconic" "$tmp/files/mid.txt" "$tmp/files/mid-out.txt" >"$tmp/files/mid-$iconic.ini"
+done
+# open_and_run WHAT ICONIC: File > Open of mid-ICONIC.ini, then OK of its
+# Sort window.
+open_and_run() {
+  rm -f "$tmp/files/mid-out.txt"
+  xdotool windowactivate "$main" 2>/dev/null
+  wait_active "$main"
+  key ctrl+o
+  local d
+  d=$(wait_win "$app" "Open File") || { fail "$1: Open gave no file dialog"; return 1; }
+  type_text "$tmp/files/mid-$2.ini"
+  key Return
+  wait_gone "$d" || { fail "$1: the file dialog stayed"; return 1; }
+  sort=$(wait_win "$app" Sort) || { fail "$1: Open gave no Sort window"; return 1; }
+  wait_active "$sort"
+  key Return
+}
+# wait_result: the result box, up to 30 s.
+wait_result() {
+  for _ in 1 2 3; do box=$(wait_box) && return 0; done
+  return 1
+}
+key Escape
+wait_gone "$sort"
+if open_and_run "minimized by the user" No; then
+  if run=$(wait_win "$app" "Processing status - Sort"); then
+    xdotool windowminimize "$main"
+    check "minimized by the user during a run: every window is minimized" in_states Iconic "$main" "$sort" "$run"
+    if wait_result; then
+      check "minimized by the user during a run: the main window and the Sort window come back with the result box" \
+        in_states Normal "$main" "$sort" "$box"
+      check "minimized by the user during a run: the box stands over the Sort window" stacked "$main" "$sort" "$box"
+      check "minimized by the user during a run: the box is active" wait_active "$box"
+      xdotool windowactivate "$box" 2>/dev/null
+      key Return
+      wait_gone "$box"
+      check "minimized by the user during a run: after the box the main window is active" wait_active "$main"
+      check "minimized by the user during a run: the output is written" test -s "$tmp/files/mid-out.txt"
+    else
+      fail "minimized by the user during a run: no result box"
+    fi
+  else
+    fail "minimized by the user during a run: no progress dialog"
+  fi
+fi
+wait_gone "$sort"
+if open_and_run "Iconic" Yes; then
+  check "Iconic: the run minimizes the windows" in_states Iconic "$main"
+  if wait_result; then
+    check "Iconic: the result box stands alone, the main window stays minimized until its OK" \
+      eval '[ "$(wm_state "$main")" = Iconic ]'
+    xdotool windowactivate "$box" 2>/dev/null
+    wait_active "$box"
+    key Return
+    wait_gone "$box"
+    check "Iconic: after the box the main window comes back" in_states Normal "$main"
+    check "Iconic: after the box the main window is active" wait_active "$main"
+    check "Iconic: the output is written" test -s "$tmp/files/mid-out.txt"
+  else
+    fail "Iconic: no result box"
+  fi
+fi
+wait_active "$main"
 
 # ---- a batch start beside the first program ----
 # A run that lasts: some 64 MB to sort in a sort memory of 64 KB (many

@@ -31,6 +31,7 @@
 #include "gui/qt/param_window.h"
 #include "gui/qt/status_bar.h"
 #include "gui/recon/recon_ids.h"
+#include "gui/select/field_view.h"
 #include "gui/select/select_ids.h"
 #include "gui/sum/sum_ids.h"
 #include "param_fixture.h"
@@ -79,6 +80,48 @@ TEST(ParamDialogsWidget, RecordSelectionOpensTheSelectionDialog) {
   ASSERT_TRUE(d.selection_text && d.selection_block);
   EXPECT_EQ(d.selection_text->items, std::vector<std::string>{"0.1asc.eq.'AB'"});
   EXPECT_EQ(world.shell->panes().painted_text(kParamStatusBar, 0), "Record Select");
+}
+
+// The selection dialog's field view and expression dialog stand in the
+// open dialogs while they run, as every other dialog of the parameter
+// window: the main window's minimize then brings the sub-dialog itself to
+// the top and nothing minimizes.
+TEST(ParamDialogsWidget, TheSelectionSubDialogsAreListedWhileTheyRun) {
+  ParamWorld world;
+  ASSERT_TRUE(world.open(kCmdSort));
+  child<QLineEdit>(world.param(), kIdRecordLength)->setText("8");
+  std::vector<std::string> seen;
+  auto look = [&](const char* name, int close_id) {
+    when_up(name, [&, name, close_id](QWidget* sub) {
+      seen.push_back(name);
+      const auto& open = world.shell->state().open_dialogs;
+      EXPECT_TRUE(open.count(name)) << name;
+      EXPECT_TRUE(open.count("DMSELDLG")) << name;
+      EXPECT_FALSE(world.shell->on_minimize_request()) << name;
+      click(sub, close_id);
+    });
+  };
+  when_up("DMSELDLG", [&](QWidget* d) {
+    look("DMSELFDLG", kIdFieldViewCancel);
+    click(d, kIdSelViewCompared);
+    EXPECT_FALSE(world.shell->state().open_dialogs.count("DMSELFDLG"));
+    // Three conditions: their logical expression can be set up.
+    click(d, kIdSelFieldValue);
+    for (const char* value : {"1", "2", "3"}) {
+      child<QLineEdit>(d, kIdSelComparedPosition)->setText("0");
+      child<QLineEdit>(d, kIdSelComparedLength)->setText("1");
+      child<QLineEdit>(d, kIdSelValue)->setText(value);
+      click(d, kIdSelApply);
+    }
+    click(d, kIdSelOther);
+    look("DMSELSDLG", kIdSelCancel);
+    click(d, kIdSelSetUp);
+    EXPECT_FALSE(world.shell->state().open_dialogs.count("DMSELSDLG"));
+    click(d, kIdSelCancel);
+  });
+  world.trigger(kCmdRecordSelection);
+  EXPECT_EQ(seen, (std::vector<std::string>{"DMSELFDLG", "DMSELSDLG"}));
+  EXPECT_TRUE(world.shell->state().open_dialogs.empty());
 }
 
 TEST(ParamDialogsWidget, RecordSummationAndReconstructionOpenTheirDialogs) {

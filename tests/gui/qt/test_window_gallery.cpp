@@ -6,7 +6,8 @@
 // dialog and the result box. Each is rendered to PNG (DVX_RENDER_DIR:
 // <window>_<H|M>[_ja].png) and its keyboard mnemonics are checked: Alt and
 // a letter must reach one control or menu of a window, and one item of a
-// menu; a group box's title stands in its frame's top border; a window is
+// menu; a group box's title stands in its frame's top border; in the H
+// layout no window is wider than the main window; a window is
 // fixed in size, without a maximize box, and only the main and parameter
 // windows have a minimize box.
 #include <QApplication>
@@ -64,11 +65,21 @@ std::vector<std::string> titles_above_their_frames(QWidget* w, const std::string
 
 struct Gallery {
   std::string suffix;                 // "_H", "_M_ja", ...
-  std::vector<std::string> problems;  // mnemonic clashes, titles above their frames
+  std::vector<std::string> problems;  // mnemonic clashes, titles above their frames, widths
   std::set<std::string> seen;
+  int main_width = 0;                 // the main window's, once visited
 
   void visit(QWidget* w, const std::string& name) {
     seen.insert(name);
+    // In the H layout (a screen of 1024 pixels and more) no window is
+    // wider than the main window: centred across the Sort window, a wider
+    // one would stand out of the main window on its right.
+    if (name == "DMMainClass") {
+      main_width = w->width();
+    } else if (suffix.rfind("_H", 0) == 0 && w->width() > main_width) {
+      problems.push_back(name + suffix + " is " + std::to_string(w->width()) + " pixels wide, the main window " +
+                         std::to_string(main_width));
+    }
     // As it stands on the screen (render_window would fit it first).
     QApplication::processEvents();
     if (const std::string dir = widgettest::render_dir(); !dir.empty()) {
