@@ -64,6 +64,7 @@
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -141,6 +142,7 @@ int kzr23prg(SortContext* ctx) {
   ctx->exhausted_leaves = 0;
   ctx->spill_entry = nullptr;
   ctx->active_buffers = nullptr;
+  image_check_start(ctx, ctx->key_image_length, ctx->keep_input_order == 1 || ctx->first_last_given == 1);
   if (merge_output_prepare(ctx) != 0) return -1;
   if (prepare_entry_pool(ctx) != 0) return -1;
 
@@ -225,6 +227,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     return block;
   }
   MoveRecordFn mover = ctx->move_output_record;
+  ImageOrderCheck* check = image_check_of(ctx);
 
   const uint32_t key_length = ctx->key_image_length;
   const uint64_t record_length = ctx->sort_record_length;
@@ -269,6 +272,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       return block;
     }
     ctx->resume_merge = 0;
+    image_check_record(check, node->record);
 
     // The record is out: its node joins the free list.
     RecordNode* next = node->next;
@@ -325,6 +329,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
   }
 
   // Every record is out.
+  image_check_end(ctx, ctx->record_sequence);
   ctx->output_ended = 1;
   if (ctx->record_held && mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
   block->data_end = block->current;

@@ -35,6 +35,7 @@
 #include "engine/core/storage/record_extent.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_files.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -95,6 +96,7 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
     give_back_node(pick.buffer, pick.node);
   }
   spill->record_count = static_cast<uint32_t>(k);
+  image_check_in(image_check_of(ctx), -static_cast<int64_t>(k));
   spill->current = spill->data_start;
   spill->state = BLOCK_WRITE;
   if (kzr0p3aw(ctx, spill) != 0) return -1;

@@ -18,6 +18,7 @@
 #include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/transfer_job.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 constexpr uint32_t kMostGroups = 8;         // groups of one part's runs at most
@@ -102,6 +103,7 @@ struct PartMerge {
   uint32_t* trees;           // the groups' loser trees
   uint8_t** records;         // the groups' two batches of record addresses
   WorkFileEntry** reads;     // the batches' lists of reads
+  ImageOrderCheck* check = nullptr;  // the order check of a build with assertions (keys/image_order_check.h)
 };
 
 // A group's job (HelperJob work; arg the MergeGroup): the next batch.

@@ -49,6 +49,7 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/input/long_record.h"
 #include "engine/core/presorted/presorted_merge.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -141,6 +142,7 @@ int fetch_after_current(SortContext* ctx) {
 }  // namespace
 
 void merge_chain_insert(SortContext* ctx, MergeNode* node) {
+  image_check_in(image_check_of(ctx), 1);
   MergeNode** heap = ctx->merge_step_array;
   const uint32_t length = ctx->key_image_length;
   if (ctx->merge_head_taken == 1) {
@@ -167,11 +169,14 @@ MergeNode* merge_chain_head(SortContext* ctx) {
     }
   }
   ctx->merge_chain = ctx->merge_chain_length > 0 ? heap[0] : nullptr;
+  // An empty chain: every record put has left it.
+  if (ctx->merge_chain == nullptr) image_check_end(ctx, ctx->record_sequence);
   return ctx->merge_chain;
 }
 
 void merge_chain_take_head(SortContext* ctx) {
   if (ctx->merge_chain_length == 0) return;
+  image_check_record(image_check_of(ctx), ctx->merge_step_array[0]->record, ctx->merge_step_array[0]->input);
   ctx->merge_chain_length -= 1;
   ctx->merge_head_taken = 1;
   ctx->merge_chain = nullptr;  // settled by the next insertion or head read
