@@ -233,7 +233,8 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
   const uint64_t record_length = ctx->sort_record_length;
   LowerFirst lower{key_length};
   RunBlockDescriptor** tree = ctx->merge_tree;
-  if (!ctx->resume_merge) merge_tree_build(ctx, ctx->merge_order, lower);
+  const uint32_t order = ctx->merge_order;
+  if (!ctx->resume_merge) merge_tree_build(ctx, order, lower);
 
   // The first key of the next block to load: records up to it may go out.
   const uint8_t* limit = ctx->index_chain->entry.key;
@@ -257,7 +258,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       }
       merge_place_active(ctx, fresh, nullptr, after);
       build_record_nodes(ctx, fresh);
-      merge_tree_build(ctx, ctx->merge_order, lower);
+      merge_tree_build(ctx, order, lower);
       limit = ctx->index_chain->entry.key;
       continue;
     }
@@ -300,7 +301,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     --winner->record_count;
 
     if (winner->record_count > 0) {
-      merge_tree_replay(tree, winner, winner->leaf, lower);
+      merge_tree_replay(tree, order, winner, lower);
       continue;
     }
     RunBlockDescriptor* before = winner->prev;
@@ -317,11 +318,11 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       merge_place_active(ctx, fresh, before, after);
       fresh->leaf = leaf;
       build_record_nodes(ctx, fresh);
-      merge_tree_replay(tree, fresh, fresh->leaf, lower);
+      merge_tree_replay(tree, order, fresh, lower);
       continue;
     }
-    if (++ctx->exhausted_leaves >= ctx->merge_order) break;
-    if (!merge_tree_remove_winner(tree, winner->leaf, lower)) {
+    if (++ctx->exhausted_leaves >= order) break;
+    if (!merge_tree_remove_winner(tree, order, winner, lower)) {
       runs_logic_error(ctx, "merge_get_record", 41);
       block->status = BLOCKSTAT_FAILED;
       return block;

@@ -81,9 +81,9 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
     picks[j].node = node;
     picks[j].buffer = top;
     if (top->record_count > 0) {
-      merge_tree_replay(tree, top, top->leaf, higher);
+      merge_tree_replay(tree, live, top, higher);
     } else {
-      merge_tree_remove_winner(tree, top->leaf, higher);
+      merge_tree_remove_winner(tree, live, top, higher);
     }
   }
   // Lowest first into the spill block; the places go back to their buffers.

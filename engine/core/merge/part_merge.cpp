@@ -169,7 +169,7 @@ void start_part(SortContext* ctx, PartMerge& m) {
     g.merge = &m;
     g.runs = &m.cursors[first];
     g.run_count = end - first;
-    g.leaves = leaves_for(g.run_count);
+    g.leaves = g.run_count;
     g.tree = tree;
     tree += g.leaves;
     for (uint32_t b = 0; b < 2; b++) {
@@ -180,7 +180,7 @@ void start_part(SortContext* ctx, PartMerge& m) {
     post_group(ctx, g);
   }
   m.group_count = groups;
-  m.leaves = leaves_for(groups);
+  m.leaves = groups;
   m.tree_built = false;
 }
 

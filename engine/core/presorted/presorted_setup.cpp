@@ -195,7 +195,7 @@ int allocate_nodes(SortContext* ctx) {
   image_check_start(ctx, ctx->key_image_length, ctx->keep_input_order == 1 || ctx->first_last_given == 1);
   ctx->merge_chain = nullptr;
   ctx->merge_chain_length = 0;
-  ctx->merge_head_taken = 0;
+  ctx->merge_head_taken = kChainPriming;
   ctx->merge_current = nullptr;
   ctx->merge_first_in_use = 0;
   ctx->record_held = 0;
