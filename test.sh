@@ -77,7 +77,10 @@ clang_links() {
 # Every stage keeps line tables only (-g1): a failing test's backtrace or a
 # sanitizer's report names files and lines, and full debug information only
 # made the builds slower. A Debug build of one's own gives the variables.
-line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# The stages keep their assertions (no -DNDEBUG): the merges' order checks
+# and the open-outcome guard then hold in every test; build.sh's Release
+# build is the one without them.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1")
 
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}"
 build "$build"

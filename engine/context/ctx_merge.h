@@ -3,7 +3,8 @@
 // Owner: the merge phase of a sort (kzr23prg, merge_get_record: one pass
 // over all runs with a tournament of buffers) and the merge of pre-sorted
 // inputs (kzr1mprg, the merge steps and drivers: a chain of MergeNodes in
-// key order). The two never run in the same request.
+// key order). The two never run in the same request. Both pick their
+// records with the merge kernel's loser tree (keys/loser_tree.h).
 //
 // Declarations only: no routine lives here.
 #pragma once
@@ -17,7 +18,9 @@
 
 struct MergeFields {
   // --- Merge of the runs (kzr23prg, merge_get_record) ---
-  uint32_t merge_order;               // buffers in the tournament (the run count, or what memory allows)
+  uint32_t merge_order;               // leaves of the tree: buffers in the tournament (the run count, or what
+                                      // memory allows); in the merge of pre-sorted inputs the inputs that gave
+                                      // a first record
   uint32_t exhausted_leaves;          // buffers that ran out with no block left to load
   uint8_t merge_order_odd;            // 1: the order is odd (the first active buffer sits alone at leaf order / 2)
   uint8_t resume_merge;               // 1: the last call ended with a full output block; continue without
@@ -41,11 +44,11 @@ struct MergeFields {
   MergeNode* merge_current;           // node of the record last taken from the chain (the held record under
                                       // summation or suppression); null once the merge is over
   MergeNode* merge_first_copy;        // first_last 161 only: one node keeping the group's earliest record
-  MergeNode** merge_step_array;       // merge_input_count node pointers: the chain, kept as a binary heap
+  MergeNode** merge_step_array;       // merge_input_count node pointers: the chain, kept as a loser tree
   RunBlockDescriptor** merge_input_blocks;  // current block of each input; null once the input has ended
   FileControlBlock** input_files;     // the input files in input order over all groups
-  uint8_t merge_head_taken;           // 1: the chain's head has been taken but its heap slot not yet refilled
-                                      // (the next insertion or head read settles it)
+  uint8_t merge_head_taken;           // 1: the chain's head has been taken but its leaf not yet replayed
+                                      // (the next insertion or head read settles it); 2: the inputs are primed
   uint8_t merge_format_sums;          // 1: text lines written by kzr4otcp get their summed fields formatted
   uint8_t merge_sum_stopped;          // 1: summation stopped at this record; it is formatted once more
   uint32_t merge_room_needed;         // bytes an output block must still have for one more record: the output

@@ -1,7 +1,8 @@
 // Records of the merge of pre-sorted inputs.
 //
 // Every input contributes one record at a time to a chain of MergeNodes
-// kept in key order (equal keys ordered by input number); the chain's head
+// kept in key order (equal keys ordered by input number; a loser tree, the
+// merge kernel's, over the inputs: presorted_chain.cpp); the chain's head
 // is the next output record, and the input it came from supplies its next
 // record, which is checked against its predecessor and put back into the
 // chain. There are merge_input_count + 1 nodes: one per live input in the
@@ -26,9 +27,9 @@
 struct RunBlockDescriptor;
 
 struct MergeNode {
-  MergeNode* next;    // next node of the chain or of the free list; null ends it
+  MergeNode* next;    // next node of the free list; null ends it
   uint32_t input;     // input number of the record, 0-based in input order
-  uint32_t _pad0;
+  uint32_t leaf;      // in the chain: the leaf of its input in the chain's loser tree
   uint8_t record[];   // the SortRecord, sort_record_length bytes
 };
 static_assert(sizeof(MergeNode) == 16, "MergeNode head 64-bit layout");

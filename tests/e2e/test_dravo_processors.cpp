@@ -19,6 +19,10 @@
 // processors give the same bytes (the parts are fixed by the sort area,
 // not by the budget), and so does a second run on all of them.
 //
+// The merge of pre-sorted inputs, on every budget alike, against the stable
+// merge of its inputs: equal keys by input number, each input's records in
+// their order (DravoProcessorsMerge below).
+//
 // Sizes: the case's sort area is read first (level 6's "Number of records
 // in virtual storage"), then inputs of one record less (sorted in memory),
 // one more (the area is divided at the record that finds it full) and three
@@ -170,6 +174,21 @@ struct Outcome {
   std::string messages;  // standard output and error, what differs from run to run taken out
 };
 
+// Runs a command line that writes "out", and collects what it gave: the
+// exit code, the output, the messages without what changes from run to run.
+Outcome outcome_of(const Workspace& ws, const std::string& line) {
+  std::remove(ws.path("out").c_str());
+  const RunResult r = ws.shell(line);
+  Outcome o;
+  o.exit_code = r.exit_code;
+  o.output = ws.read("out");
+  const std::regex changing("TIME|available size|Working storage size");
+  for (const std::string& l : testlines::lines_of(r.out + r.err)) {
+    if (!std::regex_search(l, changing)) o.messages += l;
+  }
+  return o;
+}
+
 // One run of the case on the processors `cpus`, at message level `level`
 // (as dravo's -l counts: 3 is the engine's level 4, 5 its level 6), over
 // the file "in" into "out".
@@ -187,16 +206,7 @@ Outcome run_on(const Workspace& ws, const Case& c, const std::string& cpus, int 
   } else {
     line += " -o out in";
   }
-  std::remove(ws.path("out").c_str());
-  const RunResult r = ws.shell(line);
-  Outcome o;
-  o.exit_code = r.exit_code;
-  o.output = ws.read("out");
-  const std::regex changing("TIME|available size|Working storage size");
-  for (const std::string& l : testlines::lines_of(r.out + r.err)) {
-    if (!std::regex_search(l, changing)) o.messages += l;
-  }
-  return o;
+  return outcome_of(ws, line);
 }
 
 // The sort area of the case: its records in memory at most.
@@ -313,6 +323,112 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DravoProcessors, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// --- The merge of pre-sorted inputs ----------------------------------------
+
+// What one processor's merge gives, besides what every budget gives alike.
+enum MergeCompare {
+  kStable,    // the stable merge of the inputs, byte for byte
+  kKeyOrder,  // every record, in the key order of the stable merge (input order: equal keys by their
+              // sequence numbers, given as the records are read)
+  kOneOfKey,  // one record of each key, in key order (suppressed, summed)
+};
+
+struct MergeCase {
+  const char* name;
+  Form form;
+  int inputs;                     // input files
+  int distinct;                   // distinct key values over all of them
+  std::vector<std::string> args;  // the key and options
+  MergeCompare compare;
+};
+
+// The inputs of a case, each sorted by key (std::stable_sort keeps each
+// input's records of one key in the order they were made); some are empty.
+std::vector<std::vector<std::string>> merge_inputs(const MergeCase& c) {
+  std::vector<std::vector<std::string>> inputs;
+  for (int i = 0; i < c.inputs; i++) {
+    const int n = (i % 4 == 2) ? 0 : 50 + 37 * i;
+    std::vector<std::string> records = make_records(c.form, n, c.distinct, static_cast<unsigned>(100 + i));
+    std::stable_sort(records.begin(), records.end(), [&c](const std::string& a, const std::string& b) {
+      return key_of(c.form, a) < key_of(c.form, b);
+    });
+    inputs.push_back(records);
+  }
+  return inputs;
+}
+
+Outcome merge_on(const Workspace& ws, const MergeCase& c, const std::string& cpus) {
+  std::string line = "DRAVO_MSGLEVEL=" + std::to_string(kLevels) + " taskset -c " + cpus + " " +
+                     e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") + " -m";
+  if (c.form == kText) line += " -T fix -L lf -z 64";
+  if (c.form == kFixed) line += " -Z f -z 32";
+  for (const std::string& w : c.args) line += " " + e2e::quote(w);
+  line += " -o out";
+  for (int i = 0; i < c.inputs; i++) line += " in" + std::to_string(i);
+  return outcome_of(ws, line);
+}
+
+class DravoProcessorsMerge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(DravoProcessorsMerge, GiveTheStableMergeOnEveryBudget) {
+  const MergeCase& c = GetParam();
+  const std::vector<std::string> sets = processor_sets();
+  Workspace ws;
+  const std::vector<std::vector<std::string>> inputs = merge_inputs(c);
+  std::vector<std::string> all;
+  for (int i = 0; i < c.inputs; i++) {
+    ws.write("in" + std::to_string(i), file_of(c.form, inputs[i]));
+    all.insert(all.end(), inputs[i].begin(), inputs[i].end());
+  }
+  // The inputs one after the other, sorted stably by key: equal keys by
+  // input number, then in their input's order.
+  std::stable_sort(all.begin(), all.end(),
+                   [&c](const std::string& a, const std::string& b) { return key_of(c.form, a) < key_of(c.form, b); });
+  std::string expected;
+  for (const std::string& r : all) expected += r;
+
+  const Outcome one = merge_on(ws, c, sets[0]);
+  ASSERT_EQ(one.exit_code, 0) << one.messages;
+  const std::vector<std::string> out = records_of(c.form, one.output);
+  if (c.compare == kStable) {
+    EXPECT_TRUE(one.output == expected) << "the stable merge of the inputs";
+  } else if (c.compare == kKeyOrder) {
+    ASSERT_EQ(out.size(), all.size());
+    for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(key_of(c.form, out[i]), key_of(c.form, all[i])) << "at " << i;
+    std::vector<std::string> a = all, b = out;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "every record once";
+  } else {
+    std::vector<std::string> keys;
+    for (const std::string& r : all)
+      if (keys.empty() || keys.back() != key_of(c.form, r)) keys.push_back(key_of(c.form, r));
+    ASSERT_EQ(out.size(), keys.size());
+    for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(key_of(c.form, out[i]), keys[i]) << "at record " << i;
+  }
+  for (size_t i = 1; i < sets.size(); i++) {
+    SCOPED_TRACE("processors " + sets[i]);
+    const Outcome many = merge_on(ws, c, sets[i]);
+    EXPECT_EQ(many.exit_code, one.exit_code);
+    EXPECT_EQ(many.messages, one.messages);
+    EXPECT_TRUE(many.output == one.output) << "the output bytes";
+  }
+}
+
+const MergeCase kMergeCases[] = {
+    {"TextTiesOverTwoInputs", kText, 2, 20, {"-0.8asc"}, kStable},
+    {"TextTiesOverManyInputs", kText, 11, 40, {"-0.8asc"}, kStable},
+    {"TextOneInput", kText, 1, 30, {"-0.8asc"}, kStable},
+    {"TextEveryKeyEqual", kText, 6, 1, {"-0.8asc"}, kStable},
+    {"FixedTiesOverManyInputs", kFixed, 17, 10, {"-0.4fbi"}, kStable},
+    {"TextTiesWithInputOrder", kText, 5, 40, {"-0.8asc", "-f"}, kKeyOrder},
+    {"TextTiesSuppressed", kText, 7, 40, {"-0.8asc", "-u"}, kOneOfKey},
+    {"TextTiesSummed", kText, 7, 40, {"-0.8asc", "-g", "9.5asc"}, kOneOfKey},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DravoProcessorsMerge, ::testing::ValuesIn(kMergeCases),
+                         [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace test_dravo_processors

@@ -105,12 +105,11 @@ void group_merge_job(void* arg) {
   out.inconsistent = false;
   const uint32_t kil = m.kil;
   const uint64_t length = m.record_length;
-  // Places past the runs (the tree's leaves are a power of two) are empty.
+  // A leaf for each run: every place is a run.
   auto before = [&g, kil](uint32_t a, uint32_t b) {
-    const RunCursor* ca = a < g.run_count ? &g.runs[a] : nullptr;
-    const RunCursor* cb = b < g.run_count ? &g.runs[b] : nullptr;
-    return place_before(ca != nullptr ? ca->record : nullptr, ca != nullptr ? ca->top : kOutTop, a,
-                        cb != nullptr ? cb->record : nullptr, cb != nullptr ? cb->top : kOutTop, b, kil);
+    const RunCursor& ca = g.runs[a];
+    const RunCursor& cb = g.runs[b];
+    return place_before(ca.record, ca.top, a, cb.record, cb.top, b, kil);
   };
 
   if (!m.stop.load(std::memory_order_relaxed)) {
@@ -139,7 +138,7 @@ void group_merge_job(void* arg) {
     }
     while (out.count < kBatchRecords) {
       const uint32_t w = g.tree[0];
-      uint8_t* record = w < g.run_count ? g.runs[w].record : nullptr;
+      uint8_t* record = g.runs[w].record;
       if (record == nullptr) {
         out.ended = true;
         break;

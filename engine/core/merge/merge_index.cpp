@@ -48,6 +48,7 @@
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
 #include "engine/core/workfiles/work_io.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -433,6 +434,7 @@ int kzr0p3ar(SortContext* ctx, RunBlockDescriptor* spare, RunBlockDescriptor** l
   merge_free_entry(ctx, head, true);
   block->limit_key = ctx->index_chain->entry.key;
   ++ctx->merge_blocks_read;
+  image_check_in(image_check_of(ctx), block->record_count);
   *loaded = block;
   return 1;
 }

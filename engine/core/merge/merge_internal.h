@@ -9,17 +9,17 @@
 #include "engine/context/run_index.h"
 #include "engine/context/sort_context.h"
 #include "engine/keys/key_compare.h"
+#include "engine/keys/loser_tree.h"
 
 // --- Tournament over the active buffers -------------------------------
 //
-// SortContext.merge_tree has merge_order nodes: node 0 the winner, node i
-// the buffer that lost at node i (null: empty), parent of i is i / 2. Every
-// active buffer has a leaf number (RunBlockDescriptor.leaf). With an odd
-// order the first buffer sits alone at node order / 2; the others follow in
-// pairs at the next leaf numbers, both of a pair on the same leaf. `Before`
-// says which of two buffers goes on up: the merge lets the lower current
-// record climb, making room lets the higher last record climb. Ties leave
-// the climbing buffer climbing.
+// SortContext.merge_tree is the merge kernel's loser tree
+// (keys/loser_tree.h) over the active buffers, merge_order nodes of buffer
+// addresses (null: an empty node): node 0 the winner. Each active buffer's
+// leaf number (RunBlockDescriptor.leaf) is its place in the active list
+// when the tree was built. `Before` says which of two buffers goes on up:
+// the merge lets the lower current record climb, making room lets the
+// higher last record climb. Ties leave the climbing buffer climbing.
 
 // The 4 or 8 image bytes at p as one little-endian number.
 inline uint64_t image_word(const uint8_t* p, uint32_t bytes) {
@@ -67,76 +67,32 @@ struct HigherLast {
   }
 };
 
-// Builds the tree over the `count` buffers of the active list.
+// Builds the tree over the first `count` buffers of the active list,
+// inserted in list order.
 template <typename Before>
 void merge_tree_build(SortContext* ctx, uint32_t count, Before before) {
   RunBlockDescriptor** tree = ctx->merge_tree;
-  for (uint32_t i = 0; i < count; ++i) tree[i] = nullptr;
-  RunBlockDescriptor* at = ctx->active_buffers;
-  uint32_t leaf = count / 2;
-  if (count % 2 == 1 && at != nullptr) {
+  loser_tree_clear<RunBlockDescriptor*>(tree, count, nullptr);
+  uint32_t leaf = 0;
+  for (RunBlockDescriptor* at = ctx->active_buffers; at != nullptr && leaf < count; at = at->next, ++leaf) {
     at->leaf = leaf;
-    tree[leaf] = at;
-    at = at->next;
-    ++leaf;
-  }
-  while (at != nullptr && at->next != nullptr) {
-    RunBlockDescriptor* stored = at;
-    RunBlockDescriptor* climber = at->next;
-    at = climber->next;
-    stored->leaf = leaf;
-    climber->leaf = leaf;
-    tree[leaf] = stored;
-    uint32_t k = leaf;
-    for (;;) {
-      if (tree[k] == nullptr) {
-        tree[k] = climber;
-        break;
-      }
-      if (before(tree[k], climber)) {
-        RunBlockDescriptor* swap = tree[k];
-        tree[k] = climber;
-        climber = swap;
-      }
-      if (k == 0) break;
-      k /= 2;
-    }
-    ++leaf;
+    loser_tree_insert<RunBlockDescriptor*>(tree, count, at, leaf, nullptr, before);
   }
 }
 
-// The candidate replays its path from node `leaf` up: at each non-empty
-// node the buffer that goes first climbs on; node 0 receives the winner.
-// The exchange is written without a branch on the comparison: on mixed
-// keys it goes either way at random, and a mispredicted jump per level
-// costs more than the two selects.
+// A buffer's first (merge) or last (making room) record changed: it
+// replays from its leaf in the tree of `count` leaves.
 template <typename Before>
-inline void merge_tree_replay(RunBlockDescriptor** tree, RunBlockDescriptor* candidate, uint32_t leaf,
-                              Before before) {
-  for (uint32_t k = leaf; k >= 1; k /= 2) {
-    RunBlockDescriptor* stored = tree[k];
-    if (stored == nullptr) continue;
-    bool exchange = before(stored, candidate);
-    tree[k] = exchange ? candidate : stored;
-    candidate = exchange ? stored : candidate;
-  }
-  tree[0] = candidate;
+inline void merge_tree_replay(RunBlockDescriptor** tree, uint32_t count, RunBlockDescriptor* buffer, Before before) {
+  loser_tree_replay<true, RunBlockDescriptor*>(tree, count, buffer, buffer->leaf, nullptr, before);
 }
 
-// The winner at node 0 has left the tournament: the first non-empty node
-// on its path from `leaf` up gives up its buffer, which replays from its
-// own leaf. false when no node on the path holds a buffer.
+// The winner has no record left and leaves the tree for good. false when
+// it was the last.
 template <typename Before>
-bool merge_tree_remove_winner(RunBlockDescriptor** tree, uint32_t leaf, Before before) {
-  for (uint32_t k = leaf; k >= 1; k /= 2) {
-    RunBlockDescriptor* stored = tree[k];
-    if (stored == nullptr) continue;
-    tree[k] = nullptr;
-    merge_tree_replay(tree, stored, stored->leaf, before);
-    return true;
-  }
-  tree[0] = nullptr;
-  return false;
+bool merge_tree_remove_winner(RunBlockDescriptor** tree, uint32_t count, RunBlockDescriptor* winner, Before before) {
+  return loser_tree_remove_winner<RunBlockDescriptor*>(
+      tree, count, winner->leaf, nullptr, [](const RunBlockDescriptor* b) { return b->leaf; }, before);
 }
 
 // --- Active buffer list ------------------------------------------------

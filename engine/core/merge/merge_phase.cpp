@@ -64,6 +64,7 @@
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_blocks.h"
 #include "engine/core/workfiles/work_files.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -141,6 +142,7 @@ int kzr23prg(SortContext* ctx) {
   ctx->exhausted_leaves = 0;
   ctx->spill_entry = nullptr;
   ctx->active_buffers = nullptr;
+  image_check_start(ctx, ctx->key_image_length, ctx->keep_input_order == 1 || ctx->first_last_given == 1);
   if (merge_output_prepare(ctx) != 0) return -1;
   if (prepare_entry_pool(ctx) != 0) return -1;
 
@@ -222,12 +224,14 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     return block;
   }
   MoveRecordFn mover = ctx->move_output_record;
+  ImageOrderCheck* check = image_check_of(ctx);
 
   const uint32_t key_length = ctx->key_image_length;
   const uint64_t record_length = ctx->sort_record_length;
   LowerFirst lower{key_length};
   RunBlockDescriptor** tree = ctx->merge_tree;
-  if (!ctx->resume_merge) merge_tree_build(ctx, ctx->merge_order, lower);
+  const uint32_t order = ctx->merge_order;
+  if (!ctx->resume_merge) merge_tree_build(ctx, order, lower);
 
   // The first key of the next block to load: records up to it may go out.
   const uint8_t* limit = ctx->index_chain->entry.key;
@@ -251,7 +255,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       }
       merge_place_active(ctx, fresh, nullptr, after);
       build_record_nodes(ctx, fresh);
-      merge_tree_build(ctx, ctx->merge_order, lower);
+      merge_tree_build(ctx, order, lower);
       limit = ctx->index_chain->entry.key;
       continue;
     }
@@ -266,6 +270,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       return block;
     }
     ctx->resume_merge = 0;
+    image_check_record(check, node->record);
 
     // The record is out: its node joins the free list.
     RecordNode* next = node->next;
@@ -293,7 +298,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
     --winner->record_count;
 
     if (winner->record_count > 0) {
-      merge_tree_replay(tree, winner, winner->leaf, lower);
+      merge_tree_replay(tree, order, winner, lower);
       continue;
     }
     RunBlockDescriptor* before = winner->prev;
@@ -310,11 +315,11 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
       merge_place_active(ctx, fresh, before, after);
       fresh->leaf = leaf;
       build_record_nodes(ctx, fresh);
-      merge_tree_replay(tree, fresh, fresh->leaf, lower);
+      merge_tree_replay(tree, order, fresh, lower);
       continue;
     }
-    if (++ctx->exhausted_leaves >= ctx->merge_order) break;
-    if (!merge_tree_remove_winner(tree, winner->leaf, lower)) {
+    if (++ctx->exhausted_leaves >= order) break;
+    if (!merge_tree_remove_winner(tree, order, winner, lower)) {
       runs_logic_error(ctx, "merge_get_record", 41);
       block->status = BLOCKSTAT_FAILED;
       return block;
@@ -322,6 +327,7 @@ RunBlockDescriptor* merge_get_record(SortContext* ctx, RunBlockDescriptor* block
   }
 
   // Every record is out.
+  image_check_end(ctx, ctx->record_sequence);
   ctx->output_ended = 1;
   if (ctx->record_held && mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
   block->data_end = block->current;

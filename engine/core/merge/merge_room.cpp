@@ -35,6 +35,7 @@
 #include "engine/core/storage/record_extent.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/work_files.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 
 namespace {
@@ -85,9 +86,9 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
     picks[j].node = node;
     picks[j].buffer = top;
     if (top->record_count > 0) {
-      merge_tree_replay(tree, top, top->leaf, higher);
+      merge_tree_replay(tree, live, top, higher);
     } else {
-      merge_tree_remove_winner(tree, top->leaf, higher);
+      merge_tree_remove_winner(tree, live, top, higher);
     }
   }
   // Lowest first into the spill block; the places go back to their buffers.
@@ -99,6 +100,7 @@ int write_back_highest(SortContext* ctx, uint64_t total) {
     give_back_node(pick.buffer, pick.node);
   }
   spill->record_count = static_cast<uint32_t>(k);
+  image_check_in(image_check_of(ctx), -static_cast<int64_t>(k));
   spill->current = spill->data_start;
   spill->state = BLOCK_WRITE;
   if (kzr0p3aw(ctx, spill) != 0) return -1;

@@ -55,6 +55,7 @@
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/transfer_job.h"
+#include "engine/keys/image_order_check.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void start_part(SortContext* ctx, PartMerge& m) {
     g.merge = &m;
     g.runs = &m.cursors[first];
     g.run_count = end - first;
-    g.leaves = leaves_for(g.run_count);
+    g.leaves = g.run_count;
     g.tree = tree;
     tree += g.leaves;
     for (uint32_t b = 0; b < 2; b++) {
@@ -179,7 +180,7 @@ void start_part(SortContext* ctx, PartMerge& m) {
     post_group(ctx, g);
   }
   m.group_count = groups;
-  m.leaves = leaves_for(groups);
+  m.leaves = groups;
   m.tree_built = false;
 }
 
@@ -284,6 +285,11 @@ int part_merge_prepare(SortContext* ctx) {
   for (uint32_t k = 0; k < runs->part_count; k++) most = std::max<uint64_t>(most, runs->parts[k].run_count);
   if (allocate_memory(ctx, m, most) != 0) return -1;
   msg_put(ctx, 0, msg_statistics(MSG_PHASE3_BUFFERS), MSGLEVEL_DEBUG, static_cast<int>(most * per_run));
+  // Checked over the parts as one: each part's records follow the last of
+  // the part before.
+  m.check = image_check_start(&m, m.kil, ctx->keep_input_order == 1 || ctx->first_last_given == 1);
+  for (uint32_t k = 0; k < runs->part_count; k++)
+    for (uint64_t b = 0; b < runs->parts[k].block_count; b++) image_check_in(m.check, runs->parts[k].blocks[b].records);
   m.part = 0;
   while (m.part < runs->part_count && runs->parts[m.part].run_count == 0) m.part++;
   if (m.part < runs->part_count) start_part(ctx, m);
@@ -317,6 +323,7 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
         return block;
       }
       if (moved == 1) return block;  // the block is full: this record comes first next time
+      image_check_record(m.check, record);
       MergeGroup& g = m.groups[w];
       const MergeBatch& batch = g.batches[g.consumed % 2];
       if (++g.position == batch.count) {
@@ -344,6 +351,7 @@ RunBlockDescriptor* part_merge_get_record(SortContext* ctx, RunBlockDescriptor* 
   }
 
   // Every record is out.
+  image_check_end(&m, ctx->record_sequence);
   ctx->output_ended = 1;
   if (ctx->record_held && mover(ctx, block, nullptr) < 0) block->status = BLOCKSTAT_FAILED;
   block->data_end = block->current;

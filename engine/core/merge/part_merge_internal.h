@@ -18,7 +18,9 @@
 #include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/run_compress.h"
 #include "engine/core/workfiles/transfer_job.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
+#include "engine/keys/loser_tree.h"
 
 constexpr uint32_t kMostGroups = 8;         // groups of one part's runs at most
 constexpr uint32_t kBatchRecords = 2048;    // records a group hands over at once
@@ -67,8 +69,8 @@ struct MergeGroup {
   PartMerge* merge;
   RunCursor* runs;          // its runs, in run order (ties go to the earlier run)
   uint32_t run_count;
-  uint32_t leaves;          // the loser tree's leaves: a power of two >= run_count
-  uint32_t* tree;           // the loser tree: tree[0] the winner, tree[1..leaves-1] losers (past run_count: empty)
+  uint32_t leaves;          // the loser tree's leaves: one per run
+  uint32_t* tree;           // the loser tree: tree[0] the winner, tree[1..leaves-1] losers
   bool tree_built;
   MergeBatch batches[2];    // the job fills batches[produced % 2]
   uint64_t produced;        // batches produced
@@ -89,7 +91,7 @@ struct PartMerge {
   bool expand;              // blocks are compressed (not compress_off)
   std::atomic<bool> stop{false};  // raised when the request ends early: jobs leave at their next block
   MergeGroup groups[kMostGroups];
-  uint32_t leaves;          // the request's thread's loser tree over the groups
+  uint32_t leaves;          // the request's thread's loser tree over the groups: one leaf per group
   uint32_t tree[kMostGroups];
   uint8_t* current[kMostGroups];  // each group's record now in the tree (null: out), for the tree's matches
   uint64_t tops[kMostGroups];     // and its top key word
@@ -102,6 +104,7 @@ struct PartMerge {
   uint32_t* trees;           // the groups' loser trees
   uint8_t** records;         // the groups' two batches of record addresses
   WorkFileEntry** reads;     // the batches' lists of reads
+  ImageOrderCheck* check = nullptr;  // the order check of a build with assertions (keys/image_order_check.h)
 };
 
 // A group's job (HelperJob work; arg the MergeGroup): the next batch.
@@ -110,10 +113,9 @@ void group_merge_job(void* arg);
 // --- Loser trees (a group's over its runs, the request's thread's over
 // the groups) ---------------------------------------------------------------
 //
-// `leaves` places, a power of two; before(i, j) tells whether place i's
-// record goes before place j's. Node 0 holds the winner, node j >= 1 the
-// loser of the match at j; place i's leaf is node leaves + i, the parent of
-// node j is j / 2. A record goes before another when its key is lower, or
+// The merge kernel's loser tree (keys/loser_tree.h) over the places (runs,
+// or groups), a place's leaf its number; before(i, j) tells whether place
+// i's record goes before place j's. A record goes before another when its key is lower, or
 // when the keys are equal and its place comes first: so the merge is
 // stable over the places, and the output the same however the runs are
 // grouped. A place that is out (or empty) goes after every record.
@@ -147,41 +149,18 @@ inline bool place_before(const uint8_t* ra, uint64_t ta, uint32_t a, const uint8
   return c < 0 || (c == 0 && a < b);
 }
 
-// The winner of the subtree at `node`; the losers stored on the way.
-template <typename Before>
-uint32_t loser_build_at(uint32_t* tree, uint32_t leaves, uint32_t node, Before before) {
-  if (node >= leaves) return node - leaves;
-  const uint32_t a = loser_build_at(tree, leaves, 2 * node, before);
-  const uint32_t b = loser_build_at(tree, leaves, 2 * node + 1, before);
-  if (before(a, b)) {
-    tree[node] = b;
-    return a;
-  }
-  tree[node] = a;
-  return b;
-}
+constexpr uint32_t kNoPlace = UINT32_MAX;  // an empty node while a tree is built
 
+// The tree over `count` places, inserted in place order (keys/loser_tree.h).
 template <typename Before>
-void loser_build(uint32_t* tree, uint32_t leaves, Before before) {
-  tree[0] = leaves == 1 ? 0 : loser_build_at(tree, leaves, 1, before);
+void loser_build(uint32_t* tree, uint32_t count, Before before) {
+  loser_tree_clear(tree, count, kNoPlace);
+  for (uint32_t i = 0; i < count; i++) loser_tree_insert(tree, count, i, i, kNoPlace, before);
 }
 
 // Place w's record changed (the next one, or out): it replays its path.
+// Out places stay in the tree, so no node is ever empty.
 template <typename Before>
-void loser_replay(uint32_t* tree, uint32_t leaves, uint32_t w, Before before) {
-  uint32_t candidate = w;
-  for (uint32_t node = (leaves + w) / 2; node >= 1; node /= 2) {
-    const uint32_t stored = tree[node];
-    if (before(stored, candidate)) {
-      tree[node] = candidate;
-      candidate = stored;
-    }
-  }
-  tree[0] = candidate;
-}
-
-inline uint32_t leaves_for(uint32_t count) {
-  uint32_t leaves = 1;
-  while (leaves < count) leaves *= 2;
-  return leaves;
+inline void loser_replay(uint32_t* tree, uint32_t count, uint32_t w, Before before) {
+  loser_tree_replay<false>(tree, count, w, w, kNoPlace, before);
 }

@@ -4,13 +4,18 @@
 //   merge_chain_insert, merge_chain_head, merge_chain_take_head
 //       the chain of records waiting to go out, one per live input, lowest
 //       key first; equal key images go by input number, lower first. It is
-//       kept as a binary heap in SortContext.merge_step_array, ordered by
-//       (key image, input number): every input has at most one record in
-//       it, so that order is total and the heap gives exactly the order a
-//       sorted list would, at log n comparisons per record instead of n / 2.
-//       Taking the head only marks it taken; the insertion of the same
-//       input's next record, which almost always follows, then replaces it
-//       in place (one sift instead of two).
+//       the merge kernel's loser tree (keys/loser_tree.h) in
+//       SortContext.merge_step_array, ordered by (key image, input number):
+//       every input has at most one record in it, so that order is total
+//       and the tree gives exactly the order a sorted list would, at log n
+//       comparisons per record instead of n / 2. While the inputs are
+//       primed the array only collects their first records, in input order;
+//       the first head read builds the tree over them, one leaf per input
+//       that gave a record (SortContext.merge_order leaves; a node's leaf
+//       number in MergeNode.leaf). Taking the head only marks it taken; the
+//       insertion of the same input's next record, which almost always
+//       follows, then replays its leaf; an input that has ended leaves the
+//       tree at the next head read.
 //   merge_next_record, merge_next_record_sel
 //       the merge_fetch slot: the next record of one input's block into a
 //       node through put_record; the _sel form first asks the input-side
@@ -41,6 +46,7 @@
 // input ends. The next step writes C; the chain is empty, the mover ends
 // the merge and delivers the last block; the step after that delivers an
 // empty block with no input wanted, and the driver ends.
+#include <cassert>
 #include <cstring>
 
 #include "common/msg.h"
@@ -49,7 +55,9 @@
 #include "engine/context/sort_context.h"
 #include "engine/core/input/long_record.h"
 #include "engine/core/presorted/presorted_merge.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
+#include "engine/keys/loser_tree.h"
 
 namespace {
 
@@ -62,29 +70,32 @@ inline bool before(uint32_t length, const MergeNode* a, const MergeNode* b) {
   return c < 0 || (c == 0 && a->input < b->input);
 }
 
-void sift_down(MergeNode** heap, uint32_t size, uint32_t length) {
-  uint32_t i = 0;
-  MergeNode* moving = heap[0];
-  for (;;) {
-    uint32_t child = 2 * i + 1;
-    if (child >= size) break;
-    if (child + 1 < size && before(length, heap[child + 1], heap[child])) ++child;
-    if (!before(length, heap[child], moving)) break;
-    heap[i] = heap[child];
-    i = child;
-  }
-  heap[i] = moving;
-}
+struct ChainBefore {
+  uint32_t length;
+  bool operator()(const MergeNode* a, const MergeNode* b) const { return before(length, a, b); }
+};
 
-void sift_up(MergeNode** heap, uint32_t at, uint32_t length) {
-  MergeNode* moving = heap[at];
-  while (at > 0) {
-    const uint32_t parent = (at - 1) / 2;
-    if (!before(length, moving, heap[parent])) break;
-    heap[at] = heap[parent];
-    at = parent;
+// The tree over the first records collected while the inputs were primed,
+// inserted in input order (their links, unused in the chain, hold the order
+// while the array becomes the tree).
+void build_tree(SortContext* ctx) {
+  MergeNode** tree = ctx->merge_step_array;
+  const uint32_t n = ctx->merge_chain_length;
+  for (uint32_t j = 0; j < n; ++j) {
+    tree[j]->leaf = j;
+    tree[j]->next = j + 1 < n ? tree[j + 1] : nullptr;
   }
-  heap[at] = moving;
+  MergeNode* at = n > 0 ? tree[0] : nullptr;
+  ctx->merge_order = n;
+  loser_tree_clear<MergeNode*>(tree, n, nullptr);
+  const ChainBefore order{ctx->key_image_length};
+  while (at != nullptr) {
+    MergeNode* next = at->next;
+    at->next = nullptr;
+    loser_tree_insert<MergeNode*>(tree, n, at, at->leaf, nullptr, order);
+    at = next;
+  }
+  ctx->merge_head_taken = kChainHeadSettled;
 }
 
 // The output block given back by the driver becomes the output block
@@ -141,39 +152,48 @@ int fetch_after_current(SortContext* ctx) {
 }  // namespace
 
 void merge_chain_insert(SortContext* ctx, MergeNode* node) {
-  MergeNode** heap = ctx->merge_step_array;
-  const uint32_t length = ctx->key_image_length;
-  if (ctx->merge_head_taken == 1) {
-    heap[0] = node;
-    ctx->merge_head_taken = 0;
+  image_check_in(image_check_of(ctx), 1);
+  MergeNode** tree = ctx->merge_step_array;
+  if (ctx->merge_head_taken == kChainPriming) {
+    tree[ctx->merge_chain_length] = node;
     ctx->merge_chain_length += 1;
-    sift_down(heap, ctx->merge_chain_length, length);
-  } else {
-    heap[ctx->merge_chain_length] = node;
-    sift_up(heap, ctx->merge_chain_length, length);
-    ctx->merge_chain_length += 1;
+    return;
   }
-  ctx->merge_chain = heap[0];
+  // The next record of the input whose record was taken last: it takes
+  // that leaf and replays.
+  MergeNode* taken = tree[0];
+  assert(ctx->merge_head_taken == kChainHeadTaken && taken->input == node->input);
+  node->leaf = taken->leaf;
+  loser_tree_replay<true, MergeNode*>(tree, ctx->merge_order, node, node->leaf, nullptr,
+                                      ChainBefore{ctx->key_image_length});
+  ctx->merge_head_taken = kChainHeadSettled;
+  ctx->merge_chain_length += 1;
+  ctx->merge_chain = tree[0];
 }
 
 MergeNode* merge_chain_head(SortContext* ctx) {
-  MergeNode** heap = ctx->merge_step_array;
-  if (ctx->merge_head_taken == 1) {
-    // The taken head's slot gets the last node, which then sinks.
-    ctx->merge_head_taken = 0;
-    if (ctx->merge_chain_length > 0) {
-      heap[0] = heap[ctx->merge_chain_length];
-      sift_down(heap, ctx->merge_chain_length, ctx->key_image_length);
-    }
+  MergeNode** tree = ctx->merge_step_array;
+  if (ctx->merge_head_taken == kChainPriming) build_tree(ctx);
+  if (ctx->merge_head_taken == kChainHeadTaken) {
+    // The taken head's input has ended: its leaf leaves the tree.
+    ctx->merge_head_taken = kChainHeadSettled;
+    loser_tree_remove_winner<MergeNode*>(
+        tree, ctx->merge_order, tree[0]->leaf, nullptr, [](const MergeNode* n) { return n->leaf; },
+        ChainBefore{ctx->key_image_length});
   }
-  ctx->merge_chain = ctx->merge_chain_length > 0 ? heap[0] : nullptr;
+  ctx->merge_chain = ctx->merge_chain_length > 0 ? tree[0] : nullptr;
+  // An empty chain: every record put has left it.
+  if (ctx->merge_chain == nullptr) image_check_end(ctx, ctx->record_sequence);
   return ctx->merge_chain;
 }
 
 void merge_chain_take_head(SortContext* ctx) {
   if (ctx->merge_chain_length == 0) return;
+  assert(ctx->merge_head_taken == kChainHeadSettled);
+  MergeNode* head = ctx->merge_step_array[0];
+  image_check_record(image_check_of(ctx), head->record, head->input);
   ctx->merge_chain_length -= 1;
-  ctx->merge_head_taken = 1;
+  ctx->merge_head_taken = kChainHeadTaken;
   ctx->merge_chain = nullptr;  // settled by the next insertion or head read
 }
 

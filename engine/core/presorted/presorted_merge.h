@@ -33,6 +33,11 @@ uint64_t merge_node_stride(const SortContext* ctx);
 
 // --- The chain (lowest key first; equal keys by input number) ----------------
 
+// The states of the chain's head (SortContext.merge_head_taken).
+constexpr uint8_t kChainHeadSettled = 0;  // node 0 of the chain's tree is the head
+constexpr uint8_t kChainHeadTaken = 1;    // the head was taken; its input's next record, or its end, is to come
+constexpr uint8_t kChainPriming = 2;      // the inputs' first records are being collected; no tree yet (set-up)
+
 // Puts a node into the chain.
 void merge_chain_insert(SortContext* ctx, MergeNode* node);
 // The head of the chain (the next record out), or null when it is empty.

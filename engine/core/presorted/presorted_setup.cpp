@@ -51,6 +51,7 @@
 #include "engine/core/output/output_write.h"
 #include "engine/core/presorted/presorted_merge.h"
 #include "engine/core/storage/storage_prep.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/records/select.h"
 #include "engine/records/sum.h"
 
@@ -191,9 +192,10 @@ int allocate_nodes(SortContext* ctx) {
     node->next = i < n ? reinterpret_cast<MergeNode*>(area + (i + 1) * stride) : nullptr;
   }
   ctx->merge_free = reinterpret_cast<MergeNode*>(area);
+  image_check_start(ctx, ctx->key_image_length, ctx->keep_input_order == 1 || ctx->first_last_given == 1);
   ctx->merge_chain = nullptr;
   ctx->merge_chain_length = 0;
-  ctx->merge_head_taken = 0;
+  ctx->merge_head_taken = kChainPriming;
   ctx->merge_current = nullptr;
   ctx->merge_first_in_use = 0;
   ctx->record_held = 0;
