@@ -17,8 +17,6 @@
 // to 4 and the exit code on every budget.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -26,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_processors.h"
 #include "e2e/e2e_support.h"
 
 namespace test_dravo_output_processors {
@@ -33,28 +32,6 @@ namespace {
 
 using e2e::RunResult;
 using e2e::Workspace;
-
-// Taskset lists of the first one, two, four and all processors of this
-// process (fewer where it has fewer).
-std::vector<std::string> processor_sets() {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  std::vector<int> cpus;
-  if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
-    for (int c = 0; c < CPU_SETSIZE; c++) {
-      if (CPU_ISSET(c, &mask)) cpus.push_back(c);
-    }
-  }
-  if (cpus.empty()) cpus.push_back(0);
-  std::vector<std::string> sets;
-  for (size_t n : {size_t{1}, size_t{2}, size_t{4}, cpus.size()}) {
-    if (n > cpus.size()) continue;
-    std::string list;
-    for (size_t i = 0; i < n; i++) list += (i ? "," : "") + std::to_string(cpus[i]);
-    if (std::find(sets.begin(), sets.end(), list) == sets.end()) sets.push_back(list);
-  }
-  return sets;
-}
 
 // How a file is compared with the one processor's.
 enum Compare {
@@ -120,10 +97,7 @@ Outcome run_on(const Workspace& ws, const Case& c, int n, const std::string& cpu
   Outcome o;
   o.exit_code = r.exit_code;
   for (const std::string& f : c.outputs) o.files.push_back(ws.exists(f) ? ws.read(f) : "(none)");
-  const std::regex changing("TIME|available size|Working storage size");
-  for (const std::string& l : testlines::lines_of(r.out + r.err)) {
-    if (!std::regex_search(l, changing)) o.messages += l;
-  }
+  o.messages = e2e::steady_messages(r.out + r.err);
   return o;
 }
 
@@ -135,20 +109,9 @@ int area_of(const Workspace& ws, const Case& c) {
   for (const std::string& l : lines) bytes += l;
   ws.write("in", bytes);
   const Outcome o = run_on(ws, c, 1000, "0", 5);
-  std::smatch m;
-  const std::regex slots("Number of records in virtual storage is ([0-9]+)\\.");
-  if (!std::regex_search(o.messages, m, slots)) {
-    ADD_FAILURE() << "no sort area in " << o.messages;
-    return 0;
-  }
-  return std::stoi(m[1].str());
-}
-
-// The runs a sort made (level 6's "Number of created strings").
-int runs_made(const Outcome& o) {
-  std::smatch m;
-  const std::regex runs("Number of created strings is ([0-9]+)\\.");
-  return std::regex_search(o.messages, m, runs) ? std::stoi(m[1].str()) : -1;
+  const int area = e2e::statistic_of(o.messages, "Number of records in virtual storage");
+  if (area < 0) ADD_FAILURE() << "no sort area in " << o.messages;
+  return area;
 }
 
 std::vector<std::string> lines_in(const std::string& bytes) {
@@ -195,7 +158,7 @@ class DravoOutputProcessors : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DravoOutputProcessors, GiveWhatOneProcessorGives) {
   const Case& c = GetParam();
-  const std::vector<std::string> sets = processor_sets();
+  const std::vector<std::string> sets = e2e::processor_sets();
   if (sets.size() < 2) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";
   Workspace ws;
   const int area = area_of(ws, c);
@@ -228,7 +191,9 @@ TEST_P(DravoOutputProcessors, GiveWhatOneProcessorGives) {
     if (n == 3 * area) {
       // The area was divided: its parts made runs of their own, which the
       // merge of parts took.
-      EXPECT_GT(runs_made(run_on(ws, c, n, sets.back(), 5)), runs_made(run_on(ws, c, n, sets[0], 5)));
+      const char* runs = "Number of created strings";
+      EXPECT_GT(e2e::statistic_of(run_on(ws, c, n, sets.back(), 5).messages, runs),
+                e2e::statistic_of(run_on(ws, c, n, sets[0], 5).messages, runs));
     }
   }
 }
