@@ -31,15 +31,14 @@
 // one (the area was divided).
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_processors.h"
 #include "e2e/e2e_support.h"
 #include "support/mf_codec.h"
 
@@ -49,27 +48,7 @@ namespace {
 using e2e::RunResult;
 using e2e::Workspace;
 
-// Taskset lists of the first one, two, four and all processors of this
-// process (fewer where the process has fewer).
-std::vector<std::string> processor_sets() {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  std::vector<int> cpus;
-  if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
-    for (int c = 0; c < CPU_SETSIZE; c++) {
-      if (CPU_ISSET(c, &mask)) cpus.push_back(c);
-    }
-  }
-  if (cpus.empty()) cpus.push_back(0);
-  std::vector<std::string> sets;
-  for (size_t n : {size_t{1}, size_t{2}, size_t{4}, cpus.size()}) {
-    if (n > cpus.size()) continue;
-    std::string list;
-    for (size_t i = 0; i < n; i++) list += (i ? "," : "") + std::to_string(cpus[i]);
-    if (std::find(sets.begin(), sets.end(), list) == sets.end()) sets.push_back(list);
-  }
-  return sets;
-}
+using e2e::processor_sets;
 
 enum Compare { kBytes, kGroups, kKeys, kSums };
 
@@ -182,10 +161,7 @@ Outcome outcome_of(const Workspace& ws, const std::string& line) {
   Outcome o;
   o.exit_code = r.exit_code;
   o.output = ws.read("out");
-  const std::regex changing("TIME|available size|Working storage size");
-  for (const std::string& l : testlines::lines_of(r.out + r.err)) {
-    if (!std::regex_search(l, changing)) o.messages += l;
-  }
+  o.messages = e2e::steady_messages(r.out + r.err);
   return o;
 }
 
@@ -213,20 +189,17 @@ Outcome run_on(const Workspace& ws, const Case& c, const std::string& cpus, int 
 int area_of(const Workspace& ws, const Case& c) {
   ws.write("in", file_of(c.form, make_records(c.form, 1000, c.distinct, 5)));
   const Outcome o = run_on(ws, c, "0", 5);
-  std::smatch m;
-  const std::regex slots("Number of records in virtual storage is ([0-9]+)\\.");
-  if (!std::regex_search(o.messages, m, slots)) {
+  const int area = e2e::statistic_of(o.messages, "Number of records in virtual storage");
+  if (area < 0) {
     ADD_FAILURE() << "no sort area in " << o.messages;
     return 0;
   }
-  return std::stoi(m[1].str());
+  return area;
 }
 
 // The runs a sort made (level 6's "Number of created strings").
 int runs_made(const Outcome& o) {
-  std::smatch m;
-  const std::regex runs("Number of created strings is ([0-9]+)\\.");
-  return std::regex_search(o.messages, m, runs) ? std::stoi(m[1].str()) : -1;
+  return e2e::statistic_of(o.messages, "Number of created strings");
 }
 
 // Compares one output with the one processor's.
