@@ -131,7 +131,7 @@ uint64_t memsize_option(const char* name, bool skip_blanks) {
 
 // --- allocation --------------------------------------------------------------
 
-void* alloc_heap(void* context, PoolControl* pc, int kind, uint64_t size) {
+void* alloc_heap(void* context, PoolControl* pc, int kind, uint64_t size, bool quiet = false) {
   void*& head = pc->pool_head[kind - POOL_REQUEST];
   for (auto* chunk = static_cast<PoolChunk*>(head); chunk != nullptr; chunk = chunk->next) {
     if (chunk->free_bytes < size) continue;
@@ -145,14 +145,16 @@ void* alloc_heap(void* context, PoolControl* pc, int kind, uint64_t size) {
   }
   uint64_t need = size + POOL_CHUNK_HEADER;
   if (pc->remaining < static_cast<int64_t>(need)) {
-    report_exhausted(context);
+    if (!quiet) report_exhausted(context);
     return nullptr;
   }
   uint64_t whole = round_up(need, POOL_PAGE);
   auto* chunk = static_cast<PoolChunk*>(mem_chunk_get(whole));
   if (chunk == nullptr) {
-    report_exhausted(context);
-    msg_event_report(header_of(context)->result_code);
+    if (!quiet) {
+      report_exhausted(context);
+      msg_event_report(header_of(context)->result_code);
+    }
     return nullptr;
   }
   uint8_t* block = reinterpret_cast<uint8_t*>(chunk) + POOL_CHUNK_HEADER;
@@ -174,7 +176,7 @@ uint64_t area_upward_end(const PoolControl* pc) {
   return pc->used - (temp != nullptr ? temp->taken : 0);
 }
 
-void* alloc_area(void* context, PoolControl* pc, int kind, uint64_t size) {
+void* alloc_area(void* context, PoolControl* pc, int kind, uint64_t size, bool quiet = false) {
   if (kind == POOL_REQUEST && pc->pool_head[POOL_SORT_WORK - POOL_REQUEST] != nullptr) {
     report_misuse(context, kLineRequestAfterWork);
     return nullptr;
@@ -183,7 +185,7 @@ void* alloc_area(void* context, PoolControl* pc, int kind, uint64_t size) {
   auto* pool = static_cast<AreaPoolHeader*>(head);
   uint64_t need = pool != nullptr ? size : size + POOL_AREA_HEADER;
   if (pc->remaining < static_cast<int64_t>(need)) {
-    report_exhausted(context);
+    if (!quiet) report_exhausted(context);
     return nullptr;
   }
   auto* base = static_cast<uint8_t*>(pc->area_context);
@@ -282,6 +284,13 @@ void* pool_create(void* area, uint64_t size, size_t context_size, int /*reserved
   pc->free_at_creation = pc->remaining;
   pc->limit_given = limit_given;
   return context;
+}
+
+void* pool_alloc_quiet(void* context, int kind, uint64_t size) {
+  PoolControl* pc = control_of(context);
+  if (pc == nullptr || !valid_kind(kind) || size > kSizeCeiling) return nullptr;
+  uint64_t rounded = round_up(size, POOL_ALIGN);
+  return heap_mode(pc) ? alloc_heap(context, pc, kind, rounded, true) : alloc_area(context, pc, kind, rounded, true);
 }
 
 void* pool_alloc(void* context, int kind, uint64_t size) {

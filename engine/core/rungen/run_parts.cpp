@@ -99,6 +99,7 @@ constexpr uint64_t kLeastPartSlots = 512;  // a smaller part's jobs would cost m
 constexpr uint64_t kPlacesAhead = 8;       // staging places claimed for writing ahead of their turn
 constexpr uint64_t kLeastSegmentBytes = 64ull << 10;  // a staging segment's bytes at least
 constexpr uint64_t kLeastSegmentRecords = 64;         // and its records
+constexpr uint64_t kTakes = 24;  // pieces taken from the parts' memory at most, each rounded up to 8 bytes
 
 // What the sort area takes: its slots and their key entries.
 uint64_t area_bytes(const SortContext* ctx) {
@@ -342,9 +343,19 @@ int gather_parts(SortContext* ctx, const uint64_t base[], const uint64_t counts[
   return 0;
 }
 
+// A piece of the parts' memory (reserve_parts_memory); null (reported) when
+// it is used up, which its sizing never lets happen.
 template <typename T>
 T* take(SortContext* ctx, uint64_t bytes) {
-  return static_cast<T*>(pool_alloc(ctx, POOL_SORT_WORK, bytes));
+  const uint64_t size = (bytes + 7) & ~uint64_t{7};
+  if (ctx->parts_memory == nullptr || ctx->parts_memory_left < size) {
+    msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr1rton", 36);
+    return nullptr;
+  }
+  void* at = ctx->parts_memory;
+  ctx->parts_memory += size;
+  ctx->parts_memory_left -= size;
+  return static_cast<T*>(at);
 }
 
 // --- Where the parts' runs lie (context/part_runs.h) -------------------
@@ -614,13 +625,35 @@ bool run_parts_wanted(SortContext* ctx) {
   // The parts' memory must be there beside the area (the one-processor
   // run generation's work blocks are not made then).
   if (plan_geometry(ctx, planned).bytes > parts_room(ctx)) return false;
-  return exec_helpers(ctx) > 0;
+  // By the budget, not by the helpers the system started: the parts give
+  // the same bytes on any number of helpers, none included.
+  return exec_helpers_allowed(ctx) > 0;
 }
 
+namespace {
+
+// Takes the memory of the division `g` in one piece (the work blocks aside:
+// prepare_work makes them out of the pool): false, quietly, when it is
+// refused.
+bool reserve_parts_memory(SortContext* ctx, const PartsGeometry& g) {
+  const uint64_t blocks = uint64_t{ctx->work_block_count} *
+                          (sizeof(RunBlockDescriptor) + ((g.block_records * ctx->sort_record_length + 7) & ~uint64_t{7}));
+  const uint64_t bytes = g.bytes - blocks + kTakes * 8;
+  ctx->parts_memory = static_cast<uint8_t*>(pool_alloc_quiet(ctx, POOL_SORT_WORK, bytes));
+  ctx->parts_memory_left = ctx->parts_memory != nullptr ? bytes : 0;
+  return ctx->parts_memory != nullptr;
+}
+
+}  // namespace
+
 RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block) {
-  area_prefault_end(ctx);  // every slot is filled
   const uint32_t planned = planned_parts(ctx);
   const PartsGeometry geometry = plan_geometry(ctx, planned);  // (before the parts' memory is taken)
+  if (!reserve_parts_memory(ctx, geometry)) {
+    ctx->runs_start_proc = nullptr;
+    return block;
+  }
+  area_prefault_end(ctx);  // every slot is filled
   auto* parts = take<RunParts>(ctx, sizeof(RunParts));
   if (parts == nullptr) {
     block->status = kStatusFailed;

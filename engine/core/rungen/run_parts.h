@@ -16,7 +16,11 @@ bool run_parts_wanted(SortContext* ctx);
 // At the first record that finds the sort area full (kzr1main): divides the
 // area into parts, starts their trees, makes run_parts_block the
 // input_block_proc and hands it the rest of `block`. Answers the block
-// (status -1 after a failure, reported).
+// (status -1 after a failure, reported). The parts' blocks and staging are
+// taken first, in one piece; where the system refuses it (a limit on the
+// process's memory may leave less than the pool's figures promise), it
+// declines quietly: runs_start_proc null, the block untouched, and the run
+// is made as on one processor.
 RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block);
 
 // The input_block_proc from then on: puts each record, stages it for the

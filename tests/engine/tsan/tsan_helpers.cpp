@@ -400,6 +400,31 @@ TEST(Helpers, ACancelAtAnyWindowMessageEndsADividedSortQuietly) {
   }
 }
 
+// The system refuses every thread, as one without the memory or the
+// threads for another would: the request's thread does every job itself,
+// and the sort is divided as with helpers (the parts are the budget's), so
+// it gives the helpers' bytes and messages and makes their runs.
+class ThreadsRefused {
+ public:
+  ThreadsRefused() { test_seam_set(TEST_KNOB_REFUSE_THREADS, 1); }
+  ~ThreadsRefused() { test_seam_set(TEST_KNOB_REFUSE_THREADS, 0); }
+};
+
+TEST(Helpers, WithEveryThreadRefusedADividedSortGivesWhatHelpersGive) {
+  for (const Kind* kind : kDividedKinds) {
+    SCOPED_TRACE(kind->name);
+    const Outcome helped = run(*kind, 8);
+    ASSERT_EQ(helped.init, 0) << helped.printed;
+    Outcome refused;
+    {
+      ThreadsRefused none;
+      refused = run(*kind, 8);
+    }
+    expect_same(refused, helped);
+    EXPECT_EQ(runs_of(refused), runs_of(helped));
+  }
+}
+
 TEST(Helpers, OneProcessorStartsNoHelperOfTheRequestsOwn) {
   const Kind& kind = kKinds[0];
   run(kind, 1);  // whatever the process starts once (a sanitizer's own thread) is there now
