@@ -29,6 +29,14 @@ void* pool_alloc(void* context, int kind, uint64_t size) {
   return block;
 }
 
+void* pool_alloc_quiet(void* context, int kind, uint64_t size) {
+  PoolStatus status = POOL_OK;
+  void* block = pool_take(context, kind, size, &status);
+  // Only a shortage is the caller's to answer; a misuse is reported still.
+  if (status != POOL_SHORT && status != POOL_SYSTEM_SHORT) msg_put_pool_status(context, status);
+  return block;
+}
+
 void* pool_alloc_most(void* context, int kind, uint64_t upper, uint64_t lower, uint64_t* size_out) {
   PoolStatus status = POOL_OK;
   void* block = pool_take_most(context, kind, upper, lower, size_out, &status);

@@ -26,6 +26,10 @@ void* pool_create(void* area, uint64_t size, size_t context_size, int reserved, 
 // valid empty block.
 void* pool_alloc(void* context, int kind, uint64_t size);
 
+// As pool_alloc, but a shortage (nullptr) is not reported: for a caller
+// that has another way when the memory is not there. A misuse still is.
+void* pool_alloc_quiet(void* context, int kind, uint64_t size);
+
 // As much as one allocation can take, at most upper and at least lower
 // bytes; the size taken goes to *size_out. nullptr after message 23.
 void* pool_alloc_most(void* context, int kind, uint64_t upper, uint64_t lower, uint64_t* size_out);

@@ -14,6 +14,9 @@
 //                               it and taking it back shows at once (a
 //                               write would carry the touched bytes, a read
 //                               would not have arrived)
+//   TEST_KNOB_REFUSE_THREADS    1: thread_start (threads.h) refuses every
+//                               thread, as a system without the memory or
+//                               the threads for one would
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,8 @@
 enum TestKnob : uint32_t {
   TEST_KNOB_THREAD_BUDGET = 0,
   TEST_KNOB_DEFER_TRANSFERS = 1,
-  kTestKnobCount = 2
+  TEST_KNOB_REFUSE_THREADS = 2,
+  kTestKnobCount = 3
 };
 
 // Sets a knob for every thread of the process (0: as usual again).

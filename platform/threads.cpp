@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +31,27 @@ struct PlatformThread {
 };
 
 namespace {
+
+// The stack of a thread started here. A thread's stack is address space
+// taken whole when it starts, and the default (the stack limit, as a rule
+// 8 MiB) would be taken by every helper: under a virtual-memory limit the
+// helpers' stacks would leave the sort too little. The deepest job a helper
+// runs is an in-memory sort group, whose radix splits nest at most 13 deep
+// at some 8 KiB a level (their larger scratch lies in the job's own
+// record); a quarter of this size covers it with room for the plug-in
+// calls. Sanitizer builds keep the system's usual size: their frames are
+// several times larger and their reports run on the failing thread.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kThreadStack = size_t{8} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr size_t kThreadStack = size_t{8} << 20;
+#else
+constexpr size_t kThreadStack = size_t{512} << 10;
+#endif
+#else
+constexpr size_t kThreadStack = size_t{512} << 10;
+#endif
 
 void* thread_entry(void* p) {
   auto* t = static_cast<PlatformThread*>(p);
@@ -181,14 +203,44 @@ bool number_at(const char** p, long long* value) {
   return true;
 }
 
+// Under a limit on the process's address space (RLIMIT_AS), a thread is
+// started only where the space left after its stack keeps this much for
+// what the process takes later: the thread's own storage (a library's
+// thread-local data, which the C library cannot do without), its
+// allocations, and the buffers its request still has to take. Nearer the
+// limit the thread is refused, as a system out of memory would refuse it,
+// and the caller does its work itself.
+constexpr uint64_t kAddressReserve = uint64_t{8} << 20;
+
+// Whether the address space left allows one more thread.
+bool room_for_thread() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  const std::string statm = read_small_file("/proc/self/statm");
+  if (statm.empty()) return true;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const uint64_t used = std::strtoull(statm.c_str(), nullptr, 10) * static_cast<uint64_t>(page > 0 ? page : 4096);
+  const uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
+  return used < cap && cap - used >= kThreadStack + kAddressReserve;
+}
+
 }  // namespace
 
 PlatformThread* thread_start(ThreadMain fn, void* arg) {
+  if (test_seam_get(TEST_KNOB_REFUSE_THREADS) != 0 || !room_for_thread()) return nullptr;
   auto* t = new (std::nothrow) PlatformThread{};
   if (t == nullptr) return nullptr;
   t->fn = fn;
   t->arg = arg;
-  if (pthread_create(&t->id, nullptr, thread_entry, t) != 0) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) {
+    delete t;
+    return nullptr;
+  }
+  pthread_attr_setstacksize(&attr, kThreadStack);
+  const int refused = pthread_create(&t->id, &attr, thread_entry, t);
+  pthread_attr_destroy(&attr);
+  if (refused != 0) {
     delete t;
     return nullptr;
   }

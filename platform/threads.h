@@ -27,9 +27,11 @@ struct PlatformThread;
 
 using ThreadMain = void (*)(void* arg);
 
-// Starts fn(arg) on a new thread of the process. Answers the thread, or
-// null when the system refused one (no memory, a thread limit): nothing
-// was started then.
+// Starts fn(arg) on a new thread of the process, with a small stack (512
+// KiB; the usual 8 MiB in sanitizer builds): fn and what it calls keep
+// their large buffers off the stack. Answers the thread, or null when the
+// system refused one (no memory, a thread limit) or the test seam says it
+// would (TEST_KNOB_REFUSE_THREADS, test_seam.h): nothing was started then.
 PlatformThread* thread_start(ThreadMain fn, void* arg);
 
 // Waits until the thread's fn has returned and frees the thread.

@@ -121,7 +121,12 @@ RunBlockDescriptor* kzr1main(SortContext* ctx, RunBlockDescriptor* block) {
   block->current = const_cast<uint8_t*>(cur);
   block->status = status;
   if (status == kStatusDone && cur < end && used == count) {
-    return ctx->runs_start_proc != nullptr ? ctx->runs_start_proc(ctx, block) : start_run_generation(ctx, block);
+    if (ctx->runs_start_proc != nullptr) {
+      RunBlockDescriptor* taken = ctx->runs_start_proc(ctx, block);
+      if (ctx->runs_start_proc != nullptr) return taken;
+      // (the switch declined, the block untouched: the run is made as on one processor)
+    }
+    return start_run_generation(ctx, block);
   }
   return block;
 }

@@ -304,6 +304,22 @@ TEST_F(PoolTest, ExhaustedLimitReportsMessage23AndChangesNothing) {
   EXPECT_EQ(control(ctx)->remaining, static_cast<int64_t>(16384 - pool_used(ctx)));
 }
 
+TEST_F(PoolTest, QuietAllocationLeavesAShortageToItsCallerButReportsAMisuse) {
+  testenv::ScopedEnv limit("DVDBG_MEMSIZE", "16");  // 16,384 bytes
+  void* ctx = make();
+  ASSERT_EQ(msg_init(ctx, nullptr, 2, 1, 0), 0);
+  uint64_t used = pool_used(ctx);
+  testenv::CaptureFd err(2);
+  EXPECT_EQ(pool_alloc_quiet(ctx, POOL_SORT_WORK, 16384), nullptr);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(result(ctx), 0);
+  EXPECT_EQ(pool_used(ctx), used);
+  EXPECT_NE(pool_alloc_quiet(ctx, POOL_SORT_WORK, 64), nullptr);
+  EXPECT_EQ(pool_alloc_quiet(ctx, 7, 8), nullptr);
+  EXPECT_EQ(err.text(), "Logical error occurred at Dravonix.(kzr0malcr-116)\r\n");
+  EXPECT_EQ(result(ctx), 250);
+}
+
 TEST_F(PoolTest, UnknownKindIsReportedAsLogicError116) {
   void* ctx = make();
   ASSERT_EQ(msg_init(ctx, nullptr, 2, 1, 0), 0);

@@ -64,7 +64,8 @@ struct Executor {
   ThreadSignal job_done;                  // the request's thread sleeps here: a job finished
   PlatformThread* threads[kMostHelpers];  // the helpers
   uint32_t thread_count = 0;              // helpers started
-  uint32_t wanted = 0;                    // helpers the budget allows (started as jobs need them)
+  uint32_t wanted = 0;                    // helpers the budget allows (started as jobs need them; fewer once one was refused)
+  uint32_t allowed = 0;                   // helpers the budget allows
   uint32_t idle = 0;                      // helpers asleep on work_ready
   uint32_t waking = 0;                    // helpers woken that have not yet taken a job
   uint32_t polling = 0;                   // helpers polling for a job (they look at the queue before they sleep)
@@ -208,6 +209,7 @@ Executor* executor_of(SortContext* ctx) {
   if (ex == nullptr) return nullptr;
   const uint32_t budget = thread_budget();
   ex->wanted = budget - 1 < kMostHelpers ? budget - 1 : kMostHelpers;
+  ex->allowed = ex->wanted;
   // The first helper at once, so that a request with a budget of two or
   // more has one whatever it posts first; the others when jobs wait for one.
   if (ex->wanted > 0) start_helper(ex);
@@ -261,6 +263,13 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
 uint32_t exec_helpers(SortContext* ctx) {
   Executor* ex = executor_of(ctx);
   return ex != nullptr ? ex->wanted : 0;
+}
+
+uint32_t exec_helpers_allowed(SortContext* ctx) {
+  Executor* ex = executor_of(ctx);
+  if (ex != nullptr) return ex->allowed;
+  const uint32_t budget = thread_budget();  // (no memory for the executor: its jobs are done at once)
+  return budget - 1 < kMostHelpers ? budget - 1 : kMostHelpers;
 }
 
 void exec_post(SortContext* ctx, HelperJob* job) {

@@ -63,6 +63,14 @@ constexpr uint64_t kPumpNs = 50ull * 1000000;  // a windowed caller's longest wa
 // call.
 uint32_t exec_helpers(SortContext* ctx);
 
+// Helper threads the budget allows the request (as exec_helpers before
+// the system refused any), whether or not they could be started. What a
+// run gives must not hang on the threads the system grants: a division
+// whose result shows (the parts of run generation) is chosen by this, and
+// its jobs are done on the helpers there are, or by the request's thread
+// when there are none. Starts the executor at its first call.
+uint32_t exec_helpers_allowed(SortContext* ctx);
+
 // Hands the job over. REQUIRES: job->work and lane set; the job idle or
 // done (not queued or running).
 void exec_post(SortContext* ctx, HelperJob* job);

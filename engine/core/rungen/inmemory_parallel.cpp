@@ -64,6 +64,7 @@ struct SortWorker {
   HelperJob job;
   DividedSort* sort;
   QuicksortFrame stack[kFrames];
+  LsdScratch lsd;  // (off the helper's small stack)
 };
 
 // One divided sort: the groups to order, handed out one at a time.
@@ -93,6 +94,7 @@ void worker_main(void* arg) {
   Sorter s = d.base;
   s.stack = w->stack;
   s.stack_end = w->stack + kFrames;
+  s.lsd = &w->lsd;
   s.pumps = false;
   s.stop = &d.stop;
   s.overflowed = false;

@@ -65,7 +65,6 @@ namespace {
 constexpr uint64_t kRadixMinimum = 1024;  // below: the quicksort alone
 constexpr uint64_t kGroupMaximum = 96;    // radix groups this small go to the quicksort
 constexpr int kMaxSplits = 12;            // nested radix splits before a group goes to the quicksort
-constexpr uint64_t kLsdMaximum = 4096;    // groups this small are sorted least significant byte first
 constexpr uint64_t kInsertionMaximum = 9;  // sub-arrays this small are sorted by insertion
 
 inline int compare(const SortKeyEntry& a, const SortKeyEntry& b, uint32_t kil) {
@@ -194,9 +193,9 @@ namespace {
 // digit, least significant first, through a scratch array on the stack (each
 // pass keeps the order of equal bytes, so the last pass leaves the group
 // ordered by those bytes). Runs of equal prefixes then go on below the window.
-int lsd_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits) {
-  SortKeyEntry scratch[kLsdMaximum];
-  uint32_t count[8][256];
+int lsd_group_in(Sorter& s, LsdScratch& lsd, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits) {
+  SortKeyEntry* const scratch = lsd.entries;
+  uint32_t (&count)[8][256] = lsd.count;
   const int low = s.low_digit;
   std::memset(count, 0, sizeof(count));
   for (uint64_t k = 0; k < n; k++) {
@@ -226,6 +225,19 @@ int lsd_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit,
     k = end;
   }
   return 0;
+}
+
+// The same with the scratch on the stack (the request's thread, whose
+// stack is the process's own), or the helper's.
+[[gnu::noinline]] int lsd_group_on_stack(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit,
+                                         int splits) {
+  LsdScratch lsd;
+  return lsd_group_in(s, lsd, a, n, offset, digit, splits);
+}
+
+int lsd_group(Sorter& s, SortKeyEntry* a, uint64_t n, int32_t offset, int digit, int splits) {
+  if (s.lsd != nullptr) return lsd_group_in(s, *s.lsd, a, n, offset, digit, splits);
+  return lsd_group_on_stack(s, a, n, offset, digit, splits);
 }
 
 // Reloads the prefixes of a group from the window at `offset`.
@@ -377,7 +389,8 @@ int kzr2qsrt(SortContext* ctx, uint64_t n) {
     }
   }
 
-  Sorter s{ctx, kil, mask, mask == ~0ull ? 0 : 4, ctx->partition_stack, ctx->partition_stack_end, true, nullptr, false};
+  Sorter s{ctx, kil, mask, mask == ~0ull ? 0 : 4, ctx->partition_stack, ctx->partition_stack_end, true, nullptr, false,
+           nullptr};
   int result = 0;
   if (n == 2) {
     if (compare(entries[0], entries[1], kil) > 0) std::swap(entries[0], entries[1]);

@@ -5,13 +5,24 @@
 // window message at every partition step and radix pass (and, in a sort
 // divided among helpers, raises `stop` for them when it sees a cancel); a
 // helper never pumps and ends its work when `stop` is raised. Each Sorter
-// has a partition stack of its own.
+// has a partition stack of its own, and a helper's its own LSD scratch
+// (a helper's stack is small: platform/threads.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "engine/context/sort_context.h"
+
+// The scratch of the least-significant-first sort of a small group: a
+// copy of the group and its byte counts. Used only before the group's runs
+// of equal prefixes are ordered, so one serves a thread's whole sort
+// however deep the splits nest.
+constexpr uint64_t kLsdMaximum = 4096;  // groups this small are sorted least significant byte first
+struct LsdScratch {
+  SortKeyEntry entries[kLsdMaximum];
+  uint32_t count[8][256];
+};
 
 struct Sorter {
   SortContext* ctx;
@@ -23,6 +34,7 @@ struct Sorter {
   bool pumps;                  // the request's thread: pumps window messages and reads the cancel flag
   std::atomic<bool>* stop;     // null, or raised when a divided sort is to end (cancel, failure)
   bool overflowed;             // (helpers) the partition stack ran full; the request's thread reports it
+  LsdScratch* lsd;             // null (the request's thread: on its stack), or a helper's scratch
 };
 
 // A group of entries the radix split has yet to order: its prefixes come

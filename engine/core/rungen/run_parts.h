@@ -8,6 +8,16 @@
 struct SortContext;
 struct RunBlockDescriptor;
 
+// At set-up, with the slots and the records of a work block the sizing
+// gives the sort area: where the inputs hold more records than the area
+// (as their sizes tell), the budget allows helpers and the area can be
+// divided, the parts' blocks and staging come out of the area's own
+// memory rather than beside it. Answers the slots the area keeps (the
+// given ones when nothing is carved) and sets SortContext.parts_carved and
+// parts_block_share; sets slot_count, records_per_work_block and
+// index_entries_per_block. An input that may fit the area keeps all of it.
+uint64_t run_parts_carve(SortContext* ctx, uint64_t slots, uint64_t block_records);
+
 // Whether run generation is divided at the first full sort area: the
 // request has helpers, and the area and its work blocks are large enough
 // for two parts or more.
@@ -16,7 +26,11 @@ bool run_parts_wanted(SortContext* ctx);
 // At the first record that finds the sort area full (kzr1main): divides the
 // area into parts, starts their trees, makes run_parts_block the
 // input_block_proc and hands it the rest of `block`. Answers the block
-// (status -1 after a failure, reported).
+// (status -1 after a failure, reported). The parts' blocks and staging are
+// taken first, in one piece; where the system refuses it (a limit on the
+// process's memory may leave less than the pool's figures promise), it
+// declines quietly: runs_start_proc null, the block untouched, and the run
+// is made as on one processor.
 RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block);
 
 // The input_block_proc from then on: puts each record, stages it for the

@@ -9,7 +9,8 @@
 // without (one processor, the test seam's thread budget) a request gives the same
 // output bytes and prints the same messages at the highest message level,
 // statistics included but those of the engine's own work, which a sort
-// divided among the helpers reports as it did it (its runs, merge buffers,
+// divided among the helpers reports as it did it (its runs, its area where
+// the parts took their memory from it, merge buffers and their spills,
 // work-file reads, writes and sizes), every comparison made more than once
 // (helpers meet differently each time); a read or write that fails on a helper, with any
 // error, is reported as it is without one, and never as a full disk; a
@@ -99,6 +100,7 @@ struct Kind {
   int lines;           // records of the input
   bool descending;     // the input in descending order (else scrambled)
   bool in_memory;      // the memory given holds every record: no work files
+  uint32_t record_length = 100;  // of the fixed records
 };
 
 const Kind kKinds[] = {
@@ -117,17 +119,23 @@ const Kind kKinds[] = {
     // Enough records in memory for the in-memory sort to be divided (fixed
     // records of a known count, with the memory to hold them all).
     {"fixed records in memory, sorted in groups", true, 65536, false, 100000, false, true},
+    // Fixed records of a known count, more than the area holds: with more
+    // than one processor the parts' blocks and staging are taken off the
+    // area (its records in storage fewer), not beside it.
+    {"short fixed records through work files in parts, their memory the area's", true, 2048, false, 400000, false,
+     false, 28},
 };
 
 // The kinds whose sort is divided among the helpers.
-const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6]};
+const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6], &kKinds[7]};
 
-// Fixed 100-byte records (the last byte a line feed) with scrambled keys.
-std::string fixed_records(int n, unsigned seed) {
+// Fixed records of `length` bytes (the last byte a line feed) with
+// scrambled keys.
+std::string fixed_records(int n, unsigned seed, uint32_t length) {
   std::string out;
   for (const std::string& line : lines_of(scrambled_lines(n, seed))) {
     std::string record = line.substr(0, line.size() - 1);
-    record.resize(99, '.');
+    record.resize(length - 1, '.');
     out += record + "\n";
   }
   return out;
@@ -142,7 +150,7 @@ std::string descending_lines(int n, unsigned seed) {
 }
 
 void write_inputs(const Environment& env, const Kind& kind) {
-  const std::string text = kind.fixed ? fixed_records(kind.lines, 3)
+  const std::string text = kind.fixed ? fixed_records(kind.lines, 3, kind.record_length)
                            : kind.descending ? descending_lines(kind.lines, 3)
                                              : scrambled_lines(kind.lines, 3);
   if (!kind.two_inputs) {
@@ -161,6 +169,7 @@ void set_up(Request& r, const Environment& env, const Kind& kind) {
     r.prim.recform = 'f';
     r.prim.fieldmode = 0;
     r.prim.linedlmt = 0;
+    r.prim.reclen = kind.record_length;
     r.keys({record_blocks::key_entry(0, 8, FT_ASC)});
   }
 }
@@ -226,7 +235,7 @@ constexpr int kRepeats = 3;
 std::string without_own_work(const std::string& printed) {
   const std::regex own_work(
       "Number of created strings|Number of buffer is|Number of (writing into|reading from) temporary file|"
-      "Size of temporary file");
+      "Size of temporary file|Number of records in virtual storage|Number of WBs is [0-9]+ at phase-3");
   std::string out;
   for (const std::string& line : lines_of(printed)) {
     if (!std::regex_search(line, own_work)) out += line;
@@ -380,12 +389,26 @@ int runs_of(const Outcome& o) {
 // The divided kinds are divided indeed: their runs are made by parts (more
 // of them than on one processor), or their in-memory sort is large enough
 // to be sorted in groups.
+// The slots of a request's sort area (its "Number of records in virtual
+// storage").
+int records_in_storage(const Outcome& o) {
+  std::smatch m;
+  const std::regex slots("Number of records in virtual storage is ([0-9]+)\\.");
+  return std::regex_search(o.printed, m, slots) ? std::stoi(m[1].str()) : -1;
+}
+
 TEST(Helpers, TheDividedKindsAreDivided) {
   EXPECT_GT(runs_of(run(kKinds[4], 8)), runs_of(run(kKinds[4], 1)));
   EXPECT_GT(runs_of(run(kKinds[5], 8)), runs_of(run(kKinds[5], 1)));
   const Outcome in_memory = run(kKinds[6], 8);
   EXPECT_NE(in_memory.printed.find("In-core sort is selected."), std::string::npos) << in_memory.printed;
   EXPECT_GE(kKinds[6].lines, 1 << 16) << "fewer records than a divided in-memory sort takes";
+  // The parts' memory is the area's: fewer records in storage than on one
+  // processor, where fixed records of a known count exceed the area; an
+  // input that may fit keeps the whole area.
+  EXPECT_LT(records_in_storage(run(kKinds[7], 8)), records_in_storage(run(kKinds[7], 1)));
+  EXPECT_GT(runs_of(run(kKinds[7], 8)), runs_of(run(kKinds[7], 1)));
+  EXPECT_EQ(records_in_storage(run(kKinds[4], 8)), records_in_storage(run(kKinds[4], 1)));
 }
 
 // A cancel at any window message of a sort divided among the helpers (in
@@ -397,6 +420,31 @@ TEST(Helpers, ACancelAtAnyWindowMessageEndsADividedSortQuietly) {
   for (const Kind* kind : kDividedKinds) {
     SCOPED_TRACE(kind->name);
     expect_cancels_end_quietly(*kind, 8, true);
+  }
+}
+
+// The system refuses every thread, as one without the memory or the
+// threads for another would: the request's thread does every job itself,
+// and the sort is divided as with helpers (the parts are the budget's), so
+// it gives the helpers' bytes and messages and makes their runs.
+class ThreadsRefused {
+ public:
+  ThreadsRefused() { test_seam_set(TEST_KNOB_REFUSE_THREADS, 1); }
+  ~ThreadsRefused() { test_seam_set(TEST_KNOB_REFUSE_THREADS, 0); }
+};
+
+TEST(Helpers, WithEveryThreadRefusedADividedSortGivesWhatHelpersGive) {
+  for (const Kind* kind : kDividedKinds) {
+    SCOPED_TRACE(kind->name);
+    const Outcome helped = run(*kind, 8);
+    ASSERT_EQ(helped.init, 0) << helped.printed;
+    Outcome refused;
+    {
+      ThreadsRefused none;
+      refused = run(*kind, 8);
+    }
+    expect_same(refused, helped);
+    EXPECT_EQ(runs_of(refused), runs_of(helped));
   }
 }
 

@@ -117,6 +117,12 @@ std::vector<Image> make_images(const std::string& kind, uint64_t n, uint32_t kil
     } else if (kind == "deep") {  // constant top, variation only in the lowest bytes
       std::fill(im.begin(), im.end(), 0x33);
       for (uint32_t b = 0; b < 3 && b < kil; b++) im[b] = static_cast<uint8_t>(rng() % 7);
+    } else if (kind == "nested") {  // groups of about 200 at the top, then 96 constant bytes, then random ones
+      const uint32_t group = static_cast<uint32_t>(rng() % 700);
+      std::fill(im.begin(), im.end(), 0x44);
+      im[kil - 1] = static_cast<uint8_t>(group >> 8);
+      im[kil - 2] = static_cast<uint8_t>(group);
+      for (uint32_t b = 0; b < 4 && b < kil; b++) im[b] = static_cast<uint8_t>(rng());
     } else if (kind == "ascending") {
       uint64_t v = i;
       std::memcpy(im.data() + kil - 4, &v, 4);
@@ -280,10 +286,14 @@ std::vector<uint32_t> sorted_ids(const std::vector<Image>& images, uint32_t kil,
 
 // A sort large enough to be divided among helpers orders the array exactly
 // as one processor does, equal images included, whatever the helpers'
-// timing: the same groups are sorted by the same routine.
+// timing: the same groups are sorted by the same routine. ("nested": each
+// group a helper takes goes through the least-significant-first sort once
+// for every 8 of its constant bytes, the deepest the splits nest, on a
+// helper's small stack.)
 TEST(InMemorySort, DividedAmongHelpersLeavesTheArrayOfOneProcessor) {
   const Case cases[] = {{"random", 200000, 12}, {"padded10", 300000, 12}, {"few", 150000, 8},
-                        {"twolevel", 150000, 16}, {"equal", 70000, 12}, {"descending", 100000, 12}};
+                        {"twolevel", 150000, 16}, {"equal", 70000, 12}, {"descending", 100000, 12},
+                        {"nested", 140000, 112}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const auto images = make_images(c.kind, c.n, c.kil, 77);
