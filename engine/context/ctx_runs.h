@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dravonix/dvxplugin.h"
+#include "engine/context/run_geometry.h"
 #include "engine/context/run_index.h"
 #include "engine/context/sort_slot.h"
 #include "engine/context/work_file.h"
@@ -24,7 +25,9 @@ struct RunFields {
                                    // written (kzr2idx1)
   uint32_t next_run_count;         // records waiting in the next-run list
   uint32_t next_run_limit;         // the count at which a run ends: n - (b + 1 - b*b/n), clamped to [1, n-1]
-  uint32_t records_per_work_block; // work_block_size / sort_record_length
+  uint32_t records_per_work_block; // work_block_size / sort_record_length (set-up; not written after it)
+  RunGeometry run_geometry;        // the blocks of the runs, their index and their merge: the set-up's work
+                                   // block (kzr1sprg), the parts' smaller blocks from run_parts_start on
   uint64_t run_count;              // runs made (the in-memory sort counts as one)
   uint64_t run_blocks_written;     // full data blocks handed to the work files
   SortSlot* next_run_list;         // head of the next-run list (chained through the slot links)
@@ -78,7 +81,8 @@ struct RunFields {
   // --- Run index (append_index_entry, kzr0tep1, kzr2idx1, kzr2idx2; the merge uses the chain) ---
   uint32_t index_entry_size;       // bytes of one on-disk index entry: 32 + key_image_length
   uint32_t index_node_size;        // bytes of one in-memory RunIndexNode (entry + 24, rounded up to 8)
-  uint32_t index_entries_per_block;  // index entries one work block holds (at least 2)
+  uint32_t index_entries_per_block;  // index entries one work block holds (at least 2; set-up; the runs'
+                                     // blocks are run_geometry's)
   uint32_t top_index_count;        // entries of the top block of the index
   uint64_t index_entry_count;      // data entries of the raw index
   uint64_t top_index_position;     // byte offset of the top index block in its work file
@@ -90,7 +94,7 @@ struct RunFields {
   RunIndexNode* index_end;         // the chain's end entry (next = itself)
   RunIndexNode* free_index_entries;  // free nodes of the entry pool
   uint64_t index_chain_count;      // nodes in the chain, end entry included
-  uint64_t index_pool_size;        // nodes of the entry pool (merge: index_entries_per_block + 6)
+  uint64_t index_pool_size;        // nodes of the entry pool (merge: run_geometry.index_entries_per_block + 6)
   uint64_t index_overflow_writes;  // second-level index blocks written by kzr2idx1
   uint64_t index_overflow_rewrites;  // second-level index blocks written by kzr2idx2
   IndexBlockPlace* index_places;   // places of raw index blocks free for sorted blocks
@@ -107,6 +111,6 @@ struct RunFields {
   uint64_t* index_stamps;          // one insertion number per pool node: among equal keys the chain of the
                                    // index sort puts the later insertion first
   uint64_t index_stamp;            // the next insertion number to give
-  uint8_t* index_scratch;          // index_entries_per_block on-disk entries: a second-level block being
+  uint8_t* index_scratch;          // run_geometry.index_entries_per_block on-disk entries: a second-level block being
                                    // assembled before it replaces the block just read
 };

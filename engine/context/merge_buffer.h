@@ -1,8 +1,8 @@
 // Record nodes of a merge buffer (merge of the runs).
 //
 // Every merge buffer is a RunBlockDescriptor, a work block of
-// SortContext.work_block_size data bytes and a record-node area with one
-// node per record place (SortContext.records_per_work_block nodes; the
+// SortContext.run_geometry.block_bytes data bytes and a record-node area with one
+// node per record place (SortContext.run_geometry.records_per_block nodes; the
 // descriptor's node_area, first_node, free_node and last_node point into
 // it). The current list of a buffer holds, in ascending key order, the
 // records not yet given out (first node = current record, last node =

@@ -26,7 +26,7 @@
 // they stand (see the static_assert below).
 //
 // What else goes to the work files has no header of its own: a data block
-// is written as its data area only, records_per_work_block SortRecords end
+// is written as its data area only, run_geometry.records_per_block SortRecords end
 // to end (fewer bytes when compressed, 16-bit little-endian columns); its
 // index entry's disk_bytes tells the reader whether it was compressed. An
 // index block is written at the full work block size as entries_per_block

@@ -98,7 +98,7 @@
 //     slot_count, slots_used, sort_area, next_slot, slot_pointers,
 //     partition_stack, partition_stack_end.
 //   engine/context/ctx_runs.h, RunFields (runs, work files, run index):
-//     runs_started, next_run_count, next_run_limit, records_per_work_block,
+//     runs_started, next_run_count, next_run_limit, records_per_work_block, run_geometry,
 //     run_count, run_blocks_written, next_run_list, run_block;
 //     free_work_blocks, completed_blocks, completed_blocks_last;
 //     work_file_source, work_file_count, next_work_file_name,

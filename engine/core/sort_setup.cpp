@@ -172,6 +172,13 @@ uint64_t merge_reserve(const SortContext* ctx) {
   return need;
 }
 
+// The runs' blocks as the set-up sizes them: the work block. (Run
+// generation divided into parts replaces the value with its smaller
+// blocks; these fields stay the set-up's.)
+RunGeometry setup_geometry(const SortContext* ctx) {
+  return RunGeometry{ctx->work_block_size, ctx->records_per_work_block, ctx->index_entries_per_block};
+}
+
 }  // namespace
 
 
@@ -220,7 +227,10 @@ int kzr1sprg(SortContext* ctx) {
   ctx->input_block_proc = kzr1main;
   ctx->runs_start_proc = nullptr;
 
-  if (ctx->whole_input_in_memory == 1) return 0;
+  if (ctx->whole_input_in_memory == 1) {
+    ctx->run_geometry = setup_geometry(ctx);
+    return 0;
+  }
 
   ctx->records_per_work_block = static_cast<uint32_t>(per_block);
   ctx->index_entries_per_block =
@@ -229,6 +239,7 @@ int kzr1sprg(SortContext* ctx) {
     msg_put(ctx, RC_LOGIC_ERROR, MSG_LOGIC_ERROR, MSGLEVEL_ERROR, "kzr1sprg", 112);
     return -1;
   }
+  ctx->run_geometry = setup_geometry(ctx);
   const int64_t remaining = pool_remaining(ctx);
   if (remaining < 0 || merge_reserve(ctx) > static_cast<uint64_t>(remaining)) {
     msg_put(ctx, RC_NO_WORK_AREA, MSG_NO_WORK_AREA, MSGLEVEL_ERROR);

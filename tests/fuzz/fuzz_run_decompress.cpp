@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ctx != nullptr);
   // Messages (43 for a refused block) go nowhere: level 0 prints nothing.
   FUZZ_CHECK(msg_init(ctx, nullptr, 0, 1, 0) == 0);
-  ctx->records_per_work_block = records;
+  ctx->run_geometry.records_per_block = records;
   ctx->sort_record_length = length;
   ctx->compress_mark = mark;
 

@@ -3,7 +3,7 @@
 // The merge holds a small part of the sorted run index in memory: a chain
 // of entries ascending by key (SortContext.index_chain, ending in the end
 // entry whose key is all 0xFF bytes), taken from a pool of
-// index_entries_per_block + 6 entries. A link entry ('x') in the chain
+// run_geometry.index_entries_per_block + 6 entries. A link entry ('x') in the chain
 // stands for an index block whose entries are still on disk; it is
 // replaced by them when the walk for the next block reaches it. Where an
 // entry's block is: 'u' on disk, 'r' being read (read ahead) or read into a
@@ -62,7 +62,7 @@ void aim_at_entry(SortContext* ctx, RunBlockDescriptor* buffer, const RunIndexNo
   buffer->work_file = node->file;
   buffer->position = node->entry.position;
   buffer->record_count = node->entry.count;
-  buffer->byte_count = index_block ? ctx->work_block_size : node->entry.disk_bytes;
+  buffer->byte_count = index_block ? ctx->run_geometry.block_bytes : node->entry.disk_bytes;
   buffer->state = BLOCK_READ;
 }
 
@@ -150,7 +150,7 @@ int fetch_index_block(SortContext* ctx, RunBlockDescriptor* buffer, RunIndexNode
 // the place of the block just read, the lowest of them stays as a link.
 int spill_index_entries(SortContext* ctx, RunBlockDescriptor* source, uint32_t at, WorkFileEntry* file,
                         uint64_t position) {
-  const uint32_t c = ctx->index_entries_per_block;
+  const uint32_t c = ctx->run_geometry.index_entries_per_block;
   ++ctx->merge_index_spills;
   if (merge_collect_spill_write(ctx) != 0) return -1;
   uint64_t entries = ctx->index_chain_count - 1;
@@ -178,13 +178,13 @@ int spill_index_entries(SortContext* ctx, RunBlockDescriptor* source, uint32_t a
   lowest->entry.count = c;
   lowest->entry.work_file = file->number;
   lowest->entry.position = position;
-  lowest->entry.disk_bytes = ctx->work_block_size;
+  lowest->entry.disk_bytes = ctx->run_geometry.block_bytes;
   lowest->file = file;
   lowest->block = spill;
   spill->work_file = file;
   spill->position = position;
   spill->record_count = c;
-  spill->byte_count = ctx->work_block_size;
+  spill->byte_count = ctx->run_geometry.block_bytes;
   spill->state = BLOCK_WRITE;
   ctx->spill_entry = lowest;
   if (write_block_queued(ctx, spill) != 0) return -1;
@@ -305,14 +305,14 @@ int merge_collect_spill_write(SortContext* ctx) {
 int load_block_index(SortContext* ctx) {
   RunBlockDescriptor* spill = ctx->spill_block;
   const uint32_t count = ctx->top_index_count;
-  if (ctx->top_index_file == nullptr || count == 0 || count > ctx->index_entries_per_block ||
+  if (ctx->top_index_file == nullptr || count == 0 || count > ctx->run_geometry.index_entries_per_block ||
       count + 1 > ctx->index_pool_size) {
     return runs_logic_error(ctx, "load_block_index", 41);
   }
   spill->work_file = ctx->top_index_file;
   spill->position = ctx->top_index_position;
   spill->record_count = count;
-  spill->byte_count = ctx->work_block_size;
+  spill->byte_count = ctx->run_geometry.block_bytes;
   if (read_block_now(ctx, spill) == nullptr) return -1;
   spill->state = BLOCK_FREE;
   ctx->work_phase = 3;

@@ -77,20 +77,20 @@ uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
 // Bytes of one merge buffer: header, data area, record nodes.
 uint64_t buffer_bytes(const SortContext* ctx) {
-  return sizeof(RunBlockDescriptor) + round_up8(ctx->work_block_size) +
-         static_cast<uint64_t>(ctx->records_per_work_block) * sizeof(RecordNode);
+  return sizeof(RunBlockDescriptor) + round_up8(ctx->run_geometry.block_bytes) +
+         static_cast<uint64_t>(ctx->run_geometry.records_per_block) * sizeof(RecordNode);
 }
 
 RunBlockDescriptor* set_up_buffer(SortContext* ctx, uint8_t* area) {
   auto* block = reinterpret_cast<RunBlockDescriptor*>(area);
-  lay_out_block(block, area + sizeof(RunBlockDescriptor), ctx->work_block_size);
-  block->node_area = reinterpret_cast<RecordNode*>(block->data_start + round_up8(ctx->work_block_size));
+  lay_out_block(block, area + sizeof(RunBlockDescriptor), ctx->run_geometry.block_bytes);
+  block->node_area = reinterpret_cast<RecordNode*>(block->data_start + round_up8(ctx->run_geometry.block_bytes));
   return block;
 }
 
 // Step 2: the entry pool of the chain; node 0 is the end entry.
 int prepare_entry_pool(SortContext* ctx) {
-  const uint64_t entries = static_cast<uint64_t>(ctx->index_entries_per_block) + 6;
+  const uint64_t entries = static_cast<uint64_t>(ctx->run_geometry.index_entries_per_block) + 6;
   ctx->index_node_size = static_cast<uint32_t>(run_index_node_bytes(ctx->index_entry_size));
   auto* area = static_cast<uint8_t*>(merge_allocate(ctx, entries * ctx->index_node_size, 114));
   if (area == nullptr) return -1;
@@ -115,7 +115,7 @@ int prepare_entry_pool(SortContext* ctx) {
 }  // namespace
 
 void build_record_nodes(SortContext* ctx, RunBlockDescriptor* buffer) {
-  const uint64_t n = ctx->records_per_work_block;
+  const uint64_t n = ctx->run_geometry.records_per_block;
   const uint64_t count = std::min<uint64_t>(buffer->record_count, n);
   const uint32_t length = ctx->sort_record_length;
   RecordNode* nodes = buffer->node_area;

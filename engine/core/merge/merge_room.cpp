@@ -60,7 +60,7 @@ void give_back_node(RunBlockDescriptor* buffer, RecordNode* node) {
 // The k highest records in memory go back to the work files as one block.
 int write_back_highest(SortContext* ctx, uint64_t total) {
   if (merge_collect_spill_write(ctx) != 0) return -1;
-  const uint64_t k = std::min<uint64_t>(ctx->records_per_work_block, total);
+  const uint64_t k = std::min<uint64_t>(ctx->run_geometry.records_per_block, total);
   HigherLast higher{ctx->key_image_length};
   uint32_t live = 0;
   for (RunBlockDescriptor* at = ctx->active_buffers; at != nullptr; at = at->next) ++live;
@@ -167,7 +167,7 @@ int make_merge_room(SortContext* ctx) {
   RunBlockDescriptor* fewest = fewest_records(ctx, &total);
   if (fewest == nullptr) return runs_logic_error(ctx, "make_merge_room", 51);
   const uint64_t order = ctx->merge_order;
-  if (total > (order - 1) * ctx->records_per_work_block) {
+  if (total > (order - 1) * ctx->run_geometry.records_per_block) {
     if (write_back_highest(ctx, total) != 0) return -1;
     fewest = fewest_records(ctx, &total);
     if (fewest->record_count == 0) {

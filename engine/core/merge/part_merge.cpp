@@ -76,8 +76,8 @@ uint64_t round_up8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 // Bytes one buffer of the merge through the run index takes (header, data
 // area, record nodes): what the budget is counted in.
 uint64_t index_merge_buffer_bytes(const SortContext* ctx) {
-  return sizeof(RunBlockDescriptor) + round_up8(ctx->work_block_size) +
-         uint64_t{ctx->records_per_work_block} * sizeof(RecordNode);
+  return sizeof(RunBlockDescriptor) + round_up8(ctx->run_geometry.block_bytes) +
+         uint64_t{ctx->run_geometry.records_per_block} * sizeof(RecordNode);
 }
 
 // Buffers per run for the part with the most runs, in what one
@@ -113,7 +113,7 @@ T* take(SortContext* ctx, uint64_t count) {
 // most runs. 0 / -1.
 int allocate_memory(SortContext* ctx, PartMerge& m, uint64_t most_runs) {
   const uint64_t per_run = m.buffers_per_run;
-  const uint64_t block = round_up8(uint64_t{ctx->records_per_work_block} * m.record_length);
+  const uint64_t block = round_up8(uint64_t{ctx->run_geometry.records_per_block} * m.record_length);
   m.cursors = take<RunCursor>(ctx, most_runs);
   m.buffers = take<RunBuffer>(ctx, most_runs * per_run);
   auto* data = take<uint8_t>(ctx, most_runs * per_run * block);

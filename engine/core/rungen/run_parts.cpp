@@ -55,10 +55,10 @@
 //
 // Blocks. A part's run blocks are 1 / kBlockShare of the work block, or
 // 1 / (planned parts) where the slots or the memory are short
-// (plan_geometry; records_per_work_block and work_block_size change to that
-// size at the switch, so the index, the merge and the expansion all see the
-// part blocks), kPartBlocks of them per part: one being filled, the others
-// queued for writing or free. The work files, their placement, full disks
+// (plan_geometry; the run geometry, SortContext.run_geometry, changes to
+// that size at the switch, so the index, the merge and the expansion all
+// see the part blocks), kPartBlocks of them per part: one being filled,
+// the others queued for writing or free. The work files, their placement, full disks
 // and the run index are the one-processor code's, on the request's thread.
 #include "engine/core/rungen/run_parts.h"
 
@@ -704,6 +704,14 @@ bool run_parts_wanted(SortContext* ctx) {
 
 namespace {
 
+// The runs' blocks of a division: a part's run block and the index
+// entries a block of that size holds.
+RunGeometry parts_run_geometry(const SortContext* ctx, const RunParts& P) {
+  const uint64_t bytes = P.block_records * P.record_length;
+  return RunGeometry{static_cast<uint32_t>(bytes), static_cast<uint32_t>(P.block_records),
+                     static_cast<uint32_t>(bytes / ctx->index_entry_size)};
+}
+
 // Takes the memory of the division `g` in one piece (the work blocks aside:
 // prepare_work makes them out of the pool): false, quietly, when it is
 // refused.
@@ -750,11 +758,10 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
   }
   ctx->run_parts = parts;
 
-  // The work blocks are the parts' blocks from now on: the index blocks, the
-  // index sort and the merge all go by these sizes.
-  ctx->records_per_work_block = static_cast<uint32_t>(P.block_records);
-  ctx->work_block_size = static_cast<uint32_t>(P.block_records * P.record_length);
-  ctx->index_entries_per_block = ctx->work_block_size / ctx->index_entry_size;
+  // The runs' blocks are the parts' blocks from now on: the index blocks,
+  // the index sort and the merge all go by these sizes (the set-up's work
+  // block stays as it was sized).
+  ctx->run_geometry = parts_run_geometry(ctx, P);
   if (prepare_work(ctx) != 0) {
     block->status = kStatusFailed;
     return block;

@@ -25,7 +25,9 @@ bool run_parts_wanted(SortContext* ctx);
 
 // At the first record that finds the sort area full (kzr1main): divides the
 // area into parts, starts their trees, makes run_parts_block the
-// input_block_proc and hands it the rest of `block`. Answers the block
+// input_block_proc and hands it the rest of `block`; the runs' blocks
+// (SortContext.run_geometry) are the parts' from then on, the set-up's
+// work block fields untouched. Answers the block
 // (status -1 after a failure, reported). The parts' blocks and staging are
 // taken first, in one piece; where the system refuses it (a limit on the
 // process's memory may leave less than the pool's figures promise), it

@@ -1,7 +1,7 @@
 // Run-block compression: a full data block of a run is shortened by whole
 // records before it goes to a work file, and restored after it was read.
 //
-// A block holds n = records_per_work_block sort records of S =
+// A block holds n = run_geometry.records_per_block sort records of S =
 // sort_record_length bytes; each record is w = S / 2 columns of 16 bits.
 // A column whose value is the same in all n records ("constant") needs to
 // be kept only in record 0. Record 1 marks every constant column with the
@@ -181,7 +181,7 @@ inline void or_difference(uint64_t* diff, const uint8_t* record, const uint8_t* 
 }  // namespace
 
 RunBlockShape run_block_shape(const SortContext* ctx) {
-  return RunBlockShape{ctx->records_per_work_block, ctx->compress_mark, record_extent(ctx)};
+  return RunBlockShape{ctx->run_geometry.records_per_block, ctx->compress_mark, record_extent(ctx)};
 }
 
 uint64_t compress_plan(const RunBlockShape& shape, uint8_t* data) {

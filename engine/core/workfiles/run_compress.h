@@ -12,7 +12,7 @@ struct SortContext;
 // so that a block can be compressed or expanded away from it (the work
 // I/O helper, work_io.h).
 struct RunBlockShape {
-  uint64_t records;     // n = records_per_work_block
+  uint64_t records;     // n = run_geometry.records_per_block
   uint16_t mark;        // compress_mark
   RecordExtent extent;  // record length and where its padding lies
 };

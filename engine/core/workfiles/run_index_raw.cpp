@@ -52,7 +52,7 @@ void aim_at_index_block(SortContext* ctx, RunBlockDescriptor* block, WorkFileEnt
   block->work_file = file;
   block->position = position;
   block->record_count = count;
-  block->byte_count = ctx->work_block_size;
+  block->byte_count = ctx->run_geometry.block_bytes;
   block->state = BLOCK_READ;
 }
 
@@ -65,12 +65,12 @@ bool runs_check_disk_entry(SortContext* ctx, const RunIndexEntry* entry, uint8_t
   uint64_t bytes = entry->disk_bytes;
   if (kind == INDEX_DATA) {
     uint64_t whole = runs_data_block_bytes(ctx);
-    if (entry->count == 0 || entry->count > ctx->records_per_work_block) return false;
+    if (entry->count == 0 || entry->count > ctx->run_geometry.records_per_block) return false;
     if (bytes == 0 || bytes > whole || bytes % ctx->sort_record_length != 0) return false;
     if (ctx->compress_off && bytes != whole) return false;
   } else if (kind == INDEX_LINK) {
-    if (entry->count == 0 || entry->count > ctx->index_entries_per_block) return false;
-    if (bytes != ctx->work_block_size) return false;
+    if (entry->count == 0 || entry->count > ctx->run_geometry.index_entries_per_block) return false;
+    if (bytes != ctx->run_geometry.block_bytes) return false;
   } else {
     return false;
   }
@@ -93,11 +93,11 @@ int append_index_entry(SortContext* ctx, RunBlockDescriptor* block) {
   std::memcpy(entry->key, block->data_start, ctx->key_image_length);
   ++index->record_count;
   ++ctx->index_entry_count;
-  if (index->record_count < ctx->index_entries_per_block) return 0;
+  if (index->record_count < ctx->run_geometry.index_entries_per_block) return 0;
 
   // Full: write it and start again with a link to it.
   uint32_t written = index->record_count;
-  index->byte_count = ctx->work_block_size;
+  index->byte_count = ctx->run_geometry.block_bytes;
   if (assign_block_position(ctx, index) != 0) return -1;
   RunIndexEntry* link = runs_entry_at(ctx, index->data_start, 0);
   std::memset(link, 0, ctx->index_entry_size);  // its key stays zero
@@ -186,9 +186,9 @@ int kzr0tep1(SortContext* ctx) {
     if (file == nullptr) return runs_logic_error(ctx, "kzr0tep1", 23);  // no data block at all
     ctx->top_index_file = file;
     ctx->top_index_position = link->position;
-    ctx->top_index_count = ctx->index_entries_per_block;
+    ctx->top_index_count = ctx->run_geometry.index_entries_per_block;
   } else {
-    index->byte_count = ctx->work_block_size;
+    index->byte_count = ctx->run_geometry.block_bytes;
     if (assign_block_position(ctx, index) != 0) return -1;
     ctx->top_index_file = index->work_file;
     ctx->top_index_position = index->position;
@@ -200,7 +200,7 @@ int kzr0tep1(SortContext* ctx) {
 }
 
 int start_index_read(SortContext* ctx) {
-  if (ctx->top_index_count == 0 || ctx->top_index_count > ctx->index_entries_per_block) {
+  if (ctx->top_index_count == 0 || ctx->top_index_count > ctx->run_geometry.index_entries_per_block) {
     return runs_logic_error(ctx, "start_index_read", 23);
   }
   RunBlockDescriptor* block = kzr0gbuf(ctx);

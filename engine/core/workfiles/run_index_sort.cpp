@@ -20,7 +20,7 @@
 // Overflow. The entry pool is sized for every data entry when memory
 // allows; otherwise, when one free entry is left, the c lowest entries of
 // the chain are written as a second-level block (descending, c =
-// index_entries_per_block) into the place of the raw block just read, and
+// run_geometry.index_entries_per_block) into the place of the raw block just read, and
 // the highest of them stays in the chain as a link to it. kzr2idx2 then
 // writes the sorted index taking the chain's head one entry at a time,
 // reading a second-level block back into the chain when its link reaches
@@ -136,7 +136,7 @@ void remember_place(SortContext* ctx, const RunBlockDescriptor* block) {
 // Writes a finished index block: into a remembered place (queued), or at
 // a new place when none is left (written at once, the block then free).
 int write_index_block(SortContext* ctx, RunBlockDescriptor* block) {
-  block->byte_count = ctx->work_block_size;
+  block->byte_count = ctx->run_geometry.block_bytes;
   IndexBlockPlace* place = ctx->index_places;
   if (place == nullptr) {
     if (assign_block_position(ctx, block) != 0) return -1;
@@ -158,7 +158,7 @@ int write_index_block(SortContext* ctx, RunBlockDescriptor* block) {
 template <typename Order>
 int overflow(SortContext* ctx, RunBlockDescriptor* raw, uint32_t at, bool tail_on_top, Order order,
              const char* where) {
-  const uint32_t c = ctx->index_entries_per_block;
+  const uint32_t c = ctx->run_geometry.index_entries_per_block;
   const uint32_t count = raw->record_count;
   if (ctx->index_heap_count < c || ctx->free_index_count < 1) return runs_logic_error(ctx, where, 51);
   ctx->index_overflowed = 1;
@@ -201,7 +201,7 @@ int overflow(SortContext* ctx, RunBlockDescriptor* raw, uint32_t at, bool tail_o
   highest->entry.count = c;
   highest->entry.work_file = raw->work_file->number;
   highest->entry.position = raw->position;
-  highest->entry.disk_bytes = ctx->work_block_size;
+  highest->entry.disk_bytes = ctx->run_geometry.block_bytes;
   highest->file = raw->work_file;
   highest->block = nullptr;
   heap_push(ctx, highest, order);
@@ -222,7 +222,7 @@ int overflow(SortContext* ctx, RunBlockDescriptor* raw, uint32_t at, bool tail_o
   }
   std::memcpy(raw->data_start, ctx->index_scratch, static_cast<uint64_t>(c) * ctx->index_entry_size);
   raw->record_count = c;
-  raw->byte_count = ctx->work_block_size;
+  raw->byte_count = ctx->run_geometry.block_bytes;
   raw->state = BLOCK_WRITE;
   return write_block_queued(ctx, raw);
 }
@@ -237,7 +237,7 @@ struct SortedWriter {
   bool has_link = false;                // its last place holds a link to the previous block
 
   int put(const RunIndexEntry* entry) {
-    const uint32_t c = ctx->index_entries_per_block;
+    const uint32_t c = ctx->run_geometry.index_entries_per_block;
     if (block == nullptr) {
       block = kzr0gbuf(ctx);
       if (block == nullptr) return -1;
@@ -268,7 +268,7 @@ struct SortedWriter {
   // The last block: dropped when it holds only its link (the block that
   // link names is then the top); otherwise moved to its start and written.
   int finish() {
-    const uint32_t c = ctx->index_entries_per_block;
+    const uint32_t c = ctx->run_geometry.index_entries_per_block;
     if (block == nullptr) return runs_logic_error(ctx, "kzr2idx1", 43);
     uint32_t held = c - free_places;
     if (held == 1 && has_link) {
@@ -299,7 +299,7 @@ struct SortedWriter {
 
 int runs_prepare_index_pool(SortContext* ctx) {
   const uint64_t e = ctx->index_entry_size;
-  const uint64_t c = ctx->index_entries_per_block;
+  const uint64_t c = ctx->run_geometry.index_entries_per_block;
   if (c < 2 || e < sizeof(RunIndexEntry)) return runs_logic_error(ctx, "kzr2eodc", 111);
   const uint64_t d = c - 1;
   const uint64_t n = ctx->index_entry_count;
@@ -436,7 +436,7 @@ int kzr2idx2(SortContext* ctx) {
     level2->work_file = head->file;
     level2->position = head->entry.position;
     level2->record_count = head->entry.count;
-    level2->byte_count = ctx->work_block_size;
+    level2->byte_count = ctx->run_geometry.block_bytes;
     if (read_block_now(ctx, level2) == nullptr) return -1;
     uint32_t count = level2->record_count;
     const RunIndexEntry* first = runs_entry_at(ctx, level2->data_start, 0);

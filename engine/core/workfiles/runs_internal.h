@@ -43,9 +43,9 @@ inline int runs_int_figure(uint64_t value) {
   return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
-// Bytes of a data block written whole: records_per_work_block sort records.
+// Bytes of a data block written whole: run_geometry.records_per_block sort records.
 inline uint64_t runs_data_block_bytes(const SortContext* ctx) {
-  return static_cast<uint64_t>(ctx->records_per_work_block) * ctx->sort_record_length;
+  return static_cast<uint64_t>(ctx->run_geometry.records_per_block) * ctx->sort_record_length;
 }
 
 // The on-disk entry at place i of an index block's data area.
@@ -69,7 +69,7 @@ inline void runs_set_link(const SortContext* ctx, RunIndexEntry* link, const Run
   link->kind = INDEX_LINK;
   link->where = INDEX_ON_DISK;
   link->count = count;
-  link->disk_bytes = ctx->work_block_size;
+  link->disk_bytes = ctx->run_geometry.block_bytes;
 }
 
 // The work file whose creation number is `number`; null when there is none
@@ -79,7 +79,7 @@ WorkFileEntry* runs_work_file_by_number(SortContext* ctx, uint32_t number);
 // Checks an index entry that was read back from a work file before anything
 // is done with it: the kind must be `kind`, its file must exist, its block
 // must lie inside what was written to that file, and its counts must fit a
-// block (data: 1..records_per_work_block records in at most the full data
+// block (data: 1..run_geometry.records_per_block records in at most the full data
 // bytes, a multiple of the sort record length; link: 1..entries_per_block
 // entries in a whole work block). On success the entry's file is stored in
 // *file. false means the work file is inconsistent; the caller reports it.

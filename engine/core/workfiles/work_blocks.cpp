@@ -3,7 +3,7 @@
 // work file (with the continuation of a full file in another one).
 //
 // Every data block of a run and every index block is a work block: a
-// RunBlockDescriptor in front of SortContext.work_block_size data bytes.
+// RunBlockDescriptor in front of SortContext.run_geometry.block_bytes data bytes.
 // A block's life: free list ('f') -> a user ('i') -> a write ('w') or read
 // ('r') that has been done and sits on the completion list -> taken back by
 // the code that queued it -> free list. The transfers are positioned reads
@@ -135,7 +135,7 @@ int runs_queue_in_file(SortContext* ctx, RunBlockDescriptor* block, WorkFileEntr
 // the routine in the failure message.
 int runs_allocate_work_pool(SortContext* ctx, const char* where) {
   uint64_t count = ctx->work_block_count;
-  uint64_t data = round_up8(ctx->work_block_size);
+  uint64_t data = round_up8(ctx->run_geometry.block_bytes);
   uint64_t bytes = count * (sizeof(RunBlockDescriptor) + data);
   auto* area = static_cast<uint8_t*>(pool_alloc(ctx, POOL_SORT_WORK, bytes));
   if (area == nullptr) return runs_logic_error(ctx, where, 114);
@@ -143,7 +143,7 @@ int runs_allocate_work_pool(SortContext* ctx, const char* where) {
   uint8_t* data_area = area + count * sizeof(RunBlockDescriptor);
   for (uint64_t i = 0; i < count; ++i) {
     RunBlockDescriptor* block = &headers[i];
-    lay_out_block(block, data_area + i * data, ctx->work_block_size);
+    lay_out_block(block, data_area + i * data, ctx->run_geometry.block_bytes);
     block->next = i + 1 < count ? &headers[i + 1] : nullptr;
   }
   ctx->free_work_blocks = &headers[0];
@@ -168,7 +168,7 @@ void clear_work_block(RunBlockDescriptor* block) {
 
 void make_work_block_empty(SortContext* ctx, RunBlockDescriptor* block) {
   clear_work_block(block);
-  block->byte_count = ctx->work_block_size;
+  block->byte_count = ctx->run_geometry.block_bytes;
 }
 
 RunBlockDescriptor* take_work_block(SortContext* ctx, const char* who) {

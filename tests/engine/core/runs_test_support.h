@@ -38,6 +38,7 @@ class Request : public reqtest::PoolRequest {
     ctx->work_block_count = 3;
     ctx->index_entry_size = run_index_entry_size(ctx->key_image_length);
     ctx->index_entries_per_block = ctx->work_block_size / ctx->index_entry_size;
+    ctx->run_geometry = RunGeometry{ctx->work_block_size, ctx->records_per_work_block, ctx->index_entries_per_block};
     ctx->compress_mark = 0xEEEE;
     // an empty key table: the plain movers' rebuild has nothing to restore
     ctx->key_table = alloc<KeyTable>(sizeof(KeyTable));

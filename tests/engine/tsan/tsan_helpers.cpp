@@ -411,6 +411,76 @@ TEST(Helpers, TheDividedKindsAreDivided) {
   EXPECT_EQ(records_in_storage(run(kKinds[4], 8)), records_in_storage(run(kKinds[4], 1)));
 }
 
+// What a request's sizing left of its work block, and the blocks its runs
+// were made and merged in.
+struct BlockSizes {
+  int32_t init = -1;
+  uint32_t work_block_size = 0;
+  uint32_t records_per_work_block = 0;
+  uint32_t index_entries_per_block = 0;
+  RunGeometry runs{};
+  uint32_t sort_record_length = 0;
+  uint32_t index_entry_size = 0;
+  std::string output;
+};
+
+BlockSizes block_sizes_after(const Kind& kind, uint32_t cores) {
+  Cores processors(cores);
+  Environment env;
+  write_inputs(env, kind);
+  BlockSizes s;
+  {
+    Request r;
+    set_up(r, env, kind);
+    s.init = r.init();
+    const SortContext* ctx = r.context();
+    if (ctx != nullptr) {
+      s.work_block_size = ctx->work_block_size;
+      s.records_per_work_block = ctx->records_per_work_block;
+      s.index_entries_per_block = ctx->index_entries_per_block;
+      s.runs = ctx->run_geometry;
+      s.sort_record_length = ctx->sort_record_length;
+      s.index_entry_size = ctx->index_entry_size;
+    }
+    EXPECT_EQ(r.term(), 0) << r.printed();
+  }
+  s.output = testenv::read_file(env.file("out"));
+  return s;
+}
+
+// A run generation divided into parts makes smaller blocks than the work
+// block the set-up sized; the index and the merge get them as the run
+// geometry, and the sizing's own fields stay what the set-up of one
+// processor leaves them (nothing after the set-up rewrites them).
+TEST(Helpers, ADividedRunLeavesTheSetUpsWorkBlockAsSized) {
+  for (const Kind* kind : {&kKinds[4], &kKinds[5], &kKinds[7]}) {
+    SCOPED_TRACE(kind->name);
+    const BlockSizes alone = block_sizes_after(*kind, 1);
+    const BlockSizes divided = block_sizes_after(*kind, 8);
+    ASSERT_EQ(alone.init, 0);
+    ASSERT_EQ(divided.init, 0);
+    ASSERT_GT(alone.work_block_size, 0u);
+    // One processor: the runs' blocks are the work block.
+    EXPECT_EQ(alone.runs.block_bytes, alone.work_block_size);
+    EXPECT_EQ(alone.runs.records_per_block, alone.records_per_work_block);
+    EXPECT_EQ(alone.runs.index_entries_per_block, alone.index_entries_per_block);
+    // Divided: the set-up's fields as one processor's set-up sized them.
+    EXPECT_EQ(divided.work_block_size, alone.work_block_size);
+    EXPECT_EQ(divided.records_per_work_block, alone.records_per_work_block);
+    EXPECT_EQ(divided.index_entries_per_block, alone.index_entries_per_block);
+    EXPECT_EQ(divided.records_per_work_block, divided.work_block_size / divided.sort_record_length);
+    EXPECT_EQ(divided.index_entries_per_block, divided.work_block_size / divided.index_entry_size);
+    // ... and the runs' blocks the parts' own, smaller ones, whole records
+    // and index entries of their size.
+    EXPECT_LT(divided.runs.records_per_block, divided.records_per_work_block);
+    EXPECT_GE(divided.runs.records_per_block, 1u);
+    EXPECT_EQ(divided.runs.block_bytes, divided.runs.records_per_block * divided.sort_record_length);
+    EXPECT_EQ(divided.runs.index_entries_per_block, divided.runs.block_bytes / divided.index_entry_size);
+    EXPECT_GE(divided.runs.index_entries_per_block, 2u);
+    EXPECT_EQ(divided.output, alone.output);
+  }
+}
+
 // A cancel at any window message of a sort divided among the helpers (in
 // the input while the parts make runs, at their end, in the merge of
 // parts or through the run index, in the in-memory sort's groups and its

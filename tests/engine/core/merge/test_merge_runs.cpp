@@ -79,7 +79,7 @@ class MergeRuns : public ::testing::Test {
         }
         auto rec = runs_test::record(ctx->sort_record_length, key, tag++);
         std::memcpy(block->data_start + block->record_count * ctx->sort_record_length, rec.data(), rec.size());
-        if (++block->record_count == ctx->records_per_work_block) {
+        if (++block->record_count == ctx->run_geometry.records_per_block) {
           ASSERT_EQ(write_run_block(ctx, block), 0);
           block = nullptr;
         }
@@ -104,10 +104,11 @@ class MergeRuns : public ::testing::Test {
   // first (entry pool, spill block); 0 leaves everything.
   static void limit_buffers(SortContext* ctx, uint32_t order) {
     if (order == 0) return;
-    const uint64_t n = ctx->records_per_work_block;
-    const uint64_t one = sizeof(RunBlockDescriptor) + ((ctx->work_block_size + 7) & ~uint64_t{7}) + n * sizeof(RecordNode);
+    const uint64_t n = ctx->run_geometry.records_per_block;
+    const uint64_t one =
+        sizeof(RunBlockDescriptor) + ((ctx->run_geometry.block_bytes + 7) & ~uint64_t{7}) + n * sizeof(RecordNode);
     const uint64_t node = (24 + ctx->index_entry_size + 7) & ~uint64_t{7};
-    const uint64_t first = (ctx->index_entries_per_block + 6) * node + one;
+    const uint64_t first = (ctx->run_geometry.index_entries_per_block + 6) * node + one;
     const uint64_t want = first + (order + 1) * (one + 8) + (one + 8) / 2;
     int64_t left = pool_remaining(ctx) - static_cast<int64_t>(pool_used(ctx));
     ASSERT_GT(left, static_cast<int64_t>(want + 64));
@@ -382,7 +383,7 @@ TEST_F(MergeRuns, EqualKeysComeOutAsThePlainMergeGivesThem) {
     shape.pool_limit = 16 << 20;
     Request request(shape);
     SortContext* ctx = request.ctx;
-    const auto expected = plain_merge(c.runs, c.records_per_block, ctx->index_entries_per_block);
+    const auto expected = plain_merge(c.runs, c.records_per_block, ctx->run_geometry.index_entries_per_block);
     if (HasFailure()) return;
     write_runs(ctx, c.runs);
     if (HasFatalFailure()) return;

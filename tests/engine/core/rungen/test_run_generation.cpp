@@ -90,6 +90,7 @@ struct RunArea {
     sort_test::use_key_records(ctx, 16, 8);
     ctx->slot_count = n;
     ctx->records_per_work_block = per_block;
+    ctx->run_geometry.records_per_block = per_block;
     ctx->next_run_limit = next_run_limit_for(n, per_block);
     ctx->slot_keys = static_cast<SortKeyEntry*>(pool_alloc(ctx, POOL_SORT_WORK, uint64_t{n} * sizeof(SortKeyEntry)));
     ctx->slot_pointers = reinterpret_cast<SortSlot**>(ctx->slot_keys);

@@ -214,6 +214,10 @@ TEST(SortSetup, RunLimitAndWorkBlockFigures) {
   SortContext* ctx = run.r.ctx;
   EXPECT_EQ(ctx->records_per_work_block, 40u);
   EXPECT_EQ(ctx->index_entries_per_block, 104u * 40 / 44);
+  // The runs' blocks start as the work block.
+  EXPECT_EQ(ctx->run_geometry.block_bytes, 104u * 40);
+  EXPECT_EQ(ctx->run_geometry.records_per_block, 40u);
+  EXPECT_EQ(ctx->run_geometry.index_entries_per_block, 104u * 40 / 44);
   EXPECT_EQ(ctx->next_run_limit, next_run_limit_for(ctx->slot_count, 40));
   EXPECT_EQ(ctx->key_work_size, 12u);
   ASSERT_NE(ctx->partition_stack, nullptr);

@@ -122,11 +122,11 @@ class RunIndex : public ::testing::Test {
       RunBlockDescriptor* block = kzr0gbf1(ctx);
       EXPECT_NE(block, nullptr);
       // records keys[b], keys[b] + 1, ... so that each block's first key is keys[b]
-      for (uint32_t i = 0; i < ctx->records_per_work_block; ++i) {
+      for (uint32_t i = 0; i < ctx->run_geometry.records_per_block; ++i) {
         auto rec = runs_test::record(ctx->sort_record_length, keys[b] * 10 + i, b);
         std::memcpy(block->data_start + i * ctx->sort_record_length, rec.data(), rec.size());
       }
-      block->record_count = ctx->records_per_work_block;
+      block->record_count = ctx->run_geometry.records_per_block;
       EXPECT_EQ(write_run_block(ctx, block), 0);
       ModelEntry entry;
       entry.key = keys[b] * 10;
@@ -135,7 +135,7 @@ class RunIndex : public ::testing::Test {
     }
     EXPECT_EQ(kzr0tep1(ctx), 0);
     // raw blocks hold c - 1 data entries each, in the order written
-    const uint32_t d = ctx->index_entries_per_block - 1;
+    const uint32_t d = ctx->run_geometry.index_entries_per_block - 1;
     std::vector<std::vector<ModelEntry>> raw;
     for (size_t i = 0; i < written.size(); i += d) {
       raw.emplace_back(written.begin() + i, written.begin() + std::min(written.size(), i + d));
@@ -152,7 +152,7 @@ class RunIndex : public ::testing::Test {
     uint32_t count = ctx->top_index_count;
     for (int blocks = 0; blocks < 100000 && file != nullptr; ++blocks) {
       std::string bytes = testenv::read_file(work_file_name(file));
-      EXPECT_GE(bytes.size(), position + ctx->work_block_size);
+      EXPECT_GE(bytes.size(), position + ctx->run_geometry.block_bytes);
       WorkFileEntry* next = nullptr;
       uint64_t next_position = 0;
       uint32_t next_count = 0;
@@ -211,7 +211,7 @@ TEST_F(RunIndex, SortsWithTiesInTakingOrder) {
   ASSERT_EQ(kzr2idx1(ctx), 0);
   EXPECT_EQ(ctx->index_overflowed, 0);
   EXPECT_EQ(ctx->work_phase, 2u);
-  Model model(ctx->index_pool_size, ctx->index_entries_per_block);
+  Model model(ctx->index_pool_size, ctx->run_geometry.index_entries_per_block);
   auto expected = model.sort(raw);
   EXPECT_FALSE(model.overflowed);
   check(ctx, raw, expected);
@@ -230,7 +230,7 @@ TEST_F(RunIndex, OneFullRawBlockAndOneEntry) {
     auto raw = write_blocks(ctx, keys);
     ASSERT_EQ(runs_prepare_index_pool(ctx), 0);
     ASSERT_EQ(kzr2idx1(ctx), 0);
-    Model model(ctx->index_pool_size, ctx->index_entries_per_block);
+    Model model(ctx->index_pool_size, ctx->run_geometry.index_entries_per_block);
     check(ctx, raw, model.sort(raw));
   }
 }
@@ -257,7 +257,7 @@ TEST_F(RunIndex, OverflowWithTinyMemory) {
     // Leave room for the smallest pool the sizing accepts: q = 2 (q x d + 3
     // entries must be at least c + 3).
     const uint64_t e = ctx->index_entry_size;
-    const uint64_t cpb = ctx->index_entries_per_block;
+    const uint64_t cpb = ctx->run_geometry.index_entries_per_block;
     const uint64_t node = (24 + e + 7) / 8 * 8;  // RunIndexNode: three words and the entry
     const uint64_t per_entry = node + 16;
     const uint64_t fixed = 3 * per_entry + 3 * sizeof(IndexBlockPlace) + (cpb * e + 7) / 8 * 8;
@@ -273,7 +273,7 @@ TEST_F(RunIndex, OverflowWithTinyMemory) {
     ASSERT_EQ(kzr2idx2(ctx), 0);
     EXPECT_GT(ctx->index_overflow_writes, 0u);
     rewrites += ctx->index_overflow_rewrites;
-    Model model(ctx->index_pool_size, ctx->index_entries_per_block);
+    Model model(ctx->index_pool_size, ctx->run_geometry.index_entries_per_block);
     auto expected = model.sort(raw);
     EXPECT_TRUE(model.overflowed);
     check(ctx, raw, expected);

@@ -131,11 +131,11 @@ class WorkFiles : public ::testing::Test {
     RunBlockDescriptor* block = kzr0gbf1(ctx);
     EXPECT_NE(block, nullptr);
     if (block == nullptr) return nullptr;
-    for (uint32_t i = 0; i < ctx->records_per_work_block; ++i) {
+    for (uint32_t i = 0; i < ctx->run_geometry.records_per_block; ++i) {
       auto rec = runs_test::record(ctx->sort_record_length, first + i, first + i);
       std::memcpy(block->data_start + i * ctx->sort_record_length, rec.data(), rec.size());
     }
-    block->record_count = ctx->records_per_work_block;
+    block->record_count = ctx->run_geometry.records_per_block;
     EXPECT_EQ(write_run_block(ctx, block), 0);
     return block;
   }
