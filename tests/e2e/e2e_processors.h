@@ -14,9 +14,9 @@
 
 namespace e2e {
 
-// Taskset lists of the first one, two, four and all processors of this
-// process (fewer where the process has fewer).
-inline std::vector<std::string> processor_sets() {
+// The processors this process may run on, in number order (processor 0
+// where the mask cannot be read).
+inline std::vector<int> affinity_processors() {
   cpu_set_t mask;
   CPU_ZERO(&mask);
   std::vector<int> cpus;
@@ -26,12 +26,26 @@ inline std::vector<std::string> processor_sets() {
     }
   }
   if (cpus.empty()) cpus.push_back(0);
+  return cpus;
+}
+
+// The taskset list of the first n processors of this process, "" where it
+// has fewer.
+inline std::string first_processors(size_t n) {
+  const std::vector<int> cpus = affinity_processors();
+  if (n > cpus.size()) return "";
+  std::string list;
+  for (size_t i = 0; i < n; i++) list += (i ? "," : "") + std::to_string(cpus[i]);
+  return list;
+}
+
+// Taskset lists of the first one, two, four and all processors of this
+// process (fewer where the process has fewer).
+inline std::vector<std::string> processor_sets() {
   std::vector<std::string> sets;
-  for (size_t n : {size_t{1}, size_t{2}, size_t{4}, cpus.size()}) {
-    if (n > cpus.size()) continue;
-    std::string list;
-    for (size_t i = 0; i < n; i++) list += (i ? "," : "") + std::to_string(cpus[i]);
-    if (std::find(sets.begin(), sets.end(), list) == sets.end()) sets.push_back(list);
+  for (size_t n : {size_t{1}, size_t{2}, size_t{4}, affinity_processors().size()}) {
+    const std::string list = first_processors(n);
+    if (!list.empty() && std::find(sets.begin(), sets.end(), list) == sets.end()) sets.push_back(list);
   }
   return sets;
 }

@@ -12,19 +12,19 @@
 // and on four processors must succeed with it and compare as the case says.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_processors.h"
 #include "e2e/e2e_support.h"
 
 namespace test_dravo_memory_limit {
 namespace {
 
+using e2e::first_processors;
 using e2e::RunResult;
 using e2e::Workspace;
 
@@ -41,20 +41,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-// The first `n` processors of this process as a taskset list, or "" when
-// it has fewer.
-std::string first_processors(size_t n) {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return "";
-  std::string list;
-  size_t found = 0;
-  for (int c = 0; c < CPU_SETSIZE && found < n; c++) {
-    if (!CPU_ISSET(c, &mask)) continue;
-    list += (found++ ? "," : "") + std::to_string(c);
-  }
-  return found == n ? list : "";
-}
 
 enum Form { kText, kFixed };
 
