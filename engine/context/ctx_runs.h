@@ -50,9 +50,6 @@ struct RunFields {
   uint8_t* parts_memory;           // the parts' blocks and staging, taken in one piece at the division (sort-work
                                    // memory); null before
   uint64_t parts_memory_left;      // bytes of it not yet handed out
-  uint64_t parts_carved;           // bytes the set-up took off the sort area for the division (0: none, its
-                                   // memory is taken beside the area)
-  uint32_t parts_block_share;      // with parts_carved: the parts' run blocks to one work block
   struct PartRuns* part_runs;      // where the parts' runs lie (context/part_runs.h), outside the pools; null when
                                    // runs were not made in parts, or once freed
   struct PartMerge* part_merge;    // the merge of the parts' runs (core/merge/part_merge.h); null when none runs

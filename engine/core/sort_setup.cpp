@@ -196,12 +196,9 @@ int kzr1sprg(SortContext* ctx) {
   }
   if (allocate_record_buffers(ctx) != 0) return -1;
 
-  uint64_t n = slot_count_for(ctx);
+  const uint64_t n = slot_count_for(ctx);
   if (n == 0) return -1;
   const uint64_t per_block = ctx->sort_record_length != 0 ? ctx->work_block_size / ctx->sort_record_length : 0;
-  // An input larger than the area, sorted in parts side by side: the parts'
-  // blocks and staging are taken off the area, not beside it.
-  n = run_parts_carve(ctx, n, per_block);
   ctx->slot_count = static_cast<uint32_t>(n);
   ctx->next_run_limit = next_run_limit_for(n, per_block);
 

@@ -271,66 +271,6 @@ TEST_P(DravoProcessors, GiveWhatOneProcessorGives) {
   }
 }
 
-// Short fixed records from a file, many more than the sort area holds (the
-// engine counts them from the file's size): with more than one processor
-// the parts' blocks and staging are taken off the area, so the area holds
-// fewer records than on one processor, and the bytes are still one
-// processor's with -f, and those of every other budget of two or more
-// without it.
-TEST(DravoProcessorsFixedFile, ThePartsTakeTheirMemoryFromTheArea) {
-  const std::vector<std::string> sets = processor_sets();
-  if (sets.size() < 2) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";
-  Workspace ws;
-  std::mt19937 rng(21);
-  std::string input;
-  for (int i = 0; i < 400000; i++) {
-    std::string r(16, ' ');
-    for (int j = 0; j < 6; j++) r[j] = static_cast<char>('a' + rng() % 4);  // 4,096 keys, about 100 records each
-    for (int j = 6; j < 15; j++) r[j] = static_cast<char>('0' + rng() % 10);
-    r[15] = '\n';
-    input += r;
-  }
-  ws.write("in", input);
-  for (const bool input_order : {true, false}) {
-    SCOPED_TRACE(input_order ? "-f" : "without -f");
-    auto sort_on = [&](const std::string& cpus, std::string* printed) {
-      std::remove(ws.path("out").c_str());
-      const RunResult r = ws.shell("taskset -c " + cpus + " " + e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") +
-                                   " -s -Z f -z 16 -0.6asc" + (input_order ? " -f" : "") + " -l 5 -o out in");
-      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-      *printed = r.out + r.err;
-      return ws.read("out");
-    };
-    auto figure = [](const std::string& printed, const char* what) {
-      std::smatch m;
-      const std::regex figure(std::string(what) + " is ([0-9]+)\\.");
-      return std::regex_search(printed, m, figure) ? std::stoll(m[1].str()) : -1;
-    };
-    std::string one_printed;
-    const std::string one = sort_on(sets[0], &one_printed);
-    ASSERT_EQ(one.size(), input.size());
-    std::string first_many;
-    for (size_t i = 1; i < sets.size(); i++) {
-      SCOPED_TRACE("processors " + sets[i]);
-      std::string printed;
-      const std::string many = sort_on(sets[i], &printed);
-      EXPECT_LT(figure(printed, "Number of records in virtual storage"),
-                figure(one_printed, "Number of records in virtual storage"));
-      EXPECT_GT(figure(printed, "Number of created strings"), figure(one_printed, "Number of created strings"));
-      if (input_order) {
-        EXPECT_TRUE(many == one) << "the bytes of one processor";
-      } else {
-        ASSERT_EQ(many.size(), one.size());
-        for (size_t at = 0; at < one.size(); at += 16) {
-          ASSERT_EQ(many.compare(at, 6, one, at, 6), 0) << "the key sequence, at record " << at / 16;
-        }
-        if (first_many.empty()) first_many = many;
-        EXPECT_TRUE(many == first_many) << "the bytes of processors " << sets[1];
-      }
-    }
-  }
-}
-
 const Case kCases[] = {
     {"TextDistinctKeys", "dravo", kText, 0, {"-0.8asc"}, kBytes},
     {"TextDescendingKeyWithSelection", "dravo", kText, 0, {"-0.8ascr", "-p", "9.5asc.ne.'00003'"}, kBytes},

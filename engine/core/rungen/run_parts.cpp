@@ -184,40 +184,6 @@ PartsGeometry plan_geometry(SortContext* ctx, uint32_t parts) {
   return parts_geometry(ctx, parts, parts, 8);
 }
 
-// The geometry of a division carved out of the area (run_parts_carve): the
-// blocks take at most 1 / kCarveBlocksShare of the area's memory and the
-// segments 1 / kCarveShare, the blocks 1 / kBlockShare of a work block or
-// less (a larger share), down to kCarveLeastRecords records; share 0 when
-// none fits. (Each block is a write, a collection and an index entry on
-// the request's thread, and fewer records compress worse: on 15
-// processors, blocks of at most an eighth of the area took 1.43 times
-// main's time, a quarter 1.10; segments of a sixteenth 1.23. A small area
-// keeps its memory beside.)
-constexpr uint64_t kCarveShare = 8;
-constexpr uint64_t kCarveBlocksShare = 4;
-constexpr uint64_t kCarveLeastRecords = 128;
-PartsGeometry carved_geometry(SortContext* ctx, uint32_t parts) {
-  const uint64_t s = ctx->sort_record_length;
-  for (uint32_t share = std::min(parts, kBlockShare); share <= (1u << 20); share *= 2) {
-    const uint64_t b = ctx->records_per_work_block / share;
-    if (b < kCarveLeastRecords || ctx->index_entry_size == 0 || b * s / ctx->index_entry_size < 2) break;
-    const uint64_t blocks = uint64_t{parts} * kPartBlocks * (sizeof(PartBlock) + ((b * s + 7) & ~uint64_t{7}));
-    if (blocks * kCarveBlocksShare > area_bytes(ctx)) continue;
-    if (ctx->slot_count / parts < std::max(min_slots(b), kLeastPartSlots)) continue;
-    return parts_geometry(ctx, parts, share, kCarveShare);
-  }
-  return PartsGeometry{};
-}
-
-// What of a division's memory is its own, taken in one piece at the
-// division: all but the work blocks, which prepare_work makes out of the
-// pool (as the one-processor run generation's larger ones).
-uint64_t own_bytes(const SortContext* ctx, const PartsGeometry& g) {
-  const uint64_t blocks = uint64_t{ctx->work_block_count} *
-                          (sizeof(RunBlockDescriptor) + ((g.block_records * ctx->sort_record_length + 7) & ~uint64_t{7}));
-  return g.bytes - blocks + kTakes * 8;
-}
-
 // Image bytes the splitters leave out at the low end: the sequence keys.
 uint32_t sequence_bytes(const SortContext* ctx) {
   uint32_t n = 0;
@@ -652,51 +618,13 @@ int hand_over(SortContext* ctx, RunParts& P) {
 
 }  // namespace
 
-uint64_t run_parts_carve(SortContext* ctx, uint64_t slots, uint64_t block_records) {
-  ctx->parts_carved = 0;
-  ctx->parts_block_share = 0;
-  // Only fixed-length records: their count is the inputs' sizes over their
-  // length (a text's is a guess from the longest line).
-  if (ctx->whole_input_in_memory == 1 || ctx->attributes.record_form != RECORD_FORM_FIXED ||
-      ctx->input_size_total <= slots)
-    return slots;
-  ctx->slot_count = static_cast<uint32_t>(slots);
-  ctx->records_per_work_block = static_cast<uint32_t>(block_records);
-  ctx->index_entries_per_block = ctx->index_entry_size != 0 ? ctx->work_block_size / ctx->index_entry_size : 0;
-  const uint32_t planned = planned_parts(ctx);
-  if (planned < 2 || exec_helpers_allowed(ctx) == 0) return slots;
-  // The whole area's geometry bounds the smaller area's (its segments are
-  // smaller, its parts no more).
-  const PartsGeometry whole = carved_geometry(ctx, planned);
-  if (whole.share == 0) return slots;
-  const uint64_t per_slot = sort_slot_stride(ctx) + sizeof(SortKeyEntry);
-  const uint64_t own = own_bytes(ctx, whole);
-  // Where the merge is the larger (a block buffer for each run, runs about
-  // twice the area long), the parts beside the area raise no peak.
-  const uint64_t runs = ctx->input_size_total / (2 * slots) + 1;
-  if (runs * (uint64_t{ctx->work_block_size} + sizeof(RunBlockDescriptor)) >= area_bytes(ctx) + own) {
-    ctx->slot_count = static_cast<uint32_t>(slots);
-    return slots;
-  }
-  const uint64_t fewer = (own + per_slot - 1) / per_slot;
-  ctx->slot_count = static_cast<uint32_t>(slots - fewer);
-  if (fewer >= slots || planned_parts(ctx) < 2) {
-    ctx->slot_count = static_cast<uint32_t>(slots);
-    return slots;
-  }
-  ctx->parts_carved = fewer * per_slot;
-  ctx->parts_block_share = whole.share;
-  return slots - fewer;
-}
-
 bool run_parts_wanted(SortContext* ctx) {
   if (ctx->whole_input_in_memory == 1) return false;
   const uint32_t planned = planned_parts(ctx);
   if (planned < 2) return false;
-  // The parts' memory must be there: taken off the area at set-up, or
-  // beside it (the one-processor run generation's work blocks are not made
-  // then).
-  if (ctx->parts_carved == 0 && plan_geometry(ctx, planned).bytes > parts_room(ctx)) return false;
+  // The parts' memory must be there beside the area (the one-processor
+  // run generation's work blocks are not made then).
+  if (plan_geometry(ctx, planned).bytes > parts_room(ctx)) return false;
   // By the budget, not by the helpers the system started: the parts give
   // the same bytes on any number of helpers, none included.
   return exec_helpers_allowed(ctx) > 0;
@@ -716,7 +644,9 @@ RunGeometry parts_run_geometry(const SortContext* ctx, const RunParts& P) {
 // prepare_work makes them out of the pool): false, quietly, when it is
 // refused.
 bool reserve_parts_memory(SortContext* ctx, const PartsGeometry& g) {
-  const uint64_t bytes = own_bytes(ctx, g);
+  const uint64_t blocks = uint64_t{ctx->work_block_count} *
+                          (sizeof(RunBlockDescriptor) + ((g.block_records * ctx->sort_record_length + 7) & ~uint64_t{7}));
+  const uint64_t bytes = g.bytes - blocks + kTakes * 8;
   ctx->parts_memory = static_cast<uint8_t*>(pool_alloc_quiet(ctx, POOL_SORT_WORK, bytes));
   ctx->parts_memory_left = ctx->parts_memory != nullptr ? bytes : 0;
   return ctx->parts_memory != nullptr;
@@ -726,9 +656,7 @@ bool reserve_parts_memory(SortContext* ctx, const PartsGeometry& g) {
 
 RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block) {
   const uint32_t planned = planned_parts(ctx);
-  const PartsGeometry geometry = ctx->parts_carved != 0
-                                     ? parts_geometry(ctx, planned, ctx->parts_block_share, kCarveShare)
-                                     : plan_geometry(ctx, planned);  // (before the parts' memory is taken)
+  const PartsGeometry geometry = plan_geometry(ctx, planned);  // (before the parts' memory is taken)
   if (!reserve_parts_memory(ctx, geometry)) {
     ctx->runs_start_proc = nullptr;
     return block;
@@ -788,7 +716,7 @@ RunBlockDescriptor* run_parts_start(SortContext* ctx, RunBlockDescriptor* block)
   if (ctx->part_runs != nullptr) {
     ctx->part_runs->part_count = P.count;
     ctx->part_runs->block_share = geometry.share;
-    ctx->part_runs->area_bytes = area_bytes(ctx) + ctx->parts_carved;  // what the area had
+    ctx->part_runs->area_bytes = area_bytes(ctx);
   }
 
   // Each part's slots end to end, and its slice of the tree array.

@@ -8,16 +8,6 @@
 struct SortContext;
 struct RunBlockDescriptor;
 
-// At set-up, with the slots and the records of a work block the sizing
-// gives the sort area: where the inputs hold more records than the area
-// (as their sizes tell), the budget allows helpers and the area can be
-// divided, the parts' blocks and staging come out of the area's own
-// memory rather than beside it. Answers the slots the area keeps (the
-// given ones when nothing is carved) and sets SortContext.parts_carved and
-// parts_block_share; sets slot_count, records_per_work_block and
-// index_entries_per_block. An input that may fit the area keeps all of it.
-uint64_t run_parts_carve(SortContext* ctx, uint64_t slots, uint64_t block_records);
-
 // Whether run generation is divided at the first full sort area: the
 // request has helpers, and the area and its work blocks are large enough
 // for two parts or more.

@@ -9,8 +9,8 @@
 // without (one processor, the test seam's thread budget) a request gives the same
 // output bytes and prints the same messages at the highest message level,
 // statistics included but those of the engine's own work, which a sort
-// divided among the helpers reports as it did it (its runs, its area where
-// the parts took their memory from it, merge buffers and their spills,
+// divided among the helpers reports as it did it (its runs, the records
+// its area holds, merge buffers and their spills,
 // work-file reads, writes and sizes), every comparison made more than once
 // (helpers meet differently each time); a read or write that fails on a helper, with any
 // error, is reported as it is without one, and never as a full disk; a
@@ -119,15 +119,10 @@ const Kind kKinds[] = {
     // Enough records in memory for the in-memory sort to be divided (fixed
     // records of a known count, with the memory to hold them all).
     {"fixed records in memory, sorted in groups", true, 65536, false, 100000, false, true},
-    // Fixed records of a known count, more than the area holds: with more
-    // than one processor the parts' blocks and staging are taken off the
-    // area (its records in storage fewer), not beside it.
-    {"short fixed records through work files in parts, their memory the area's", true, 2048, false, 400000, false,
-     false, 28},
 };
 
 // The kinds whose sort is divided among the helpers.
-const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6], &kKinds[7]};
+const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6]};
 
 // Fixed records of `length` bytes (the last byte a line feed) with
 // scrambled keys.
@@ -389,26 +384,12 @@ int runs_of(const Outcome& o) {
 // The divided kinds are divided indeed: their runs are made by parts (more
 // of them than on one processor), or their in-memory sort is large enough
 // to be sorted in groups.
-// The slots of a request's sort area (its "Number of records in virtual
-// storage").
-int records_in_storage(const Outcome& o) {
-  std::smatch m;
-  const std::regex slots("Number of records in virtual storage is ([0-9]+)\\.");
-  return std::regex_search(o.printed, m, slots) ? std::stoi(m[1].str()) : -1;
-}
-
 TEST(Helpers, TheDividedKindsAreDivided) {
   EXPECT_GT(runs_of(run(kKinds[4], 8)), runs_of(run(kKinds[4], 1)));
   EXPECT_GT(runs_of(run(kKinds[5], 8)), runs_of(run(kKinds[5], 1)));
   const Outcome in_memory = run(kKinds[6], 8);
   EXPECT_NE(in_memory.printed.find("In-core sort is selected."), std::string::npos) << in_memory.printed;
   EXPECT_GE(kKinds[6].lines, 1 << 16) << "fewer records than a divided in-memory sort takes";
-  // The parts' memory is the area's: fewer records in storage than on one
-  // processor, where fixed records of a known count exceed the area; an
-  // input that may fit keeps the whole area.
-  EXPECT_LT(records_in_storage(run(kKinds[7], 8)), records_in_storage(run(kKinds[7], 1)));
-  EXPECT_GT(runs_of(run(kKinds[7], 8)), runs_of(run(kKinds[7], 1)));
-  EXPECT_EQ(records_in_storage(run(kKinds[4], 8)), records_in_storage(run(kKinds[4], 1)));
 }
 
 // What a request's sizing left of its work block, and the blocks its runs
@@ -453,7 +434,7 @@ BlockSizes block_sizes_after(const Kind& kind, uint32_t cores) {
 // geometry, and the sizing's own fields stay what the set-up of one
 // processor leaves them (nothing after the set-up rewrites them).
 TEST(Helpers, ADividedRunLeavesTheSetUpsWorkBlockAsSized) {
-  for (const Kind* kind : {&kKinds[4], &kKinds[5], &kKinds[7]}) {
+  for (const Kind* kind : {&kKinds[4], &kKinds[5]}) {
     SCOPED_TRACE(kind->name);
     const BlockSizes alone = block_sizes_after(*kind, 1);
     const BlockSizes divided = block_sizes_after(*kind, 8);
