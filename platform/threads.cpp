@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 
+#include "platform/sanitized_build.h"
 #include "platform/test_seam.h"
 
 struct PlatformThread {
@@ -41,17 +42,7 @@ namespace {
 // record); a quarter of this size covers it with room for the plug-in
 // calls. Sanitizer builds keep the system's usual size: their frames are
 // several times larger and their reports run on the failing thread.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kThreadStack = size_t{8} << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr size_t kThreadStack = size_t{8} << 20;
-#else
-constexpr size_t kThreadStack = size_t{512} << 10;
-#endif
-#else
-constexpr size_t kThreadStack = size_t{512} << 10;
-#endif
+constexpr size_t kThreadStack = kSanitizedBuild ? size_t{8} << 20 : size_t{512} << 10;
 
 void* thread_entry(void* p) {
   auto* t = static_cast<PlatformThread*>(p);

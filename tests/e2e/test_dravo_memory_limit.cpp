@@ -20,6 +20,7 @@
 
 #include "e2e/e2e_processors.h"
 #include "e2e/e2e_support.h"
+#include "platform/sanitized_build.h"
 
 namespace test_dravo_memory_limit {
 namespace {
@@ -28,19 +29,6 @@ using e2e::first_processors;
 using e2e::RunResult;
 using e2e::Workspace;
 
-// A sanitized build reserves its shadow memory (terabytes of address
-// space) at the start, so no limit on virtual memory lets it run at all.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 enum Form { kText, kFixed };
 
@@ -111,7 +99,9 @@ class DravoMemoryLimit : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DravoMemoryLimit, SeveralProcessorsSortWhereOneDoes) {
   const Case& c = GetParam();
-  if (kSanitized) GTEST_SKIP() << "a sanitized build cannot run under a limit on virtual memory";
+  // A sanitized build reserves its shadow memory (terabytes of address
+  // space) at the start, so no limit on virtual memory lets it run at all.
+  if (kSanitizedBuild) GTEST_SKIP() << "a sanitized build cannot run under a limit on virtual memory";
   const std::string two = first_processors(2);
   const std::string four = first_processors(4);
   if (two.empty()) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";

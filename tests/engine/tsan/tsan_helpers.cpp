@@ -9,8 +9,7 @@
 // without (one processor, the test seam's thread budget) a request gives the same
 // output bytes and prints the same messages at the highest message level,
 // statistics included but those of the engine's own work, which a sort
-// divided among the helpers reports as it did it (its runs, the records
-// its area holds, merge buffers and their spills,
+// divided among the helpers reports as it did it (its runs, merge buffers,
 // work-file reads, writes and sizes), every comparison made more than once
 // (helpers meet differently each time); a read or write that fails on a helper, with any
 // error, is reported as it is without one, and never as a full disk; a
@@ -100,7 +99,6 @@ struct Kind {
   int lines;           // records of the input
   bool descending;     // the input in descending order (else scrambled)
   bool in_memory;      // the memory given holds every record: no work files
-  uint32_t record_length = 100;  // of the fixed records
 };
 
 const Kind kKinds[] = {
@@ -124,13 +122,12 @@ const Kind kKinds[] = {
 // The kinds whose sort is divided among the helpers.
 const Kind* const kDividedKinds[] = {&kKinds[4], &kKinds[5], &kKinds[6]};
 
-// Fixed records of `length` bytes (the last byte a line feed) with
-// scrambled keys.
-std::string fixed_records(int n, unsigned seed, uint32_t length) {
+// Fixed 100-byte records (the last byte a line feed) with scrambled keys.
+std::string fixed_records(int n, unsigned seed) {
   std::string out;
   for (const std::string& line : lines_of(scrambled_lines(n, seed))) {
     std::string record = line.substr(0, line.size() - 1);
-    record.resize(length - 1, '.');
+    record.resize(99, '.');
     out += record + "\n";
   }
   return out;
@@ -145,7 +142,7 @@ std::string descending_lines(int n, unsigned seed) {
 }
 
 void write_inputs(const Environment& env, const Kind& kind) {
-  const std::string text = kind.fixed ? fixed_records(kind.lines, 3, kind.record_length)
+  const std::string text = kind.fixed ? fixed_records(kind.lines, 3)
                            : kind.descending ? descending_lines(kind.lines, 3)
                                              : scrambled_lines(kind.lines, 3);
   if (!kind.two_inputs) {
@@ -164,7 +161,6 @@ void set_up(Request& r, const Environment& env, const Kind& kind) {
     r.prim.recform = 'f';
     r.prim.fieldmode = 0;
     r.prim.linedlmt = 0;
-    r.prim.reclen = kind.record_length;
     r.keys({record_blocks::key_entry(0, 8, FT_ASC)});
   }
 }
@@ -230,7 +226,7 @@ constexpr int kRepeats = 3;
 std::string without_own_work(const std::string& printed) {
   const std::regex own_work(
       "Number of created strings|Number of buffer is|Number of (writing into|reading from) temporary file|"
-      "Size of temporary file|Number of records in virtual storage|Number of WBs is [0-9]+ at phase-3");
+      "Size of temporary file");
   std::string out;
   for (const std::string& line : lines_of(printed)) {
     if (!std::regex_search(line, own_work)) out += line;
