@@ -8,6 +8,8 @@
 #   bash test_fresh_folder.sh        (in the tests' private environment)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# Read here: the namespaces' fresh /tmp hides a checkout that lies below /tmp.
+maker=$(cat "$here/fresh_folder.sh") || exit 1
 own=${TMPDIR:?no private TMPDIR}
 mkdir -p "$own/usable" || exit 1
 : >"$own/plain-file"
@@ -23,11 +25,11 @@ made() {
   local setting=$1 parent=$2 out
   out=$(unshare -m --propagation private bash -c '
     mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 125
-    . "$1/fresh_folder.sh"
+    eval "$1"
     if [ "$2" = - ]; then unset TMPDIR; else export TMPDIR=$2; fi
     folder=$(fresh_folder dvx-case) || exit 3
     [ -d "$folder" ] || exit 4
-    printf "%s\n" "$folder"' bash "$here" "$setting" 2>&1)
+    printf "%s\n" "$folder"' bash "$maker" "$setting" 2>&1)
   local status=$?
   [ $status -eq 125 ] && return 125
   case $status:$out in
@@ -60,9 +62,9 @@ esac
 # comes on standard error, then the inner shell's status and path.
 out=$(unshare -m --propagation private bash -c '
   mount -t tmpfs -o ro tmpfs /tmp || exit 125
-  . "$1/fresh_folder.sh"
+  eval "$1"
   path=$(TMPDIR=/proc fresh_folder dvx-case)
-  echo "status=$? path=<$path>"' bash "$here" 2>&1)
+  echo "status=$? path=<$path>"' bash "$maker" 2>&1)
 case $out in
   "no folder dvx-case could be made below \$TMPDIR (/proc) or /tmp: "*"/proc/dvx-case."*"; "*"Read-only file system"$'\n'"status=1 path=<>") ;;
   *) fail "no place: '$out'" ;;
