@@ -49,34 +49,23 @@ enum class Shm { kFresh, kReadOnly, kAsItIs };
 // that makes nothing there), and /dev/shm as `shm` says, its
 // standard output and error going to files of `folder`; body answers the
 // exit code. Exit code 125: no such namespace can be had here.
-// The first folder below /tmp on the way to this test program ("" when it
-// lies elsewhere): a checkout there is bound back over the fresh /tmp, so
-// the programs the body starts, and their libraries, are still found.
-std::string checkout_below_tmp() {
+// Whether this test program lies below /tmp, which the cases that replace
+// /tmp with a fresh memory file system would hide, with the programs they
+// start beside it.
+bool checkout_below_tmp() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return "";
-  auto part = exe.begin();
-  if (part == exe.end() || *part != "/" || ++part == exe.end() || *part != "tmp" || ++part == exe.end()) return "";
-  return "/tmp/" + part->string();
+  return !ec && exe.string().rfind("/tmp/", 0) == 0;
 }
 
-// Mounts a fresh memory file system on /tmp (read-only when asked) with
-// `keep`, a folder of the machine's /tmp, bound back at its place: 0, or
-// -1 with errno.
-int fresh_tmp(bool read_only, const std::string& keep) {
-  const int kept = keep.empty() ? -1 : ::open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (!keep.empty() && kept < 0) return -1;
-  if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) return -1;
-  if (kept >= 0) {
-    const std::string from = "/proc/self/fd/" + std::to_string(kept);
-    if (::mkdir(keep.c_str(), 0700) != 0 || ::mount(from.c_str(), keep.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-      return -1;
-    }
-    ::close(kept);
+// Mounts a fresh memory file system on /tmp (read-only when asked): 0, or
+// -1 with errno (EXDEV when the checkout lies below /tmp).
+int fresh_tmp(bool read_only) {
+  if (checkout_below_tmp()) {
+    errno = EXDEV;
+    return -1;
   }
-  if (read_only && ::mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return -1;
-  return 0;
+  return ::mount("tmpfs", "/tmp", "tmpfs", read_only ? MS_RDONLY : 0, "mode=1777");
 }
 
 template <typename Body>
@@ -96,7 +85,7 @@ Outcome in_namespace(const std::string& folder, Tmp tmp, Body body, Shm shm = Sh
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         (tmp != Tmp::kAsItIs &&
          (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
-          fresh_tmp(tmp == Tmp::kReadOnly, checkout_below_tmp()) != 0)) ||
+          fresh_tmp(tmp == Tmp::kReadOnly) != 0)) ||
         (shm != Shm::kAsItIs &&
          ::mount("tmpfs", "/dev/shm", "tmpfs", shm == Shm::kReadOnly ? MS_RDONLY : 0, "mode=1777") != 0)) {
       std::fprintf(stderr, "%s\n", std::strerror(errno));
