@@ -43,20 +43,10 @@ struct Outcome {
 enum class Tmp { kFresh, kReadOnly, kAsItIs };
 enum class Shm { kFresh, kReadOnly, kAsItIs };
 
-// Runs body in a child process inside a mount namespace of its own whose
-// root folder is read-only and whose /tmp is a fresh memory file system
-// (read-only with kReadOnly; both the machine's with kAsItIs, for a body
-// that makes nothing there), and /dev/shm as `shm` says, its
-// standard output and error going to files of `folder`; body answers the
-// exit code. Exit code 125: no such namespace can be had here.
-// Whether this test program lies below /tmp, which the cases that replace
-// /tmp with a fresh memory file system would hide, with the programs they
-// start beside it.
-bool checkout_below_tmp() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-  return !ec && exe.string().rfind("/tmp/", 0) == 0;
-}
+// Whether the build (the program these cases start) lies below /tmp,
+// which the cases that replace /tmp with a fresh memory file system would
+// hide.
+bool checkout_below_tmp() { return std::string(DVX_PRIVATE_ENV_PROGRAM).rfind("/tmp/", 0) == 0; }
 
 // Mounts a fresh memory file system on /tmp (read-only when asked): 0, or
 // -1 with errno (EXDEV when the checkout lies below /tmp).
@@ -68,6 +58,12 @@ int fresh_tmp(bool read_only) {
   return ::mount("tmpfs", "/tmp", "tmpfs", read_only ? MS_RDONLY : 0, "mode=1777");
 }
 
+// Runs body in a child process inside a mount namespace of its own whose
+// root folder is read-only and whose /tmp is a fresh memory file system
+// (read-only with kReadOnly; both the machine's with kAsItIs, for a body
+// that makes nothing there), and /dev/shm as `shm` says, its
+// standard output and error going to files of `folder`; body answers the
+// exit code. Exit code 125: no such namespace can be had here.
 template <typename Body>
 Outcome in_namespace(const std::string& folder, Tmp tmp, Body body, Shm shm = Shm::kAsItIs) {
   const std::string out_path = folder + "/stdout.txt";
