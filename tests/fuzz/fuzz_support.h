@@ -26,6 +26,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/support/fresh_folder.h"
+
 namespace fuzz {
 
 // Stops the fuzzer with a crash report when a property of the code under
@@ -45,18 +47,10 @@ namespace fuzz {
 // made, and removed, in whatever folder it was started from.
 inline const std::string& folder() {
   static const std::string path = [] {
-    std::vector<std::string> bases;
-    if (::access("/dev/shm", W_OK) == 0) bases.push_back("/dev/shm");
-    if (const char* t = std::getenv("TMPDIR"); t && t[0] == '/') bases.push_back(t);
-    bases.push_back("/tmp");
+    std::vector<std::string> bases = freshfolder::tmpdir_then_tmp();
+    if (::access("/dev/shm", W_OK) == 0) bases.insert(bases.begin(), "/dev/shm");
     std::string why;
-    for (const std::string& base : bases) {
-      std::string templ = base + "/dvxfuzz-XXXXXX";
-      std::vector<char> buf(templ.begin(), templ.end());
-      buf.push_back('\0');
-      if (::mkdtemp(buf.data()) != nullptr) return std::string(buf.data());
-      why += (why.empty() ? "" : "; ") + base + ": " + std::strerror(errno);
-    }
+    if (std::string made = freshfolder::make(bases, "dvxfuzz", &why); !made.empty()) return made;
     std::fprintf(stderr, "fuzz: no private folder could be made (%s): the target does not run\n", why.c_str());
     std::exit(1);
   }();

@@ -10,6 +10,8 @@
 // chose reaches the child.
 #include "support/private_environment.h"
 
+#include "support/fresh_folder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ namespace {
 
 // Names the folder of the environment the process runs in.
 constexpr char kMarker[] = "DVX_PRIVATE_ENV";
+constexpr char kFolderStem[] = "dvxenv";
 constexpr char kFolderPrefix[] = "dvxenv-";
 
 // Variables the suite reads whose caller's values must not reach a test.
@@ -76,27 +79,13 @@ void remove_folder() {
   std::filesystem::remove_all(g_folder, ec);
 }
 
-// A fresh folder "dvxenv-XXXXXX" below base; "" when none could be made
-// there (why goes to *why).
-std::string make_below(const std::string& base, std::string* why) {
-  std::string templ = base + "/" + kFolderPrefix + "XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) != nullptr) return buf.data();
-  *why += (why->empty() ? "" : "; ") + base + ": " + std::strerror(errno);
-  return std::string();
-}
-
 // The folder below the caller's TMPDIR where that names a folder one can
 // make folders in by its full path, else below /tmp. A TMPDIR that is
 // unset, empty, relative, missing or not writable must not leave the
 // tests without a folder of their own: they would make their files in
 // the caller's folders instead.
 bool make_folder(std::string* why) {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder;
-  if (base != nullptr && base[0] == '/') folder = make_below(base, why);
-  if (folder.empty()) folder = make_below("/tmp", why);
+  const std::string folder = freshfolder::make(freshfolder::tmpdir_then_tmp(), kFolderStem, why);
   if (folder.empty()) return false;
   const std::string home = folder + "/home";
   const std::string tmp = folder + "/tmp";

@@ -15,6 +15,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "fresh_folder.h"
+
 namespace testenv {
 
 // A fresh folder under $TMPDIR (or /tmp, where TMPDIR is not a full path),
@@ -25,16 +27,9 @@ namespace testenv {
 class TempDir {
  public:
   TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    const std::string folder = base != nullptr && base[0] == '/' ? base : "/tmp";
-    std::string templ = folder + "/dvxtest-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-      throw std::runtime_error("no temporary folder for the test could be made in " + folder + ": " +
-                               std::strerror(errno));
-    }
-    path_ = buf.data();
+    std::string why;
+    path_ = freshfolder::make({freshfolder::tmpdir_or_tmp()}, "dvxtest", &why);
+    if (path_.empty()) throw std::runtime_error("no temporary folder for the test could be made in " + why);
   }
   ~TempDir() {
     std::error_code ec;
