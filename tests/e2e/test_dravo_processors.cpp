@@ -19,6 +19,13 @@
 // processors give the same bytes (the parts are fixed by the sort area,
 // not by the budget), and so does a second run on all of them.
 //
+// A line longer than the record length, at places inside and around the
+// sort area, the stretches of input and the input blocks, and several
+// inputs in input order (DravoProcessorsInput below): every budget stops
+// at the same record with the same messages, numbers the records of each
+// input as one processor does and keeps equal keys in the order of the
+// files and their records.
+//
 // The merge of pre-sorted inputs, on every budget alike, against the stable
 // merge of its inputs: equal keys by input number, each input's records in
 // their order (DravoProcessorsMerge below).
@@ -35,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -290,12 +298,156 @@ const Case kCases[] = {
     {"FixedBinaryEqualKeys", "dravo", kFixed, 200, {"-0.4fbi"}, kGroups},
     {"FixedTwoKeys", "dravo", kFixed, 0, {"-4.6zdlr,0.4fbi"}, kBytes},
     {"FixedEqualKeysSummed", "dravo", kFixed, 2000, {"-0.4fbi", "-g", "4.6zdl"}, kSums},
+    {"FixedEqualKeysInInputOrder", "dravo", kFixed, 200, {"-0.4asc", "-f"}, kBytes},
+    // A zoned key over the filler's letters: no digit in it is valid.
+    {"FixedZonedKeyOverLetters", "dravo", kFixed, 0, {"-10.6zdl,0.4fbi"}, kBytes},
     {"VariableDistinctKeys", "dravo", kVariable, 0, {"-0.8asc"}, kBytes},
     {"VariableEqualKeys", "dravo", kVariable, 300, {"-0.8asc"}, kGroups},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DravoProcessors, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// --- Several inputs, and a line the sort refuses --------------------------
+
+// The text of records, one after the other.
+std::string text_of(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& r : records) bytes += r;
+  return bytes;
+}
+
+// A line longer than the text cases' record length (-z 64).
+const std::string kLongLine = std::string(70, 'L') + "\n";
+
+// Runs dravo's text sort with `args` over the files `inputs` on the
+// processors `cpus`.
+Outcome text_sort_on(const Workspace& ws, const std::vector<std::string>& args, const std::vector<std::string>& inputs,
+                     const std::string& cpus) {
+  std::string line = "DRAVO_MSGLEVEL=" + std::to_string(kLevels) + " taskset -c " + cpus + " " +
+                     e2e::quote(std::string(DVX_E2E_BIN_DIR) + "/dravo") + " -s -T fix -L lf -z 64";
+  for (const std::string& w : args) line += " " + e2e::quote(w);
+  line += " -o out";
+  for (const std::string& f : inputs) line += " " + f;
+  return outcome_of(ws, line);
+}
+
+// The sort area of the text sort by the key -0.8asc over records with
+// `distinct` keys (0: every key distinct).
+int text_area(const Workspace& ws, int distinct) {
+  const Case probe{"probe", "dravo", kText, distinct, {"-0.8asc"}, kBytes};
+  return area_of(ws, probe);
+}
+
+// The same sort on every budget of two or more: exit code, messages and
+// output as one processor's (`one`, on sets[0]).
+void expect_every_budget_gives(const Workspace& ws, const std::vector<std::string>& args,
+                               const std::vector<std::string>& inputs, const std::vector<std::string>& sets,
+                               const Outcome& one) {
+  for (size_t i = 1; i < sets.size(); i++) {
+    SCOPED_TRACE("processors " + sets[i]);
+    const Outcome many = text_sort_on(ws, args, inputs, sets[i]);
+    EXPECT_EQ(many.exit_code, one.exit_code);
+    EXPECT_EQ(many.messages, one.messages);
+    EXPECT_TRUE(many.output == one.output) << "the output bytes";
+  }
+}
+
+// The number of the first record of each input block after the first, as
+// the text reader hands blocks over: each the whole lines that fit its
+// buffer of `capacity` bytes.
+std::vector<size_t> block_starts(const std::vector<std::string>& records, size_t capacity) {
+  std::vector<size_t> starts;
+  size_t used = 0;
+  for (size_t i = 0; i < records.size(); i++) {
+    if (used + records[i].size() > capacity) {
+      starts.push_back(i + 1);
+      used = 0;
+    }
+    used += records[i].size();
+  }
+  return starts;
+}
+
+// One input with a line too long for the record length at many places:
+// inside the sort area (the area's own path), at the record that finds it
+// full and the records after it (where the area is divided into parts), at
+// the places stretches of a few hundred records would end, and at the first
+// and last records of the input blocks that follow. Every budget stops at
+// that line with one processor's messages (its record number among them),
+// exit code and output.
+TEST(DravoProcessorsInput, ALongLineAnywhereEndsTheSortAsOnOneProcessor) {
+  const std::vector<std::string> sets = processor_sets();
+  if (sets.size() < 2) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";
+  Workspace ws;
+  const int area = text_area(ws, 0);
+  ASSERT_GT(area, 0);
+  const Outcome sized = run_on(ws, Case{"probe", "dravo", kText, 0, {"-0.8asc"}, kBytes}, sets[0], 5);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(sized.messages, m, std::regex("Input buffer size is ([0-9]+) bytes")));
+  const size_t capacity = std::stoul(m[1].str());
+  const std::vector<std::string> base = make_records(kText, 2 * area + 3000, 0, 11);
+
+  std::vector<size_t> places = {1, static_cast<size_t>(area) / 2, static_cast<size_t>(area)};
+  for (size_t d : {1, 2, 3, 127, 128, 129, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025, 2047, 2048, 2049})
+    places.push_back(area + d);
+  int blocks = 0;
+  for (size_t start : block_starts(base, capacity)) {
+    if (start <= static_cast<size_t>(area) + 1 || start + 1 > base.size()) continue;
+    places.insert(places.end(), {start - 1, start, start + 1});
+    if (++blocks == 3) break;
+  }
+  places.push_back(base.size());
+  for (const size_t place : places) {
+    SCOPED_TRACE("the long line is record " + std::to_string(place) + ", the sort area " + std::to_string(area));
+    std::vector<std::string> records = base;
+    records[place - 1] = kLongLine;
+    ws.write("in", text_of(records));
+    const Outcome one = text_sort_on(ws, {"-0.8asc"}, {"in"}, sets[0]);
+    ASSERT_NE(one.exit_code, 0);
+    ASSERT_NE(one.messages.find("(record " + std::to_string(place) + ")"), std::string::npos) << one.messages;
+    expect_every_budget_gives(ws, {"-0.8asc"}, {"in"}, sets, one);
+  }
+}
+
+// Three inputs sorted in input order, ascending and descending: the
+// sequence over the inputs gives equal keys in the order of the files and
+// of their records; a long line in the second input is named by its
+// number in that input, on every budget.
+TEST(DravoProcessorsInput, SeveralInputsCountAndOrderAsOnOneProcessor) {
+  const std::vector<std::string> sets = processor_sets();
+  if (sets.size() < 2) GTEST_SKIP() << "this process may run on one processor only: nothing to compare";
+  Workspace ws;
+  const int area = text_area(ws, 300);
+  ASSERT_GT(area, 0);
+  const std::vector<size_t> sizes = {static_cast<size_t>(area) / 2, static_cast<size_t>(area) * 2,
+                                     static_cast<size_t>(area)};
+  std::vector<std::vector<std::string>> inputs;
+  for (size_t i = 0; i < sizes.size(); i++) {
+    inputs.push_back(make_records(kText, static_cast<int>(sizes[i]), 300, static_cast<unsigned>(20 + i)));
+    ws.write("in" + std::to_string(i), text_of(inputs[i]));
+  }
+  const std::vector<std::string> files = {"in0", "in1", "in2"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-0.8asc", "-f"}, std::vector<std::string>{"-0.8ascr", "-f"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome one = text_sort_on(ws, args, files, sets[0]);
+    ASSERT_EQ(one.exit_code, 0) << one.messages;
+    expect_every_budget_gives(ws, args, files, sets, one);
+  }
+  // The long line where the first input and the area's records are behind
+  // it: record (area - first input + 600) of the second input.
+  const size_t place = static_cast<size_t>(area) - sizes[0] + 600;
+  std::vector<std::string> second = inputs[1];
+  second[place - 1] = kLongLine;
+  ws.write("in1", text_of(second));
+  const Outcome one = text_sort_on(ws, {"-0.8asc", "-f"}, files, sets[0]);
+  ASSERT_NE(one.exit_code, 0);
+  ASSERT_NE(one.messages.find("(in1) reading.(record " + std::to_string(place) + ")"), std::string::npos)
+      << one.messages;
+  SCOPED_TRACE("a long line in the second input");
+  expect_every_budget_gives(ws, {"-0.8asc", "-f"}, files, sets, one);
+}
 
 // --- The merge of pre-sorted inputs ----------------------------------------
 
