@@ -210,6 +210,17 @@ int runs_made(const Outcome& o) {
   return e2e::statistic_of(o.messages, "Number of created strings");
 }
 
+// The reads of work files a sort counted (level 6's "Number of reading
+// from temporary file", over all its work files).
+int work_reads(const Outcome& o) {
+  const std::regex reads("Number of reading from temporary file for .* is ([0-9]+)\\.");
+  int total = 0;
+  for (std::sregex_iterator m(o.messages.begin(), o.messages.end(), reads), end; m != end; ++m) {
+    total += std::stoi((*m)[1].str());
+  }
+  return total;
+}
+
 // Compares one output with the one processor's.
 void expect_like(const Case& c, const Outcome& one, const Outcome& many, const std::vector<std::string>& input) {
   EXPECT_EQ(many.exit_code, one.exit_code);
@@ -274,7 +285,12 @@ TEST_P(DravoProcessors, GiveWhatOneProcessorGives) {
     }
     if (n == 3 * area && sets.size() > 1) {
       // The area was divided: its parts made runs of their own.
-      EXPECT_GT(runs_made(run_on(ws, c, sets.back(), 5)), runs_made(run_on(ws, c, sets[0], 5)));
+      const Outcome all = run_on(ws, c, sets.back(), 5);
+      EXPECT_GT(runs_made(all), runs_made(run_on(ws, c, sets[0], 5)));
+      // The merge read each block of those runs once and counted it, in
+      // however many groups the budget merged them.
+      EXPECT_GT(work_reads(all), 0);
+      EXPECT_EQ(work_reads(run_on(ws, c, sets[1], 5)), work_reads(all));
     }
   }
 }
@@ -295,6 +311,12 @@ const Case kCases[] = {
      {"key=0.8asc", "-record", "recform=txtfix", "-summary", "suppress", "last"}, kBytes},
     {"TextInputOrderOption", "dravoex", kText, 300, {"key=0.8asc", "-record", "recform=txtfix", "-option", "fifo"},
      kBytes},
+    // Keys of 24 bytes over few key values: the merges compare a key's
+    // highest words first, which are often equal here, and its lowest bytes
+    // decide (in input order with -f, whose sequence key lengthens the key
+    // further).
+    {"TextLongKeyInInputOrder", "dravo", kText, 300, {"-0.24asc", "-f"}, kBytes},
+    {"TextLongKeyDescending", "dravo", kText, 300, {"-0.24ascr", "-f"}, kBytes},
     {"FixedBinaryEqualKeys", "dravo", kFixed, 200, {"-0.4fbi"}, kGroups},
     {"FixedTwoKeys", "dravo", kFixed, 0, {"-4.6zdlr,0.4fbi"}, kBytes},
     {"FixedEqualKeysSummed", "dravo", kFixed, 2000, {"-0.4fbi", "-g", "4.6zdl"}, kSums},
