@@ -57,6 +57,7 @@
 #include "engine/core/rungen/inmemory_sort_core.h"
 #include "engine/core/rungen/key_prefix.h"
 #include "engine/core/storage/storage_prep.h"
+#include "engine/keys/image_order_check.h"
 #include "engine/keys/key_compare.h"
 #include "platform/msgpump.h"
 
@@ -336,6 +337,18 @@ void choose_window(SortContext* ctx, uint64_t n) {
   key_prefix_window(ctx, key_top_highest_varying(ctx));
 }
 
+// In a build with assertions: the sorted records' images never go down,
+// and rise where each ends in its sequence key, however the sort was
+// divided among the helpers.
+void check_sorted(const SortContext* ctx, SortSlot* const* pointers, uint64_t n) {
+  ImageOrderCheck* check = image_check_start(pointers, ctx->key_image_length,
+                                             ctx->keep_input_order == 1 || ctx->first_last_given == 1);
+  if (check == nullptr) return;
+  image_check_in(check, static_cast<int64_t>(n));
+  for (uint64_t k = 0; k < n; k++) image_check_record(check, pointers[k]->record);
+  image_check_end(pointers, 0);
+}
+
 }  // namespace
 
 int kzr2qsrt(SortContext* ctx, uint64_t n) {
@@ -406,5 +419,6 @@ int kzr2qsrt(SortContext* ctx, uint64_t n) {
   // pointer (bytes 16k + 8) is read before word k (bytes 8k) is written.
   SortSlot** pointers = ctx->slot_pointers;
   for (uint64_t k = 0; k < n; k++) pointers[k] = entries[k].slot;
+  check_sorted(ctx, pointers, n);
   return 0;
 }
