@@ -56,17 +56,6 @@ bool poll_for(uint64_t ns, Changed changed) {
   }
 }
 
-// Wake-ups decided under the executor's lock and given once it is
-// released: a wake-up is a system call (on a virtual machine, a message to
-// a halted processor through the host) that took the lock with it for
-// microseconds, and every helper and post waited behind it. Giving it
-// after the release loses none: the woken thread looks at the queue and
-// the states under the lock, which the waker changed before it released.
-struct Wakes {
-  bool request = false;  // the request's thread, asleep on job_done
-  bool helper = false;   // one sleeping helper, on work_ready
-};
-
 }  // namespace
 
 struct Executor {
@@ -112,22 +101,12 @@ struct Executor {
     }
   }
 
-  // Gives the wake-ups decided so far. REQUIRES: the lock not held.
-  void give(Wakes& w) {
-    if (w.request) job_done.wake_one();
-    if (w.helper) work_ready.wake_one();
-    w = Wakes{};
-  }
-
   // (under the lock) Runs a job taken out of the queue, the lock released
-  // meanwhile (the wake-ups decided before are given then); its rest, if
-  // any, once its lane is free again. The wake-ups its end calls for are
-  // left in `w` for the caller to give once it releases the lock.
-  void run(HelperJob* job, Wakes& w) {
+  // meanwhile; its rest, if any, once its lane is free again.
+  void run(HelperJob* job) {
     job->state = JOB_RUNNING;
     if (job->lane != LANE_ANY) lane_busy[job->lane] = true;
     lock.unlock();
-    give(w);
     job->work(job->arg);
     lock.lock();
     if (job->lane != LANE_ANY) {
@@ -135,28 +114,27 @@ struct Executor {
       offered.fetch_add(1, std::memory_order_release);
     }
     if (job->rest != nullptr) {
-      wake_for(job, false, w);  // the lane's next job may start meanwhile
+      wake_for(job, false);  // the lane's next job may start meanwhile
       lock.unlock();
-      give(w);
       job->rest(job->arg);
       lock.lock();
     }
     job->state = JOB_DONE;
     finished.fetch_add(1, std::memory_order_release);
-    wake_for(job, true, w);
+    wake_for(job, true);
   }
 
   // (under the lock) Wakes only who has something to do now that `job` is
   // done or has freed its lane: the request's thread when this was its job
   // or its job may now be run by it; one more helper when a job may start
   // that the calling thread (`free`: it takes one itself) leaves over.
-  void wake_for(const HelperJob* job, bool free, Wakes& w) {
-    if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) w.request = true;
+  void wake_for(const HelperJob* job, bool free) {
+    if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) job_done.wake_one();
     if (idle == 0 || waking > 0 || polling > 0) return;  // a helper on its way takes the next job and wakes on
     const HelperJob* next = first_runnable();
     if (next != nullptr && (!free || first_runnable(next) != nullptr)) {
       ++waking;
-      w.helper = true;
+      work_ready.wake_one();
     }
   }
 
@@ -175,26 +153,19 @@ struct Executor {
   void helper_main() {
     ThreadLockHeld held(lock);
     bool may_poll = false;  // after a job: poll once for the next before sleeping
-    Wakes w;                // wake-ups to give once the lock is released
     for (;;) {
       HelperJob* job = first_runnable();
       if (job != nullptr) {
         unlink(job);
         // More queued: the next sleeping helper is woken by this one (not
         // by the thread that posted them).
-        if (idle > 0 && waking == 0 && polling == 0 && !w.helper && first_runnable() != nullptr) {
+        if (idle > 0 && waking == 0 && polling == 0 && first_runnable() != nullptr) {
           ++waking;
-          w.helper = true;
+          work_ready.wake_one();
         }
-        run(job, w);
+        run(job);
         may_poll = true;
         continue;
-      }
-      if (w.request || w.helper) {  // given before this helper polls, sleeps or ends
-        lock.unlock();
-        give(w);
-        lock.lock();
-        continue;  // (the queue may have changed meanwhile)
       }
       if (stop) return;
       if (may_poll && polling < kMostPolling) {
@@ -248,23 +219,20 @@ Executor* executor_of(SortContext* ctx) {
 
 // (under ex->lock) Waits until `job` is done, running it (or its lane's
 // earlier jobs) when nobody has started it; `own` false: never runs one.
-// Pumps as executor.h says; true when a cancel was seen. The wake-ups the
-// jobs it ran call for and that are not given yet are left in `w`, for the
-// caller to give once it releases the lock.
-bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own, Wakes& w) {
+// Pumps as executor.h says; true when a cancel was seen.
+bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
   bool cancelled = false;
   uint64_t last_pump = clock_monotonic_ns();
   while (job->state == JOB_QUEUED || job->state == JOB_RUNNING) {
     HelperJob* mine = own ? ex->own_turn(job) : nullptr;
     if (mine != nullptr) {
       ex->unlink(mine);
-      ex->run(mine, w);
+      ex->run(mine);
       continue;
     }
     // Poll a little for the job's end before sleeping on it.
     const uint64_t seen = ex->finished.load(std::memory_order_relaxed);
     ex->lock.unlock();
-    ex->give(w);
     poll_for(kWaitPollNs, [&] { return ex->finished.load(std::memory_order_acquire) != seen; });
     ex->lock.lock();
     // (jobs end under the lock, so this also sees one that ended just now)
@@ -336,14 +304,8 @@ void exec_post(SortContext* ctx, HelperJob* job) {
 int exec_wait(SortContext* ctx, HelperJob* job) {
   Executor* ex = ctx->executor;
   if (ex == nullptr) return 0;
-  Wakes w;
-  bool cancelled;
-  {
-    ThreadLockHeld held(ex->lock);
-    cancelled = wait_done(ctx, ex, job, true, w);
-  }
-  ex->give(w);
-  return cancelled ? 1 : 0;
+  ThreadLockHeld held(ex->lock);
+  return wait_done(ctx, ex, job, true) ? 1 : 0;
 }
 
 bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
@@ -356,14 +318,13 @@ bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
 bool exec_withdraw(SortContext* ctx, HelperJob* job) {
   Executor* ex = ctx->executor;
   if (ex == nullptr) return false;
-  Wakes w;  // (none: a withdrawal runs no job)
   ThreadLockHeld held(ex->lock);
   if (job->state == JOB_QUEUED) {
     ex->unlink(job);
     job->state = JOB_IDLE;
     return true;
   }
-  wait_done(ctx, ex, job, false, w);
+  wait_done(ctx, ex, job, false);
   return false;
 }
 
