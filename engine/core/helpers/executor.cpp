@@ -7,7 +7,13 @@
 // the request's thread sleeps, wakes it. The request's thread waiting for
 // a job takes it itself when it is still queued and its lane is free (the
 // lane's earlier jobs first): under load a helper may wait milliseconds for
-// a processor, and a job it has not begun is done sooner in place. Polling
+// a processor, and a job it has not begun is done sooner in place. Where
+// the caller allows it (exec_wait_helping), a wait for a job a helper runs
+// does the queued jobs of the same work meanwhile: a divided sort posts one
+// job per part or group, and with one helper the request's thread would
+// otherwise sleep beside a queue of its own work (paired rounds at two
+// processors on 1 GB: 0.84-0.86 of the wall time; no change at fifteen or
+// with every processor busy). Polling
 // is short and bounded: a helper that finished a job polls kHelperPollNs
 // for the next (two at most at once), then sleeps until a post wakes it
 // (one helper for a burst of posts, none while one polls); the request's
@@ -138,6 +144,15 @@ struct Executor {
     }
   }
 
+  // (under the lock) A job of the same work as `job` that may start now,
+  // for the request's thread to do while a helper runs `job`.
+  HelperJob* sibling_of(const HelperJob* job) const {
+    for (HelperJob* j = head; j != nullptr; j = j->next) {
+      if (j->work == job->work && runnable(j)) return j;
+    }
+    return nullptr;
+  }
+
   // (under the lock) The job the request's thread, waiting for `job`, may
   // run itself: `job` when it may start, or its lane's first queued job.
   HelperJob* own_turn(const HelperJob* job) const {
@@ -217,14 +232,21 @@ Executor* executor_of(SortContext* ctx) {
   return ex;
 }
 
-// (under ex->lock) Waits until `job` is done, running it (or its lane's
-// earlier jobs) when nobody has started it; `own` false: never runs one.
-// Pumps as executor.h says; true when a cancel was seen.
-bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, bool own) {
+// How a wait may use the request's thread meanwhile.
+enum WaitTakes : uint8_t {
+  TAKES_NONE,     // runs no job
+  TAKES_OWN,      // the job awaited (or its lane's earlier jobs) when nobody has started it
+  TAKES_SIBLING,  // and while a helper runs it, queued jobs of the same work
+};
+
+// (under ex->lock) Waits until `job` is done, running jobs as `takes`
+// allows. Pumps as executor.h says; true when a cancel was seen.
+bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, WaitTakes takes) {
   bool cancelled = false;
   uint64_t last_pump = clock_monotonic_ns();
   while (job->state == JOB_QUEUED || job->state == JOB_RUNNING) {
-    HelperJob* mine = own ? ex->own_turn(job) : nullptr;
+    HelperJob* mine = takes != TAKES_NONE ? ex->own_turn(job) : nullptr;
+    if (mine == nullptr && takes == TAKES_SIBLING && job->state == JOB_RUNNING) mine = ex->sibling_of(job);
     if (mine != nullptr) {
       ex->unlink(mine);
       ex->run(mine);
@@ -305,7 +327,14 @@ int exec_wait(SortContext* ctx, HelperJob* job) {
   Executor* ex = ctx->executor;
   if (ex == nullptr) return 0;
   ThreadLockHeld held(ex->lock);
-  return wait_done(ctx, ex, job, true) ? 1 : 0;
+  return wait_done(ctx, ex, job, TAKES_OWN) ? 1 : 0;
+}
+
+int exec_wait_helping(SortContext* ctx, HelperJob* job) {
+  Executor* ex = ctx->executor;
+  if (ex == nullptr) return 0;
+  ThreadLockHeld held(ex->lock);
+  return wait_done(ctx, ex, job, TAKES_SIBLING) ? 1 : 0;
 }
 
 bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
@@ -324,7 +353,7 @@ bool exec_withdraw(SortContext* ctx, HelperJob* job) {
     job->state = JOB_IDLE;
     return true;
   }
-  wait_done(ctx, ex, job, false);
+  wait_done(ctx, ex, job, TAKES_NONE);
   return false;
 }
 

@@ -81,6 +81,12 @@ void exec_post(SortContext* ctx, HelperJob* job);
 // REQUIRES: the request's thread.
 int exec_wait(SortContext* ctx, HelperJob* job);
 
+// The same, and while a helper runs the job, the calling thread does the
+// queued jobs of the same work (a divided sort's other parts or groups)
+// instead of sleeping: with few processors it would otherwise sit idle
+// beside the one helper. REQUIRES: the request's thread.
+int exec_wait_helping(SortContext* ctx, HelperJob* job);
+
 // True when the job is idle or done (neither queued nor running).
 bool exec_job_finished(SortContext* ctx, const HelperJob* job);
 

@@ -184,10 +184,12 @@ void start_part(SortContext* ctx, PartMerge& m) {
   m.tree_built = false;
 }
 
-// Takes over what making the batch the group's last job produced did: the
+// Takes over what making the batch the group's last job produced did (while
+// a helper still makes it, the request's thread makes other groups' queued
+// batches): the
 // reads' counts, and a failure's report. 0, or -1 (reported, or a cancel).
 int take_batch(SortContext* ctx, MergeGroup& g) {
-  if (exec_wait(ctx, &g.job) != 0) return -1;  // a cancel: no more
+  if (exec_wait_helping(ctx, &g.job) != 0) return -1;  // a cancel: no more
   MergeBatch& b = g.batches[(g.produced - 1) % 2];
   for (uint32_t i = 0; i < b.read_count; i++) transfer_count_read(ctx, g.outcome, b.reads[i]);
   if (!b.failed) return 0;

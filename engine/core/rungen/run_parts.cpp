@@ -550,7 +550,8 @@ bool part_stopped(RunPart& p, bool* faulted) {
 
 // Waits until `done(part)` holds for every part, serving them meanwhile:
 // when nothing comes back by itself, it waits for (or does) the job of the
-// first part not done yet. 0 / -1.
+// first part not done yet, doing other parts' queued jobs while a helper
+// runs that one. 0 / -1.
 template <typename Done>
 int serve_until(SortContext* ctx, RunParts& P, Done done) {
   for (;;) {
@@ -571,7 +572,7 @@ int serve_until(SortContext* ctx, RunParts& P, Done done) {
     }
     if (all) return 0;
     if (wait_for != nullptr) {
-      if (exec_wait(ctx, &wait_for->job) != 0) return -1;
+      if (exec_wait_helping(ctx, &wait_for->job) != 0) return -1;
       if (wait_for->failed) return report_part_fault(ctx, *wait_for);
       if (service_part(ctx, *wait_for, true) != 0) return -1;
     }

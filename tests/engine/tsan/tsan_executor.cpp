@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/context/sort_context.h"
@@ -46,6 +47,7 @@ struct Step {
   pthread_t ran_on{};
   std::atomic<bool>* hold = nullptr;  // while set, the job waits (a helper kept busy)
   std::atomic<bool> started{false};   // the job has begun
+  std::atomic<bool>* release = nullptr;  // cleared when the job ends (lets a held job go)
 };
 
 void step_work(void* arg) {
@@ -54,7 +56,11 @@ void step_work(void* arg) {
   while (s->hold != nullptr && s->hold->load()) usleep(200);
   s->ran_on = pthread_self();
   if (s->order != nullptr) s->order->push_back(s->index);
+  if (s->release != nullptr) s->release->store(false);
 }
+
+// The same, as a job of another kind.
+void other_work(void* arg) { step_work(arg); }
 
 void set_up(Step* s, uint8_t lane) {
   s->job.work = step_work;
@@ -157,6 +163,53 @@ TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
   EXPECT_FALSE(exec_withdraw(&r.ctx, &busy.job));  // under way: waited for
   EXPECT_FALSE(pthread_equal(busy.ran_on, pthread_self()));
   EXPECT_TRUE(order.empty()) << "a withdrawn job ran";
+}
+
+TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
+  Budget two(2);  // one helper
+  Request r;
+  ASSERT_EQ(exec_helpers(&r.ctx), 1u);
+  std::atomic<bool> hold{true};
+  Step busy;
+  busy.hold = &hold;
+  set_up(&busy, LANE_ANY);
+  exec_post(&r.ctx, &busy.job);
+  while (!busy.started) usleep(100);  // the helper has it
+  Step other;
+  set_up(&other, LANE_ANY);
+  other.job.work = other_work;
+  Step siblings[2];
+  exec_post(&r.ctx, &other.job);
+  for (Step& s : siblings) {
+    set_up(&s, LANE_ANY);
+    exec_post(&r.ctx, &s.job);
+  }
+  siblings[1].release = &hold;  // the last sibling done lets the awaited job end
+  // (a wait that took none would sleep for good: it is let go after a while, and fails below)
+  std::atomic<bool> waited{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !waited; ++i) usleep(10000);
+    hold = false;
+  });
+  EXPECT_EQ(exec_wait_helping(&r.ctx, &busy.job), 0);
+  waited = true;
+  watchdog.join();
+  for (Step& s : siblings) EXPECT_TRUE(pthread_equal(s.ran_on, pthread_self()));
+  EXPECT_FALSE(pthread_equal(busy.ran_on, pthread_self()));
+  exec_wait(&r.ctx, &other.job);
+  EXPECT_FALSE(pthread_equal(other.ran_on, pthread_self())) << "a job of another kind was taken meanwhile";
+  // Not begun at all: the awaited job itself.
+  Step alone;
+  set_up(&alone, LANE_ANY);
+  hold = true;
+  busy.started = false;
+  exec_post(&r.ctx, &busy.job);
+  while (!busy.started) usleep(100);
+  exec_post(&r.ctx, &alone.job);
+  EXPECT_EQ(exec_wait_helping(&r.ctx, &alone.job), 0);
+  EXPECT_TRUE(pthread_equal(alone.ran_on, pthread_self()));
+  hold = false;
+  exec_wait(&r.ctx, &busy.job);
 }
 
 // The window-message hook: counts calls, cancels at call `cancel_at`.
