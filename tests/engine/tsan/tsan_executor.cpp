@@ -1,6 +1,7 @@
 // The request's executor on its own (engine/core/helpers/executor.h): lane
 // order, a job's rest beside the lane's next job, a job nobody has begun
-// run by the waiter, withdrawal, the window messages of a long wait and a
+// run by the waiter, the queued jobs of its kind done by a waiter whose job
+// a helper runs, withdrawal, the window messages of a long wait and a
 // cancel seen there, the write-behind's barrier (helpers/outcome_barrier.h)
 // over a job with its deferred counts, and no thread at all with a budget
 // of one. Part of
@@ -138,16 +139,22 @@ TEST(Executor, AJobsRestLetsTheLanesNextJobStartAndIsWaitedFor) {
   }
 }
 
+// Posts `busy` to be held while `hold` is set, and returns once a helper has it.
+void keep_helper_busy(SortContext* ctx, Step* busy, std::atomic<bool>* hold) {
+  busy->started = false;
+  busy->hold = hold;
+  set_up(busy, LANE_ANY);
+  exec_post(ctx, &busy->job);
+  while (!busy->started) usleep(100);
+}
+
 TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
   Budget two(2);  // one helper
   Request r;
   ASSERT_EQ(exec_helpers(&r.ctx), 1u);
   std::atomic<bool> hold{true};
   Step busy;
-  busy.hold = &hold;
-  set_up(&busy, LANE_ANY);
-  exec_post(&r.ctx, &busy.job);
-  while (!busy.started) usleep(100);  // the helper has it
+  keep_helper_busy(&r.ctx, &busy, &hold);
   Step waited;
   set_up(&waited, LANE_ANY);
   exec_post(&r.ctx, &waited.job);
@@ -171,10 +178,7 @@ TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
   ASSERT_EQ(exec_helpers(&r.ctx), 1u);
   std::atomic<bool> hold{true};
   Step busy;
-  busy.hold = &hold;
-  set_up(&busy, LANE_ANY);
-  exec_post(&r.ctx, &busy.job);
-  while (!busy.started) usleep(100);  // the helper has it
+  keep_helper_busy(&r.ctx, &busy, &hold);
   Step other;
   set_up(&other, LANE_ANY);
   other.job.work = other_work;
@@ -202,9 +206,7 @@ TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
   Step alone;
   set_up(&alone, LANE_ANY);
   hold = true;
-  busy.started = false;
-  exec_post(&r.ctx, &busy.job);
-  while (!busy.started) usleep(100);
+  keep_helper_busy(&r.ctx, &busy, &hold);
   exec_post(&r.ctx, &alone.job);
   EXPECT_EQ(exec_wait_helping(&r.ctx, &alone.job), 0);
   EXPECT_TRUE(pthread_equal(alone.ran_on, pthread_self()));
