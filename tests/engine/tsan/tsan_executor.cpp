@@ -148,13 +148,21 @@ void keep_helper_busy(SortContext* ctx, Step* busy, std::atomic<bool>* hold) {
   while (!busy->started) usleep(100);
 }
 
-TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
-  Budget two(2);  // one helper
+// A request with one helper, kept busy by `busy` while `hold` is set.
+struct OneHelperHeld {
+  Budget two{2};
   Request r;
-  ASSERT_EQ(exec_helpers(&r.ctx), 1u);
   std::atomic<bool> hold{true};
   Step busy;
-  keep_helper_busy(&r.ctx, &busy, &hold);
+  OneHelperHeld() {
+    EXPECT_EQ(exec_helpers(&r.ctx), 1u);
+    keep_helper_busy(&r.ctx, &busy, &hold);
+  }
+};
+
+TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
+  OneHelperHeld one;
+  auto& [two, r, hold, busy] = one;
   Step waited;
   set_up(&waited, LANE_ANY);
   exec_post(&r.ctx, &waited.job);
@@ -173,12 +181,8 @@ TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
 }
 
 TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
-  Budget two(2);  // one helper
-  Request r;
-  ASSERT_EQ(exec_helpers(&r.ctx), 1u);
-  std::atomic<bool> hold{true};
-  Step busy;
-  keep_helper_busy(&r.ctx, &busy, &hold);
+  OneHelperHeld one;
+  auto& [two, r, hold, busy] = one;
   Step other;
   set_up(&other, LANE_ANY);
   other.job.work = other_work;
