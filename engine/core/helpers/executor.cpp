@@ -323,19 +323,20 @@ void exec_post(SortContext* ctx, HelperJob* job) {
   if (more) start_helper(ex);            // every helper is busy: one more takes the job
 }
 
-int exec_wait(SortContext* ctx, HelperJob* job) {
+namespace {
+
+int wait_taking(SortContext* ctx, HelperJob* job, WaitTakes takes) {
   Executor* ex = ctx->executor;
   if (ex == nullptr) return 0;
   ThreadLockHeld held(ex->lock);
-  return wait_done(ctx, ex, job, TAKES_OWN) ? 1 : 0;
+  return wait_done(ctx, ex, job, takes) ? 1 : 0;
 }
 
-int exec_wait_helping(SortContext* ctx, HelperJob* job) {
-  Executor* ex = ctx->executor;
-  if (ex == nullptr) return 0;
-  ThreadLockHeld held(ex->lock);
-  return wait_done(ctx, ex, job, TAKES_SIBLING) ? 1 : 0;
-}
+}  // namespace
+
+int exec_wait(SortContext* ctx, HelperJob* job) { return wait_taking(ctx, job, TAKES_OWN); }
+
+int exec_wait_helping(SortContext* ctx, HelperJob* job) { return wait_taking(ctx, job, TAKES_SIBLING); }
 
 bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
   Executor* ex = ctx->executor;

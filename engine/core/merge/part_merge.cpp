@@ -184,10 +184,10 @@ void start_part(SortContext* ctx, PartMerge& m) {
   m.tree_built = false;
 }
 
-// Takes over what making the batch the group's last job produced did (while
-// a helper still makes it, the request's thread makes other groups' queued
-// batches): the
-// reads' counts, and a failure's report. 0, or -1 (reported, or a cancel).
+// Takes over what making the batch the group's last job produced did: the
+// reads' counts, and a failure's report (while a helper still makes it, the
+// request's thread makes other groups' queued batches). 0, or -1
+// (reported, or a cancel).
 int take_batch(SortContext* ctx, MergeGroup& g) {
   if (exec_wait_helping(ctx, &g.job) != 0) return -1;  // a cancel: no more
   MergeBatch& b = g.batches[(g.produced - 1) % 2];
