@@ -1,13 +1,12 @@
 // The request's executor: see executor.h for what a job may do and what
 // the request sees of it.
 //
-// One lock guards the queue (a list of jobs in posting order), the job
-// states and the lane flags. A helper takes the first queued job whose
-// lane is free, runs it with the lock released, marks it done and, when
-// the request's thread sleeps, wakes it. The request's thread waiting for
-// a job takes it itself when it is still queued and its lane is free (the
-// lane's earlier jobs first): under load a helper may wait milliseconds for
-// a processor, and a job it has not begun is done sooner in place. Where
+// One lock guards the queue (a list of jobs in posting order) and the job
+// states. A helper takes the first queued job, runs it with the lock
+// released, marks it done and, when the request's thread sleeps, wakes it.
+// The request's thread waiting for a job takes it itself when it is still
+// queued: under load a helper may wait milliseconds for a processor, and a
+// job it has not begun is done sooner in place. Where
 // the caller allows it (exec_wait_helping), a wait for a job a helper runs
 // does the queued jobs of the same work meanwhile: a divided sort posts one
 // job per part or group, and with one helper the request's thread would
@@ -20,17 +19,18 @@
 // thread polls kWaitPollNs for the job it waits for, then sleeps at most
 // kPumpNs between window messages.
 //
-// Example: the transfer lane holds reads R1, R2, R3, a helper runs R1; the
-// merge waits for R2. R2 is queued but the lane is busy, so the request's
-// thread sleeps; R1 ends, the helper takes R2. Had every helper been
-// without a processor, the request's thread would have found R1 queued
-// with its lane free and run R1, then R2, itself.
+// Example: a divided run generation posts the jobs of parts P1, P2 and P3
+// and one helper runs P1; the request's thread waits for P1 and meanwhile
+// runs P2, then P3, itself (exec_wait_helping). Had the helper been
+// without a processor, the request's thread would have found P1 queued
+// and run it too.
 #include "engine/core/helpers/executor.h"
 
 #include <atomic>
 #include <new>
 
 #include "engine/context/sort_context.h"
+#include "engine/core/helpers/poll_for.h"
 #include "platform/msgpump.h"
 #include "platform/show_guard.h"
 #include "platform/sysinfo.h"
@@ -51,17 +51,6 @@ constexpr uint64_t kWaitPollNs = 20ull * 1000;
 constexpr uint64_t kHelperPollNs = 50ull * 1000;
 constexpr uint32_t kMostPolling = 2;  // helpers polling at once (each post would draw every one to the lock)
 
-// Polls `changed` for at most `ns` nanoseconds; true when it turned true.
-template <typename Changed>
-bool poll_for(uint64_t ns, Changed changed) {
-  const uint64_t start = clock_monotonic_ns();
-  for (uint32_t i = 0;; ++i) {
-    if (changed()) return true;
-    __builtin_ia32_pause();
-    if ((i & 63) == 63 && clock_monotonic_ns() - start >= ns) return false;
-  }
-}
-
 }  // namespace
 
 struct Executor {
@@ -75,25 +64,12 @@ struct Executor {
   uint32_t idle = 0;                      // helpers asleep on work_ready
   uint32_t waking = 0;                    // helpers woken that have not yet taken a job
   uint32_t polling = 0;                   // helpers polling for a job (they look at the queue before they sleep)
-  std::atomic<uint64_t> offered{0};       // posts and freed lanes so far (the polling helpers read it without the lock)
+  std::atomic<uint64_t> offered{0};       // posts so far (the polling helpers read it without the lock)
   std::atomic<uint64_t> finished{0};      // jobs done so far (the polling request's thread reads it without the lock)
   bool stop = false;                      // helpers end once the queue is empty
   const HelperJob* awaited = nullptr;     // the job the request's thread sleeps for on job_done
   HelperJob* head = nullptr;              // queued jobs, in posting order
   HelperJob* tail = nullptr;              // the last of them
-  bool lane_busy[kLaneCount] = {};        // a job of the lane is running (LANE_ANY: unused)
-
-  // (under the lock) The job may start now.
-  bool runnable(const HelperJob* job) const { return job->lane == LANE_ANY || !lane_busy[job->lane]; }
-
-  // (under the lock) The first queued job that may start, or null; with
-  // `after`, the first one after it.
-  HelperJob* first_runnable(const HelperJob* after = nullptr) const {
-    for (HelperJob* j = after != nullptr ? after->next : head; j != nullptr; j = j->next) {
-      if (runnable(j)) return j;
-    }
-    return nullptr;
-  }
 
   // (under the lock) Takes a queued job out of the queue.
   void unlink(HelperJob* job) {
@@ -108,59 +84,34 @@ struct Executor {
   }
 
   // (under the lock) Runs a job taken out of the queue, the lock released
-  // meanwhile; its rest, if any, once its lane is free again.
+  // meanwhile.
   void run(HelperJob* job) {
     job->state = JOB_RUNNING;
-    if (job->lane != LANE_ANY) lane_busy[job->lane] = true;
     lock.unlock();
     job->work(job->arg);
     lock.lock();
-    if (job->lane != LANE_ANY) {
-      lane_busy[job->lane] = false;
-      offered.fetch_add(1, std::memory_order_release);
-    }
-    if (job->rest != nullptr) {
-      wake_for(job, false);  // the lane's next job may start meanwhile
-      lock.unlock();
-      job->rest(job->arg);
-      lock.lock();
-    }
     job->state = JOB_DONE;
     finished.fetch_add(1, std::memory_order_release);
-    wake_for(job, true);
+    wake_for(job);
   }
 
   // (under the lock) Wakes only who has something to do now that `job` is
-  // done or has freed its lane: the request's thread when this was its job
-  // or its job may now be run by it; one more helper when a job may start
-  // that the calling thread (`free`: it takes one itself) leaves over.
-  void wake_for(const HelperJob* job, bool free) {
-    if (awaited != nullptr && ((free && awaited == job) || own_turn(awaited) != nullptr)) job_done.wake_one();
+  // done: the request's thread when this was its job; one more helper when
+  // more than the one the calling thread takes itself are queued.
+  void wake_for(const HelperJob* job) {
+    if (awaited != nullptr && awaited == job) job_done.wake_one();
     if (idle == 0 || waking > 0 || polling > 0) return;  // a helper on its way takes the next job and wakes on
-    const HelperJob* next = first_runnable();
-    if (next != nullptr && (!free || first_runnable(next) != nullptr)) {
+    if (head != nullptr && head->next != nullptr) {
       ++waking;
       work_ready.wake_one();
     }
   }
 
-  // (under the lock) A job of the same work as `job` that may start now,
-  // for the request's thread to do while a helper runs `job`.
+  // (under the lock) A queued job of the same work as `job`, for the
+  // request's thread to do while a helper runs `job`.
   HelperJob* sibling_of(const HelperJob* job) const {
     for (HelperJob* j = head; j != nullptr; j = j->next) {
-      if (j->work == job->work && runnable(j)) return j;
-    }
-    return nullptr;
-  }
-
-  // (under the lock) The job the request's thread, waiting for `job`, may
-  // run itself: `job` when it may start, or its lane's first queued job.
-  HelperJob* own_turn(const HelperJob* job) const {
-    if (job->state != JOB_QUEUED) return nullptr;
-    if (job->lane == LANE_ANY) return const_cast<HelperJob*>(job);
-    if (lane_busy[job->lane]) return nullptr;
-    for (HelperJob* j = head; j != nullptr; j = j->next) {
-      if (j->lane == job->lane) return j;
+      if (j->work == job->work) return j;
     }
     return nullptr;
   }
@@ -169,12 +120,12 @@ struct Executor {
     ThreadLockHeld held(lock);
     bool may_poll = false;  // after a job: poll once for the next before sleeping
     for (;;) {
-      HelperJob* job = first_runnable();
+      HelperJob* job = head;
       if (job != nullptr) {
         unlink(job);
         // More queued: the next sleeping helper is woken by this one (not
         // by the thread that posted them).
-        if (idle > 0 && waking == 0 && polling == 0 && first_runnable() != nullptr) {
+        if (idle > 0 && waking == 0 && polling == 0 && head != nullptr) {
           ++waking;
           work_ready.wake_one();
         }
@@ -235,7 +186,7 @@ Executor* executor_of(SortContext* ctx) {
 // How a wait may use the request's thread meanwhile.
 enum WaitTakes : uint8_t {
   TAKES_NONE,     // runs no job
-  TAKES_OWN,      // the job awaited (or its lane's earlier jobs) when nobody has started it
+  TAKES_OWN,      // the job awaited when nobody has started it
   TAKES_SIBLING,  // and while a helper runs it, queued jobs of the same work
 };
 
@@ -245,7 +196,7 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, WaitTakes takes) 
   bool cancelled = false;
   uint64_t last_pump = clock_monotonic_ns();
   while (job->state == JOB_QUEUED || job->state == JOB_RUNNING) {
-    HelperJob* mine = takes != TAKES_NONE ? ex->own_turn(job) : nullptr;
+    HelperJob* mine = takes != TAKES_NONE && job->state == JOB_QUEUED ? job : nullptr;
     if (mine == nullptr && takes == TAKES_SIBLING && job->state == JOB_RUNNING) mine = ex->sibling_of(job);
     if (mine != nullptr) {
       ex->unlink(mine);
@@ -300,7 +251,6 @@ void exec_post(SortContext* ctx, HelperJob* job) {
   if (ex == nullptr || ex->thread_count == 0) {
     job->state = JOB_RUNNING;
     job->work(job->arg);
-    if (job->rest != nullptr) job->rest(job->arg);
     job->state = JOB_DONE;
     return;
   }
@@ -314,10 +264,9 @@ void exec_post(SortContext* ctx, HelperJob* job) {
     // One helper woken for a burst of posts (the woken one wakes on); one
     // more started when none sleeps and every one is busy.
     ex->offered.fetch_add(1, std::memory_order_release);
-    const bool may_start = ex->runnable(job);
-    wake = ex->idle > 0 && ex->waking == 0 && ex->polling == 0 && may_start;
+    wake = ex->idle > 0 && ex->waking == 0 && ex->polling == 0;
     if (wake) ++ex->waking;
-    more = ex->idle == 0 && ex->waking == 0 && ex->polling == 0 && may_start && ex->thread_count < ex->wanted;
+    more = ex->idle == 0 && ex->waking == 0 && ex->polling == 0 && ex->thread_count < ex->wanted;
   }
   if (wake) ex->work_ready.wake_one();  // outside the lock: the helper need not wait for it
   if (more) start_helper(ex);            // every helper is busy: one more takes the job

@@ -4,7 +4,7 @@
 // The request's thread does everything a caller can see (messages, window
 // messages, cancels, callbacks, counts, plug-in calls in their order);
 // helpers only do work it would do later and that shows nowhere (a
-// plug-in's read or write of a block, a work-file transfer and its
+// plug-in's read or write of a block, work-file transfers and their
 // expansion, the fault-in of memory). It posts a job, goes on, and where it
 // needs the result waits for it; a job no helper has begun by then it runs
 // itself, so processors busy with other programs cost the request little
@@ -12,10 +12,8 @@
 // most kMostHelpers): the first starts with the executor, each further one
 // when a job is posted while every helper is busy, so a small request keeps
 // few threads; with a budget of 1 there are none and exec_post runs each
-// job at once. Jobs are posted by the request's thread only. Jobs of one
-// lane run one at a time, in the order posted; a job's rest, when it has
-// one, runs after its work with the lane already free for the next job,
-// and the job is done once its rest is. While it waits, the request's
+// job at once. Jobs are posted by the request's thread only and started in
+// the order posted. While it waits, the request's
 // thread pumps one window message every kPumpNs and reads the cancel flag
 // after it, so a windowed caller stays live and a cancel or a termination
 // signal (which the commands' pump reads) ends the run within the job under
@@ -29,12 +27,6 @@
 struct SortContext;
 struct Executor;
 
-enum HelperLane : uint8_t {
-  LANE_ANY = 0,       // no order
-  LANE_TRANSFER = 1,  // work-file transfers, in the order queued
-  kLaneCount = 2
-};
-
 // Job states.
 enum HelperJobState : uint8_t { JOB_IDLE = 0, JOB_QUEUED = 1, JOB_RUNNING = 2, JOB_DONE = 3 };
 
@@ -44,10 +36,7 @@ enum HelperJobState : uint8_t { JOB_IDLE = 0, JOB_QUEUED = 1, JOB_RUNNING = 2, J
 // memory ordering of a lock.
 struct HelperJob {
   void (*work)(void* arg);  // the work: shows nothing (see above)
-  void (*rest)(void* arg);  // null, or the rest of the work, which needs no lane order: run after
-                            // `work` with the lane already free for its next job
   void* arg;                // its argument
-  uint8_t lane;             // HelperLane
   uint8_t state;            // HelperJobState (the executor's)
   HelperJob* next;          // the executor's: the next queued job
 };
@@ -71,8 +60,8 @@ uint32_t exec_helpers(SortContext* ctx);
 // when there are none. Starts the executor at its first call.
 uint32_t exec_helpers_allowed(SortContext* ctx);
 
-// Hands the job over. REQUIRES: job->work and lane set; the job idle or
-// done (not queued or running).
+// Hands the job over. REQUIRES: job->work set; the job idle or done (not
+// queued or running).
 void exec_post(SortContext* ctx, HelperJob* job);
 
 // Returns once the job is done (at once for one not posted or done), running

@@ -89,7 +89,6 @@ InputAhead* input_ahead_open(SortContext* ctx, RunBlockDescriptor* engine_block)
   second->data_start = reinterpret_cast<uint8_t*>(second + 1);
   ahead->job.work = read_on_helper;
   ahead->job.arg = ahead;
-  ahead->job.lane = LANE_ANY;
   ahead->ctx = ctx;
   ahead->memory = memory;
   ahead->engine = engine_block;

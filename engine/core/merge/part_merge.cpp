@@ -132,9 +132,7 @@ int allocate_memory(SortContext* ctx, PartMerge& m, uint64_t most_runs) {
 
 void post_group(SortContext* ctx, MergeGroup& g) {
   g.job.work = group_merge_job;
-  g.job.rest = nullptr;
   g.job.arg = &g;
-  g.job.lane = LANE_ANY;
   g.outcome = barrier_number(ctx);
   exec_post(ctx, &g.job);
 }

@@ -185,7 +185,6 @@ int output_behind_run(SortContext* ctx) {
   behind.ctx = ctx;
   behind.job.work = write_on_helper;
   behind.job.arg = &behind.w;
-  behind.job.lane = LANE_ANY;
   const int result = run_loop(&behind, engine_block, second);
   abandon_write(&behind);  // (every way out of the loop has taken its write over)
   // Every file that took the second block over (a divided output) gets the

@@ -182,7 +182,6 @@ uint64_t inmemory_collect_divided(SortContext* ctx, SortKeyEntry* entries, uint6
     p = CollectPiece{};
     p.job.work = collect_piece;
     p.job.arg = &p;
-    p.job.lane = LANE_ANY;
     p.entries = entries;
     p.area = area;
     p.stride = sort_slot_stride(ctx);
@@ -227,7 +226,6 @@ int inmemory_radix_divided(Sorter& s, SortKeyEntry* entries, uint64_t n, int32_t
       w.job = HelperJob{};
       w.job.work = worker_main;
       w.job.arg = &w;
-      w.job.lane = LANE_ANY;
       w.sort = d;
       exec_post(ctx, &w.job);
     }

@@ -449,9 +449,7 @@ int post_part(SortContext* ctx, RunPart& p, uint8_t kind) {
   if (exec_wait(ctx, &p.job) != 0) return -1;
   p.kind = kind;
   p.job.work = run_part_job;
-  p.job.rest = nullptr;
   p.job.arg = &p;
-  p.job.lane = LANE_ANY;
   exec_post(ctx, &p.job);
   return 0;
 }

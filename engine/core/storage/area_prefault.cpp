@@ -112,7 +112,6 @@ void area_prefault_start(SortContext* ctx) {
   for (HelperJob& job : p->jobs) {
     job.work = prefault_job;
     job.arg = p;
-    job.lane = LANE_ANY;
   }
   ctx->area_prefault = p;
   area_prefault_progress(ctx);
@@ -156,7 +155,7 @@ void area_populate_now(SortContext* ctx, uint8_t* base, uint64_t bytes) {
   } all{base, bytes, (bytes + kStep - 1) / kStep};
   HelperJob jobs[kJobs];
   for (HelperJob& job : jobs) {
-    job = HelperJob{[](void* arg) { static_cast<Populate*>(arg)->run(); }, nullptr, &all, LANE_ANY, JOB_IDLE, nullptr};
+    job = HelperJob{[](void* arg) { static_cast<Populate*>(arg)->run(); }, &all, JOB_IDLE, nullptr};
     exec_post(ctx, &job);
   }
   all.run();

@@ -1,12 +1,12 @@
 // One work-block transfer and its outcome (transfer_job.cpp): the record
-// the queue of transfers (work_io.cpp) posts on the transfer lane, the
-// transfer itself, and the taking over of its outcome as the transfer made
-// in place applies it. Internal to the work files' concept.
+// the queue of transfers (work_io.cpp) places on the transfer lane
+// (transfer_lane.h), the transfer itself, and the taking over of its
+// outcome as the transfer made in place applies it. Internal to the work
+// files' concept.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/core/helpers/executor.h"
 #include "engine/core/workfiles/run_compress.h"
 
 struct SortContext;
@@ -16,9 +16,8 @@ struct WorkFileEntry;
 constexpr int kNotExpanded = -2;  // TransferJob.expanded: no expansion asked for
 
 struct TransferJob {
-  HelperJob job;              // on the transfer lane; its arg is this record
-  bool* broken;               // the queue's flag: a transfer failed the request (read and set by the jobs
-                              // alone, in lane order); null: none
+  bool* broken;               // the queue's flag: a transfer failed the request (read and set by the
+                              // transfers alone, in lane order); null: none
   RunBlockDescriptor* block;  // the block transferred
   WorkFileEntry* file;        // its work file
   uint8_t* data;              // first byte transferred
@@ -29,7 +28,7 @@ struct TransferJob {
   RunBlockShape shape;        // block geometry for the expansion
   uint32_t outcome;           // the write-behind's barrier open when queued (helpers/outcome_barrier.h), 0: none
   bool cancelled;             // a cancel was seen at its window message or its wait
-  bool posted;                // handed to the executor; else done on the request's thread when taken over
+  bool posted;                // may be made on a helper; else made on the request's thread when taken over
   // set by the transfer itself
   bool failed;                // the transfer stopped before its last byte
   bool skipped;               // not done: an earlier transfer failed the request
@@ -37,10 +36,10 @@ struct TransferJob {
   int expanded;               // expand_block's answer, kNotExpanded when not asked
 };
 
-// The transfer (a HelperJob's work, arg the TransferJob): the whole byte
-// count with repeated calls; then, as the job's rest, the expansion of a
-// data block read, which needs no order with the next transfer: it touches
-// only this block. transfer_perform does both.
+// The transfer (arg the TransferJob): the whole byte count with repeated
+// calls; then, apart, the expansion of a data block read, which needs no
+// order with the next transfer: it touches only this block.
+// transfer_perform does both.
 void transfer_move(void* arg);
 void transfer_expand(void* arg);
 void transfer_perform(void* arg);

@@ -1,27 +1,26 @@
-// The queue of work-block transfers on the executor's transfer lane: see
-// work_io.h for what the request can and cannot see of them, and
-// transfer_job.h for one transfer and its outcome.
+// The queue of work-block transfers: see work_io.h for what the request can
+// and cannot see of them, transfer_job.h for one transfer and its outcome,
+// and transfer_lane.h for the threads that make them.
 //
-// Transfers are jobs in a ring of kSlots places, queued in order and taken
-// over in order by the request's thread:
+// Transfers are numbered in the order queued and taken over in that order
+// by the request's thread, from a ring of kLaneSlots places:
 //
-//   settled <= queued <= settled + kSlots
+//   settled <= queued <= settled + kLaneSlots
 //
-// Each queued job is posted on LANE_TRANSFER, so the transfers run one at a
-// time and in order, on a helper or, when none has begun one the request
-// waits for, on the request's thread (helpers/executor.h). The expansion
-// of a data block read is the job's rest: the next transfer need not wait
-// for it (with three helpers or more the merge's reads and expansions
-// overlap; 7 paired rounds on 1 GB at four processors: 0.86 of the wall
-// time without it for text lines, 0.94 for fixed records, 0.94 and 0.88
-// with every processor busy, 0.99 at two processors, where one helper
-// does both). With no helper,
-// or no memory for the record, each is made when queued, as in a run
-// without helpers. A job's fields belong to the executor from its post
-// until its wait has returned, and to the request's thread after that.
+// Each is made on the lane, one at a time and in order, by a runner on a
+// helper or, when none has begun one the request waits for, by the
+// request's thread. The expansion of a data block read is made apart from
+// the transfer: the next one need not wait for it (with three helpers or
+// more the merge's reads and expansions overlap; 7 paired rounds on 1 GB
+// at four processors: 0.86 of the wall time without it for text lines,
+// 0.94 for fixed records, 0.94 and 0.88 with every processor busy, 0.99 at
+// two processors, where one helper does both). With no helper, or no
+// memory for the record, each is made when queued, as in a run without
+// helpers. A transfer's record belongs to its maker from its publication
+// until its over flag is set, and to the request's thread after that.
 //
 // Example: run generation queues the write of block A and goes on filling
-// block B; a helper writes A. When B is full, its write is queued too and
+// block B; a runner writes A. When B is full, its write is queued too and
 // kzr0gbf1 takes A back from the completion list: work_io_settle waits for
 // A (long done by then), sets its status 0 and counts the write, and A is
 // entered into the run index and reused.
@@ -34,22 +33,22 @@
 #include "common/msgnum.h"
 #include "engine/context/request_codes.h"
 #include "engine/context/sort_context.h"
-#include "engine/core/helpers/executor.h"
 #include "engine/core/helpers/outcome_barrier.h"
 #include "engine/core/workfiles/runs_internal.h"
 #include "engine/core/workfiles/transfer_job.h"
+#include "engine/core/workfiles/transfer_lane.h"
 #include "platform/msgpump.h"
 #include "platform/show_guard.h"
 #include "platform/test_seam.h"
 
 namespace {
 
-constexpr uint64_t kSlots = 64;  // transfers in flight at most (the parts of a divided run generation keep dozens)
+constexpr uint64_t kSlots = kLaneSlots;
 
 }  // namespace
 
 struct WorkIo {
-  TransferJob jobs[kSlots];
+  TransferLane lane;
   uint64_t queued = 0;
   uint64_t settled = 0;
   bool broken = false;         // (the jobs' own) a transfer failed the request: later ones are not done
@@ -68,6 +67,7 @@ WorkIo* work_io_of(SortContext* ctx) {
   if (ctx->work_io != nullptr) return ctx->work_io;
   auto* io = new (std::nothrow) WorkIo();
   if (io == nullptr) return nullptr;
+  lane_start(ctx, &io->lane);
   ctx->work_io = io;
   return io;
 }
@@ -85,12 +85,8 @@ void forget_expanded(WorkIo* io, RunBlockDescriptor* block) {
 // Settles the jobs up to job number `last` (exclusive).
 void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
   while (io->settled < last) {
-    TransferJob& job = io->jobs[io->settled % kSlots];
-    if (!job.posted) {
-      transfer_perform(&job);
-    } else if (exec_wait(ctx, &job.job) != 0) {
-      job.cancelled = true;
-    }
+    TransferJob& job = io->lane.jobs[io->settled % kSlots];
+    if (lane_wait(ctx, &io->lane, io->settled)) job.cancelled = true;
     transfer_take_over(ctx, job, io->settle_broken);
     if (job.block->status == BLOCKSTAT_DONE && (job.expanded == EXPAND_RESTORED || job.expanded == EXPAND_WHOLE) &&
         io->expanded_count < kSlots) {
@@ -144,8 +140,6 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   const bool cancelled = pump_for_transfer(ctx);
   WorkIo* io = work_io_of(ctx);
   TransferJob job{};
-  job.job.work = transfer_move;
-  job.job.lane = LANE_TRANSFER;
   job.block = block;
   job.file = block->work_file;
   job.data = block->data_start;
@@ -154,7 +148,6 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   job.write = write;
   job.expand = !write && (extra & WORK_IO_EXPAND) != 0 && ctx->compress_off == 0;
   job.shape = run_block_shape(ctx);
-  job.job.rest = job.expand ? transfer_expand : nullptr;
   job.outcome = barrier_number(ctx);
   job.cancelled = cancelled;
   block->status = BLOCKSTAT_DONE;
@@ -166,14 +159,12 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
   }
   forget_expanded(io, block);
   if (io->queued - io->settled == kSlots) settle_until(ctx, io, io->settled + 1);
-  TransferJob& slot = io->jobs[io->queued % kSlots];
+  TransferJob& slot = io->lane.jobs[io->queued % kSlots];
   slot = job;
   slot.broken = &io->broken;
-  slot.job.arg = &slot;
-  ++io->queued;
   // Through the test seam every transfer may wait until it is taken back.
   slot.posted = test_seam_get(TEST_KNOB_DEFER_TRANSFERS) == 0;
-  if (slot.posted) exec_post(ctx, &slot.job);
+  lane_publish(ctx, &io->lane, io->queued++, job.expand);
   if (cancelled) settle_until(ctx, io, io->queued);
   return block->status;
 }
@@ -185,7 +176,7 @@ void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
   if (block != nullptr) {
     last = io->settled;
     for (uint64_t i = io->settled; i < io->queued; ++i) {
-      if (io->jobs[i % kSlots].block == block) {
+      if (io->lane.jobs[i % kSlots].block == block) {
         last = i + 1;
         break;
       }
@@ -198,9 +189,8 @@ bool work_io_ready(SortContext* ctx, RunBlockDescriptor* block) {
   WorkIo* io = ctx->work_io;
   if (io == nullptr) return true;
   for (uint64_t i = io->settled; i < io->queued; ++i) {
-    TransferJob& job = io->jobs[i % kSlots];
-    if (!job.posted || !exec_job_finished(ctx, &job.job)) return false;
-    if (job.block == block) return true;
+    if (!lane_over(&io->lane, i)) return false;
+    if (io->lane.jobs[i % kSlots].block == block) return true;
   }
   return true;
 }
@@ -221,6 +211,7 @@ void work_io_end(SortContext* ctx) {
   WorkIo* io = ctx->work_io;
   if (io == nullptr) return;
   settle_until(ctx, io, io->queued);
+  lane_end(ctx, &io->lane);
   ctx->work_io = nullptr;
   delete io;
 }

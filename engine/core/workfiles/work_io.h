@@ -1,10 +1,10 @@
-// Work-block transfers on the request's executor (work_io.cpp).
+// Work-block transfers beside the request's thread (work_io.cpp).
 //
 // The positioned reads and writes of work blocks go through the completion
 // list (work_blocks.cpp): a block is queued, and the code that queued it
 // examines it only after taking it back out of the list. So the transfer
-// itself may run on a helper (helpers/executor.h, the transfer lane: one at
-// a time, in the order queued) while the request's thread fills the next
+// itself may run on a helper (transfer_lane.h: one at a time, in the order
+// queued) while the request's thread fills the next
 // block or merges the records it has. The helper makes the system calls
 // and, for a data block of the merge, the expansion after the read;
 // everything the request can see happens on the request's thread:

@@ -1,12 +1,10 @@
-// The request's executor on its own (engine/core/helpers/executor.h): lane
-// order, a job's rest beside the lane's next job, a job nobody has begun
-// run by the waiter, the queued jobs of its kind done by a waiter whose job
-// a helper runs, withdrawal, the window messages of a long wait and a
-// cancel seen there, the write-behind's barrier (helpers/outcome_barrier.h)
-// over a job with its deferred counts, and no thread at all with a budget
-// of one. Part of
-// the ThreadSanitizer stage: a job that ran beside another of its lane, or
-// a count made on a helper, would show there as a race.
+// The request's executor on its own (engine/core/helpers/executor.h): a
+// job nobody has begun run by the waiter, the queued jobs of its kind done
+// by a waiter whose job a helper runs, withdrawal, the window messages of a
+// long wait and a cancel seen there, the write-behind's barrier
+// (helpers/outcome_barrier.h) over a job with its deferred counts, and no
+// thread at all with a budget of one. Part of the ThreadSanitizer stage: a
+// count made on a helper would show there as a race.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -43,7 +41,7 @@ struct Request {
 // A job that records which thread ran it and in which turn.
 struct Step {
   HelperJob job{};
-  std::vector<int>* order = nullptr;  // appended to without a lock: the lane keeps jobs apart
+  std::vector<int>* order = nullptr;  // appended to without a lock (one job per vector)
   int index = 0;
   pthread_t ran_on{};
   std::atomic<bool>* hold = nullptr;  // while set, the job waits (a helper kept busy)
@@ -63,87 +61,16 @@ void step_work(void* arg) {
 // The same, as a job of another kind.
 void other_work(void* arg) { step_work(arg); }
 
-void set_up(Step* s, uint8_t lane) {
+void set_up(Step* s) {
   s->job.work = step_work;
   s->job.arg = s;
-  s->job.lane = lane;
-}
-
-TEST(Executor, RunsALanesJobsOneAtATimeInPostingOrder) {
-  Budget four(4);
-  Request r;
-  ASSERT_EQ(exec_helpers(&r.ctx), 3u);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<int> order;
-    Step steps[12];
-    for (int i = 0; i < 12; ++i) {
-      steps[i].order = &order;
-      steps[i].index = i;
-      set_up(&steps[i], LANE_TRANSFER);
-      exec_post(&r.ctx, &steps[i].job);
-    }
-    // Waiting for a middle one first: the lane's earlier jobs still come first.
-    exec_wait(&r.ctx, &steps[6].job);
-    for (Step& s : steps) exec_wait(&r.ctx, &s.job);
-    ASSERT_EQ(order.size(), 12u);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(order[i], i);
-  }
-}
-
-// A job's rest (the expansion of a block read) runs with its lane free: the
-// lane's next job starts while it is held, and a waiter for the job still
-// waits for its rest.
-struct Rested {
-  Step step;
-  std::atomic<bool>* rest_hold = nullptr;  // while set, the rest waits
-  std::atomic<bool> rest_started{false};
-  bool rest_done = false;  // written by the rest, read after the wait
-};
-
-void rest_work(void* arg) {
-  auto* r = static_cast<Rested*>(arg);
-  r->rest_started = true;
-  while (r->rest_hold != nullptr && r->rest_hold->load()) usleep(200);
-  r->rest_done = true;
-}
-
-TEST(Executor, AJobsRestLetsTheLanesNextJobStartAndIsWaitedFor) {
-  Budget four(4);
-  Request r;
-  ASSERT_EQ(exec_helpers(&r.ctx), 3u);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<int> order;
-    std::atomic<bool> hold{true};
-    Rested first;
-    first.step.order = &order;
-    first.rest_hold = &hold;
-    set_up(&first.step, LANE_TRANSFER);
-    first.step.job.work = [](void* arg) { step_work(&static_cast<Rested*>(arg)->step); };
-    first.step.job.rest = rest_work;
-    first.step.job.arg = &first;
-    Step next;
-    next.order = &order;
-    next.index = 1;
-    set_up(&next, LANE_TRANSFER);
-    exec_post(&r.ctx, &first.step.job);
-    exec_post(&r.ctx, &next.job);
-    while (!first.rest_started) usleep(100);  // a helper holds the first job in its rest
-    exec_wait(&r.ctx, &next.job);             // done meanwhile
-    EXPECT_FALSE(exec_job_finished(&r.ctx, &first.step.job));
-    hold = false;
-    exec_wait(&r.ctx, &first.step.job);
-    EXPECT_TRUE(first.rest_done);
-    ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(order[0], 0);
-    EXPECT_EQ(order[1], 1);
-  }
 }
 
 // Posts `busy` to be held while `hold` is set, and returns once a helper has it.
 void keep_helper_busy(SortContext* ctx, Step* busy, std::atomic<bool>* hold) {
   busy->started = false;
   busy->hold = hold;
-  set_up(busy, LANE_ANY);
+  set_up(busy);
   exec_post(ctx, &busy->job);
   while (!busy->started) usleep(100);
 }
@@ -164,14 +91,14 @@ TEST(Executor, AJobNoHelperHasBegunIsRunByTheWaiterAndCanBeWithdrawn) {
   OneHelperHeld one;
   auto& [two, r, hold, busy] = one;
   Step waited;
-  set_up(&waited, LANE_ANY);
+  set_up(&waited);
   exec_post(&r.ctx, &waited.job);
   EXPECT_EQ(exec_wait(&r.ctx, &waited.job), 0);
   EXPECT_TRUE(pthread_equal(waited.ran_on, pthread_self()));
   Step dropped;
   std::vector<int> order;
   dropped.order = &order;
-  set_up(&dropped, LANE_ANY);
+  set_up(&dropped);
   exec_post(&r.ctx, &dropped.job);
   EXPECT_TRUE(exec_withdraw(&r.ctx, &dropped.job));
   hold = false;
@@ -184,12 +111,12 @@ TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
   OneHelperHeld one;
   auto& [two, r, hold, busy] = one;
   Step other;
-  set_up(&other, LANE_ANY);
+  set_up(&other);
   other.job.work = other_work;
   Step siblings[2];
   exec_post(&r.ctx, &other.job);
   for (Step& s : siblings) {
-    set_up(&s, LANE_ANY);
+    set_up(&s);
     exec_post(&r.ctx, &s.job);
   }
   siblings[1].release = &hold;  // the last sibling done lets the awaited job end
@@ -208,7 +135,7 @@ TEST(Executor, AWaitWhileAHelperRunsTheJobDoesTheQueuedJobsOfItsKindOnly) {
   EXPECT_FALSE(pthread_equal(other.ran_on, pthread_self())) << "a job of another kind was taken meanwhile";
   // Not begun at all: the awaited job itself.
   Step alone;
-  set_up(&alone, LANE_ANY);
+  set_up(&alone);
   hold = true;
   keep_helper_busy(&r.ctx, &busy, &hold);
   exec_post(&r.ctx, &alone.job);
@@ -243,7 +170,7 @@ TEST(Executor, AWaitPumpsWindowMessagesUntilACancel) {
     std::atomic<bool> hold{true};
     Step slow;
     slow.hold = &hold;
-    set_up(&slow, LANE_ANY);
+    set_up(&slow);
     exec_post(&r.ctx, &slow.job);
     while (!slow.started) usleep(100);
     struct Release {
@@ -295,7 +222,7 @@ TEST(Executor, CountsKeptForAnOpenOutcomeAreMadeAfterItOrDroppedWithIt) {
     Outcome o;
     o.answer = answer;
     Step write;
-    set_up(&write, LANE_ANY);
+    set_up(&write);
     int before = 0;
     int during = 0;
     const uint32_t none = barrier_number(&r.ctx);
@@ -326,7 +253,7 @@ TEST(Executor, ABudgetOfOneStartsNoThreadAndRunsJobsWhenPosted) {
   std::vector<int> order;
   Step s;
   s.order = &order;
-  set_up(&s, LANE_TRANSFER);
+  set_up(&s);
   exec_post(&r.ctx, &s.job);
   EXPECT_EQ(order.size(), 1u) << "not run when posted";
   EXPECT_TRUE(pthread_equal(s.ran_on, pthread_self()));

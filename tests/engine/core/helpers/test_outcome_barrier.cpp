@@ -59,7 +59,6 @@ void open_over(SortContext* ctx, Write* w) {
   w->ctx = ctx;
   w->job.work = write_block;
   w->job.arg = w;
-  w->job.lane = LANE_ANY;
   ASSERT_TRUE(barrier_ready(ctx));
   exec_post(ctx, &w->job);
   barrier_open(ctx, &w->job, after_write, w);

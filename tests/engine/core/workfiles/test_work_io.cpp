@@ -177,6 +177,74 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   work_io_end(ctx);
 }
 
+// Reads queued together, as the merge asks for its blocks ahead, are made
+// one after the other while the ones before are expanded, and each comes
+// back whole and expanded; rounds apart let the lane's runners leave and
+// come back between them.
+TEST_F(WorkIoTest, ReadsQueuedTogetherComeBackExpandedEachRound) {
+  Shape shape;
+  shape.records_per_block = 32;
+  Request request(shape);
+  SortContext* ctx = request.ctx;
+  ctx->work_block_count = 16;
+  ASSERT_EQ(prepare_work(ctx), 0);
+  constexpr int kBlocks = 6;
+  std::vector<std::vector<uint8_t>> originals;
+  std::vector<RunBlockDescriptor> places;
+  for (int i = 0; i < kBlocks; ++i) {
+    std::vector<uint8_t> original = sample_block(32);
+    original[0] = static_cast<uint8_t>('a' + i);  // each block its own first byte
+    RunBlockDescriptor* run = kzr0gbf1(ctx);
+    ASSERT_NE(run, nullptr);
+    std::memcpy(run->data_start, original.data(), original.size());
+    run->record_count = 32;
+    ASSERT_EQ(write_run_block(ctx, run), 0);
+    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, run);
+    ASSERT_EQ(run->status, 0);
+    places.push_back(*run);
+    originals.push_back(std::move(original));
+  }
+  std::vector<RunBlockDescriptor*> readers;
+  for (int i = 0; i < kBlocks; ++i) {
+    RunBlockDescriptor* reader = kzr0gbuf(ctx);
+    ASSERT_NE(reader, nullptr);
+    readers.push_back(reader);
+  }
+  auto reads = [&] {
+    std::vector<WorkFileEntry*> files;
+    uint64_t n = 0;
+    for (const RunBlockDescriptor& place : places) {
+      if (std::find(files.begin(), files.end(), place.work_file) != files.end()) continue;
+      files.push_back(place.work_file);
+      n += place.work_file->reads;
+    }
+    return n;
+  };
+  const uint64_t reads_before = reads();
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kBlocks; ++i) {
+      const RunBlockDescriptor& from = places[(i + round) % kBlocks];
+      readers[i]->work_file = from.work_file;
+      readers[i]->position = from.position;
+      readers[i]->byte_count = from.byte_count;
+      readers[i]->state = BLOCK_READ;
+      ASSERT_EQ(read_data_block_queued(ctx, readers[i]), 0);
+    }
+    take_completed_block(ctx, TAKE_COMPLETED_ALL, nullptr);
+    for (int i = 0; i < kBlocks; ++i) {
+      const int from = (i + round) % kBlocks;
+      ASSERT_EQ(readers[i]->status, 0) << "round " << round << ", read " << i;
+      ASSERT_TRUE(work_io_take_expanded(ctx, readers[i], places[from].byte_count)) << "round " << round << ", read " << i;
+      ASSERT_EQ(std::memcmp(readers[i]->data_start, originals[from].data(), originals[from].size()), 0)
+          << "round " << round << ", read " << i;
+    }
+    if (round % 4 == 3) std::this_thread::sleep_for(std::chrono::microseconds(200));  // runners leave
+  }
+  EXPECT_EQ(reads() - reads_before, static_cast<uint64_t>(kBlocks * kRounds));
+  work_io_end(ctx);
+}
+
 // A request whose work files hold blocks of `records` sample records,
 // uncompressed, with `buffers` work buffers, its work prepared.
 struct PlainWork {
