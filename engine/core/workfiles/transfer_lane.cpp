@@ -163,14 +163,14 @@ bool lane_wait(SortContext* ctx, TransferLane* lane, uint64_t n) {
     const uint64_t since = now - last_pump;
     if (since < kPumpNs) {
       // Sleep until a transfer ends (its maker wakes this thread, which
-      // then looks again: the baton may be free for the next one).
+      // then looks again: the baton may be free for the next one); not
+      // when n is over by now or this thread could make it itself.
       ThreadLockHeld held(lane->lock);
       lane->sleeping.store(true, std::memory_order_seq_cst);
-      if (!lane->over[n % kLaneSlots].load(std::memory_order_seq_cst) &&
-          !(!lane->baton.load(std::memory_order_seq_cst) &&
-            lane->started.load(std::memory_order_seq_cst) <= n)) {
-        lane->ended.wait_for(lane->lock, kPumpNs - since);
-      }
+      const bool over = lane->over[n % kLaneSlots].load(std::memory_order_seq_cst) != 0;
+      const bool makeable = !lane->baton.load(std::memory_order_seq_cst) &&
+                            lane->started.load(std::memory_order_seq_cst) <= n;
+      if (!over && !makeable) lane->ended.wait_for(lane->lock, kPumpNs - since);
       lane->sleeping.store(false, std::memory_order_relaxed);
       continue;
     }
