@@ -220,12 +220,8 @@ bool wait_done(SortContext* ctx, Executor* ex, HelperJob* job, WaitTakes takes) 
       continue;
     }
     last_pump = now;
-    if (ctx->cancel_requested == 1) continue;  // after a cancel: no more window messages
     ex->lock.unlock();
-    {
-      ShowGuardAside waiting;  // a wait's window message may come beside the write-behind's barrier
-      if (msgpump_once() == 1 && ctx->cancel_requested == 1) cancelled = true;
-    }
+    if (exec_wait_pump(ctx)) cancelled = true;
     ex->lock.lock();
   }
   return cancelled;
@@ -286,6 +282,12 @@ int wait_taking(SortContext* ctx, HelperJob* job, WaitTakes takes) {
 int exec_wait(SortContext* ctx, HelperJob* job) { return wait_taking(ctx, job, TAKES_OWN); }
 
 int exec_wait_helping(SortContext* ctx, HelperJob* job) { return wait_taking(ctx, job, TAKES_SIBLING); }
+
+bool exec_wait_pump(SortContext* ctx) {
+  if (ctx->cancel_requested == 1) return false;  // after a cancel: no more window messages
+  ShowGuardAside waiting;
+  return msgpump_once() == 1 && ctx->cancel_requested == 1;
+}
 
 bool exec_job_finished(SortContext* ctx, const HelperJob* job) {
   Executor* ex = ctx->executor;

@@ -76,6 +76,13 @@ int exec_wait(SortContext* ctx, HelperJob* job);
 // beside the one helper. REQUIRES: the request's thread.
 int exec_wait_helping(SortContext* ctx, HelperJob* job);
 
+// The window message a wait pumps once kPumpNs have passed without one
+// (none after a cancel); true when a cancel was seen through it. It may
+// come beside the write-behind's barrier (outcome_barrier.h). Every wait
+// of the request's thread on a helper's work pumps through this.
+// REQUIRES: the request's thread, holding no lock of the executor.
+bool exec_wait_pump(SortContext* ctx);
+
 // True when the job is idle or done (neither queued nor running).
 bool exec_job_finished(SortContext* ctx, const HelperJob* job);
 

@@ -26,8 +26,6 @@
 
 #include "engine/context/sort_context.h"
 #include "engine/core/helpers/poll_for.h"
-#include "platform/msgpump.h"
-#include "platform/show_guard.h"
 #include "platform/sysinfo.h"
 
 namespace {
@@ -175,9 +173,7 @@ bool lane_wait(SortContext* ctx, TransferLane* lane, uint64_t n) {
       continue;
     }
     last_pump = now;
-    if (ctx->cancel_requested == 1) continue;  // after a cancel: no more window messages
-    ShowGuardAside waiting;  // a wait's window message may come beside the write-behind's barrier
-    if (msgpump_once() == 1 && ctx->cancel_requested == 1) cancelled = true;
+    if (exec_wait_pump(ctx)) cancelled = true;
   }
   return cancelled;
 }

@@ -11,10 +11,11 @@
 // helper or, when none has begun one the request waits for, by the
 // request's thread. The expansion of a data block read is made apart from
 // the transfer: the next one need not wait for it (with three helpers or
-// more the merge's reads and expansions overlap; 7 paired rounds on 1 GB
-// at four processors: 0.86 of the wall time without it for text lines,
-// 0.94 for fixed records, 0.94 and 0.88 with every processor busy, 0.99 at
-// two processors, where one helper does both). With no helper, or no
+// more the merge's reads and expansions overlap; measured when the overlap
+// came in, 7 paired rounds on 1 GB at four processors: 0.86 of the wall
+// time without it for text lines, 0.94 for fixed records, 0.94 and 0.88
+// with every processor busy, 0.99 at two processors, where one helper does
+// both). With no helper, or no
 // memory for the record, each is made when queued, as in a run without
 // helpers. A transfer's record belongs to its maker from its publication
 // until its over flag is set, and to the request's thread after that.
@@ -41,12 +42,6 @@
 #include "platform/show_guard.h"
 #include "platform/test_seam.h"
 
-namespace {
-
-constexpr uint64_t kSlots = kLaneSlots;
-
-}  // namespace
-
 struct WorkIo {
   TransferLane lane;
   uint64_t queued = 0;
@@ -57,7 +52,7 @@ struct WorkIo {
   struct Expanded {
     RunBlockDescriptor* block;
     uint64_t bytes;
-  } expanded[kSlots];
+  } expanded[kLaneSlots];
   uint32_t expanded_count = 0;
 };
 
@@ -85,11 +80,11 @@ void forget_expanded(WorkIo* io, RunBlockDescriptor* block) {
 // Settles the jobs up to job number `last` (exclusive).
 void settle_until(SortContext* ctx, WorkIo* io, uint64_t last) {
   while (io->settled < last) {
-    TransferJob& job = io->lane.jobs[io->settled % kSlots];
+    TransferJob& job = io->lane.jobs[io->settled % kLaneSlots];
     if (lane_wait(ctx, &io->lane, io->settled)) job.cancelled = true;
     transfer_take_over(ctx, job, io->settle_broken);
     if (job.block->status == BLOCKSTAT_DONE && (job.expanded == EXPAND_RESTORED || job.expanded == EXPAND_WHOLE) &&
-        io->expanded_count < kSlots) {
+        io->expanded_count < kLaneSlots) {
       io->expanded[io->expanded_count++] = {job.block, job.bytes};
     }
     if (transfer_fails_request(job)) io->settle_broken = true;
@@ -158,8 +153,8 @@ int32_t work_io_queue(SortContext* ctx, RunBlockDescriptor* block, bool write, W
     return block->status;
   }
   forget_expanded(io, block);
-  if (io->queued - io->settled == kSlots) settle_until(ctx, io, io->settled + 1);
-  TransferJob& slot = io->lane.jobs[io->queued % kSlots];
+  if (io->queued - io->settled == kLaneSlots) settle_until(ctx, io, io->settled + 1);
+  TransferJob& slot = io->lane.jobs[io->queued % kLaneSlots];
   slot = job;
   slot.broken = &io->broken;
   // Through the test seam every transfer may wait until it is taken back.
@@ -176,7 +171,7 @@ void work_io_settle(SortContext* ctx, RunBlockDescriptor* block) {
   if (block != nullptr) {
     last = io->settled;
     for (uint64_t i = io->settled; i < io->queued; ++i) {
-      if (io->lane.jobs[i % kSlots].block == block) {
+      if (io->lane.jobs[i % kLaneSlots].block == block) {
         last = i + 1;
         break;
       }
@@ -190,7 +185,7 @@ bool work_io_ready(SortContext* ctx, RunBlockDescriptor* block) {
   if (io == nullptr) return true;
   for (uint64_t i = io->settled; i < io->queued; ++i) {
     if (!lane_over(&io->lane, i)) return false;
-    if (io->lane.jobs[i % kSlots].block == block) return true;
+    if (io->lane.jobs[i % kLaneSlots].block == block) return true;
   }
   return true;
 }
