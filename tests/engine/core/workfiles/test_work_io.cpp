@@ -126,6 +126,20 @@ std::vector<uint8_t> sample_block(uint32_t n) {
   return bytes;
 }
 
+// Writes `records` as a run block (compressed just before its write) and
+// takes it back; the block, or null (the failure recorded).
+RunBlockDescriptor* write_run(SortContext* ctx, const std::vector<uint8_t>& records, uint32_t count) {
+  RunBlockDescriptor* run = kzr0gbf1(ctx);
+  EXPECT_NE(run, nullptr);
+  if (run == nullptr) return nullptr;
+  std::memcpy(run->data_start, records.data(), records.size());
+  run->record_count = count;
+  EXPECT_EQ(write_run_block(ctx, run), 0);
+  take_completed_block(ctx, TAKE_COMPLETED_GIVEN, run);
+  EXPECT_EQ(run->status, 0);
+  return run->status == 0 ? run : nullptr;
+}
+
 TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   Shape shape;
   shape.records_per_block = 32;
@@ -135,15 +149,10 @@ TEST_F(WorkIoTest, DataBlocksComeBackExpandedByTheHelper) {
   const std::vector<uint8_t> original = sample_block(32);
 
   // A run block, compressed by the helper just before its write.
-  RunBlockDescriptor* run = kzr0gbf1(ctx);
+  RunBlockDescriptor* run = write_run(ctx, original, 32);
   ASSERT_NE(run, nullptr);
-  std::memcpy(run->data_start, original.data(), original.size());
-  run->record_count = 32;
-  ASSERT_EQ(write_run_block(ctx, run), 0);
   const uint32_t bytes = run->byte_count;
   EXPECT_LT(bytes, original.size());
-  take_completed_block(ctx, TAKE_COMPLETED_GIVEN, run);
-  ASSERT_EQ(run->status, 0);
 
   // Read back as the merge reads a data block: expanded on arrival.
   RunBlockDescriptor* reader = kzr0gbuf(ctx);
@@ -194,13 +203,8 @@ TEST_F(WorkIoTest, ReadsQueuedTogetherComeBackExpandedEachRound) {
   for (int i = 0; i < kBlocks; ++i) {
     std::vector<uint8_t> original = sample_block(32);
     original[0] = static_cast<uint8_t>('a' + i);  // each block its own first byte
-    RunBlockDescriptor* run = kzr0gbf1(ctx);
+    RunBlockDescriptor* run = write_run(ctx, original, 32);
     ASSERT_NE(run, nullptr);
-    std::memcpy(run->data_start, original.data(), original.size());
-    run->record_count = 32;
-    ASSERT_EQ(write_run_block(ctx, run), 0);
-    take_completed_block(ctx, TAKE_COMPLETED_GIVEN, run);
-    ASSERT_EQ(run->status, 0);
     places.push_back(*run);
     originals.push_back(std::move(original));
   }
