@@ -79,7 +79,10 @@ uint32_t encode_text_part(uint8_t* part, uint32_t k, const uint8_t* src, uint32_
     } else {
       for (uint32_t i = 0; i + u <= len; i += u) T::store(part + k - u - i, T::load(src + i));
     }
-    std::memset(part, 0, k - len);
+    // A field as long as the key (the common case) leaves nothing to pad:
+    // no call then (the library's store of no bytes cost a one-processor
+    // sort of 100-byte lines by a 10-byte key a tenth of its time).
+    if (k > len) std::memset(part, 0, k - len);
     return len;
   }
   // The kept characters from the top down: a multi-byte character's bytes
@@ -96,7 +99,7 @@ uint32_t encode_text_part(uint8_t* part, uint32_t k, const uint8_t* src, uint32_
   } out{part + k};
   keyenc::walk_options<T>(src, len, attributes, out);
   const uint32_t m = static_cast<uint32_t>(part + k - out.dst);
-  std::memset(part, 0, k - m);
+  if (k > m) std::memset(part, 0, k - m);
   return m;
 }
 
