@@ -638,8 +638,10 @@ check "after the selection dialog the Sort window is active" wait_active "$sort"
 # result box comes with the main window and the Sort window, not alone on
 # an empty desktop, and its OK leaves the main window active. With Iconic
 # checked the program minimizes the windows at the start and the main
-# window comes back only after the box.
-awk 'BEGIN { x = 54321; for (i = 0; i < 400000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
+# window comes back only after the box. The run must outlast the check
+# that every window is minimized (up to 5 s for each state, 0.4 s more
+# on a loaded machine), so its input is large: 2,000,000 lines.
+awk 'BEGIN { x = 54321; for (i = 0; i < 2000000; i++) { x = (x * 1103515245 + 12345) % 2147483648;
        printf "%08d record %07d of the run.\r\n", x % 100000000, i } }' >"$tmp/files/mid.txt"
 # The storage files hold Iconic (1403) among their options: Open sets it.
 for iconic in No Yes; do
